@@ -1,5 +1,6 @@
-// The lockable base of pins and pin lists: one lock of its own, taken through sections
-// that are never nil (a refused request answers an empty section and the caller goes on).
+// The lockable persistent base of pins and pin lists: one lock of its own, taken through
+// sections that are never nil (a refused request answers an empty section and the
+// caller goes on).
 #pragma once
 
 #include "components/pins/PNLock.h"
@@ -12,6 +13,7 @@ class TPNObject : public TPersistent {
 
     TPNObject() : FIntLock(TPNLock::Create()) {}
 
+    // Pins add their owner's lock as slave.
     virtual IPNLockSection ReadLock() { return FIntLock->Instance()->LockSection(false, nullptr, false); }
     virtual IPNLockSection WriteLock() { return FIntLock->Instance()->LockSection(true, nullptr, false); }
     virtual IPNLockSection UnlockAll() { return FIntLock->UnlockAll(); }
