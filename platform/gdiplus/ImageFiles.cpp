@@ -87,6 +87,8 @@ Status Decode(const std::vector<uint8_t>& bytes, GpImage** image)
         Cache().Add(bytes, d);
     }
     GpImageImpl* img = ImageFromStraight(d->Width, d->Height, d->Pixels.data(), d->PixelFormat);
+    if (!img)
+        return OutOfMemory;
     img->RawFormat = d->RawFormat;
     img->DpiX = REAL(d->DpiX);
     img->DpiY = REAL(d->DpiY);

@@ -3,6 +3,8 @@
 #include "platform/gdiplus/MemoryStream.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,24 @@ TEST(GdipCodecs, FixturesLoadWithRawFormatOrFailWithAStatus)
         {"ico_alpha.ico", Ok, &ImageFormatIcon},           {"png_palette_trns.png", Ok, &ImageFormatPNG},
         {"jpeg_truncated.jpg", InvalidParameter, nullptr}, {"png_lying_length.png", InvalidParameter, nullptr},
         {"make_fixtures.py", UnknownImageFormat, nullptr}, {"no_such_file.png", FileNotFound, nullptr},
+        // Sides no surface holds, or far more pixels than the bytes can fill.
+        {"hostile_png_40000x1.png", InvalidParameter, nullptr},
+        {"hostile_bmp_rle8_60.bmp", InvalidParameter, nullptr},
+        {"hostile_gif_screen_65535.gif", InvalidParameter, nullptr},
     };
     for (const Case& c : cases) {
         GpImage* img = nullptr;
         std::u16string path = Fixture(c.File);
         EXPECT_EQ(GdipLoadImageFromFile(path.c_str(), &img), c.Expected) << c.File;
         if (c.Expected != Ok) {
+            EXPECT_EQ(img, nullptr) << c.File;
+            if (c.Expected == FileNotFound)
+                continue;
+            // The same bytes through a stream meet the same answer.
+            std::ifstream f(std::string(DCS_IMAGING_FIXTURES) + "/" + c.File, std::ios::binary);
+            IntfPtr<TMemoryIStream> stream(
+                new TMemoryIStream({std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()}));
+            EXPECT_EQ(GdipLoadImageFromStream(stream.Get(), &img), c.Expected) << c.File;
             EXPECT_EQ(img, nullptr) << c.File;
             continue;
         }

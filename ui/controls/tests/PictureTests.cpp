@@ -1,6 +1,8 @@
 #include "Canvas.h"
 
+#include "platform/base/IniFiles.h"
 #include "platform/gdiplus/MemoryStream.h"
+#include "ui/controls/GDIPFill.h"
 #include "ui/controls/GDIPicture.h"
 #include "ui/controls/ImageEncoders.h"
 #include "ui/controls/RawResources.h"
@@ -241,6 +243,55 @@ TEST(Picture, TilesStartAtTheSurfaceOrigin)
     EXPECT_EQ(c.At(3, 3), 0xFFFF0000u);
     EXPECT_EQ(c.At(6, 6), 0xFF000000u);
     EXPECT_EQ(c.At(1, 1), 0xFFFFFFFFu);
+}
+
+// Pictures whose sides no surface holds, or whose few bytes claim 128 MiB of pixels,
+// are kept as bytes by both picture classes and by a fill, and draw nothing by every way in.
+TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
+{
+    for (const char* name : {"hostile_png_40000x1.png", "hostile_bmp_rle8_60.bmp", "hostile_gif_screen_65535.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(DCS_IMAGING_FIXTURES) + "/" + name;
+        TMemoryStream bytes;
+        bytes.LoadFromFile(file);
+        Canvas c(16, 16);
+
+        TSmGDIPPicture fromStream, fromFile, fromUrl;
+        fromStream.LoadFromStream(&bytes);
+        fromFile.LoadFromFile(file);
+        fromUrl.LoadFromURL("file://" + file);
+        for (TSmGDIPPicture* p : {&fromStream, &fromFile, &fromUrl}) {
+            EXPECT_FALSE(p->Empty());
+            p->GetImageSizes();
+            EXPECT_EQ(p->Width(), 0);
+            EXPECT_EQ(p->Height(), 0);
+            p->GDIPDraw(&c.G, TGPRectF {0, 0, 16, 16});
+            p->GDIPDraw(&c.G, TRect {0, 0, 16, 16});
+            p->FillRect(&c.G, TGPRectF {0, 0, 16, 16});
+        }
+
+        TGDIPPicture hint;
+        hint.LoadFromStream(&bytes);
+        hint.GetImageSizes();
+        EXPECT_EQ(hint.Width(), 0);
+        hint.DrawImage(&c.G, 0, 0);
+        hint.DrawImageRect(&c.G, 0, 0, 16, 16);
+
+        // A fill that reads the picture from its INI section paints it as a texture and
+        // as its picture.
+        std::remove(TempFile("hostile.ini", {}).c_str());
+        TIniFile ini(testing::TempDir() + "/hostile.ini");
+        TGDIPFill source;
+        source.Picture()->Assign(&fromStream);
+        source.BackGroundPicture()->Assign(&fromStream);
+        source.SaveToFile(ini, "F");
+        TGDIPFill fill;
+        fill.LoadFromFile(ini, "F");
+        fill.SetGradientType(gtTexture);
+        fill.SetBackGroundPicturePosition(ppTiled);
+        fill.Fill(&c.G, TGPRectF {0, 0, 16, 16});
+        EXPECT_EQ(c.CountNot(0xFFFFFFFF), 0);
+    }
 }
 
 TEST(ImageEncoders, QualityClampAndRequiredEncoders)
