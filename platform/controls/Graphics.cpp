@@ -6,6 +6,7 @@
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/gdi/FontSystem.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/PictureFiles.h"
 
 #include <cairo.h>
 
@@ -182,13 +183,7 @@ uint32_t Premultiply(uint32_t Argb)
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& FileName)
-{
-    std::ifstream f(FileName, std::ios::binary);
-    if (!f)
-        throw EFOpenError("Cannot open file \"" + FileName + "\"");
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> ReadWholeFile(const std::string& FileName) { return imaging::ReadPictureFile(FileName); }
 
 uint32_t StraightPixel(uint32_t Premultiplied)
 {

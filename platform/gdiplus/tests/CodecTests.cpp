@@ -1,8 +1,10 @@
 #include "Surface.h"
 
 #include "platform/gdiplus/MemoryStream.h"
+#include "testing/HostileFiles.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,6 +60,30 @@ TEST(GdipCodecs, FixturesLoadWithRawFormatOrFailWithAStatus)
         Surface s(8, 8);
         EXPECT_EQ(GdipDrawImageRectI(s.Graphics, img, 0, 0, 8, 8), Ok) << c.File;
         GdipDisposeImage(img);
+    }
+}
+
+// A name that is no regular file loads nothing, at once, by every loader of the layer.
+TEST(GdipCodecs, NamesThatAreNoFileAreNotFoundAtOnce)
+{
+    const std::string file = ::testing::TempDir() + "/not-a-picture.png";
+    for (const auto& c : testing::HostileFiles()) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(file);
+        c.Make(file);
+        const std::u16string name = W16(file.c_str());
+        GpImage* img = nullptr;
+        GpBitmap* bmp = nullptr;
+        Status image = Ok, bitmap = Ok;
+        EXPECT_TRUE(testing::ReturnsAtOnce(file, [&] {
+            image = GdipLoadImageFromFile(name.c_str(), &img);
+            bitmap = GdipCreateBitmapFromFile(name.c_str(), &bmp);
+        }));
+        EXPECT_EQ(image, FileNotFound);
+        EXPECT_EQ(bitmap, FileNotFound);
+        EXPECT_EQ(img, nullptr);
+        EXPECT_EQ(bmp, nullptr);
+        std::filesystem::remove(file);
     }
 }
 

@@ -7,10 +7,12 @@
 #include "ui/controls/ImageEncoders.h"
 #include "ui/controls/RawResources.h"
 #include "ui/controls/SmGDIPPicture.h"
+#include "testing/HostileFiles.h"
 
 #include "platform/controls/GraphicFormats.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ Bytes Image(int w, int h, ARGB fill, ARGB corner, TImageType t)
 
 std::string TempFile(const std::string& name, const Bytes& bytes)
 {
-    std::string path = testing::TempDir() + "/" + name;
+    std::string path = ::testing::TempDir() + "/" + name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -131,7 +133,7 @@ TEST(Picture, LoadFromFileUsesTheHeaderThenDrawDecodes)
     EXPECT_EQ(c.At(2, 2), 0xFF00FF00u);
 
     TSmGDIPPicture missing;
-    missing.LoadFromFile(testing::TempDir() + "/no-such-file.png");
+    missing.LoadFromFile(::testing::TempDir() + "/no-such-file.png");
     EXPECT_TRUE(missing.Empty());
 }
 
@@ -280,7 +282,7 @@ TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
         // A fill that reads the picture from its INI section paints it as a texture and
         // as its picture.
         std::remove(TempFile("hostile.ini", {}).c_str());
-        TIniFile ini(testing::TempDir() + "/hostile.ini");
+        TIniFile ini(::testing::TempDir() + "/hostile.ini");
         TGDIPFill source;
         source.Picture()->Assign(&fromStream);
         source.BackGroundPicture()->Assign(&fromStream);
@@ -291,6 +293,26 @@ TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
         fill.SetBackGroundPicturePosition(ppTiled);
         fill.Fill(&c.G, TGPRectF {0, 0, 16, 16});
         EXPECT_EQ(c.CountNot(0xFFFFFFFF), 0);
+    }
+}
+
+// A name that is no regular file leaves both picture classes empty, at once.
+TEST(Picture, NamesThatAreNoFileLoadNothingAtOnce)
+{
+    const std::string file = ::testing::TempDir() + "/not-a-picture.png";
+    for (const auto& c : dcs::testing::HostileFiles()) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(file);
+        c.Make(file);
+        TSmGDIPPicture smooth;
+        TGDIPPicture hint;
+        EXPECT_TRUE(dcs::testing::ReturnsAtOnce(file, [&] {
+            smooth.LoadFromFile(file);
+            hint.LoadFromFile(file);
+        }));
+        EXPECT_TRUE(smooth.Empty());
+        EXPECT_TRUE(hint.Empty());
+        std::filesystem::remove(file);
     }
 }
 
