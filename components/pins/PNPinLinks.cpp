@@ -101,13 +101,15 @@ void WriteIdentAndDisplay(TWriter& W, const std::string& AIdent, const std::stri
     W.WriteListEnd();
 }
 
-// Only pins that carry a name can be found again when the form is read.
+// Only pins that carry a name can be found again when the form is read. A place that a
+// list of an unnamed component keeps has none ("Form1..InputPins._Pin0"): the link is
+// stored by the list.
 bool Nameable(TPNBasicPin* APin)
 {
     if (!APin)
         return false;
     if (IsUnloadedPin(APin))
-        return true;
+        return IsValidIdent(static_cast<TPNUnloadedPin*>(APin)->IdentName(), true);
     return APin->Owner() && !APin->Owner()->Name().empty();
 }
 

@@ -288,6 +288,25 @@ end
     (void)form;
 }
 
+// An unnamed component's list holds its places under no name of its own: links into them
+// are stored from the list's side only, so the window can be written and reads back.
+TEST_F(PinListTest, LinksIntoTheListOfAnUnnamedComponentAreStoredFromItsSide)
+{
+    TComponent* form = Load(R"(object Form1: TPLForm
+  object g1: TPLGen
+  end
+  object TPLMixer
+    InputPins.Pins = (Form1.g1.OutputPin)
+  end
+end
+)");
+    const std::string written = ComponentToText(form);
+    EXPECT_EQ(written.find(".."), std::string::npos) << written;
+    FreeRoot(form);
+    TComponent* again = Load(written);
+    EXPECT_EQ(ComponentToText(again), written);
+}
+
 TEST_F(PinListTest, MalformedLinksRaiseAStreamErrorAndLeaveNothingBehind)
 {
     // Links already made (some waiting on placeholders) when the bad value comes.
