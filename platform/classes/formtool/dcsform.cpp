@@ -3,10 +3,12 @@
 //
 //   dcsform text2bin IN OUT
 //   dcsform bin2text IN OUT
-//   dcsform embed CLASSNAME IN OUT.cpp    (registers the binary stream for CLASSNAME and
-//                                          defines dcs::forms::Link_CLASSNAME(), which a
-//                                          form's own source calls so the linker keeps it)
+//   dcsform embed CLASSNAME IN OUT.cpp    (registers the binary stream for CLASSNAME, an
+//                                          identifier, and defines dcs::forms::Link_CLASSNAME(),
+//                                          which a form's own source calls so the linker
+//                                          keeps it)
 #include "platform/base/Streams.h"
+#include "platform/classes/Classes.h"
 #include "platform/classes/TextForm.h"
 
 #include <cstdio>
@@ -43,6 +45,9 @@ std::string TextToBinary(const std::string& Text)
 
 std::string Embed(const std::string& ClassName, const std::string& Binary)
 {
+    // The name becomes part of a string literal and of a function name.
+    if (!dcs::IsValidIdent(ClassName))
+        throw std::runtime_error("the class name '" + ClassName + "' is no identifier");
     std::ostringstream o;
     o << "// Made by dcsform from the text form of " << ClassName << "; do not edit.\n"
       << "#include \"platform/classes/Resources.h\"\n\n"
