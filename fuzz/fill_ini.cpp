@@ -95,8 +95,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     TIniFile ini(Path(0));
     auto before = Keys(ini);
     FillsOf(ini);
-    // A write changes its own key only.
+    // A write changes its own key only; a section whose name holds a line break (a bare
+    // CR inside a header line) is refused and leaves the file as it was.
     const std::string section = before.empty() ? std::string("Probe") : std::get<0>(before.begin()->first);
+    if (section.find_first_of("\r\n") != std::string::npos) {
+        const std::string text = FileText(Path(0));
+        try {
+            ini.WriteString(section, "DcsProbe", "probe value");
+            Finding();
+        } catch (const EIniFileException&) {
+        }
+        if (FileText(Path(0)) != text)
+            Finding();
+        std::remove(Path(0).c_str());
+        std::remove(Path(1).c_str());
+        return 0;
+    }
     ini.WriteString(section, "DcsProbe", "probe value");
     if (ini.ReadString(section, "DcsProbe", "") != "probe value")
         Finding();
