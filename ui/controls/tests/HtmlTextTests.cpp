@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace dcs::smooth::test {
@@ -314,18 +313,20 @@ TEST_F(HtmlTest, LinesBelowTheRectangleAreNotDrawn)
         int Bottom;
         bool MeasureOnly;
         int Lines;
+        int YSize;  // a line followed by more text carries the spacing
     } cases[] = {
-        {2 * line - 3, false, 1},  // the second line's top plus its base height passes the bottom
-        {2 * line - 2, false, 2},  // ends exactly at the bottom
-        {10, false, 1},
-        {10, true, 3},
+        // The second line's top plus its base height passes the bottom by one, or reaches it.
+        {2 * line - 3, false, 1, line + 2},
+        {2 * line - 2, false, 2, 2 * line + 2},
+        {10, false, 1, line + 2},  // the first line is drawn whatever the room
+        {10, true, 3, 2 * line + Gh() + 2},
     };
     for (const auto& c : cases) {
         Canvas canvas(100, 100);
         THtmlParams p = P;
         p.MeasureOnly = c.MeasureOnly;
         const THtmlResult r = DrawHtmlText(&canvas.G, text, TRect {0, 0, 100, c.Bottom}, p);
-        EXPECT_EQ(r.YSize, (c.Lines - 1) * line + (c.Lines == 3 ? Gh() : line) + 2) << c.Bottom;
+        EXPECT_EQ(r.YSize, c.YSize) << c.Bottom;
         if (!c.MeasureOnly) {
             const TGPRect ink = canvas.Bounds(0xFFFFFFFF);
             EXPECT_LT(ink.Y + ink.Height, c.Lines * line) << c.Bottom << ": nothing drawn past the last line";
