@@ -25,7 +25,8 @@ class TSmoothButton;
 
 // The badge of a button's top right corner.
 class TSmoothButtonStatus : public TSmoothBadge {
-public:
+    DCS_CLASS(TSmoothButtonStatus, TSmoothBadge)
+
     explicit TSmoothButtonStatus(TSmoothButton* AOwner);
 };
 

@@ -45,7 +45,8 @@ class TSmoothPanel;
     void Set##Name(Type V) { SetValue(F##Name, V); }
 
 class TSmoothPanelCaption : public TPersistent {
-public:
+    DCS_CLASS(TSmoothPanelCaption, TPersistent)
+
     explicit TSmoothPanelCaption(TSmoothPanel* AOwner);
     ~TSmoothPanelCaption() override;
 
@@ -85,6 +86,8 @@ public:
     void Assign(TPersistent* Source) override;
     void SaveToFile(TFillIniFile&, const std::string&) {}
     void LoadFromFile(TFillIniFile&, const std::string&) {}
+
+    static void DeclareProperties(TClassBuilder<TSmoothPanelCaption>& P);
 
 private:
     template <class T> void SetValue(T& Field, const T& V)
@@ -161,6 +164,7 @@ class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
     TSmHintInfo* OfficeHint() const { return FOfficeHint.get(); }
     void SetOfficeHint(TSmHintInfo* V) { FOfficeHint->Assign(V); }
     std::string Version() const { return "1.4.0.1"; }
+    void SetVersion(const std::string&) {}
     // Sets the control's cursor and the one hover effects return to.
     void SetCursor(TCursor V);
 

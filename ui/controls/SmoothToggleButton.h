@@ -29,7 +29,8 @@ enum TSmoothToggleButtonState : int32_t {
 };
 
 class TSmoothToggleButtonStatus : public TSmoothBadge {
-public:
+    DCS_CLASS(TSmoothToggleButtonStatus, TSmoothBadge)
+
     explicit TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner);
 };
 
