@@ -1,7 +1,7 @@
 #include "platform/controls/Gestures.h"
 
-#include "platform/controls/ActnList.h"
 #include "platform/classes/Streaming.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Controls.h"
 #include "platform/win/PlatformFacts.h"
 

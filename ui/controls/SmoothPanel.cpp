@@ -12,6 +12,8 @@
 
 namespace dcs::smooth {
 
+using namespace panel;
+
 // ---------------------------------------------------------------------------------
 // TSmoothPanelCaption
 

@@ -138,6 +138,9 @@ protected:
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override { Invalidate(); }
+    // The button is drawn over its parent, which shows where the face leaves the
+    // rectangle uncovered.
+    void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
     template <class T> void SetLook(T& Field, const T& V)

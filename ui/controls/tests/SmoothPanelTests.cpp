@@ -1,6 +1,5 @@
 #include "ui/controls/SmoothPanel.h"
 
-#include "ControlFixture.h"
 #include "platform/base/IniFiles.h"
 #include "platform/classes/TextForm.h"
 #include "platform/controls/ImgList.h"
@@ -13,28 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace dcs::smooth::test {
-
-// A framed panel with a caption for the stored-layout round trip.
-void PlaceStoredPanel(ControlTest& T, TForm* F)
-{
-    auto* p = T.Place<TSmoothPanel>(F, TRect::Bounds(10, 10, 240, 110));
-    p->SetName("Frame");
-    p->Fill()->SetColor(clWhite);
-    p->Fill()->SetColorTo(0xF0F0F0);
-    p->Fill()->SetBorderColor(clBlack);
-    p->Fill()->SetRounding(10);
-    p->Fill()->SetShadowOffset(6);
-    p->Fill()->SetGlow(gmRadial);
-    p->Caption()->SetText("Panel");
-    p->Caption()->SetColorStart(0x204080);
-    p->Caption()->Font()->SetSize(10);
-}
-
-}  // namespace dcs::smooth::test
-
 using namespace dcs;
 using namespace dcs::smooth;
+using namespace dcs::smooth::panel;
 
 namespace {
 

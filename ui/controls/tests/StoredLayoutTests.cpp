@@ -6,6 +6,7 @@
 #include "ui/controls/SmoothButton.h"
 #include "ui/controls/SmoothLabel.h"
 #include "ui/controls/SmoothLedLabel.h"
+#include "ui/controls/SmoothPanel.h"
 #include "ui/controls/SmoothTabPage.h"
 #include "ui/controls/SmoothTabPager.h"
 #include "ui/controls/SmoothToggleButton.h"
@@ -14,11 +15,6 @@
 #include <functional>
 
 namespace dcs::smooth::test {
-
-// In SmoothPanelTests.cpp: the panel's header and the label's declare enumerators of one
-// name, so the two do not meet in one file.
-void PlaceStoredPanel(ControlTest& T, TForm* F);
-
 namespace {
 
 using StoredLayout = ControlTest;
@@ -179,7 +175,20 @@ TEST_F(StoredLayout, EachControlClassReadsBackToItsTextAndPaintsTheSame)
              l->Caption()->SetGradientType(gtTexture);
              l->Caption()->Picture()->LoadFromBytes(png);
          }},
-        {"TSmoothPanel", [](ControlTest& T, TForm* F) { PlaceStoredPanel(T, F); }},
+        {"TSmoothPanel",
+         [](ControlTest& T, TForm* F) {
+             auto* p = T.Place<TSmoothPanel>(F, TRect::Bounds(10, 10, 240, 110));
+             p->SetName("Frame");
+             p->Fill()->SetColor(clWhite);
+             p->Fill()->SetColorTo(0xF0F0F0);
+             p->Fill()->SetBorderColor(clBlack);
+             p->Fill()->SetRounding(10);
+             p->Fill()->SetShadowOffset(6);
+             p->Fill()->SetGlow(gmRadial);
+             p->Caption()->SetText("Panel");
+             p->Caption()->SetColorStart(0x204080);
+             p->Caption()->Font()->SetSize(10);
+         }},
         {"TSmoothTabPager",
          [](ControlTest& T, TForm* F) {
              auto* pager = T.Place<TSmoothTabPager>(F, TRect::Bounds(0, 0, 280, 200));
