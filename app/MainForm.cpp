@@ -122,6 +122,7 @@ void TForm1::Loaded()
 {
     TForm::Loaded();
     BindFields();
+    BindPresetPairs();
     BindSessions();
 }
 
@@ -203,9 +204,13 @@ void TForm1::BindFields()
     BindStoredField(f, outMan, "outMan");
     BindStoredField(f, outLeft, "outLeft");
     BindStoredField(f, outRight, "outRight");
+}
+
+void TForm1::BindPresetPairs()
+{
     for (int k = 0; k < PresetPairCount; ++k) {
-        BindStoredField(f, PresetPairs.Sg[size_t(k)], "sg" + std::to_string(k + 1));
-        BindStoredField(f, PresetPairs.Sgr[size_t(k)], "sgr" + std::to_string(k + 1));
+        BindStoredField(*this, PresetPairs.Sg[size_t(k)], "sg" + std::to_string(k + 1));
+        BindStoredField(*this, PresetPairs.Sgr[size_t(k)], "sgr" + std::to_string(k + 1));
     }
     PresetPairs.Name = &Model.PresetName;
     PresetPairs.Frequencies = &Model.PresetFrequencies;

@@ -212,6 +212,7 @@ class TForm1 : public TForm {
 private:
     void RegisterHandlers();
     void BindFields();
+    void BindPresetPairs();
     void BindSessions();
     template <class T> void FreeComponentsOf();
     void ShutDown();

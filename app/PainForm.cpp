@@ -81,16 +81,18 @@ void TForm2::FormCreate(TObject*)
     TForm1* main = Form1;
     if (main == nullptr)
         throw EComponentError("The pain-relief window needs the main window");
-    TPainSessionView view;
-    view.Time = FViews.Make<TSliderControlView>(tbSetTimePain);
-    view.Plate = FViews.Make<TSliderControlView>(tbPlatePain);
-    view.Audio = FViews.Make<TSliderControlView>(tbAudioPain);
-    view.TimeLed = FViews.Make<TLedControlView>(ledTimePain);
-    view.PlateLed = FViews.Make<TLedControlView>(ledPlatePain);
-    view.AudioLed = FViews.Make<TLedControlView>(ledAudioPain);
-    view.Timer = tmB;
-    view.LoadPicture = [this, &folder = main->Model.DataFolder](TPainZone AZone, const std::string& AFile) {
-        LoadDataPicture(ZoneImage(AZone), folder, AFile);
+    TPainSessionView view {
+        .Time = FViews.Make<TSliderControlView>(tbSetTimePain),
+        .Plate = FViews.Make<TSliderControlView>(tbPlatePain),
+        .Audio = FViews.Make<TSliderControlView>(tbAudioPain),
+        .TimeLed = FViews.Make<TLedControlView>(ledTimePain),
+        .PlateLed = FViews.Make<TLedControlView>(ledPlatePain),
+        .AudioLed = FViews.Make<TLedControlView>(ledAudioPain),
+        .Timer = tmB,
+        .LoadPicture =
+            [this, &folder = main->Model.DataFolder](TPainZone AZone, const std::string& AFile) {
+                LoadDataPicture(ZoneImage(AZone), folder, AFile);
+            },
     };
     Session = std::make_unique<TPainSession>(TPainAudio {main->PresetPairs, main->out1}, std::move(view), Model);
     Session->Prepare();
