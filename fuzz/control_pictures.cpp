@@ -30,6 +30,10 @@ namespace {
 
 [[noreturn]] void Finding() { std::abort(); }
 
+// Pictures past a million pixels are decoded once only: every draw decodes afresh, and
+// the size rule lets a few kilobytes of runs stand for 2^25 pixels.
+bool Large(int64_t AWidth, int64_t AHeight) { return AWidth * AHeight > (int64_t(1) << 20); }
+
 void FrameworkPicture(const std::vector<uint8_t>& Bytes)
 {
     std::unique_ptr<TGraphic> g = GraphicFromBytes(Bytes.data(), Bytes.size());
@@ -37,6 +41,8 @@ void FrameworkPicture(const std::vector<uint8_t>& Bytes)
         return;
     if (!imaging::PictureSizeFits(g->Width(), g->Height()))
         Finding();
+    if (Large(g->Width(), g->Height()))
+        return;
     TBitmap canvas;
     canvas.SetSize(16, 16);
     canvas.Canvas()->StretchDraw(TRect {0, 0, 16, 16}, g.get());
@@ -73,12 +79,14 @@ void SmoothPictures(const std::vector<uint8_t>& Bytes)
     stream.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
     TSmGDIPPicture smooth;
     smooth.LoadFromStream(&stream);
+    if (smooth.Width() != 0 && !imaging::PictureSizeFits(smooth.Width(), smooth.Height()))
+        Finding();
+    if (Large(smooth.Width(), smooth.Height()))
+        return;
     smooth.GDIPDraw(&g, TGPRectF {0, 0, 16, 16});
     smooth.Transparent = true;
     smooth.GDIPDraw(&g, TRect {-2, -2, 14, 14});
     smooth.FillRect(&g, TGPRectF {0, 0, 16, 16});
-    if (smooth.GetImageSizes() && smooth.Width() != 0 && !imaging::PictureSizeFits(smooth.Width(), smooth.Height()))
-        Finding();
     TGDIPPicture hint;
     hint.LoadFromStream(&stream);
     hint.DrawImage(&g, 1, 1);

@@ -47,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     GdipGetImageHeight(img, &h);
     if (!imaging::PictureSizeFits(w, h))
         Finding();
+    // Past a million pixels the image is measured only: the size rule lets a few
+    // kilobytes of runs stand for 2^25 pixels, and every operation below copies them all.
+    if (int64_t(w) * h > (int64_t(1) << 20)) {
+        GdipDisposeImage(img);
+        return 0;
+    }
     auto* bmp = static_cast<GpBitmap*>(img);
     const INT x = INT(a % w), y = INT(b % h);
 
