@@ -467,6 +467,7 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
         {"GIF", Gif(5000, 5000, {0x04, 0x00})},
         {"JPEG", JpegClaiming(65000, 65000)},
         {"TIFF", TiffClaiming(5000, 5000)},
+        {"TIFF whose sides multiply past 64 bits", Fixture("hostile_tiff_sides_overflow.tif")},
         // Whole and valid, but a side longer than a drawing surface holds.
         {"PNG 40000 by 1", Fixture("hostile_png_40000x1.png"), 4096},
         {"GIF screen 65535 wide", Fixture("hostile_gif_screen_65535.gif"), 4096},
