@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace dcs {
@@ -89,8 +90,24 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* Area, void* Data)
 
 TSdlPresenter::TSdlPresenter()
 {
+    // The program decides what a termination signal does, and closing a window that
+    // happens to be the last one is that window's own close, not a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Windows go to the display server the environment names; without one SDL would
+    // fall back to drivers that take over the console or show nothing. SDL_VIDEODRIVER
+    // still rules.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string drivers;
+    if (display && *display)
+        drivers = "x11";
+    if (wayland && *wayland)
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? "x11" : drivers.c_str(), SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw EOSError(std::string("No display for the windows: ") + SDL_GetError());
+        throw EOSError(std::string("no display for the windows (DISPLAY ") + (display ? display : "unset") +
+                       "): " + SDL_GetError());
     TPlatformFacts facts = PlatformFacts();
     SDL_Rect usable, full;
     if (SDL_GetDisplayBounds(0, &full) == 0)
@@ -340,6 +357,11 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
             DeliverKey(WM_CHAR, vk == VK_RETURN ? 13 : vk == VK_ESCAPE ? 27 : vk == VK_BACK ? 8 : 9);
         return;
     }
+    case SDL_QUIT:
+        // Asked to quit from outside: the main window closes as its close button does.
+        if (TCustomForm* main = Screen()->MainForm(); main && main->HandleAllocated())
+            PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+        return;
     case SDL_TEXTINPUT:
         for (const char* p = E.text.text; *p; ++p)
             DeliverKey(WM_CHAR, static_cast<unsigned char>(*p));
