@@ -1,6 +1,7 @@
 #include "platform/controls/SdlPresenter.h"
 
 #include "platform/controls/GraphicsInternal.h"
+#include "platform/controls/X11Desktop.h"
 #include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
 
@@ -88,6 +89,18 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* Area, void* Data)
 
 }  // namespace
 
+int DesktopDpi()
+{
+    if (const char* forced = std::getenv("DCS_DPI"); forced && *forced) {
+        char* end = nullptr;
+        const long v = std::strtol(forced, &end, 10);
+        if (*end == '\0' && v > 0 && v < 10000)
+            return int(v);
+    }
+    const int dpi = ParseXftDpi(ReadX11Resources());
+    return dpi > 0 ? dpi : 96;
+}
+
 TSdlPresenter::TSdlPresenter()
 {
     // The program decides what a termination signal does, and closing a window that
@@ -114,11 +127,7 @@ TSdlPresenter::TSdlPresenter()
         facts.Screen = {full.w, full.h};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         facts.WorkArea = TRect::Bounds(usable.x, usable.y, usable.w, usable.h);
-    float ddpi = 0, hdpi = 0, vdpi = 0;
-    if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 0 && vdpi > 0) {
-        facts.DpiX = int(hdpi + 0.5f);
-        facts.DpiY = int(vdpi + 0.5f);
-    }
+    facts.DpiX = facts.DpiY = DesktopDpi();
     SetPlatformFacts(facts);
     FPump = AllocateHWnd([this](TMessage& M) {
         if (M.Msg == WM_TIMER)
@@ -171,7 +180,9 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
     GetWindowRect(Wnd, r);
     DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
     uint32_t flags = SDL_WINDOW_HIDDEN;
-    if (style & WS_THICKFRAME)
+    // A desktop maximises only a window whose size may change; a fixed border with a
+    // maximise box refuses drags itself (Reconcile).
+    if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX))
         flags |= SDL_WINDOW_RESIZABLE;
     if (!(style & WS_CAPTION))
         flags |= SDL_WINDOW_BORDERLESS;
@@ -190,6 +201,17 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
         throw EOSError(std::string("Cannot open a window: ") + SDL_GetError());
     w.Renderer = SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_SOFTWARE);
     SDL_SetWindowHitTest(w.Window, HitTest, reinterpret_cast<void*>(Wnd));
+    TX11WindowHints hints;
+    hints.Decorated = style & WS_CAPTION;
+    hints.Resize = style & WS_THICKFRAME;
+    hints.Minimize = style & WS_MINIMIZEBOX;
+    hints.Maximize = style & WS_MAXIMIZEBOX;
+    hints.Close = style & WS_SYSMENU;
+    hints.Dialog = ex & WS_EX_DLGMODALFRAME;
+    if (HWND owner = HWND(GetWindowLongPtr(Wnd, GWLP_HWNDPARENT)))
+        if (TSdlWindow* o = Find(owner))
+            hints.Owner = o->Window;
+    SetX11WindowHints(w.Window, hints);
     TSize minSize = ClampTrackSize(Wnd, {1, 1});
     SDL_SetWindowMinimumSize(w.Window, minSize.cx, minSize.cy);
     return FWindows[Wnd] = w;
@@ -311,6 +333,46 @@ void TSdlPresenter::PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Deliver(e);
+    // Sizes are settled once every event of the round is in: a desktop that maximises
+    // a window may report the new size before the new state.
+    std::set<HWND> pending;
+    pending.swap(FReconcile);
+    for (HWND h : pending)
+        Reconcile(h);
+}
+
+void TSdlPresenter::Reconcile(HWND Wnd)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || !IsWindow(Wnd))
+        return;
+    const uint32_t flags = SDL_GetWindowFlags(w->Window);
+    if (flags & SDL_WINDOW_MINIMIZED)
+        return;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    SDL_GetWindowPosition(w->Window, &x, &y);
+    SDL_GetWindowSize(w->Window, &cx, &cy);
+    const DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
+    const bool maximized = flags & SDL_WINDOW_MAXIMIZED;
+    const TRect now = GetWindowBounds(Wnd);
+    FApplying = true;
+    if (maximized != bool(style & WS_MAXIMIZE)) {
+        // Maximised or restored by the desktop: the window takes the size it was given,
+        // and the size message says which of the two it is.
+        SetWindowLongPtr(Wnd, GWL_STYLE, LONG_PTR(maximized ? style | WS_MAXIMIZE : style & ~WS_MAXIMIZE));
+        SetWindowPos(Wnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (now == TRect::Bounds(x, y, cx, cy))
+            SendMessage(Wnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(cx, cy));
+    } else if (cx != now.Width() || cy != now.Height()) {
+        if (maximized || (style & WS_THICKFRAME)) {
+            TSize s = ClampTrackSize(Wnd, {cx, cy});
+            SetWindowPos(Wnd, 0, now.Left, now.Top, s.cx, s.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        } else {
+            // A fixed border was dragged: the window keeps its size.
+            SDL_SetWindowSize(w->Window, std::max(now.Width(), 1), std::max(now.Height(), 1));
+        }
+    }
+    FApplying = false;
 }
 
 void TSdlPresenter::Deliver(const SDL_Event& E)
@@ -372,14 +434,8 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
             return;
         switch (E.window.event) {
         case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_CLOSE, 0, 0); return;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            TSize s = ClampTrackSize(h, {E.window.data1, E.window.data2});
-            TRect r = GetWindowBounds(h);
-            FApplying = true;
-            SetWindowPos(h, 0, r.Left, r.Top, s.cx, s.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-            FApplying = false;
-            return;
-        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED: FReconcile.insert(h); return;
         case SDL_WINDOWEVENT_MOVED:
             FApplying = true;
             SetWindowPos(h, 0, E.window.data1, E.window.data2, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -395,6 +451,7 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
         case SDL_WINDOWEVENT_RESTORED:
             if (IsIconic(h))
                 ShowWindow(h, SW_RESTORE);
+            FReconcile.insert(h);
             return;
         default: return;
         }
