@@ -50,10 +50,12 @@ void SetX11WindowHints(SDL_Window* W, const TX11WindowHints& H)
         return;
     if (H.Decorated) {
         TMotifHints m {kHintsFunctions | kHintsDecorations, kFuncMove, kDecorBorder | kDecorTitle, 0, 0};
-        if (H.Resize) {
+        // Window managers maximise only what they may resize; the presenter undoes the
+        // drags of a fixed border itself.
+        if (H.Resize || H.Maximize)
             m.Functions |= kFuncResize;
+        if (H.Resize)
             m.Decorations |= kDecorResizeH;
-        }
         if (H.Minimize) {
             m.Functions |= kFuncMinimize;
             m.Decorations |= kDecorMinimize;

@@ -4,13 +4,19 @@
 #include "platform/controls/SdlPresenter.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/win/Application.h"
+#include "platform/win/PlatformFacts.h"
 #include "testing/SdlTestPresenter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+// Last: the X headers define names such as None and Bool.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace dcs {
 namespace {
@@ -75,6 +81,54 @@ TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
     SetPresenter(nullptr);
     presenter.reset();
     Application = nullptr;
+}
+
+// The presenter's DPI is the desktop's logical one: DCS_DPI when set, else the X
+// resource Xft.dpi, else 96.
+TEST(SdlPresenter, TakesTheDesktopsLogicalDpi)
+{
+    std::string skip;
+    if (!testing::OpenSdlPresenter(skip))
+        GTEST_SKIP() << skip;
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const Atom resources = XInternAtom(d, "RESOURCE_MANAGER", False);
+    auto setResources = [&](const char* Text) {
+        if (Text)
+            XChangeProperty(d, DefaultRootWindow(d), resources, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(Text), int(std::strlen(Text)));
+        else
+            XDeleteProperty(d, DefaultRootWindow(d), resources);
+        XSync(d, False);
+    };
+    struct TRow {
+        const char* Resources;
+        const char* Forced;
+        int Dpi;
+    };
+    const TRow rows[] = {
+        {nullptr, nullptr, 96},
+        {"Xft.antialias:\t1\nXft.dpi:\t120\n", nullptr, 120},
+        {"Xft.dpi:\t120\n", "144", 144},
+        {nullptr, "72", 72},
+        {"Xft.dpi:\t120\n", "none", 120},  // not a number: ignored
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(std::string(r.Resources ? r.Resources : "(no resources)") + " DCS_DPI=" +
+                     (r.Forced ? r.Forced : "(unset)"));
+        setResources(r.Resources);
+        if (r.Forced)
+            setenv("DCS_DPI", r.Forced, 1);
+        else
+            unsetenv("DCS_DPI");
+        std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
+        ASSERT_NE(presenter, nullptr) << skip;
+        EXPECT_EQ(PlatformFacts().DpiX, r.Dpi);
+        EXPECT_EQ(PlatformFacts().DpiY, r.Dpi);
+    }
+    setResources(nullptr);
+    unsetenv("DCS_DPI");
+    XCloseDisplay(d);
 }
 
 }  // namespace
