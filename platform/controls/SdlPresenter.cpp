@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace dcs {
@@ -226,6 +227,9 @@ void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
     }
     TSdlWindow& w = Ensure(Wnd);
     SDL_ShowWindow(w.Window);
+    // The desktop may frame it: once the frame is known it must fit as well.
+    if (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_CAPTION)
+        FFrameFit[Wnd] = SDL_GetTicks() + 1000;
     if (auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd))) {
         IconChanged(f);
         InvalidateRect(Wnd, nullptr, true);
@@ -339,6 +343,31 @@ void TSdlPresenter::PumpEvents()
     pending.swap(FReconcile);
     for (HWND h : pending)
         Reconcile(h);
+    for (auto it = FFrameFit.begin(); it != FFrameFit.end();)
+        it = FitFrame(it->first) || SDL_TICKS_PASSED(SDL_GetTicks(), it->second) ? FFrameFit.erase(it) : std::next(it);
+}
+
+bool TSdlPresenter::FitFrame(HWND Wnd)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || !IsWindow(Wnd))
+        return true;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w->Window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+        return false;  // not framed (yet)
+    if (IsZoomed(Wnd) || IsIconic(Wnd))
+        return true;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(w->Window), 0), &usable) != 0)
+        return true;
+    // The window's place and size are its client area's: the frame comes around it.
+    const TRect b = GetWindowBounds(Wnd);
+    const int cw = std::min(b.Width(), usable.w - left - right), ch = std::min(b.Height(), usable.h - top - bottom);
+    const int x = std::clamp(b.Left, usable.x + left, std::max(usable.x + left, usable.x + usable.w - right - cw));
+    const int y = std::clamp(b.Top, usable.y + top, std::max(usable.y + top, usable.y + usable.h - bottom - ch));
+    if (x != b.Left || y != b.Top || cw != b.Width() || ch != b.Height())
+        SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 void TSdlPresenter::Reconcile(HWND Wnd)

@@ -65,9 +65,13 @@ private:
     void Deliver(const SDL_Event& E);
     // Brings the window's size and maximised state in line with what the desktop did.
     void Reconcile(HWND Wnd);
+    // Moves and shrinks a shown window whose desktop frame reaches beyond the usable
+    // area; false while the frame is not known.
+    bool FitFrame(HWND Wnd);
 
     std::map<HWND, TSdlWindow> FWindows;
     std::set<HWND> FReconcile;  // windows whose size or state the desktop changed
+    std::map<HWND, uint32_t> FFrameFit;  // shown windows whose frame is awaited, until when
     HWND FPump = 0;
     bool FApplying = false;  // our own SDL calls must not echo back as moves
 };

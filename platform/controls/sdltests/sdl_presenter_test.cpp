@@ -1,10 +1,13 @@
 // The SDL2 presenter on a real X server (CI runs it under xvfb-run). Skipped with a
 // message where no display can be opened, and under the sanitizers (the X libraries'
 // own allocations are not ours to answer for).
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/SdlPresenter.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/win/Application.h"
+#include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
+#include "platform/win/Timer.h"
 #include "testing/SdlTestPresenter.h"
 
 #include <SDL.h>
@@ -15,6 +18,7 @@
 #include <memory>
 
 // Last: the X headers define names such as None and Bool.
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -129,6 +133,83 @@ TEST(SdlPresenter, TakesTheDesktopsLogicalDpi)
     setResources(nullptr);
     unsetenv("DCS_DPI");
     XCloseDisplay(d);
+}
+
+// A message box on the desktop: its title, a dialog's window type, kept above the
+// program's window, and title-bar functions without minimise or maximise.
+TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
+{
+    std::string skip;
+    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
+    if (!presenter)
+        GTEST_SKIP() << skip;
+    TOwned<TApplication> app(Create<TApplication>(nullptr));
+    Application = app.get();
+    SetPresenter(presenter.get());
+    {
+        TOwned<TForm> main(Create<TForm>(nullptr));
+        Screen()->SetMainForm(main.get());
+        main->SetCaption("Main");
+        main->SetBounds(40, 40, 300, 200);
+        main->Show();
+        app->ProcessMessages();
+        auto* timer = Create<TTimer>(main.get());
+        timer->SetInterval(50);
+        std::string title;
+        Atom type = 0;
+        Window transientFor = 0, mainWindow = 0;
+        unsigned long functions = ~0ul;
+        auto x11 = [](SDL_Window* W, Display*& D) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            SDL_GetWindowWMInfo(W, &info);
+            D = info.info.x11.display;
+            return info.info.x11.window;
+        };
+        timer->SetOnTimer([&](TObject*) {
+            timer->SetEnabled(false);
+            TCustomForm* box = Screen()->ActiveForm();
+            ASSERT_NE(box, nullptr);
+            SDL_Window* w = presenter->WindowOf(box->Handle());
+            ASSERT_NE(w, nullptr);
+            title = SDL_GetWindowTitle(w);
+            Display* d = nullptr;
+            const Window xw = x11(w, d);
+            mainWindow = x11(presenter->WindowOf(main->Handle()), d);
+            XGetTransientForHint(d, xw, &transientFor);
+            Atom actual;
+            int format;
+            unsigned long n, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, xw, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM, &actual,
+                                   &format, &n, &after, &data) == Success &&
+                data) {
+                type = *reinterpret_cast<Atom*>(data);
+                XFree(data);
+            }
+            const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+            if (XGetWindowProperty(d, xw, motif, 0, 5, False, motif, &actual, &format, &n, &after, &data) == Success &&
+                data) {
+                functions = reinterpret_cast<unsigned long*>(data)[1];
+                XFree(data);
+            }
+            DeliverKey(WM_KEYDOWN, VK_RETURN);
+            DeliverKey(WM_KEYUP, VK_RETURN);
+        });
+        timer->SetEnabled(true);
+        EXPECT_EQ(MessageBoxW(0, "Your current session has been completed...", "Dorvaquent Session Finished", MB_OK),
+                  IDOK);
+        EXPECT_EQ(title, "Dorvaquent Session Finished");
+        Display* d = nullptr;
+        x11(presenter->WindowOf(main->Handle()), d);
+        EXPECT_EQ(type, XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+        EXPECT_EQ(transientFor, mainWindow);
+        EXPECT_EQ(functions & (8 | 16), 0u) << "no minimise, no maximise";
+        EXPECT_NE(functions & 32, 0u) << "a close";
+    }
+    SetPresenter(nullptr);
+    presenter.reset();
+    Application = nullptr;
 }
 
 }  // namespace
