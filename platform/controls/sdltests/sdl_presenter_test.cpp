@@ -92,10 +92,14 @@ TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
 TEST(SdlPresenter, TakesTheDesktopsLogicalDpi)
 {
     std::string skip;
-    if (!testing::OpenSdlPresenter(skip))
+    std::unique_ptr<TSdlPresenter> probe = testing::OpenSdlPresenter(skip);
+    if (!probe)
         GTEST_SKIP() << skip;
+    // Connected throughout: a server whose last client leaves starts afresh, without
+    // the resources set here.
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
+    probe.reset();
     const Atom resources = XInternAtom(d, "RESOURCE_MANAGER", False);
     auto setResources = [&](const char* Text) {
         if (Text)
