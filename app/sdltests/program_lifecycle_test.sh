@@ -2,7 +2,8 @@
 # The program as a person runs it: without a display it says why in one line and ends
 # with an error at once, before it opens a window or an output; under an X server, while
 # it plays a preset started with the keyboard alone, SIGTERM and SIGINT each end it
-# within 2 seconds with exit status 0 and every output it opened closed again.
+# within 2 seconds with exit status 0 and every output it opened closed again; idle for
+# ten seconds after a session it reports no underrun.
 # Usage: program_lifecycle_test.sh PROGRAM PRE_DATA [SANITIZER]. Exits 77 (skipped) for
 # the part that needs an X server when there is none, when xdotool is missing, or when
 # the program is built with a sanitizer (the X libraries' own allocations are not ours
@@ -60,6 +61,15 @@ for sig in TERM INT; do
   done
   [ -n "$played" ] || { kill -KILL $pid; fail "no preset played"; }
   sleep 1
+  if [ "$sig" = TERM ]; then
+    # The toggle again ends the session; ten idle seconds later the log has no underrun.
+    xdotool key space
+    sleep 10
+    ! grep -iE "underrun|ran dry" "$dir/err" || { kill -KILL $pid; fail "underruns reported while idle"; }
+    echo "idle 10 s after a session: no underrun reported"
+    xdotool key space
+    sleep 1
+  fi
   start=$(ms)
   kill -$sig $pid
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
