@@ -117,7 +117,7 @@ TEST(WindowsOnScreen, BothWindowsComeUpInsideTheWorkAreaRescaled)
     const TRect work = PlatformFacts().WorkArea;
     apptest::ExpectFitted(Form1, main, work);
     apptest::ExpectFitted(Form2, pain, work);
-    apptest::ExpectTabsInside(Form1->Pages.Pager, work);
+    apptest::ExpectTabsInside(Form1->pgr1, work);
     // What the X server shows agrees.
     for (TCustomForm* f : {static_cast<TCustomForm*>(Form1), static_cast<TCustomForm*>(Form2)}) {
         int wx = 0, wy = 0, ww = 0, wh = 0;

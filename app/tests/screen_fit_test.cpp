@@ -30,7 +30,7 @@ TEST_F(ScreenFit, BothWindowsComeUpInsideTheWorkAreaRescaled)
         App->ProcessMessages();
         ExpectFitted(Form1, main, facts.WorkArea);
         ExpectFitted(Form2, pain, facts.WorkArea);
-        ExpectTabsInside(Form1->Pages.Pager, facts.WorkArea);
+        ExpectTabsInside(Form1->pgr1, facts.WorkArea);
         TearDown();
         SetUp();
     }
