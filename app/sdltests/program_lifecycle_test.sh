@@ -1,7 +1,7 @@
 #!/bin/sh
 # The program as a person runs it: without a display it says why in one line and ends
 # with an error at once, before it opens a window or an output; under an X server, while
-# it plays a preset started with the keyboard alone, SIGTERM and SIGINT each end it
+# it plays a session started with the keyboard alone, SIGTERM and SIGINT each end it
 # within 2 seconds with exit status 0 and every output it opened closed again; idle for
 # ten seconds after a session it reports no underrun.
 # Usage: program_lifecycle_test.sh PROGRAM PRE_DATA [SANITIZER]. Exits 77 (skipped) for
@@ -50,17 +50,16 @@ for sig in TERM INT; do
   [ -n "$wid" ] || { kill -KILL $pid; fail "the main window did not open"; }
   sleep 0.5
   xdotool windowfocus "$wid"
-  # To the Essentials page with the pager's arrows, then Tab and Space until a preset
-  # toggle plays.
-  xdotool key Right Right
+  # Tab and Space until something plays: a preset toggle, or a page's Start.
   played=
   for _ in $(seq 12); do
     xdotool key Tab space
     sleep 0.5
     if grep -q waveOutOpen "$dir/calls.log" 2>/dev/null; then played=1; break; fi
   done
-  [ -n "$played" ] || { kill -KILL $pid; fail "no preset played"; }
-  sleep 1
+  [ -n "$played" ] || { kill -KILL $pid; fail "nothing played"; }
+  # A session's start fades its tone in for two seconds on the window's thread.
+  sleep 3
   if [ "$sig" = TERM ]; then
     # The toggle again ends the session; ten idle seconds later the log has no underrun.
     xdotool key space
@@ -68,7 +67,7 @@ for sig in TERM INT; do
     ! grep -iE "underrun|ran dry" "$dir/err" || { kill -KILL $pid; fail "underruns reported while idle"; }
     echo "idle 10 s after a session: no underrun reported"
     xdotool key space
-    sleep 1
+    sleep 3
   fi
   start=$(ms)
   kill -$sig $pid
