@@ -689,11 +689,13 @@ void CopySamplesStrided24(const void* Src, int SrcStep, void* Dst, int DstStep, 
     }
     if (Aligned(s, SrcStep, alignof(int16_t)) && Aligned(d, DstStep, alignof(int16_t))) {
         vpiCopy_16s_C1R(reinterpret_cast<const int16_t*>(s), SrcStep, reinterpret_cast<int16_t*>(d), DstStep, Region);
-    } else {
-        for (int64_t i = 0; i < n; ++i)
-            Put(d, i * DstStep, Load<uint16_t>(s, i * SrcStep));
+        vpiCopy_8u_C1R(s + 2, SrcStep, d + 2, DstStep, Region);
+        return;
     }
-    vpiCopy_8u_C1R(s + 2, SrcStep, d + 2, DstStep, Region);
+    // The splitter's case (a channel of interleaved frames into a packed mono column): one
+    // pass of three bytes a sample instead of two passes over the column.
+    for (int64_t i = 0; i < n; ++i)
+        std::memcpy(d + i * DstStep, s + i * SrcStep, 3);
 }
 
 }  // namespace dcs
