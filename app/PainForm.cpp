@@ -1,11 +1,11 @@
 #include "app/PainForm.h"
 
-#include "app/ControlFactory.h"
 #include "app/DataPictures.h"
 #include "app/MainForm.h"
 #include "app/MainFormPresets.h"
-#include "app/SmoothPanelMaker.h"
+#include "app/StoredBindings.h"
 #include "platform/controls/Dialogs.h"
+#include "ui/controls/SmoothPanel.h"
 
 #include <string>
 
@@ -64,8 +64,29 @@ std::optional<uint32_t> PainPresetFor(const TPainZones& AZones)
 TForm2::TForm2(TComponent* AOwner) : TForm(AOwner)
 {
     forms::Link_TForm2();
-    RegisterMethod("FormCreate", TNotifyEvent([this](TObject* S) { FormCreate(S); }));
-    RegisterMethod("tmBTimer", TNotifyEvent([this](TObject* S) { tmBTimer(S); }));
+    using TNotifyHandler = void (TForm2::*)(TObject*);
+    using TSliderHandler = void (TForm2::*)(TObject*, double);
+    const std::pair<const char*, TNotifyHandler> notify[] = {
+        DCS_STORED_HANDLER(TForm2, FormCreate),
+        DCS_STORED_HANDLER(TForm2, imHeadClick),
+        DCS_STORED_HANDLER(TForm2, imBodyClick),
+        DCS_STORED_HANDLER(TForm2, imLegsClick),
+        DCS_STORED_HANDLER(TForm2, btnBodyPainStartClick),
+        DCS_STORED_HANDLER(TForm2, btnPainStopClick),
+        DCS_STORED_HANDLER(TForm2, btnHomeClick),
+        DCS_STORED_HANDLER(TForm2, tmBTimer),
+    };
+    const std::pair<const char*, TSliderHandler> sliders[] = {
+        DCS_STORED_HANDLER(TForm2, tbSetTimePainPositionChanging),
+        DCS_STORED_HANDLER(TForm2, tbSetTimePainPositionChanged),
+        DCS_STORED_HANDLER(TForm2, tbPlatePainPositionChanging),
+        DCS_STORED_HANDLER(TForm2, tbPlatePainPositionChanged),
+        DCS_STORED_HANDLER(TForm2, tbAudioPainPositionChanging),
+        DCS_STORED_HANDLER(TForm2, tbAudioPainPositionChanged),
+        DCS_STORED_HANDLER(TForm2, tbPlatePositionChanged),
+    };
+    RegisterMemberHandlers<TNotifyEvent>(*this, notify);
+    RegisterMemberHandlers<smooth::TSmoothTrackBarValueChanged>(*this, sliders);
 }
 
 TForm2::~TForm2()
@@ -74,18 +95,38 @@ TForm2::~TForm2()
         Form2 = nullptr;
 }
 
+void TForm2::Loaded()
+{
+    TForm::Loaded();
+    TForm2& f = *this;
+    BindStoredField(f, imHead, "imHead");
+    BindStoredField(f, imBody, "imBody");
+    BindStoredField(f, imLegs, "imLegs");
+    BindStoredField(f, lblBodySelect, "lblBodySelect");
+    BindStoredField(f, Label5, "Label5");
+    BindStoredField(f, Label4, "Label4");
+    BindStoredField(f, tbSetTimePain, "tbSetTimePain");
+    BindStoredField(f, Label1, "Label1");
+    BindStoredField(f, ledTimePain, "ledTimePain");
+    BindStoredField(f, tbPlatePain, "tbPlatePain");
+    BindStoredField(f, Label2, "Label2");
+    BindStoredField(f, ledPlatePain, "ledPlatePain");
+    BindStoredField(f, tbAudioPain, "tbAudioPain");
+    BindStoredField(f, Label3, "Label3");
+    BindStoredField(f, ledAudioPain, "ledAudioPain");
+    BindStoredField(f, btnBodyPainStart, "btnBodyPainStart");
+    BindStoredField(f, btnPainStop, "btnPainStop");
+    BindStoredField(f, btnHome, "btnHome");
+    BindStoredField(f, SmoothPanel1, "SmoothPanel1");
+    BindStoredField(f, FormResizer1, "FormResizer1");
+    BindStoredField(f, tmB, "tmB");
+}
+
 void TForm2::FormCreate(TObject*)
 {
     FMain = Form1;
     if (FMain == nullptr)
         throw EComponentError("The pain-relief window needs the main window");
-    tmB = As<TTimer>(FindComponent("tmB"));
-    FormResizer1 = As<TFormResizer>(FindComponent("FormResizer1"));
-    if (tmB == nullptr || FormResizer1 == nullptr)
-        throw EComponentError("The pain-relief window's resource lacks its timer or its form resizer");
-    BuildControls();
-    FormResizer1->DynamicAdd();
-
     PainZone = {};
     for (int z = 0; z < PainZoneCount; ++z)
         LoadZonePicture(TPainZone(z));
@@ -93,51 +134,6 @@ void TForm2::FormCreate(TObject*)
     // while the LEDs show 50 for both: applied here, what plays is what they show.
     SetPairAmplitudes(true, tbPlatePain->Position());
     SetPairAmplitudes(false, tbAudioPain->Position());
-}
-
-void TForm2::BuildControls()
-{
-    Label4 = NewLabel(this, this, "Label4", "Pain Management", 420, 12, 180);
-    Label4->Font()->SetStyle(1u << fsBold);
-    lblBodySelect = NewLabel(this, this, "lblBodySelect", "Tap Body Section", 420, 36, 180);
-    Label5 = NewLabel(this, this, "Label5", "for Pain Area.", 420, 54, 180);
-    imHead = NewControl<TImage>(this, this, "imHead", 440, 80, 140, 120);
-    imBody = NewControl<TImage>(this, this, "imBody", 420, 200, 180, 190);
-    imLegs = NewControl<TImage>(this, this, "imLegs", 430, 390, 160, 200);
-    for (TImage* image : {imHead, imBody, imLegs})
-        image->SetStretch(true);
-    imHead->OnClick = [this](TObject* S) { imHeadClick(S); };
-    imBody->OnClick = [this](TObject* S) { imBodyClick(S); };
-    imLegs->OnClick = [this](TObject* S) { imLegsClick(S); };
-
-    Label2 = NewLabel(this, this, "Label2", "Plate Intensity", 20, 16, 110);
-    ledPlatePain = NewLed(this, this, "ledPlatePain", "000", 50.0, 24, 40, 84);
-    tbPlatePain = NewSlider(this, this, "tbPlatePain", false, {0, 100, 5, 50}, 40, 92, 52, 480);
-    Label3 = NewLabel(this, this, "Label3", "Audio Level", 897, 16, 100);
-    ledAudioPain = NewLed(this, this, "ledAudioPain", "000", 50.0, 905, 40, 84);
-    tbAudioPain = NewSlider(this, this, "tbAudioPain", false, {0, 100, 5, 50}, 921, 92, 52, 480);
-    Label1 = NewLabel(this, this, "Label1", "Set Time (Minutes)", 170, 96, 200);
-    tbSetTimePain = NewSlider(this, this, "tbSetTimePain", true, {5, 30, 5, 20}, 140, 120, 240, 48);
-    ledTimePain = NewLed(this, this, "ledTimePain", "00:00", 2000.0, 200, 180, 120);
-
-    btnBodyPainStart = NewControl<TSmoothButton>(this, this, "btnBodyPainStart", 650, 200, 220, 60);
-    btnBodyPainStart->SetCaption("Start Pain Relief");
-    SmoothPanel1 = NewSmoothPanel(this, this, "SmoothPanel1", 640, 460, 240, 100);
-    btnPainStop = NewControl<TSmoothButton>(this, PanelAsParent(SmoothPanel1), "btnPainStop", 16, 20, 96, 60);
-    btnPainStop->SetCaption("Stop");
-    btnHome = NewControl<TSmoothButton>(this, PanelAsParent(SmoothPanel1), "btnHome", 128, 20, 96, 60);
-    btnHome->SetCaption("Home");
-
-    // Bound last, so that setting up the sliders ran no handler.
-    btnBodyPainStart->OnClick = [this](TObject* S) { btnBodyPainStartClick(S); };
-    btnPainStop->OnClick = [this](TObject* S) { btnPainStopClick(S); };
-    btnHome->OnClick = [this](TObject* S) { btnHomeClick(S); };
-    tbSetTimePain->OnPositionChanging = [this](TObject* S, double V) { tbSetTimePainPositionChanging(S, V); };
-    tbSetTimePain->OnPositionChanged = [this](TObject* S, double V) { tbSetTimePainPositionChanged(S, V); };
-    tbPlatePain->OnPositionChanging = [this](TObject* S, double V) { tbPlatePainPositionChanging(S, V); };
-    tbPlatePain->OnPositionChanged = [this](TObject* S, double V) { tbPlatePainPositionChanged(S, V); };
-    tbAudioPain->OnPositionChanging = [this](TObject* S, double V) { tbAudioPainPositionChanging(S, V); };
-    tbAudioPain->OnPositionChanged = [this](TObject* S, double V) { tbAudioPainPositionChanged(S, V); };
 }
 
 TImage* TForm2::ZoneImage(TPainZone AZone) const
@@ -214,9 +210,7 @@ void TForm2::tbAudioPainPositionChanging(TObject*, double APosition)
     SetPairAmplitudes(false, APosition);
 }
 
-void TForm2::tbPlatePainPositionChanged(TObject*, double APosition) { ledPlatePain->Caption()->SetValue(APosition); }
-
-void TForm2::tbAudioPainPositionChanged(TObject*, double APosition) { ledAudioPain->Caption()->SetValue(APosition); }
+void TForm2::tbPlatePositionChanged(TObject*, double APosition) { ledPlatePain->Caption()->SetValue(APosition); }
 
 void TForm2::tmBTimer(TObject*)
 {

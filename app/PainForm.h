@@ -43,10 +43,13 @@ extern const char* const PainFinishedCaption;
 class TForm2 : public TForm {
     DCS_CLASS(TForm2, TForm)
 
-    // Reads the stored window (timer and form resizer), then FormCreate builds the
-    // controls. Drives the main window in the global Form1, which must exist first.
+    // Registers the handlers by name and reads the stored window: its controls, timer
+    // and form resizer. Drives the main window in the global Form1, which must exist
+    // first.
     explicit TForm2(TComponent* AOwner);
     ~TForm2() override;
+    // Finds the stored components the fields name.
+    void Loaded() override;
 
     // The zones off and their pictures, best-effort; the sliders' levels applied to the
     // generator pairs so that what plays matches the LEDs.
@@ -64,13 +67,21 @@ class TForm2 : public TForm {
     {
         tbSetTimePainPositionChanging(Sender, APosition);
     }
-    // Plate: sg1..sg20, audio: sgr1..sgr20, each at position × 10.
+    // The LED, and the amplitude of the side's twenty generators (plate:
+    // sg1..sg20, audio: sgr1..sgr20), each at position × 10. A move and a click beside
+    // the thumb alike: the level shown is the level played.
     void tbPlatePainPositionChanging(TObject* Sender, double APosition);
     void tbAudioPainPositionChanging(TObject* Sender, double APosition);
-    // Only the LEDs; a click beside the thumb leaves the amplitudes as they were.
-    void tbPlatePainPositionChanged(TObject* Sender, double APosition);
-    void tbAudioPainPositionChanged(TObject* Sender, double APosition);
-    void tbPlatePositionChanged(TObject* Sender, double APosition) { tbPlatePainPositionChanged(Sender, APosition); }
+    void tbPlatePainPositionChanged(TObject* Sender, double APosition)
+    {
+        tbPlatePainPositionChanging(Sender, APosition);
+    }
+    void tbAudioPainPositionChanged(TObject* Sender, double APosition)
+    {
+        tbAudioPainPositionChanging(Sender, APosition);
+    }
+    // Bound to no control; sets the plate LED only.
+    void tbPlatePositionChanged(TObject* Sender, double APosition);
     // One second of the countdown; at 00:00 the session stops and the message is shown.
     void tmBTimer(TObject* Sender);
 
@@ -101,7 +112,6 @@ class TForm2 : public TForm {
     bool PainSessionRunning = false;
 
 private:
-    void BuildControls();
     void ZoneTap(TPainZone AZone);
     void LoadZonePicture(TPainZone AZone);
     void SetPairAmplitudes(bool APlate, double APosition);

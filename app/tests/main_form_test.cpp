@@ -22,13 +22,13 @@ TEST_F(MainFormTest, TheStoredGraphComesUpLinkedAndStartUpAddsThePresetInputs)
     EXPECT_EQ(Form->ClientHeight(), 736);
     EXPECT_EQ(Form->FormResizer1->DesignFrmW(), 1210);
     EXPECT_EQ(Form->FormResizer1->DesignDpiH(), 96);
-    // The pages' controls are made in code after the form is read; the resizer has them
-    // too, or they would keep their size while the window grows.
+    // The resizer has the stored controls, or they would keep their size while the
+    // window grows.
     for (const char* name : {"btnSXStart", "tbSetManFreq", "imSXBody"}) {
         const auto& c = Form->FormResizer1->Ctrls();
         EXPECT_TRUE(std::any_of(c.begin(), c.end(), [&](const TCtrlInfo& I) { return I.Name == name; })) << name;
     }
-    for (const TPresetPageControls& page : Form->Pages.Preset) {
+    for (const TPresetPageControls& page : Form->PresetPages) {
         EXPECT_GT(page.SetTime->Width(), page.SetTime->Height()) << "a horizontal bar lies on its side";
     }
     for (TTimer* t : {Form->tm1, Form->tmEss, Form->tmSp, Form->tmMed, Form->tmMan, Form->tmWB, Form->tmUB,

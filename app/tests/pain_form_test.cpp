@@ -111,7 +111,7 @@ TEST_F(PainFormTest, HomeHidesTheWindowAndTheSessionGoesOnToItsEnd)
 {
     MakeBoth(false);
     const int forms = Screen()->FormCount();
-    for (const TPresetPageControls& page : Form->Pages.Preset) {
+    for (const TPresetPageControls& page : Form->PresetPages) {
         Click(page.PainManagement);
         EXPECT_TRUE(Pain->Visible());
     }
@@ -127,7 +127,7 @@ TEST_F(PainFormTest, HomeHidesTheWindowAndTheSessionGoesOnToItsEnd)
     EXPECT_TRUE(Form->out1->Enabled());
     EXPECT_TRUE(Pain->PainSessionRunning);
 
-    Click(Form->Pages.Preset[ppSports].PainManagement);
+    Click(Form->PresetPages[ppSports].PainManagement);
     EXPECT_TRUE(Pain->Visible());
     SendMessage(Pain->Handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(Pain->Visible());
@@ -185,8 +185,9 @@ TEST_F(PainFormTest, TheZonePicturesFollowTheTaps)
 }
 
 // The stored pairs play at 500 (plate) and 1000 (audio) while both LEDs show 50: the
-// window applies its sliders when it is made. Afterwards a move (changing) sets the
-// twenty amplitudes of its side; a click beside the thumb (changed) only the LED.
+// window applies its sliders when it is made. Afterwards a move (changing) and a click
+// beside the thumb (changed) alike set the LED and the twenty amplitudes of its side, as
+// the main window's sliders do.
 TEST_F(PainFormTest, TheSlidersSetTheirSidesAmplitudesFromTheStart)
 {
     MakeBoth(false);
@@ -208,7 +209,10 @@ TEST_F(PainFormTest, TheSlidersSetTheirSidesAmplitudesFromTheStart)
     EXPECT_EQ(amplitudes("sg"), std::vector<int32_t>(PresetPairCount, 150));
     Pain->tbPlatePain->SetPosition(20);
     EXPECT_EQ(Pain->ledPlatePain->Caption()->Value(), 20.0);
-    EXPECT_EQ(amplitudes("sg"), std::vector<int32_t>(PresetPairCount, 150));
+    EXPECT_EQ(amplitudes("sg"), std::vector<int32_t>(PresetPairCount, 200));
+    Pain->tbAudioPain->SetPosition(60);
+    EXPECT_EQ(Pain->ledAudioPain->Caption()->Value(), 60.0);
+    EXPECT_EQ(amplitudes("sgr"), std::vector<int32_t>(PresetPairCount, 600));
 }
 
 }  // namespace
