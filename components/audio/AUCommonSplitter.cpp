@@ -135,10 +135,21 @@ void TAUCommonSplitter::ProcessBuffer(IAUAudioBuffer* ABuffer)
     const TAUSampleKernels* kernels = AUSampleKernels(FWaveFormat.Format.wBitsPerSample);
     if (!kernels)
         return;
+    // The width's own split operation, by the kernels' byte count.
+    static constexpr void (TAUCommonSplitter::*Splits[])(int, IAUAudioBuffer*) = {
+        &TAUCommonSplitter::SplitChannel8, &TAUCommonSplitter::SplitChannel16, &TAUCommonSplitter::SplitChannel24,
+        &TAUCommonSplitter::SplitChannel32};
+    const auto split = Splits[kernels->Bytes - 1];
     const int count = std::min(int(FWaveFormat.Format.nChannels), FOutputPins->Count());
     for (int i = 0; i < count; ++i)
         if (OutputAlwaysWanted(i) || FOutputPins->GetPin(i)->IsConnected())
-            SplitChannel(i, ABuffer, *kernels);
+            (this->*split)(i, ABuffer);
+}
+
+void TAUCommonSplitter::SplitChannelOfWidth(int AIndex, IAUAudioBuffer* ABuffer, uint32_t ABits)
+{
+    if (const TAUSampleKernels* kernels = AUSampleKernels(ABits))
+        SplitChannel(AIndex, ABuffer, *kernels);
 }
 
 bool TAUCommonSplitter::ChannelColumn(int AIndex, IAUAudioBuffer* ABuffer, uint32_t& AFrames, const uint8_t*& AColumn)

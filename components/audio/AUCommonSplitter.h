@@ -42,8 +42,13 @@ protected:
     virtual void NotifyOutputs(const IntfPtr<IPNNotifyOperation>& AOperation);
     virtual bool OutputAlwaysWanted(int /*AIndex*/) { return false; }
     virtual bool NormalizeOutput() { return false; }
-    // Channel AIndex of ABuffer to output AIndex, through the sample kernels of the start's
-    // width: here the channel as real numbers for SubmitChannel.
+    // Channel AIndex of ABuffer to output AIndex, one operation per sample width of the
+    // start; each hands its width's sample kernels to SplitChannel.
+    virtual void SplitChannel8(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 8); }
+    virtual void SplitChannel16(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 16); }
+    virtual void SplitChannel24(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 24); }
+    virtual void SplitChannel32(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 32); }
+    // What every width shares: here the channel as real numbers for SubmitChannel.
     virtual void SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, const TAUSampleKernels& AKernels);
     virtual void SubmitChannel(int /*AIndex*/, ISGRealBuffer* /*AData*/) {}
 
@@ -58,6 +63,8 @@ protected:
     TAUWaveFormatExtensible FWaveFormat {};
 
 private:
+    void SplitChannelOfWidth(int AIndex, IAUAudioBuffer* ABuffer, uint32_t ABits);
+
     TAUPNAudioSinkPin* FInputPin = nullptr;
     TPNPinList* FOutputPins = nullptr;
 };
