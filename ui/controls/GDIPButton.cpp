@@ -3,7 +3,6 @@
 #include "platform/base/Strings.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/controls/SmEnumInfo.h"
-#include "ui/controls/StoreChanged.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +49,7 @@ void FillGradientPath(TGPGraphics* g, TGPGraphicsPath* path, const TGPRectF& ove
 TGDIPButton::TGDIPButton() : FFont(std::make_unique<TFont>())
 {
     FFont->OnChange = [this](TObject*) {
-        NotifyChanged();
+        Changed();
         if (OnFontChange)
             OnFontChange(this);
     };
@@ -60,23 +59,11 @@ TGDIPButton::~TGDIPButton() = default;
 
 void TGDIPButton::SetFont(TFont* Value) { FFont->Assign(Value); }
 
-void TGDIPButton::SetSimpleLayout(bool Value)
-{
-    if (FSimpleLayout != Value) {
-        FSimpleLayout = Value;
-        NotifyChanged();
-    }
-}
+void TGDIPButton::SetSimpleLayout(bool Value) { Change(FSimpleLayout, Value); }
 
-void TGDIPButton::SetRounding(int Value)
-{
-    if (FRounding != Value) {
-        FRounding = Value;
-        NotifyChanged();
-    }
-}
+void TGDIPButton::SetRounding(int Value) { Change(FRounding, Value); }
 
-void TGDIPButton::NotifyChanged()
+void TGDIPButton::Changed()
 {
     if (OnChange && FUpdateCount == 0)
         OnChange(this);
@@ -101,7 +88,7 @@ void TGDIPButton::Assign(TPersistent* Source)
     PictureStretchMode = s->PictureStretchMode;
     GlowPercentage = s->GlowPercentage;
     WordWrapping = s->WordWrapping;
-    NotifyChanged();
+    Changed();
 }
 
 bool TGDIPButton::IsFontStored() const
@@ -113,13 +100,10 @@ bool TGDIPButton::IsFontStored() const
 }
 
 namespace {
-// A writer of a plain field of the face: stores a differing value and notifies.
+// The stored-layout writer of a plain public field of a face or badge look.
 template <auto Field> auto FaceWriter()
 {
-    return [](TGDIPButton& B, auto V) {
-        if (StoreChanged(B.*Field, static_cast<std::remove_reference_t<decltype(B.*Field)>>(V)))
-            B.NotifyChanged();
-    };
+    return [](auto& Look, auto V) { Look.Change(Look.*Field, V); };
 }
 }  // namespace
 
@@ -371,13 +355,13 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
 
 TGDIPStatus::TGDIPStatus() : FFill(std::make_unique<TGDIPFill>()), FFont(std::make_unique<TFont>())
 {
-    FFill->OnChange = [this](TObject*) { NotifyChanged(); };
-    FFont->OnChange = [this](TObject*) { NotifyChanged(); };
+    FFill->OnChange = [this](TObject*) { Changed(); };
+    FFont->OnChange = [this](TObject*) { Changed(); };
 }
 
 TGDIPStatus::~TGDIPStatus() = default;
 
-void TGDIPStatus::NotifyChanged()
+void TGDIPStatus::Changed()
 {
     if (OnChange)
         OnChange(this);
@@ -388,14 +372,8 @@ void TGDIPStatus::DeclareProperties(TClassBuilder<TGDIPStatus>& P)
     using S = TGDIPStatus;
     P.Object("Fill", &S::Fill, &S::SetFill);
     P.Object("Font", &S::Font, &S::SetFont);
-    P.Integer("Spacing", &S::Spacing, [](S& St, int V) {
-         if (StoreChanged(St.Spacing, V))
-             St.NotifyChanged();
-     }).Default(0);
-    P.Boolean("Glow", &S::Glow, [](S& St, bool V) {
-         if (StoreChanged(St.Glow, V))
-             St.NotifyChanged();
-     }).Default(true);
+    P.Integer("Spacing", &S::Spacing, FaceWriter<&S::Spacing>()).Default(0);
+    P.Boolean("Glow", &S::Glow, FaceWriter<&S::Glow>()).Default(true);
 }
 
 void TGDIPStatus::Assign(TPersistent* Source)
@@ -407,7 +385,7 @@ void TGDIPStatus::Assign(TPersistent* Source)
     FFont->Assign(s->FFont.get());
     Glow = s->Glow;
     Spacing = s->Spacing;
-    NotifyChanged();
+    Changed();
 }
 
 void TGDIPStatus::CalculateSize(TGPGraphics* g, const std::string& Caption)

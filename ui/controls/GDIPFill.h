@@ -9,6 +9,7 @@
 #include "platform/win/WinDefs.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/SmGDIPPicture.h"
+#include "ui/controls/StoreChanged.h"
 
 #include <memory>
 #include <string>
@@ -96,9 +97,9 @@ public:
 
 #define DCS_FILL_PROPERTY(Type, Name)                                                                                  \
     Type Name() const { return F##Name; }                                                                              \
-    void Set##Name(Type Value) { SetValue(F##Name, Value); }
+    void Set##Name(Type Value) { Change(F##Name, Value); }
 
-class TGDIPFill : public TPersistent {
+class TGDIPFill : public TPersistent, public TChangeNotifier<TGDIPFill> {
     DCS_CLASS(TGDIPFill, TPersistent)
 
     TGDIPFill();
@@ -189,13 +190,7 @@ class TGDIPFill : public TPersistent {
     static void DeclareProperties(TClassBuilder<TGDIPFill>& P);
 
 private:
-    template <class T> void SetValue(T& Field, T Value)
-    {
-        if (Field == Value)
-            return;
-        Field = Value;
-        Changed();
-    }
+    friend TChangeNotifier;
     void Changed();
     void PlacePicture(TGPGraphics* g, const TGPRectF& R, TSmGDIPPicture* pic, TFillPicturePosition pos, int left,
                       int top, int pw, int ph, bool aspect, TPictureMode mode);

@@ -11,7 +11,7 @@
 
 namespace dcs::smooth {
 
-class TSmoothBadge : public TPersistent {
+class TSmoothBadge : public TPersistent, public TChangeNotifier<TSmoothBadge> {
     DCS_CLASS(TSmoothBadge, TPersistent)
 
     // OwnerChanged runs after every change (after OnChange).
@@ -19,13 +19,13 @@ class TSmoothBadge : public TPersistent {
     ~TSmoothBadge() override;
 
     int OffsetTop() const { return FOffsetTop; }
-    void SetOffsetTop(int V) { SetValue(FOffsetTop, V); }
+    void SetOffsetTop(int V) { Change(FOffsetTop, V); }
     int OffsetLeft() const { return FOffsetLeft; }
-    void SetOffsetLeft(int V) { SetValue(FOffsetLeft, V); }
+    void SetOffsetLeft(int V) { Change(FOffsetLeft, V); }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool V) { SetValue(FVisible, V); }
+    void SetVisible(bool V) { Change(FVisible, V); }
     std::string Caption() const { return FCaption; }
-    void SetCaption(const std::string& V) { SetValue(FCaption, V); }
+    void SetCaption(const std::string& V) { Change(FCaption, V); }
     TGDIPStatus* Appearance() const { return FAppearance.get(); }
     void SetAppearance(TGDIPStatus* V);
     TNotifyEvent OnChange;
@@ -40,11 +40,7 @@ class TSmoothBadge : public TPersistent {
     static void DeclareProperties(TClassBuilder<TSmoothBadge>& P);
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Changed();
-    }
+    friend TChangeNotifier<TSmoothBadge>;
     void Changed();
 
     std::function<void()> FOwnerChanged;

@@ -10,7 +10,7 @@ namespace dcs::smooth {
 
 // ------------------------------------------------------------------ status badge
 
-TSmoothButtonStatus::TSmoothButtonStatus(TSmoothButton* AOwner) : TSmoothBadge([AOwner] { AOwner->FaceChanged(); }) {}
+TSmoothButtonStatus::TSmoothButtonStatus(TSmoothButton* AOwner) : TSmoothBadge([AOwner] { AOwner->Changed(); }) {}
 
 // ------------------------------------------------------------------ button
 
@@ -18,9 +18,9 @@ TSmoothButton::TSmoothButton(TComponent* AOwner) : TSmoothFocusable(AOwner)
 {
     SetDoubleBuffered(true);
     FPicture = std::make_unique<TSmGDIPPicture>();
-    FPicture->OnChange = [this](TObject*) { FaceChanged(); };
+    FPicture->OnChange = [this](TObject*) { Changed(); };
     FAppearance = std::make_unique<TGDIPButton>();
-    FAppearance->OnChange = [this](TObject*) { FaceChanged(); };
+    FAppearance->OnChange = [this](TObject*) { Changed(); };
     FAppearance->OnFontChange = [this](TObject*) { SetParentFont(false); };
     FAppearance->OnIsFontStored = [this](TObject*, bool& IsStored) { IsStored = !ParentFont(); };
     DisableCache = true;
@@ -45,7 +45,7 @@ TSmoothButton::~TSmoothButton()
     FButtonStatus.reset();
 }
 
-void TSmoothButton::FaceChanged()
+void TSmoothButton::Changed()
 {
     FValidCache = false;
     Invalidate();
@@ -64,7 +64,7 @@ void TSmoothButton::SetAllowTimer(bool V)
     } else {
         FreeAndNil(FClickTimer);
     }
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::SetAutoSizeToPicture(bool V)
@@ -72,7 +72,7 @@ void TSmoothButton::SetAutoSizeToPicture(bool V)
     if (!StoreChanged(FAutoSizeToPicture, V))
         return;
     AutoSizeToPictureRule();
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::SetAppearance(TGDIPButton* V)
@@ -121,10 +121,10 @@ void TSmoothButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 void TSmoothButton::SetEnabled(bool V)
 {
     TSmoothFocusable::SetEnabled(V);
-    FaceChanged();
+    Changed();
 }
 
-void TSmoothButton::TextChanged() { FaceChanged(); }
+void TSmoothButton::TextChanged() { Changed(); }
 
 void TSmoothButton::Loaded()
 {
@@ -262,7 +262,7 @@ void TSmoothButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     if (Enabled() && FClickDelay && pressed) {
         FDown = true;
         FMouseInside = true;
-        FaceChanged();
+        Changed();
         StartAfterClick(1, 100);
     }
 }
@@ -284,7 +284,7 @@ void TSmoothButton::AfterClickTick()
     FAfterClickTimer->SetEnabled(false);
     FAfterClickPhase = 0;
     FDown = false;
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::MouseMove(TShiftState Shift, int X, int Y)
@@ -300,7 +300,7 @@ void TSmoothButton::MouseEnter()
 {
     TSmoothFocusable::MouseEnter();
     FMouseInside = true;
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::MouseLeave()
@@ -309,7 +309,7 @@ void TSmoothButton::MouseLeave()
     FMouseInside = false;
     FDown = false;
     FPressed = false;
-    FaceChanged();
+    Changed();
 }
 
 // ------------------------------------------------------------------ keyboard and focus
@@ -350,7 +350,7 @@ void TSmoothButton::WndProc(TMessage& Message)
         TSmoothFocusable::WndProc(Message);
         if (ParentFont() && Parent()) {
             TakeParentFont(*FAppearance, Parent()->Font());
-            FaceChanged();
+            Changed();
         }
         return;
     default: break;
@@ -364,14 +364,14 @@ void TSmoothButton::SaveToTheme(const std::string& FileName)
 {
     TIniFile ini(FileName);
     ini.WriteInteger(GetThemeID(), "Color", FColor);
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::LoadFromTheme(const std::string& FileName)
 {
     TIniFile ini(FileName);
     FColor = ini.ReadInteger(GetThemeID(), "Color", FColor);
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::SetComponentStyle(TSmStyle AStyle)
@@ -391,7 +391,7 @@ void TSmoothButton::SetComponentStyle(TSmStyle AStyle)
         FColorDown = AStyle == tsWindows8 ? 0xF7E0C9 : 0xFCE2C8;
     }
     SetColor(kColors[AStyle]);
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::SetColorTones(const TColorTones& ATones)
@@ -400,7 +400,7 @@ void TSmoothButton::SetColorTones(const TColorTones& ATones)
     FAppearance->Font()->SetColor(ATones.Selected.TextColor);
     FAppearance->Font()->SetName(DefaultFontName());
     FAppearance->SetSimpleLayout(true);
-    FaceChanged();
+    Changed();
 }
 
 // ------------------------------------------------------------------ stored layouts

@@ -30,7 +30,7 @@ class TSmoothButtonStatus : public TSmoothBadge {
     explicit TSmoothButtonStatus(TSmoothButton* AOwner);
 };
 
-class TSmoothButton : public TSmoothFocusable {
+class TSmoothButton : public TSmoothFocusable, public TChangeNotifier<TSmoothButton> {
     DCS_CLASS(TSmoothButton, TSmoothFocusable)
 
     explicit TSmoothButton(TComponent* AOwner);
@@ -40,9 +40,9 @@ class TSmoothButton : public TSmoothFocusable {
     // True makes the repeat timer, false frees it.
     void SetAllowTimer(bool V);
     int InitPause() const { return FInitPause; }
-    void SetInitPause(int V) { SetFace(FInitPause, V); }
+    void SetInitPause(int V) { Change(FInitPause, V); }
     int RepeatInterval() const { return FRepeatInterval; }
-    void SetRepeatInterval(int V) { SetFace(FRepeatInterval, V); }
+    void SetRepeatInterval(int V) { Change(FRepeatInterval, V); }
     bool ClickDelay() const { return FClickDelay; }
     void SetClickDelay(bool V) { FClickDelay = V; }
     bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
@@ -52,27 +52,27 @@ class TSmoothButton : public TSmoothFocusable {
     TSmoothButtonStatus* Status() const { return FButtonStatus.get(); }
     void SetStatus(TSmoothButtonStatus* V);
     bool Bevel() const { return FBevel; }
-    void SetBevel(bool V) { SetFace(FBevel, V); }
+    void SetBevel(bool V) { Change(FBevel, V); }
     TColor BevelColor() const { return FBevelColor; }
-    void SetBevelColor(TColor V) { SetFace(FBevelColor, V); }
+    void SetBevelColor(TColor V) { Change(FBevelColor, V); }
     TColor Color() const { return FColor; }
-    void SetColor(TColor V) { SetFace(FColor, V); }
+    void SetColor(TColor V) { Change(FColor, V); }
     TSmHintInfo* OfficeHint() const { return FOfficeHint.get(); }
     void SetOfficeHint(TSmHintInfo* V) { FOfficeHint->Assign(V); }
     TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V);
     bool Shadow() const { return FShadow; }
-    void SetShadow(bool V) { SetFace(FShadow, V); }
+    void SetShadow(bool V) { Change(FShadow, V); }
     TColor DisabledColor() const { return FDisabledColor; }
-    void SetDisabledColor(TColor V) { SetFace(FDisabledColor, V); }
+    void SetDisabledColor(TColor V) { Change(FDisabledColor, V); }
     TColor DisabledFontColor() const { return FDisabledFontColor; }
-    void SetDisabledFontColor(TColor V) { SetFace(FDisabledFontColor, V); }
+    void SetDisabledFontColor(TColor V) { Change(FDisabledFontColor, V); }
     bool ShowFocus() const { return FShowFocus; }
-    void SetShowFocus(bool V) { SetFace(FShowFocus, V); }
+    void SetShowFocus(bool V) { Change(FShowFocus, V); }
     int HorizontalSpacing() const { return FHorizontalSpacing; }
-    void SetHorizontalSpacing(int V) { SetFace(FHorizontalSpacing, V); }
+    void SetHorizontalSpacing(int V) { Change(FHorizontalSpacing, V); }
     int VerticalSpacing() const { return FVerticalSpacing; }
-    void SetVerticalSpacing(int V) { SetFace(FVerticalSpacing, V); }
+    void SetVerticalSpacing(int V) { Change(FVerticalSpacing, V); }
     std::string Version() const { return "2.0.2.4"; }
     void SetVersion(const std::string&) {}
     TModalResult ModalResult() const { return FModalResult; }
@@ -95,7 +95,7 @@ class TSmoothButton : public TSmoothFocusable {
     void SetColorTones(const TColorTones& ATones);
 
     // Marks the face out of date and repaints.
-    void FaceChanged();
+    void Changed();
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetEnabled(bool V) override;
@@ -114,17 +114,12 @@ protected:
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override;
-    void FocusChanged() override { FaceChanged(); }
+    void FocusChanged() override { Changed(); }
     // The face is drawn over the parent, which shows where it leaves the rectangle
     // uncovered.
     void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
-    template <class T> void SetFace(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            FaceChanged();
-    }
     void RepeatTick();
     void AfterClickTick();
     void StartAfterClick(int Phase, uint32_t Ms);

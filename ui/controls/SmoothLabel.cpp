@@ -56,13 +56,13 @@ TSmoothLabelCaption::TSmoothLabelCaption(TSmoothLabel* AOwner)
     : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FFont(std::make_unique<TFont>())
 {
     FFont->SetSize(20);
-    FFont->OnChange = [this](TObject*) { NotifyChange(); };
-    FPicture->OnChange = [this](TObject*) { NotifyChange(); };
+    FFont->OnChange = [this](TObject*) { Changed(); };
+    FPicture->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothLabelCaption::~TSmoothLabelCaption() = default;
 
-void TSmoothLabelCaption::NotifyChange()
+void TSmoothLabelCaption::Changed()
 {
     if (FOwner)
         FOwner->CaptionChange(this);
@@ -75,19 +75,19 @@ void TSmoothLabelCaption::SetText(const std::string& V)
     FText = V;
     if (FOwner && FOwner->AutoShadowCaption())
         FOwner->CaptionShadow()->SetText(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabelCaption::SetFont(TFont* V)
 {
     FFont->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabelCaption::SetPicture(TSmGDIPPicture* V)
 {
     FPicture->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabelCaption::Assign(TPersistent* Source)
@@ -107,7 +107,7 @@ void TSmoothLabelCaption::Assign(TPersistent* Source)
     FFont->Assign(s->FFont.get());
     FPicture->Assign(s->FPicture.get());
     FText = s->FText;
-    NotifyChange();
+    Changed();
 }
 
 TSmoothLabel::TSmoothLabel(TComponent* AOwner) : TGraphicControl(AOwner)
@@ -131,7 +131,7 @@ TSmoothLabel::~TSmoothLabel()
     FCaptionShadow.reset();
 }
 
-void TSmoothLabel::NotifyChange()
+void TSmoothLabel::Changed()
 {
     if (FAutoSize)
         UpdateSize();
@@ -140,9 +140,9 @@ void TSmoothLabel::NotifyChange()
         OnChange(this);
 }
 
-void TSmoothLabel::CaptionChange(TObject*) { NotifyChange(); }
+void TSmoothLabel::CaptionChange(TObject*) { Changed(); }
 
-void TSmoothLabel::SetAutoShadowCaption(bool V) { SetValue(FAutoShadowCaption, V); }
+void TSmoothLabel::SetAutoShadowCaption(bool V) { Change(FAutoShadowCaption, V); }
 
 void TSmoothLabel::SetAutoSize(bool V)
 {
@@ -155,19 +155,19 @@ void TSmoothLabel::SetAutoSize(bool V)
 void TSmoothLabel::SetFill(TGDIPFill* V)
 {
     FFill->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::SetCaption(TSmoothLabelCaption* V)
 {
     FCaption->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::SetCaptionShadow(TSmoothLabelCaption* V)
 {
     FCaptionShadow->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::Assign(TPersistent* Source)
@@ -186,7 +186,7 @@ void TSmoothLabel::Assign(TPersistent* Source)
     FCaptionShadowVisible = s->FCaptionShadowVisible;
     FCaptionShadowOffsetTop = s->FCaptionShadowOffsetTop;
     FCaptionShadowOffsetLeft = s->FCaptionShadowOffsetLeft;
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)

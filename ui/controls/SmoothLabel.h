@@ -32,7 +32,7 @@ enum TTextRenderingHint : int32_t {
     tClearType
 };
 
-class TSmoothLabelCaption : public TPersistent {
+class TSmoothLabelCaption : public TPersistent, public TChangeNotifier<TSmoothLabelCaption> {
     DCS_CLASS(TSmoothLabelCaption, TPersistent)
 
     explicit TSmoothLabelCaption(TSmoothLabel* AOwner);
@@ -43,39 +43,35 @@ class TSmoothLabelCaption : public TPersistent {
     // With the owner's AutoShadowCaption the shadow caption takes the same text.
     void SetText(const std::string& V);
     TSmoothLabelLocation Location() const { return FLocation; }
-    void SetLocation(TSmoothLabelLocation V) { SetValue(FLocation, V); }
+    void SetLocation(TSmoothLabelLocation V) { Change(FLocation, V); }
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* V);
     int Left() const { return FLeft; }
-    void SetLeft(int V) { SetValue(FLeft, V); }
+    void SetLeft(int V) { Change(FLeft, V); }
     int Top() const { return FTop; }
-    void SetTop(int V) { SetValue(FTop, V); }
+    void SetTop(int V) { Change(FTop, V); }
     TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V);
     TColor ColorStart() const { return FStartColor; }
-    void SetColorStart(TColor V) { SetValue(FStartColor, V); }
+    void SetColorStart(TColor V) { Change(FStartColor, V); }
     TColor ColorEnd() const { return FEndColor; }
-    void SetColorEnd(TColor V) { SetValue(FEndColor, V); }
+    void SetColorEnd(TColor V) { Change(FEndColor, V); }
     uint8_t OpacityStart() const { return FStartOpacity; }
-    void SetOpacityStart(uint8_t V) { SetValue(FStartOpacity, V); }
+    void SetOpacityStart(uint8_t V) { Change(FStartOpacity, V); }
     uint8_t OpacityEnd() const { return FEndOpacity; }
-    void SetOpacityEnd(uint8_t V) { SetValue(FEndOpacity, V); }
+    void SetOpacityEnd(uint8_t V) { Change(FEndOpacity, V); }
     TSmGradientType GradientType() const { return FGradientType; }
-    void SetGradientType(TSmGradientType V) { SetValue(FGradientType, V); }
+    void SetGradientType(TSmGradientType V) { Change(FGradientType, V); }
     gdiplus::HatchStyle HatchStyle() const { return FHatchStyle; }
-    void SetHatchStyle(gdiplus::HatchStyle V) { SetValue(FHatchStyle, V); }
+    void SetHatchStyle(gdiplus::HatchStyle V) { Change(FHatchStyle, V); }
     // Published for layouts that bind it; the caption never fires it.
     TNotifyEvent OnChange;
 
     void Assign(TPersistent* Source) override;
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            NotifyChange();
-    }
-    void NotifyChange();
+    friend TChangeNotifier;
+    void Changed();
 
     TSmoothLabel* FOwner;
     TSmGradientType FGradientType = gtVertical;
@@ -95,7 +91,7 @@ private:
 // The auto size of one extent: the measured size plus 2, rounded (halves to even).
 int LabelAutoSizeExtent(double Measured);
 
-class TSmoothLabel : public TGraphicControl {
+class TSmoothLabel : public TGraphicControl, public TChangeNotifier<TSmoothLabel> {
     DCS_CLASS(TSmoothLabel, TGraphicControl)
 
     explicit TSmoothLabel(TComponent* AOwner);
@@ -113,19 +109,19 @@ class TSmoothLabel : public TGraphicControl {
     TSmoothLabelCaption* CaptionShadow() const { return FCaptionShadow.get(); }
     void SetCaptionShadow(TSmoothLabelCaption* V);
     bool CaptionShadowVisible() const { return FCaptionShadowVisible; }
-    void SetCaptionShadowVisible(bool V) { SetValue(FCaptionShadowVisible, V); }
+    void SetCaptionShadowVisible(bool V) { Change(FCaptionShadowVisible, V); }
     int CaptionShadowOffsetLeft() const { return FCaptionShadowOffsetLeft; }
-    void SetCaptionShadowOffsetLeft(int V) { SetValue(FCaptionShadowOffsetLeft, V); }
+    void SetCaptionShadowOffsetLeft(int V) { Change(FCaptionShadowOffsetLeft, V); }
     int CaptionShadowOffsetTop() const { return FCaptionShadowOffsetTop; }
-    void SetCaptionShadowOffsetTop(int V) { SetValue(FCaptionShadowOffsetTop, V); }
+    void SetCaptionShadowOffsetTop(int V) { Change(FCaptionShadowOffsetTop, V); }
     std::string Version() const { return "1.6.0.2"; }
     void SetVersion(const std::string&) {}
     bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool V) { SetValue(FTransparent, V); }
+    void SetTransparent(bool V) { Change(FTransparent, V); }
     bool WordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool V) { SetValue(FWordWrap, V); }
+    void SetWordWrap(bool V) { Change(FWordWrap, V); }
     TTextRenderingHint TextRendering() const { return FTextRendering; }
-    void SetTextRendering(TTextRenderingHint V) { SetValue(FTextRendering, V); }
+    void SetTextRendering(TTextRenderingHint V) { Change(FTextRendering, V); }
     TNotifyEvent OnChange;
 
     void Assign(TPersistent* Source) override;
@@ -152,12 +148,8 @@ protected:
     void Paint() override;
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            NotifyChange();
-    }
-    void NotifyChange();
+    friend TChangeNotifier;
+    void Changed();
 
     bool FAutoSizing = false;
     std::unique_ptr<TSmoothLabelCaption> FCaption;

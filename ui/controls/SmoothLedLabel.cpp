@@ -109,14 +109,6 @@ void TSmoothLedLabel::SetCaption(TSmoothLedLabelCaption* V)
     Changed();
 }
 
-void TSmoothLedLabel::SetTransparent(bool V)
-{
-    if (V == FTransparent)
-        return;
-    FTransparent = V;
-    Changed();
-}
-
 void TSmoothLedLabel::Assign(TPersistent* Source)
 {
     auto* s = dynamic_cast<TSmoothLedLabel*>(Source);

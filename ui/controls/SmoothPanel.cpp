@@ -150,7 +150,7 @@ TSmoothPanel::TSmoothPanel(TComponent* AOwner)
     FHeight = 128;
     FControlStyle |= csAcceptsControls;
     SetDoubleBuffered(true);
-    FFill->OnChange = [this](TObject*) { NotifyChange(); };
+    FFill->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothPanel::~TSmoothPanel() = default;
@@ -160,7 +160,7 @@ HRESULT TSmoothPanel::QueryInterface(const TGUID& IID, void** Obj)
     return GetInterfaceOf<ISmStyle, ISmTones>(this, IID, Obj) ? S_OK : E_NOINTERFACE;
 }
 
-void TSmoothPanel::NotifyChange()
+void TSmoothPanel::Changed()
 {
     refreshcache = true;
     Invalidate();
@@ -177,7 +177,7 @@ void TSmoothPanel::SetFill(TGDIPFill* V)
 {
     if (V && V != FFill.get())
         FFill->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetPictureContainer(TGDIPPictureContainer* V)
@@ -187,7 +187,7 @@ void TSmoothPanel::SetPictureContainer(TGDIPPictureContainer* V)
     FContainer = V;
     if (V)
         V->FreeNotification(this);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetImages(TCustomImageList* V)
@@ -197,7 +197,7 @@ void TSmoothPanel::SetImages(TCustomImageList* V)
     FImages = V;
     if (V)
         V->FreeNotification(this);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetCursor(TCursor V)
@@ -216,7 +216,7 @@ void TSmoothPanel::Assign(TPersistent* Source)
     FCaption->Assign(s->FCaption.get());
     FFill->Assign(s->FFill.get());
     FTransparent = s->FTransparent;
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::Notification(TComponent* AComponent, TOperation Operation)
@@ -235,7 +235,7 @@ void TSmoothPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     const bool resized = AWidth != Width() || AHeight != Height();
     TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (resized)
-        NotifyChange();
+        Changed();
 }
 
 // ---------------------------------------------------------------------------------
@@ -601,7 +601,7 @@ void TSmoothPanel::SetComponentStyle(TSmStyle AStyle)
         }
     }
     FFill->EndUpdate();
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetColorTones(const TColorTones& ATones)
@@ -625,7 +625,7 @@ void TSmoothPanel::SetColorTones(const TColorTones& ATones)
     FFill->SetRounding(0);
     FFill->SetShadowColor(clNone);
     FFill->EndUpdate();
-    NotifyChange();
+    Changed();
 }
 
 }  // namespace dcs::smooth

@@ -48,9 +48,9 @@ class TSmoothPanel;
 
 #define DCS_CAPTION_PROPERTY(Type, Name)                                                                               \
     Type Name() const { return F##Name; }                                                                              \
-    void Set##Name(Type V) { SetValue(F##Name, V); }
+    void Set##Name(Type V) { Change(F##Name, V); }
 
-class TSmoothPanelCaption : public TPersistent {
+class TSmoothPanelCaption : public TPersistent, public TChangeNotifier<TSmoothPanelCaption> {
     DCS_CLASS(TSmoothPanelCaption, TPersistent)
 
     explicit TSmoothPanelCaption(TSmoothPanel* AOwner);
@@ -96,11 +96,7 @@ class TSmoothPanelCaption : public TPersistent {
     static void DeclareProperties(TClassBuilder<TSmoothPanelCaption>& P);
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Changed();
-    }
+    friend TChangeNotifier;
     void Changed();
 
     TSmoothPanel* FOwner;
@@ -137,7 +133,7 @@ using TPanelDrawEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TRe
 // from R's origin without adding R's left and top).
 TPoint PanelPosition(TSmoothPanelLocation Location, int w, int h, const TGPRectF& R);
 
-class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
+class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones, public TChangeNotifier<TSmoothPanel> {
     DCS_CLASS(TSmoothPanel, TCustomControl)
 
     explicit TSmoothPanel(TComponent* AOwner);
@@ -146,17 +142,17 @@ class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
     bool CanMove() const { return FCanMove; }
     void SetCanMove(bool V) { FCanMove = V; }
     bool Resizable() const { return FResizable; }
-    void SetResizable(bool V) { SetValue(FResizable, V); }
+    void SetResizable(bool V) { Change(FResizable, V); }
     bool ResizeHandle() const { return FResizeHandle; }
-    void SetResizeHandle(bool V) { SetValue(FResizeHandle, V); }
+    void SetResizeHandle(bool V) { Change(FResizeHandle, V); }
     TColor ResizeHandleColor() const { return FResizeHandleColor; }
-    void SetResizeHandleColor(TColor V) { SetValue(FResizeHandleColor, V); }
+    void SetResizeHandleColor(TColor V) { Change(FResizeHandleColor, V); }
     uint8_t ResizeHandleOpacity() const { return FResizeHandleOpacity; }
-    void SetResizeHandleOpacity(uint8_t V) { SetValue(FResizeHandleOpacity, V); }
+    void SetResizeHandleOpacity(uint8_t V) { Change(FResizeHandleOpacity, V); }
     int ResizeHandleSize() const { return FResizeHandleSize; }
-    void SetResizeHandleSize(int V) { SetValue(FResizeHandleSize, V); }
+    void SetResizeHandleSize(int V) { Change(FResizeHandleSize, V); }
     bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool V) { SetValue(FTransparent, V); }
+    void SetTransparent(bool V) { Change(FTransparent, V); }
     TSmoothPanelCaption* Caption() const { return FCaption.get(); }
     void SetCaption(TSmoothPanelCaption* V);
     TGDIPFill* Fill() const { return FFill.get(); }
@@ -197,8 +193,9 @@ class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
     std::string GetThemeID() const { return ClassName(); }
     void SetComponentStyle(TSmStyle AStyle) override;
     void SetColorTones(const TColorTones& ATones) override;
-    void NotifyChange();
-    void CaptionChange() { NotifyChange(); }
+    // Marks the cached picture out of date and repaints.
+    void Changed();
+    void CaptionChange() { Changed(); }
 
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
     int32_t _AddRef() override { return -1; }
@@ -213,11 +210,6 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
-    template <class T> void SetValue(T& Field, T V)
-    {
-        if (StoreChanged(Field, V))
-            NotifyChange();
-    }
     void DrawCaption(TGPGraphics* g, TGPRectF& F, int& CaptionHeight);
     void DrawHtml(TGPGraphics* g, TGPRectF F, int Top);
     int HtmlInset() const;

@@ -19,13 +19,13 @@ void TSmoothTabStatus::Changed()
         FOwner->Changed();
 }
 
-void TSmoothTabStatus::SetOffsetTop(int V) { SetValue(FOffsetTop, V); }
+void TSmoothTabStatus::SetOffsetTop(int V) { Change(FOffsetTop, V); }
 
-void TSmoothTabStatus::SetOffsetLeft(int V) { SetValue(FOffsetLeft, V); }
+void TSmoothTabStatus::SetOffsetLeft(int V) { Change(FOffsetLeft, V); }
 
-void TSmoothTabStatus::SetVisible(bool V) { SetValue(FVisible, V); }
+void TSmoothTabStatus::SetVisible(bool V) { Change(FVisible, V); }
 
-void TSmoothTabStatus::SetCaption(const std::string& V) { SetValue(FCaption, V); }
+void TSmoothTabStatus::SetCaption(const std::string& V) { Change(FCaption, V); }
 
 void TSmoothTabStatus::SetAppearance(TGDIPStatus* V)
 {

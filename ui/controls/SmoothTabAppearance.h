@@ -14,7 +14,7 @@ namespace dcs::smooth {
 class TSmoothTabPage;
 class TSmoothTabAppearance;
 
-class TSmoothTabStatus : public TPersistent {
+class TSmoothTabStatus : public TPersistent, public TChangeNotifier<TSmoothTabStatus> {
     DCS_CLASS(TSmoothTabStatus, TPersistent)
 
     explicit TSmoothTabStatus(TSmoothTabAppearance* AOwner);
@@ -40,12 +40,8 @@ class TSmoothTabStatus : public TPersistent {
     static void DeclareProperties(TClassBuilder<TSmoothTabStatus>& P);
 
 private:
+    friend TChangeNotifier;
     void Changed();
-    template <class T> void SetValue(T& Field, const T& Value)
-    {
-        if (StoreChanged(Field, Value))
-            Changed();
-    }
     TSmoothTabAppearance* FOwner;
     int FOffsetTop = 0;
     int FOffsetLeft = 0;
@@ -56,9 +52,9 @@ private:
 
 #define DCS_TAB_PROPERTY(Type, Name)                                                                                   \
     Type Name() const { return F##Name; }                                                                              \
-    void Set##Name(Type V) { SetValue(F##Name, V); }
+    void Set##Name(Type V) { Change(F##Name, V); }
 
-class TSmoothTabAppearance : public TPersistent {
+class TSmoothTabAppearance : public TPersistent, public TChangeNotifier<TSmoothTabAppearance> {
     DCS_CLASS(TSmoothTabAppearance, TPersistent)
 
     // Owner may be null (an appearance of its own, e.g. for copying).
@@ -102,12 +98,6 @@ class TSmoothTabAppearance : public TPersistent {
     static void DeclareProperties(TClassBuilder<TSmoothTabAppearance>& P);
 
 private:
-    template <class T> void SetValue(T& Field, T V)
-    {
-        if (StoreChanged(Field, V))
-            Changed();
-    }
-
     TSmoothTabPage* FOwner;
     std::unique_ptr<TSmGDIPPicture> FPicture;
     bool FBevel = true;

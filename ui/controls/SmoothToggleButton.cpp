@@ -87,7 +87,7 @@ void TSmoothToggleButton::TellGroup()
 {
     if (FGroupIndex == 0 || !Parent())
         return;
-    TMessage m {CM_BUTTONPRESSED, WPARAM(FGroupIndex), LPARAM(this), 0};
+    TMessage m {CM_BUTTONPRESSED, WPARAM(FGroupIndex), LPARAM(static_cast<TObject*>(this)), 0};
     Parent()->Broadcast(m);
 }
 

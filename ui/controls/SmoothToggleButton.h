@@ -34,7 +34,7 @@ class TSmoothToggleButtonStatus : public TSmoothBadge {
     explicit TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner);
 };
 
-class TSmoothToggleButton : public TSmoothFocusable {
+class TSmoothToggleButton : public TSmoothFocusable, public TChangeNotifier<TSmoothToggleButton> {
     DCS_CLASS(TSmoothToggleButton, TSmoothFocusable)
 
     explicit TSmoothToggleButton(TComponent* AOwner);
@@ -46,33 +46,33 @@ class TSmoothToggleButton : public TSmoothFocusable {
     bool AllowTimer() const { return FAllowTimer; }
     void SetAllowTimer(bool V);
     int InitPause() const { return FInitPause; }
-    void SetInitPause(int V) { SetLook(FInitPause, V); }
+    void SetInitPause(int V) { Change(FInitPause, V); }
     int RepeatInterval() const { return FRepeatInterval; }
-    void SetRepeatInterval(int V) { SetLook(FRepeatInterval, V); }
+    void SetRepeatInterval(int V) { Change(FRepeatInterval, V); }
     bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
-    void SetAutoSizeToPicture(bool V) { SetLook(FAutoSizeToPicture, V); }
+    void SetAutoSizeToPicture(bool V) { Change(FAutoSizeToPicture, V); }
     TColor Color() const { return FColor; }
-    void SetColor(TColor V) { SetLook(FColor, V); }
+    void SetColor(TColor V) { Change(FColor, V); }
     TColor ColorDisabled() const { return FColorDisabled; }
-    void SetColorDisabled(TColor V) { SetLook(FColorDisabled, V); }
+    void SetColorDisabled(TColor V) { Change(FColorDisabled, V); }
     TColor ColorDown() const { return FColorDown; }
-    void SetColorDown(TColor V) { SetLook(FColorDown, V); }
+    void SetColorDown(TColor V) { Change(FColorDown, V); }
     TColor BorderColor() const { return FBorderColor; }
-    void SetBorderColor(TColor V) { SetLook(FBorderColor, V); }
+    void SetBorderColor(TColor V) { Change(FBorderColor, V); }
     TColor BorderInnerColor() const { return FBorderInnerColor; }
-    void SetBorderInnerColor(TColor V) { SetLook(FBorderInnerColor, V); }
+    void SetBorderInnerColor(TColor V) { Change(FBorderInnerColor, V); }
     int BevelWidth() const { return FBevelWidth; }
-    void SetBevelWidth(int V) { SetLook(FBevelWidth, V); }
+    void SetBevelWidth(int V) { Change(FBevelWidth, V); }
     TColor BevelColor() const { return FBevelColor; }
-    void SetBevelColor(TColor V) { SetLook(FBevelColor, V); }
+    void SetBevelColor(TColor V) { Change(FBevelColor, V); }
     TColor BevelColorDisabled() const { return FBevelColorDisabled; }
-    void SetBevelColorDisabled(TColor V) { SetLook(FBevelColorDisabled, V); }
+    void SetBevelColorDisabled(TColor V) { Change(FBevelColorDisabled, V); }
     TColor BevelColorDown() const { return FBevelColorDown; }
-    void SetBevelColorDown(TColor V) { SetLook(FBevelColorDown, V); }
+    void SetBevelColorDown(TColor V) { Change(FBevelColorDown, V); }
     bool DropDownButton() const { return FDropDownButton; }
-    void SetDropDownButton(bool V) { SetLook(FDropDownButton, V); }
+    void SetDropDownButton(bool V) { Change(FDropDownButton, V); }
     TColor DropDownArrowColor() const { return FDropDownArrowColor; }
-    void SetDropDownArrowColor(TColor V) { SetLook(FDropDownArrowColor, V); }
+    void SetDropDownArrowColor(TColor V) { Change(FDropDownArrowColor, V); }
     TNotifyEvent OnDropDown;
     // A control shown in a drop-down window under the button on every press; assigning
     // one hides it until then.
@@ -85,7 +85,7 @@ class TSmoothToggleButton : public TSmoothFocusable {
     // Ignored when equal, or while down and AllowAllUp is false; raises no OnClick.
     void SetDown(bool V);
     bool AutoToggle() const { return FAutoToggle; }
-    void SetAutoToggle(bool V) { SetLook(FAutoToggle, V); }
+    void SetAutoToggle(bool V) { Change(FAutoToggle, V); }
     TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V) { FPicture->Assign(V); }
     TSmGDIPPicture* PictureDisabled() const { return FPictureDisabled.get(); }
@@ -95,9 +95,9 @@ class TSmoothToggleButton : public TSmoothFocusable {
     TGDIPButton* Appearance() const { return FAppearance.get(); }
     void SetAppearance(TGDIPButton* V) { FAppearance->Assign(V); }
     int VerticalSpacing() const { return FVerticalSpacing; }
-    void SetVerticalSpacing(int V) { SetLook(FVerticalSpacing, V); }
+    void SetVerticalSpacing(int V) { Change(FVerticalSpacing, V); }
     int HorizontalSpacing() const { return FHorizontalSpacing; }
-    void SetHorizontalSpacing(int V) { SetLook(FHorizontalSpacing, V); }
+    void SetHorizontalSpacing(int V) { Change(FHorizontalSpacing, V); }
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult V) { FModalResult = V; }
     std::string Version() const { return "1.4.3.6"; }
@@ -105,9 +105,9 @@ class TSmoothToggleButton : public TSmoothFocusable {
     TSmoothToggleButtonStatus* Status() const { return FStatus.get(); }
     void SetStatus(TSmoothToggleButtonStatus* V) { FStatus->Assign(V); }
     int GroupIndex() const { return FGroupIndex; }
-    void SetGroupIndex(int V) { SetLook(FGroupIndex, V); }
+    void SetGroupIndex(int V) { Change(FGroupIndex, V); }
     bool ShowFocus() const { return FShowFocus; }
-    void SetShowFocus(bool V) { SetLook(FShowFocus, V); }
+    void SetShowFocus(bool V) { Change(FShowFocus, V); }
     TSmoothToggleButtonState State() const { return FState; }
 
     // Gives the parent form a non-zero modal result, then raises OnClick when enabled.
@@ -143,11 +143,8 @@ protected:
     void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
-    template <class T> void SetLook(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Invalidate();
-    }
+    friend TChangeNotifier;
+    void Changed() { Invalidate(); }
     void TellGroup();
     void ButtonPressed(int Group, TSmoothToggleButton* Sender);
     void UndoPress();
