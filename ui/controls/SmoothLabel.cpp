@@ -53,11 +53,10 @@ struct TCaptionText {
 int LabelAutoSizeExtent(double Measured) { return RoundHalfEven(Measured + 2); }
 
 TSmoothLabelCaption::TSmoothLabelCaption(TSmoothLabel* AOwner)
-    : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FFont(std::make_unique<TFont>())
+    : TSmoothGradientCaption(0xFFE09F, 0x754F00), FOwner(AOwner), FFont(std::make_unique<TFont>())
 {
     FFont->SetSize(20);
     FFont->OnChange = [this](TObject*) { Changed(); };
-    FPicture->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothLabelCaption::~TSmoothLabelCaption() = default;
@@ -96,14 +95,7 @@ void TSmoothLabelCaption::Assign(TPersistent* Source)
     if (!s || s == this)
         return;
     FLocation = s->FLocation;
-    FLeft = s->FLeft;
-    FTop = s->FTop;
-    FStartColor = s->FStartColor;
-    FEndColor = s->FEndColor;
-    FGradientType = s->FGradientType;
-    FHatchStyle = s->FHatchStyle;
-    FStartOpacity = s->FStartOpacity;
-    FEndOpacity = s->FEndOpacity;
+    AssignBrush(*s);
     FFont->Assign(s->FFont.get());
     FPicture->Assign(s->FPicture.get());
     FText = s->FText;
@@ -282,25 +274,8 @@ void TSmoothLabel::DrawCaption(TSmoothLabelCaption* c, TGPGraphics* g, const TGP
     g->SetTextRenderingHint(FTextRendering == tClearType ? TextRenderingHintClearTypeGridFit
                                                          : TextRenderingHintAntiAliasGridFit);
     const REAL bw = REAL(w), bh = REAL(h);
-    std::unique_ptr<TGPBrush> brush;
-    switch (c->GradientType()) {
-    case gtSolid: brush = std::make_unique<TGPSolidBrush>(start); break;
-    case gtVertical:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy), PointF(fx, fy + bh), start, end);
-        break;
-    case gtHorizontal:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy), PointF(fx + bw, fy), start, end);
-        break;
-    case gtForwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy), PointF(fx + bw, fy + bh), start, end);
-        break;
-    case gtBackwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy + bh), PointF(fx + bw, fy), end, start);
-        break;
-    case gtHatch: brush = std::make_unique<TGPHatchBrush>(c->HatchStyle(), start, end); break;
-    case gtTexture: brush.reset(c->Picture()->CreateTextureBrush(WrapModeTile)); break;
-    default: break;  // radial, angle, path and none draw no caption
-    }
+    std::unique_ptr<TGPBrush> brush(
+        NewTextBrush(c->GradientType(), start, end, RectF(fx, fy, bw, bh), c->HatchStyle(), c->Picture()));
     if (!brush)
         return;
     g->DrawString(text.Text, INT(text.Text.size()), text.Font.get(), RectF(fx, fy, bw, bh), text.Format.get(),
@@ -325,10 +300,10 @@ void TSmoothLabelCaption::DeclareProperties(TClassBuilder<TSmoothLabelCaption>& 
     P.Integer("Left", &C::FLeft, &C::SetLeft).Default(0);
     P.Integer("Top", &C::FTop, &C::SetTop).Default(0);
     P.Object("Picture", &C::Picture, &C::SetPicture);
-    P.Integer("ColorStart", &C::FStartColor, &C::SetColorStart, "TColor").Default(0xFFE09F);
-    P.Integer("ColorEnd", &C::FEndColor, &C::SetColorEnd, "TColor").Default(0x754F00);
-    P.Integer("OpacityStart", &C::FStartOpacity, &C::SetOpacityStart, "Byte").Default(255);
-    P.Integer("OpacityEnd", &C::FEndOpacity, &C::SetOpacityEnd, "Byte").Default(255);
+    P.Integer("ColorStart", &C::FColorStart, &C::SetColorStart, "TColor").Default(0xFFE09F);
+    P.Integer("ColorEnd", &C::FColorEnd, &C::SetColorEnd, "TColor").Default(0x754F00);
+    P.Integer("OpacityStart", &C::FOpacityStart, &C::SetOpacityStart, "Byte").Default(255);
+    P.Integer("OpacityEnd", &C::FOpacityEnd, &C::SetOpacityEnd, "Byte").Default(255);
     P.Enum("GradientType", SmGradientTypeInfo(), &C::FGradientType, &C::SetGradientType).Default(gtVertical);
     P.Enum("HatchStyle", HatchStyleInfo(), &C::FHatchStyle, &C::SetHatchStyle).Default(HatchStyleHorizontal);
 }

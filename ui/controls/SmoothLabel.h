@@ -6,6 +6,7 @@
 #include "platform/controls/Controls.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/SmStyleIF.h"
+#include "ui/controls/SmoothGradientCaption.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -32,8 +33,8 @@ enum TTextRenderingHint : int32_t {
     tClearType
 };
 
-class TSmoothLabelCaption : public TPersistent, public TChangeNotifier<TSmoothLabelCaption> {
-    DCS_CLASS(TSmoothLabelCaption, TPersistent)
+class TSmoothLabelCaption : public TSmoothGradientCaption {
+    DCS_CLASS(TSmoothLabelCaption, TSmoothGradientCaption)
 
     explicit TSmoothLabelCaption(TSmoothLabel* AOwner);
     static void DeclareProperties(TClassBuilder<TSmoothLabelCaption>& P);
@@ -46,46 +47,19 @@ class TSmoothLabelCaption : public TPersistent, public TChangeNotifier<TSmoothLa
     void SetLocation(TSmoothLabelLocation V) { Change(FLocation, V); }
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* V);
-    int Left() const { return FLeft; }
-    void SetLeft(int V) { Change(FLeft, V); }
-    int Top() const { return FTop; }
-    void SetTop(int V) { Change(FTop, V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V);
-    TColor ColorStart() const { return FStartColor; }
-    void SetColorStart(TColor V) { Change(FStartColor, V); }
-    TColor ColorEnd() const { return FEndColor; }
-    void SetColorEnd(TColor V) { Change(FEndColor, V); }
-    uint8_t OpacityStart() const { return FStartOpacity; }
-    void SetOpacityStart(uint8_t V) { Change(FStartOpacity, V); }
-    uint8_t OpacityEnd() const { return FEndOpacity; }
-    void SetOpacityEnd(uint8_t V) { Change(FEndOpacity, V); }
-    TSmGradientType GradientType() const { return FGradientType; }
-    void SetGradientType(TSmGradientType V) { Change(FGradientType, V); }
-    gdiplus::HatchStyle HatchStyle() const { return FHatchStyle; }
-    void SetHatchStyle(gdiplus::HatchStyle V) { Change(FHatchStyle, V); }
     // Published for layouts that bind it; the caption never fires it.
     TNotifyEvent OnChange;
 
     void Assign(TPersistent* Source) override;
+    // Tells the owning label.
+    void Changed() override;
 
 private:
-    friend TChangeNotifier;
-    void Changed();
-
     TSmoothLabel* FOwner;
-    TSmGradientType FGradientType = gtVertical;
     TSmoothLabelLocation FLocation = plCenterCenter;
-    std::unique_ptr<TSmGDIPPicture> FPicture;
-    TColor FEndColor = 0x754F00;
-    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal;
     std::unique_ptr<TFont> FFont;
-    uint8_t FStartOpacity = 255;
     std::string FText;
-    int FTop = 0;
-    int FLeft = 0;
-    uint8_t FEndOpacity = 255;
-    TColor FStartColor = 0xFFE09F;
 };
 
 // The auto size of one extent: the measured size plus 2, rounded (halves to even).

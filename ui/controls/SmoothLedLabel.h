@@ -6,6 +6,7 @@
 #include "platform/controls/Controls.h"
 #include "ui/controls/GDIPPainters.h"
 #include "ui/controls/SmStyleIF.h"
+#include "ui/controls/SmoothGradientCaption.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -16,33 +17,16 @@ namespace dcs::smooth {
 class TSmoothLedLabel;
 using TSmoothLedLabelValueType = TLedValueType;
 
-class TSmoothLedLabelCaption : public TPersistent, public TChangeNotifier<TSmoothLedLabelCaption> {
-    DCS_CLASS(TSmoothLedLabelCaption, TPersistent)
+class TSmoothLedLabelCaption : public TSmoothGradientCaption {
+    DCS_CLASS(TSmoothLedLabelCaption, TSmoothGradientCaption)
 
     explicit TSmoothLedLabelCaption(TSmoothLedLabel* AOwner);
     static void DeclareProperties(TClassBuilder<TSmoothLedLabelCaption>& P);
     ~TSmoothLedLabelCaption() override;
 
-    TSmGradientType GradientType() const { return FGradientType; }
-    void SetGradientType(TSmGradientType V) { Change(FGradientType, V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V);
-    TColor ColorEnd() const { return FEndColor; }
-    void SetColorEnd(TColor V) { Change(FEndColor, V); }
-    gdiplus::HatchStyle HatchStyle() const { return FHatchStyle; }
-    void SetHatchStyle(gdiplus::HatchStyle V) { Change(FHatchStyle, V); }
-    uint8_t OpacityStart() const { return FStartOpacity; }
-    void SetOpacityStart(uint8_t V) { Change(FStartOpacity, V); }
     double Value() const { return FValue; }
     void SetValue(double V) { Change(FValue, V); }
-    int Top() const { return FTop; }
-    void SetTop(int V) { Change(FTop, V); }
-    int Left() const { return FLeft; }
-    void SetLeft(int V) { Change(FLeft, V); }
-    uint8_t OpacityEnd() const { return FEndOpacity; }
-    void SetOpacityEnd(uint8_t V) { Change(FEndOpacity, V); }
-    TColor ColorStart() const { return FStartColor; }
-    void SetColorStart(TColor V) { Change(FStartColor, V); }
     TColor ColorOff() const { return FColorOff; }
     void SetColorOff(TColor V) { Change(FColorOff, V); }
     uint8_t ColorOffOpacity() const { return FColorOffOpacity; }
@@ -63,22 +47,11 @@ class TSmoothLedLabelCaption : public TPersistent, public TChangeNotifier<TSmoot
 
     // Copies every setting but the owner and OnChange, then notifies once.
     void Assign(TPersistent* Source) override;
+    void Changed() override;
 
 private:
-    friend TChangeNotifier;
-    void Changed();
-
     TSmoothLedLabel* FOwner;
-    TSmGradientType FGradientType = gtVertical;
-    std::unique_ptr<TSmGDIPPicture> FPicture;
-    TColor FEndColor = 255;
-    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal;
-    uint8_t FStartOpacity = 255;
     double FValue = 0;
-    int FTop = 0;
-    int FLeft = 0;
-    uint8_t FEndOpacity = 255;
-    TColor FStartColor = 0x4080FF;
     TColor FColorOff = 0x808080;
     uint8_t FColorOffOpacity = 255;
     int FAngle = 0;

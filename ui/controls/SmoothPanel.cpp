@@ -56,7 +56,7 @@ void TSmoothPanelCaption::DeclareProperties(TClassBuilder<TSmoothPanelCaption>& 
 }
 
 TSmoothPanelCaption::TSmoothPanelCaption(TSmoothPanel* AOwner)
-    : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FFont(std::make_unique<TFont>()),
+    : TSmoothGradientCaption(0xB0721C, 0x9F661A), FOwner(AOwner), FFont(std::make_unique<TFont>()),
       FHTMLFont(std::make_unique<TFont>())
 {
     FFont->SetName("Tahoma");
@@ -64,7 +64,6 @@ TSmoothPanelCaption::TSmoothPanelCaption(TSmoothPanel* AOwner)
     FHTMLFont->SetName("Tahoma");
     FFont->OnChange = [this](TObject*) { Changed(); };
     FHTMLFont->OnChange = [this](TObject*) { Changed(); };
-    FPicture->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothPanelCaption::~TSmoothPanelCaption() = default;
@@ -82,14 +81,7 @@ void TSmoothPanelCaption::Assign(TPersistent* Source)
         return;
     FText = s->FText;
     FLocation = s->FLocation;
-    FLeft = s->FLeft;
-    FTop = s->FTop;
-    FColorStart = s->FColorStart;
-    FColorEnd = s->FColorEnd;
-    FGradientType = s->FGradientType;
-    FHatchStyle = s->FHatchStyle;
-    FOpacityStart = s->FOpacityStart;
-    FOpacityEnd = s->FOpacityEnd;
+    AssignBrush(*s);
     FPicture->Assign(s->FPicture.get());
     FHTMLText = s->FHTMLText;
     FHTMLLocation = s->FHTMLLocation;
@@ -351,26 +343,9 @@ void TSmoothPanel::DrawCaption(TGPGraphics* g, TGPRectF& F, int& CaptionHeight)
     // Text brush.
     const ARGB start = ARGBFromColor(c->OpacityStart(), c->ColorStart());
     const ARGB end = ARGBFromColor(c->OpacityEnd(), c->ColorEnd() == clNone ? c->ColorStart() : c->ColorEnd());
-    const REAL fx = REAL(x), fy = REAL(y), tw = box.Width, th = box.Height;
-    std::unique_ptr<TGPBrush> brush;
-    switch (c->GradientType()) {
-    case gtSolid: brush = std::make_unique<TGPSolidBrush>(start); break;
-    case gtVertical:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy}, TGPPointF {fx, fy + th}, start, end);
-        break;
-    case gtHorizontal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy}, TGPPointF {fx + tw, fy}, start, end);
-        break;
-    case gtForwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy}, TGPPointF {fx + tw, fy + th}, start, end);
-        break;
-    case gtBackwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy + th}, TGPPointF {fx + tw, fy}, end, start);
-        break;
-    case gtHatch: brush = std::make_unique<TGPHatchBrush>(c->HatchStyle(), start, end); break;
-    case gtTexture: brush.reset(c->Picture()->CreateTextureBrush(WrapModeTile)); break;
-    default: break;
-    }
+    const REAL fx = REAL(x), fy = REAL(y);
+    std::unique_ptr<TGPBrush> brush(NewTextBrush(
+        c->GradientType(), start, end, TGPRectF {fx, fy, box.Width, box.Height}, c->HatchStyle(), c->Picture()));
     if (brush) {
         const REAL s = REAL(FFill->ShadowColor() != clNone ? FFill->ShadowOffset() : 0);
         g->DrawString(text, -1, font.get(),

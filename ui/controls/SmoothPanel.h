@@ -13,6 +13,7 @@
 #include "ui/controls/HtmlText.h"
 #include "ui/controls/SmHintInfo.h"
 #include "ui/controls/SmStyleIF.h"
+#include "ui/controls/SmoothGradientCaption.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -50,26 +51,17 @@ class TSmoothPanel;
     Type Name() const { return F##Name; }                                                                              \
     void Set##Name(Type V) { Change(F##Name, V); }
 
-class TSmoothPanelCaption : public TPersistent, public TChangeNotifier<TSmoothPanelCaption> {
-    DCS_CLASS(TSmoothPanelCaption, TPersistent)
+class TSmoothPanelCaption : public TSmoothGradientCaption {
+    DCS_CLASS(TSmoothPanelCaption, TSmoothGradientCaption)
 
     explicit TSmoothPanelCaption(TSmoothPanel* AOwner);
     ~TSmoothPanelCaption() override;
 
     DCS_CAPTION_PROPERTY(std::string, Text)
     DCS_CAPTION_PROPERTY(TSmoothPanelLocation, Location)
-    DCS_CAPTION_PROPERTY(int, Left)
-    DCS_CAPTION_PROPERTY(int, Top)
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* V) { FFont->Assign(V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V) { FPicture->Assign(V); }
-    DCS_CAPTION_PROPERTY(TColor, ColorStart)
-    DCS_CAPTION_PROPERTY(TColor, ColorEnd)
-    DCS_CAPTION_PROPERTY(uint8_t, OpacityStart)
-    DCS_CAPTION_PROPERTY(uint8_t, OpacityEnd)
-    DCS_CAPTION_PROPERTY(TSmGradientType, GradientType)
-    DCS_CAPTION_PROPERTY(gdiplus::HatchStyle, HatchStyle)
     DCS_CAPTION_PROPERTY(TColor, LineColor)
     DCS_CAPTION_PROPERTY(bool, Line)
     DCS_CAPTION_PROPERTY(TColor, BackgroundColor)
@@ -92,25 +84,16 @@ class TSmoothPanelCaption : public TPersistent, public TChangeNotifier<TSmoothPa
     void Assign(TPersistent* Source) override;
     void SaveToFile(TFillIniFile&, const std::string&) {}
     void LoadFromFile(TFillIniFile&, const std::string&) {}
+    // Tells the owning panel.
+    void Changed() override;
 
     static void DeclareProperties(TClassBuilder<TSmoothPanelCaption>& P);
 
 private:
-    friend TChangeNotifier;
-    void Changed();
-
     TSmoothPanel* FOwner;
-    TSmGradientType FGradientType = gtVertical;
     TSmoothPanelLocation FLocation = panel::plTopLeft;
-    std::unique_ptr<TSmGDIPPicture> FPicture;
-    TColor FColorEnd = 0x9F661A;
-    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal;
     std::unique_ptr<TFont> FFont;
-    uint8_t FOpacityStart = 255;
     std::string FText;
-    int FTop = 0, FLeft = 0;
-    uint8_t FOpacityEnd = 255;
-    TColor FColorStart = 0xB0721C;
     std::string FHTMLText;
     TSmoothPanelLocation FHTMLLocation = panel::plCenterCenter;
     int FHTMLTop = 0, FHTMLLeft = 0;
