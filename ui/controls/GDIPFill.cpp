@@ -111,9 +111,7 @@ TPictureSize FitPictureSize(int PW, int PH, int BW, int BH, TPictureMode Mode)
     return {BW, RoundHalfEven(double(PH) * BW / PW)};
 }
 
-namespace {
-// Strokes the rounded outline dotted, one pixel wide, without smoothing.
-void DottedOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType, ARGB colour)
+void DrawDottedOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType, ARGB colour)
 {
     std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(R, Rounding, RoundingType));
     TGPPen pen(colour, 1);
@@ -123,11 +121,10 @@ void DottedOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundin
     g->DrawPath(&pen, path.get());
     g->SetSmoothingMode(old);
 }
-}  // namespace
 
 void DrawFocusOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType)
 {
-    DottedOutline(g, R, Rounding, RoundingType, 0xFF000000);
+    DrawDottedOutline(g, R, Rounding, RoundingType, 0xFF000000);
 }
 
 // ------------------------------------------------------------------ hex text
@@ -512,7 +509,7 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* g, const TGPRectF& Rin, uint8_t ABorderOpa
     FFocusRect =
         TGPRectF {R.X + FBorderWidth, R.Y + FBorderWidth, R.Width - 2 * FBorderWidth, R.Height - 2 * FBorderWidth};
     if (Focus)
-        DottedOutline(g, FFocusRect, FRounding - FBorderWidth, FRoundingType, ARGBFromColor(oc, FocusColor));
+        DrawDottedOutline(g, FFocusRect, FRounding - FBorderWidth, FRoundingType, ARGBFromColor(oc, FocusColor));
     if (FBackGroundPictureMode == pmOutsideFill && !FBackGroundPicture->Empty() && FGradientType == gtTexture)
         PlacePicture(g, R, FBackGroundPicture.get(), FBackGroundPicturePosition, FBackGroundPictureLeft,
                      FBackGroundPictureTop, FBackGroundPicture->Width(), FBackGroundPicture->Height(),

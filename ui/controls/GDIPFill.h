@@ -75,7 +75,10 @@ struct TPictureSize {
     bool operator==(const TPictureSize&) const = default;
 };
 TPictureSize FitPictureSize(int PW, int PH, int BW, int BH, TPictureMode Mode);
-// Dotted one-pixel black outline along the rounded path, drawn without smoothing.
+// A dotted one-pixel outline along the rounded path, drawn without smoothing.
+void DrawDottedOutline(TGPGraphics* Graphics, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType,
+                       ARGB Colour);
+// The same in black.
 void DrawFocusOutline(TGPGraphics* Graphics, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType);
 
 // Hex text of bytes: two upper-case digits per byte. Decoding takes pairs (an odd last

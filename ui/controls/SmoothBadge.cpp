@@ -61,12 +61,4 @@ void TSmoothBadge::DeclareProperties(TClassBuilder<TSmoothBadge>& P)
     P.Object("Appearance", &B::Appearance, &B::SetAppearance);
 }
 
-void TakeParentFont(TGDIPButton& Appearance, TFont* ParentFont)
-{
-    TNotifyEvent hook = std::move(Appearance.OnFontChange);
-    Appearance.OnFontChange = nullptr;
-    Appearance.Font()->Assign(ParentFont);
-    Appearance.OnFontChange = std::move(hook);
-}
-
 }  // namespace dcs::smooth

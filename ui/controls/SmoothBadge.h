@@ -51,7 +51,4 @@ private:
     std::unique_ptr<TGDIPStatus> FAppearance;
 };
 
-// A parent's font copied into a face's font without counting as the face's own change.
-void TakeParentFont(TGDIPButton& Appearance, TFont* ParentFont);
-
 }  // namespace dcs::smooth

@@ -4,13 +4,8 @@
 // state, and repeat its click while held. GUI thread only.
 #pragma once
 
-#include "platform/controls/Controls.h"
-#include "platform/win/Timer.h"
-#include "ui/controls/GDIPButton.h"
 #include "ui/controls/SmStyleIF.h"
-#include "ui/controls/SmoothBadge.h"
-#include "ui/controls/SmoothFocusable.h"
-#include "ui/controls/StoreChanged.h"
+#include "ui/controls/SmoothPressable.h"
 
 #include <memory>
 #include <string>
@@ -34,8 +29,8 @@ class TSmoothToggleButtonStatus : public TSmoothBadge {
     explicit TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner);
 };
 
-class TSmoothToggleButton : public TSmoothFocusable, public TChangeNotifier<TSmoothToggleButton> {
-    DCS_CLASS(TSmoothToggleButton, TSmoothFocusable)
+class TSmoothToggleButton : public TSmoothPressable {
+    DCS_CLASS(TSmoothToggleButton, TSmoothPressable)
 
     explicit TSmoothToggleButton(TComponent* AOwner);
     ~TSmoothToggleButton() override;
@@ -43,13 +38,7 @@ class TSmoothToggleButton : public TSmoothFocusable, public TChangeNotifier<TSmo
     bool AllowAllUp() const { return FAllowAllUp; }
     // Tells the group, whose members take the value.
     void SetAllowAllUp(bool V);
-    bool AllowTimer() const { return FAllowTimer; }
     void SetAllowTimer(bool V);
-    int InitPause() const { return FInitPause; }
-    void SetInitPause(int V) { Change(FInitPause, V); }
-    int RepeatInterval() const { return FRepeatInterval; }
-    void SetRepeatInterval(int V) { Change(FRepeatInterval, V); }
-    bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
     void SetAutoSizeToPicture(bool V) { Change(FAutoSizeToPicture, V); }
     TColor Color() const { return FColor; }
     void SetColor(TColor V) { Change(FColor, V); }
@@ -86,32 +75,21 @@ class TSmoothToggleButton : public TSmoothFocusable, public TChangeNotifier<TSmo
     void SetDown(bool V);
     bool AutoToggle() const { return FAutoToggle; }
     void SetAutoToggle(bool V) { Change(FAutoToggle, V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
-    void SetPicture(TSmGDIPPicture* V) { FPicture->Assign(V); }
+    void SetPicture(TSmGDIPPicture* V) { Picture()->Assign(V); }
     TSmGDIPPicture* PictureDisabled() const { return FPictureDisabled.get(); }
     void SetPictureDisabled(TSmGDIPPicture* V) { FPictureDisabled->Assign(V); }
     TSmGDIPPicture* PictureDown() const { return FPictureDown.get(); }
     void SetPictureDown(TSmGDIPPicture* V) { FPictureDown->Assign(V); }
-    TGDIPButton* Appearance() const { return FAppearance.get(); }
-    void SetAppearance(TGDIPButton* V) { FAppearance->Assign(V); }
-    int VerticalSpacing() const { return FVerticalSpacing; }
-    void SetVerticalSpacing(int V) { Change(FVerticalSpacing, V); }
-    int HorizontalSpacing() const { return FHorizontalSpacing; }
-    void SetHorizontalSpacing(int V) { Change(FHorizontalSpacing, V); }
-    TModalResult ModalResult() const { return FModalResult; }
-    void SetModalResult(TModalResult V) { FModalResult = V; }
     std::string Version() const { return "1.4.3.6"; }
     void SetVersion(const std::string&) {}
-    TSmoothToggleButtonStatus* Status() const { return FStatus.get(); }
-    void SetStatus(TSmoothToggleButtonStatus* V) { FStatus->Assign(V); }
+    TSmoothToggleButtonStatus* Status() const { return static_cast<TSmoothToggleButtonStatus*>(Badge()); }
+    void SetStatus(TSmoothToggleButtonStatus* V) { Badge()->Assign(V); }
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int V) { Change(FGroupIndex, V); }
-    bool ShowFocus() const { return FShowFocus; }
-    void SetShowFocus(bool V) { Change(FShowFocus, V); }
     TSmoothToggleButtonState State() const { return FState; }
 
     // Gives the parent form a non-zero modal result, then raises OnClick when enabled.
-    virtual void DoClick();
+    void DoClick() override;
     // Actions and Enter/Space on a down button that cannot come up: toggles when
     // allowed (telling the group when it goes down) and raises OnClick once.
     void Click() override;
@@ -123,7 +101,6 @@ class TSmoothToggleButton : public TSmoothFocusable, public TChangeNotifier<TSmo
     void SetColorTones(const TColorTones& ATones);
 
     void Assign(TPersistent* Source) override;
-    void SetEnabled(bool V) override;
     void WndProc(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -134,7 +111,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseEnter() override;
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override { Invalidate(); }
@@ -143,20 +119,13 @@ protected:
     void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
-    friend TChangeNotifier;
-    void Changed() { Invalidate(); }
     void TellGroup();
     void ButtonPressed(int Group, TSmoothToggleButton* Sender);
     void UndoPress();
-    void RepeatTick();
     void Toggle();
     void DropDown();
 
     bool FAllowAllUp = true;
-    bool FAllowTimer = false;
-    int FInitPause = 500;
-    int FRepeatInterval = 100;
-    bool FAutoSizeToPicture = false;
     TColor FColor = 0xC0C0C0;
     TColor FColorDisabled = 0x808080;
     TColor FColorDown = clNone;
@@ -170,24 +139,14 @@ private:
     TColor FDropDownArrowColor = clBlack;
     bool FDown = false;
     bool FAutoToggle = true;
-    std::unique_ptr<TSmGDIPPicture> FPicture, FPictureDisabled, FPictureDown;
-    std::unique_ptr<TGDIPButton> FAppearance;
-    int FVerticalSpacing = 5;
-    int FHorizontalSpacing = 5;
-    TModalResult FModalResult = mrNone;
-    std::unique_ptr<TSmoothToggleButtonStatus> FStatus;
+    std::unique_ptr<TSmGDIPPicture> FPictureDisabled, FPictureDown;
     int FGroupIndex = 0;
-    bool FShowFocus = true;
 
     TSmoothToggleButtonState FState = bsUp;
     bool FMouseDown = false;
     bool FPressActed = false;  // the press changed Down (a refused one did not)
-    bool FMouseInside = false;
-    bool FPauseClick = false;
-    TTimer* FClickTimer = nullptr;  // owned
     TWinControl* FDropDownControl = nullptr;
     THintWindow* FDropDownWindow = nullptr;  // owned, made on first use
-    bool FDesignTime = false;
 };
 
 }  // namespace dcs::smooth
