@@ -2,8 +2,8 @@
 
 namespace dcs::smooth {
 
-TSmoothBadge::TSmoothBadge(std::function<void()> OwnerChanged)
-    : FOwnerChanged(std::move(OwnerChanged)), FAppearance(std::make_unique<TGDIPStatus>())
+TSmoothBadge::TSmoothBadge(std::function<void()> OwnerChanged, std::string Caption)
+    : FOwnerChanged(std::move(OwnerChanged)), FCaption(std::move(Caption)), FAppearance(std::make_unique<TGDIPStatus>())
 {
     FAppearance->OnChange = [this](TObject*) { Changed(); };
 }
@@ -49,6 +49,15 @@ void TSmoothBadge::Assign(TPersistent* Source)
     SetOffsetLeft(s->FOffsetLeft);
     SetVisible(s->FVisible);
     SetCaption(s->FCaption);
+}
+
+void TSmoothBadge::CopyQuietly(const TSmoothBadge& Source)
+{
+    FAppearance->Assign(Source.FAppearance.get());
+    FCaption = Source.FCaption;
+    FOffsetTop = Source.FOffsetTop;
+    FOffsetLeft = Source.FOffsetLeft;
+    FVisible = Source.FVisible;
 }
 
 void TSmoothBadge::DeclareProperties(TClassBuilder<TSmoothBadge>& P)

@@ -1,5 +1,5 @@
-// The status badge of a smooth button's top right corner: offsets, visibility, caption
-// and its look. GUI thread only.
+// The status badge of a smooth button's or a tab's top right corner: offsets,
+// visibility, caption and its look. GUI thread only.
 #pragma once
 
 #include "ui/controls/GDIPButton.h"
@@ -15,7 +15,7 @@ class TSmoothBadge : public TPersistent, public TChangeNotifier<TSmoothBadge> {
     DCS_CLASS(TSmoothBadge, TPersistent)
 
     // OwnerChanged runs after every change (after OnChange).
-    explicit TSmoothBadge(std::function<void()> OwnerChanged);
+    explicit TSmoothBadge(std::function<void()> OwnerChanged, std::string Caption = {});
     ~TSmoothBadge() override;
 
     int OffsetTop() const { return FOffsetTop; }
@@ -38,6 +38,10 @@ class TSmoothBadge : public TPersistent, public TChangeNotifier<TSmoothBadge> {
     void Assign(TPersistent* Source) override;
 
     static void DeclareProperties(TClassBuilder<TSmoothBadge>& P);
+
+protected:
+    // The look, offsets, visibility and caption of Source; only the look's copy tells.
+    void CopyQuietly(const TSmoothBadge& Source);
 
 private:
     friend TChangeNotifier<TSmoothBadge>;

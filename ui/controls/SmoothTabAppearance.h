@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/controls/GDIPButton.h"
+#include "ui/controls/SmoothBadge.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -14,40 +15,15 @@ namespace dcs::smooth {
 class TSmoothTabPage;
 class TSmoothTabAppearance;
 
-class TSmoothTabStatus : public TPersistent, public TChangeNotifier<TSmoothTabStatus> {
-    DCS_CLASS(TSmoothTabStatus, TPersistent)
+// The badge of a tab; its caption starts as "0".
+class TSmoothTabStatus : public TSmoothBadge {
+    DCS_CLASS(TSmoothTabStatus, TSmoothBadge)
 
     explicit TSmoothTabStatus(TSmoothTabAppearance* AOwner);
-    ~TSmoothTabStatus() override;
 
-    int OffsetTop() const { return FOffsetTop; }
-    void SetOffsetTop(int V);
-    int OffsetLeft() const { return FOffsetLeft; }
-    void SetOffsetLeft(int V);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool V);
-    const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& V);
-    TGDIPStatus* Appearance() const { return FAppearance.get(); }
-    // Copies into the owned badge appearance.
-    void SetAppearance(TGDIPStatus* V);
-    TNotifyEvent OnChange;
-
-    // From another status: badge appearance, caption, offsets and visibility; no
+    // From another tab status: badge appearance, caption, offsets and visibility; no
     // notification of its own. Other sources are ignored.
     void Assign(TPersistent* Source) override;
-
-    static void DeclareProperties(TClassBuilder<TSmoothTabStatus>& P);
-
-private:
-    friend TChangeNotifier;
-    void Changed();
-    TSmoothTabAppearance* FOwner;
-    int FOffsetTop = 0;
-    int FOffsetLeft = 0;
-    bool FVisible = false;
-    std::string FCaption = "0";
-    std::unique_ptr<TGDIPStatus> FAppearance;
 };
 
 #define DCS_TAB_PROPERTY(Type, Name)                                                                                   \
