@@ -10,6 +10,8 @@
 
 namespace dcs::smooth {
 
+using namespace label;
+
 namespace {
 
 // Family, font and string format of one caption, made per paint or measurement.

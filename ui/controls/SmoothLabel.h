@@ -16,6 +16,9 @@ namespace dcs::smooth {
 
 class TSmoothLabel;
 
+// The label's locations and text renderings. The panel names its own values alike, so
+// these are known only in the unit's namespace: label::plCenterCenter.
+namespace label {
 enum TSmoothLabelLocation : int32_t {
     plTopLeft,
     plTopCenter,
@@ -32,6 +35,9 @@ enum TTextRenderingHint : int32_t {
     tAntiAlias,
     tClearType
 };
+}  // namespace label
+using label::TSmoothLabelLocation;
+using label::TTextRenderingHint;
 
 class TSmoothLabelCaption : public TSmoothGradientCaption {
     DCS_CLASS(TSmoothLabelCaption, TSmoothGradientCaption)
@@ -57,7 +63,7 @@ class TSmoothLabelCaption : public TSmoothGradientCaption {
 
 private:
     TSmoothLabel* FOwner;
-    TSmoothLabelLocation FLocation = plCenterCenter;
+    TSmoothLabelLocation FLocation = label::plCenterCenter;
     std::unique_ptr<TFont> FFont;
     std::string FText;
 };
@@ -130,7 +136,7 @@ private:
     bool FTransparent = true;
     std::unique_ptr<TGDIPFill> FFill;
     bool FWordWrap = false;
-    TTextRenderingHint FTextRendering = tAntiAlias;
+    TTextRenderingHint FTextRendering = label::tAntiAlias;
     std::unique_ptr<TSmoothLabelCaption> FCaptionShadow;
     bool FCaptionShadowVisible = false;
     int FCaptionShadowOffsetTop = 1;

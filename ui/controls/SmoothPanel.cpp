@@ -18,9 +18,8 @@ using namespace panel;
 // TSmoothPanelCaption
 
 namespace {
-const TEnumInfo kPanelLocations {"TSmoothPanelLocation",
-                                 {"plTopLeft", "plTopCenter", "plTopRight", "plCenterLeft", "plCenterCenter",
-                                  "plCenterRight", "plBottomLeft", "plBottomCenter", "plBottomRight", "plCustom"}};
+// The label's location names under the panel's type name.
+const TEnumInfo kPanelLocations {"TSmoothPanelLocation", SmoothLabelLocationInfo().Names};
 const TEnumInfo kPanelTextRenderings {"TSmoothPanelTextRenderingHint",
                                       {"tAntiAlias", "tAntiAliasGridFit", "tClearType"}};
 }  // namespace

@@ -21,8 +21,8 @@
 
 namespace dcs::smooth {
 
-// The panel's locations and text renderings. The smooth label declares values of the same
-// names, so the panel's live in a namespace of their own and a file may use both controls.
+// The panel's locations and text renderings. The label names its own values alike, so
+// these are known only in the unit's namespace: panel::plTopLeft.
 namespace panel {
 enum TSmoothPanelLocation : int32_t {
     plTopLeft,

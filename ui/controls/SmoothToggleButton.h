@@ -18,10 +18,16 @@ namespace dcs::smooth {
 
 class TSmoothToggleButton;
 
+// The toggle button's states, in the unit's own namespace and, as no other control's
+// names clash with them, known unqualified too.
+namespace togglebutton {
 enum TSmoothToggleButtonState : int32_t {
     bsDown,
     bsUp
 };
+}  // namespace togglebutton
+using togglebutton::TSmoothToggleButtonState;
+using enum togglebutton::TSmoothToggleButtonState;
 
 class TSmoothToggleButtonStatus : public TSmoothBadge {
     DCS_CLASS(TSmoothToggleButtonStatus, TSmoothBadge)

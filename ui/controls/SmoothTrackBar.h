@@ -22,10 +22,16 @@ class TToolTipWindow;
 
 namespace dcs::smooth {
 
+// The track bar's direction, in the unit's own namespace and, as no other control's names
+// clash with its values, known unqualified too.
+namespace trackbar {
 enum TSmoothTrackBarDirection : int32_t {
     dVertical,
     dHorizontal
 };
+}  // namespace trackbar
+using trackbar::TSmoothTrackBarDirection;
+using enum trackbar::TSmoothTrackBarDirection;
 
 using TSmoothTrackBarValueChanged = std::function<void(TObject* Sender, double Position)>;
 using TSmoothTrackBarDrawNumber =
