@@ -1,5 +1,7 @@
 #include "ui/controls/GDIPButton.h"
 
+#include "ui/controls/ButtonFaceLayout.h"
+
 #include "platform/base/Strings.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/controls/SmEnumInfo.h"
@@ -151,7 +153,6 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
                        TFillRoundingType RoundingType, TSmGDIPPicture* APicture, int TextW, int TextH, bool WW,
                        int AImageIndex, const std::string& APictureName)
 {
-    const int HS = HorizontalSpacing, VS = VerticalSpacing;
     // 1. The picture for this paint.
     TSmGDIPPicture pic;
     if (APicture && !APicture->Empty())
@@ -176,9 +177,7 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
         PW = s.Width;
         PH = s.Height;
     }
-    // 2. Layout, turned for vertical text.
-    const TGDIPButtonLayout layout = VerticalText ? TurnedLayout(Layout, RightToLeft) : Layout;
-    // 3. Face colour.
+    // 2. Face colour.
     TColor F = Color;
     if (Down) {
         if (ColorDown != clNone) {
@@ -190,164 +189,81 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
             F = TColor(std::lround(r) | (std::lround(gg) << 8) | (std::lround(b) << 16));
         }
     }
+    // 3. Where everything goes; the caption is measured in the font it is drawn with.
+    TButtonFaceSpec spec;
+    spec.X = x, spec.Y = y, spec.Width = Width, spec.Height = Height;
+    spec.HSpacing = HorizontalSpacing, spec.VSpacing = VerticalSpacing;
+    spec.Shadow = Shadow, spec.Down = Down;
+    spec.VerticalText = VerticalText, spec.RightToLeft = RightToLeft;
+    spec.TextWidth = TextW, spec.TextHeight = TextH;
+    spec.HasCaption = !Caption.empty();
+    spec.HasPicture = hasPicture, spec.PictureWidth = PW, spec.PictureHeight = PH;
+    spec.Layout = Layout, spec.PictureAlignment = PictureAlignment;
+    spec.Spacing = Spacing, spec.ShiftDown = ShiftDown, spec.WordWrap = WW;
+    std::unique_ptr<TGPFont> font;
+    std::unique_ptr<TGPStringFormat> format;
+    const std::u16string caption = UTF8ToUTF16(Caption);
+    const TButtonFaceLayout L = LayOutButtonFace(spec, [&](const TGPRectF& Box) {
+        font.reset(g->MakeFont(CaptionFont(*FFont)));
+        format = std::make_unique<TGPStringFormat>(WordWrapping ? 0 : INT(StringFormatFlagsNoWrap));
+        format->SetAlignment(ToStringAlignment(Alignment));
+        format->SetLineAlignment(ToStringAlignment(Alignment));
+        format->SetHotkeyPrefix(HotkeyPrefixShow);
+        g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
+        TGPRectF box {};
+        g->MeasureString(caption, INT(caption.size()), font.get(), Box, format.get(), box);
+        return box;
+    });
     // 4. Shadow.
     if (Shadow) {
-        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(
-            TGPRectF {REAL(x + HS + 2), REAL(y + VS + 2), REAL(Width - 2 * HS - 4), REAL(Height - 2 * VS - 2)},
-            FRounding, RoundingType));
+        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(L.Shadow, FRounding, RoundingType));
         TGPPathGradientBrush brush(path.get());
         brush.SetWrapMode(WrapModeClamp);
         const ARGB colours[3] = {0x00000000, 0xB4000000, 0xB4000000};
         const REAL positions[3] = {0, 0.1f, 1};
         brush.SetInterpolationColors(colours, positions, 3);
         g->FillPath(&brush, path.get());
-        Height -= 4;
-        Width -= 6;
     }
-    // 5 and 6. Face.
+    // 5. Face.
     if (FSimpleLayout) {
-        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(
-            TGPRectF {REAL(x + HS), REAL(y + VS), REAL(Width - 2 * HS - 1), REAL(Height - 2 * VS - 1)}, FRounding,
-            RoundingType));
+        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(L.Face, FRounding, RoundingType));
         TGPSolidBrush brush(ColorToARGB(F));
         g->FillPath(&brush, path.get());
         TGPPen pen(ColorToARGB(F), 1);
         g->DrawPath(&pen, path.get());
     } else {
-        const int h6 = Height / 6, G = GlowPercentage, half = Height / 2;
+        const int G = GlowPercentage;
         {
             TGPSolidBrush band(ColorToARGB(Lighter(F, -40)));
-            g->FillRectangle(&band, REAL(x + HS), REAL(y + half - h6), REAL(Width - 2 * HS - 1), REAL(2 * h6));
+            g->FillRectangle(&band, L.Band);
         }
-        const TRect glow {x + HS, y + VS, x + Width - 1 - HS, y + half};
         {
-            std::unique_ptr<TGPGraphicsPath> lower(BuildLowerGlowPath(glow, FRounding, h6));
+            std::unique_ptr<TGPGraphicsPath> lower(BuildLowerGlowPath(L.Glow, FRounding, L.GlowDepth));
             const ARGB c[3] = {ColorToARGB(Lighter(F, G * -40 / 100)), ColorToARGB(Lighter(F, G * 100 / 100)),
                                ColorToARGB(Lighter(F, G * 220 / 100))};
             const REAL p[3] = {0, 0.9f, 1};
-            FillGradientPath(
-                g, lower.get(),
-                TGPRectF {REAL(x + HS - 1), REAL(y + half - h6 - 1), REAL(Width - 2 * HS + 1), REAL(half + h6 + 2)}, c,
-                p);
+            FillGradientPath(g, lower.get(), L.LowerGlow, c, p);
         }
         {
-            std::unique_ptr<TGPGraphicsPath> upper(BuildUpperGlowPath(glow, FRounding, h6));
+            std::unique_ptr<TGPGraphicsPath> upper(BuildUpperGlowPath(L.Glow, FRounding, L.GlowDepth));
             const ARGB c[3] = {ColorToARGB(Lighter(F, G * 220 / 100)), ColorToARGB(Lighter(F, G * 100 / 100)),
                                ColorToARGB(F)};
             const REAL p[3] = {0, 0.2f, 1};
-            FillGradientPath(g, upper.get(),
-                             TGPRectF {REAL(x + HS - 1), REAL(y + VS - 1), REAL(Width - 2 * HS + 1), REAL(half + 3)}, c,
-                             p);
+            FillGradientPath(g, upper.get(), L.UpperGlow, c, p);
         }
         if (Bevel) {
-            std::unique_ptr<TGPGraphicsPath> ring(BuildRingPath(
-                TRect {x + HS, y + VS + 1, x + Width - 1 - HS, y + Height - VS - 1}, FRounding - 1, RoundingType, 2));
+            std::unique_ptr<TGPGraphicsPath> ring(BuildRingPath(L.Bevel, FRounding - 1, RoundingType, 2));
             TGPSolidBrush brush(ARGBFromColor(160, BevelColor));
             g->FillPath(&brush, ring.get());
         }
     }
-    // 7. Caption rectangle and size.
-    const bool hasCaption = !Caption.empty();
-    TGPRectF rect {REAL(x + HS), REAL(y + VS), REAL(Width - 2 * HS), REAL(Height - 2 * VS)};
-    REAL TW = 0, TH = 0;
-    std::unique_ptr<TGPFont> font;
-    std::unique_ptr<TGPStringFormat> format;
-    const std::u16string caption = UTF8ToUTF16(Caption);
-    if (hasCaption) {
-        if (Down) {
-            rect.X += REAL(ShiftDown);
-            rect.Y += REAL(ShiftDown);
-        }
-        rect.Width -= 4;
-        if (hasPicture) {
-            rect.X += 2;
-            if (layout == blPictureLeft || layout == blPictureRight)
-                rect.Width -= REAL(PW + Spacing);
-            else if (layout == blPictureBottom || layout == blPictureTop)
-                rect.Height -= REAL(PH + Spacing);
-            if (Spacing % 2 != 0)
-                rect.Width -= 1;
-        }
-        if (!VerticalText) {
-            font.reset(g->MakeFont(CaptionFont(*FFont)));
-            format = std::make_unique<TGPStringFormat>(WordWrapping ? 0 : INT(StringFormatFlagsNoWrap));
-            format->SetAlignment(ToStringAlignment(Alignment));
-            format->SetLineAlignment(ToStringAlignment(Alignment));
-            format->SetHotkeyPrefix(HotkeyPrefixShow);
-            g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
-            TGPRectF box {};
-            g->MeasureString(caption, INT(caption.size()), font.get(), rect, format.get(), box);
-            TW = box.Width;
-            TH = box.Height;
-        } else {
-            TW = REAL(TextW);
-            TH = REAL(TextH);
-        }
-    }
-    // 8. Caption origin and drawing rectangle.
-    REAL X0 = rect.X + (rect.Width - TW) / 2, Y0 = rect.Y + (rect.Height - TH) / 2;
-    if (hasPicture) {
-        if (layout == blPictureLeft) {
-            X0 = std::max(X0, REAL(Spacing)) + REAL(PW + Spacing);
-        } else if (layout == blPictureRight) {
-            if (X0 < Spacing) {
-                X0 = REAL(Spacing);
-                TW = rect.Width = REAL(Width - PW - 2 * Spacing);
-            }
-        } else if (layout == blPictureTop) {
-            Y0 += REAL(PH + Spacing);
-        }
-    }
-    TGPRectF DR {REAL(x + 4 + HS), Y0, REAL(Width - 8 - 2 * HS), TH};
-    if (hasPicture && layout == blPictureLeft) {
-        DR.X = X0;
-        DR.Width = REAL(Width - 8 - HS) - (X0 - x);
-    } else if (hasPicture && layout == blPictureRight) {
-        DR.Width = REAL(Width - 8 - PW - Spacing - HS) - (X0 - x);
-    }
-    // 9. Picture.
-    if (hasPicture) {
-        int PX = PictureAlignment == taLeftJustify ? HS + 4
-            : PictureAlignment == taRightJustify   ? Width - HS - PW - 4
-                                                   : (Width - PW) / 2;
-        int PY = (Height - PH) / 2;
-        if (Down) {
-            PX += ShiftDown;
-            PY += ShiftDown;
-        }
-        REAL px = REAL(x + PX), py = REAL(y + PY);
-        if (hasCaption && layout != blNone) {
-            switch (layout) {
-            case blPictureRight:
-                px = PictureAlignment == taLeftJustify   ? X0 + TW + Spacing
-                    : PictureAlignment == taRightJustify ? REAL(x + PX)
-                                                         : X0 + TW + (REAL(x + Width) - (X0 + TW) - PW) / 2;
-                break;
-            case blPictureLeft:
-                px = PictureAlignment == taLeftJustify   ? REAL(x + PX)
-                    : PictureAlignment == taRightJustify ? X0 - PW - Spacing
-                                                         : X0 - (X0 + PW - x) / 2;
-                break;
-            case blPictureBottom: py = Y0 + TH + Spacing; break;
-            case blPictureTop: py = Y0 - PH - Spacing; break;
-            default: break;
-            }
-        }
-        const int ix = RoundHalfEven(px), iy = RoundHalfEven(py);
-        pic.GDIPDraw(g, TRect {ix, iy, ix + PW, iy + PH});
-        if (Layout == blPictureLeft) {
-            DR.X = REAL(PX + PW + Spacing);
-            DR.Width = REAL(x + Width - 2 * HS - PW - PX - Spacing - 8);
-        } else if (Layout == blPictureRight) {
-            DR.X = REAL(x + 2 * HS + 8);
-            DR.Width = REAL(PX - Spacing - 2 * HS - x - 8);
-        }
-    }
-    // 10. Text.
-    if (hasCaption && !VerticalText) {
+    // 6. Picture.
+    if (hasPicture)
+        pic.GDIPDraw(g, L.Picture);
+    // 7. Text.
+    if (spec.HasCaption && !VerticalText) {
         TGPSolidBrush brush(ColorToARGB(TextColor));
-        const TGPRectF where = WW ? TGPRectF {DR.X - 2, DR.Y, DR.Width + 2, DR.Height} : TGPRectF {DR.X, DR.Y, TW, TH};
-        g->DrawString(caption, INT(caption.size()), font.get(), where, format.get(), &brush);
+        g->DrawString(caption, INT(caption.size()), font.get(), L.Text, format.get(), &brush);
     }
 }
 
