@@ -1,9 +1,8 @@
 #include "ui/controls/GDIPButton.h"
 
-#include "ui/controls/ButtonFaceLayout.h"
-
 #include "platform/base/Strings.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/controls/ButtonFaceLayout.h"
 #include "ui/controls/SmEnumInfo.h"
 
 #include <algorithm>

@@ -59,6 +59,23 @@ void TSmoothTabAppearance::Changed()
         OnChange(this);
 }
 
+TSmoothTabAppearance::TStateColours TSmoothTabAppearance::StateColours(bool Enabled, bool Selected, bool Hot,
+                                                                       bool Pressed) const
+{
+    TStateColours c;
+    if (!Enabled)
+        c = {FColorDisabled, FBevelColorDisabled, FColorTextDisabled};
+    else if (Selected)
+        c = {FColorSelected, FBevelColorSelected, FColorTextSelected};
+    else if (Hot)
+        c = {FColorHot, FBevelColorHot, FColorTextHot};
+    else
+        c = {FColor, FBevelColor, FAppearance->Font()->Color()};
+    if (Pressed)
+        c.Bevel = FBevelColorDown;
+    return c;
+}
+
 void TSmoothTabAppearance::SetAppearance(TGDIPButton* V)
 {
     if (V && V != FAppearance.get()) {

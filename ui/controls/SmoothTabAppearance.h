@@ -71,6 +71,13 @@ class TSmoothTabAppearance : public TPersistent, public TChangeNotifier<TSmoothT
     void Assign(TPersistent* Source) override;
     void Changed();
 
+    struct TStateColours {
+        TColor Face, Bevel, Text;
+    };
+    // The colours of a tab: disabled, else selected, else hot, else normal (the caption in
+    // the face's font colour); a pressed tab takes the pressed bevel.
+    TStateColours StateColours(bool Enabled, bool Selected, bool Hot, bool Pressed) const;
+
     static void DeclareProperties(TClassBuilder<TSmoothTabAppearance>& P);
 
 private:
