@@ -75,6 +75,15 @@ struct TPictureSize {
     bool operator==(const TPictureSize&) const = default;
 };
 TPictureSize FitPictureSize(int PW, int PH, int BW, int BH, TPictureMode Mode);
+// Where a fill puts a picture of PW x PH in R: by its position (Left and Top move all but
+// the custom place, which they give), stretched to R (keeping the aspect when asked), or
+// tiled over R moved by Left and Top.
+struct TFillPicturePlace {
+    bool Tiled = false;
+    TRect Place {};
+};
+TFillPicturePlace FillPicturePlace(const TGPRectF& R, TFillPicturePosition Position, int Left, int Top, int PW, int PH,
+                                   bool Aspect, TPictureMode Mode);
 // A dotted one-pixel outline along the rounded path, drawn without smoothing.
 void DrawDottedOutline(TGPGraphics* Graphics, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType,
                        ARGB Colour);
@@ -155,6 +164,27 @@ class TGDIPFill : public TPersistent, public TChangeNotifier<TGDIPFill> {
     bool Focus = false;
     TColor FocusColor = clBlack;
     const TGPRectF& FocusRect() const { return FFocusRect; }
+
+    // Where the parts of the fill go in R, worked out before it is painted.
+    struct TLayout {
+        // A rectangle one pixel wide or high is a line: only its border is stroked.
+        bool Line = false;
+        // The shadow, along the outline with its own radius and rounding, or a soft band
+        // at the bottom.
+        bool Shadow = false;
+        bool BottomShadow = false;
+        TGPRectF ShadowArea {};
+        int ShadowRadius = 0;
+        TFillRoundingType ShadowRounding = rtNone;
+        // What is left inside the shadow: filled, outlined, glowed and returned.
+        TGPRectF Inner {};
+        // One gradient area, or a top half and a mirror half overlapping by a pixel each
+        // way across the middle.
+        bool Halves = false;
+        TGPRectF Upper {}, Lower {};
+        TGPRectF Focus {};
+    };
+    TLayout Layout(const TGPRectF& R) const;
 
     // Copies every published property (pictures by Assign) from another fill, then
     // notifies once; Focus, FocusColor and OnChange stay.
