@@ -1,31 +1,9 @@
 #include "ui/controls/ButtonFaceLayout.h"
 
-#include <gtest/gtest.h>
-
-#include <ostream>
+#include "LayoutExpect.h"
 
 namespace dcs::smooth::test {
 namespace {
-
-struct Box {
-    REAL X, Y, W, H;
-};
-
-void ExpectBox(const TGPRectF& R, Box E, const char* What)
-{
-    EXPECT_FLOAT_EQ(R.X, E.X) << What;
-    EXPECT_FLOAT_EQ(R.Y, E.Y) << What;
-    EXPECT_FLOAT_EQ(R.Width, E.W) << What;
-    EXPECT_FLOAT_EQ(R.Height, E.H) << What;
-}
-
-void ExpectRect(const TRect& R, TRect E, const char* What)
-{
-    EXPECT_EQ(R.Left, E.Left) << What;
-    EXPECT_EQ(R.Top, E.Top) << What;
-    EXPECT_EQ(R.Right, E.Right) << What;
-    EXPECT_EQ(R.Bottom, E.Bottom) << What;
-}
 
 // A caption of a fixed size, wherever it is measured.
 TCaptionMeasure Sized(REAL W, REAL H)

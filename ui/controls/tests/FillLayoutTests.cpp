@@ -1,21 +1,9 @@
 #include "ui/controls/GDIPFill.h"
 
-#include <gtest/gtest.h>
+#include "LayoutExpect.h"
 
 namespace dcs::smooth::test {
 namespace {
-
-struct Box {
-    REAL X, Y, W, H;
-};
-
-void ExpectBox(const TGPRectF& R, Box E, const char* What)
-{
-    EXPECT_FLOAT_EQ(R.X, E.X) << What;
-    EXPECT_FLOAT_EQ(R.Y, E.Y) << What;
-    EXPECT_FLOAT_EQ(R.Width, E.W) << What;
-    EXPECT_FLOAT_EQ(R.Height, E.H) << What;
-}
 
 TEST(FillLayout, ShadowsTakeTheirRoomAndTheRestIsFilled)
 {

@@ -1,17 +1,9 @@
 #include "ui/controls/TabFaceLayout.h"
 
-#include <gtest/gtest.h>
+#include "LayoutExpect.h"
 
 namespace dcs::smooth::test {
 namespace {
-
-void ExpectRect(const TRect& R, TRect E, const char* What)
-{
-    EXPECT_EQ(R.Left, E.Left) << What;
-    EXPECT_EQ(R.Top, E.Top) << What;
-    EXPECT_EQ(R.Right, E.Right) << What;
-    EXPECT_EQ(R.Bottom, E.Bottom) << What;
-}
 
 TEST(TabFaceLayout, TheBadgesRoomGrowsTheFaceAndShrinksTheInside)
 {
