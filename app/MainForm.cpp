@@ -17,8 +17,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kWholeBody = 3;
-
 // The stored names of each preset page's controls, by page.
 struct TPresetPageNames {
     const char* Page;
@@ -124,6 +122,7 @@ void TForm1::Loaded()
 {
     TForm::Loaded();
     BindFields();
+    BindPresetPairs();
     BindSessions();
 }
 
@@ -207,36 +206,39 @@ void TForm1::BindFields()
     BindStoredField(f, outRight, "outRight");
 }
 
-template <class TView, class TTarget> TView* TForm1::View(TTarget* AControl)
+void TForm1::BindPresetPairs()
 {
-    auto view = std::make_shared<TView>(AControl);
-    FViews.push_back(view);
-    return view.get();
+    for (int k = 0; k < PresetPairCount; ++k) {
+        BindStoredField(*this, PresetPairs.Sg[size_t(k)], "sg" + std::to_string(k + 1));
+        BindStoredField(*this, PresetPairs.Sgr[size_t(k)], "sgr" + std::to_string(k + 1));
+    }
+    PresetPairs.Name = &Model.PresetName;
+    PresetPairs.Frequencies = &Model.PresetFrequencies;
 }
 
 void TForm1::BindSessions()
 {
-    Sessions = std::make_unique<TPresetSessions>(TSessionAudio {mixLeft, mixRight, out1, outDR, sg338}, FrequencyTable);
+    Sessions = std::make_unique<TPresetSessions>(TSessionAudio {mixLeft, mixRight, out1, outDR, sg338}, Model);
     Sessions->BindTimer(stPain, tm1);
     Sessions->BindTimer(stEssentials, tmEss);
     Sessions->BindTimer(stSports, tmSp);
     Sessions->BindTimer(stMedical, tmMed);
     for (int row = 0; row < PresetToggleCount; ++row)
-        Sessions->BindToggle(row, View<TToggleControlView>(PresetToggleButtons[size_t(row)]));
+        Sessions->BindToggle(row, FViews.Make<TToggleControlView>(PresetToggleButtons[size_t(row)]));
     for (int p = 0; p < PresetPageCount; ++p) {
         const TPresetPageControls& c = PresetPages[size_t(p)];
         Sessions->BindPage(TPresetPage(p),
-                           {View<TLedControlView>(c.TimeLed), View<TLedControlView>(c.PlateLed),
-                            View<TLedControlView>(c.AudioLed), View<TLabelControlView>(c.Streaming),
-                            View<TSliderControlView>(c.SetTime)});
+                           {FViews.Make<TLedControlView>(c.TimeLed), FViews.Make<TLedControlView>(c.PlateLed),
+                            FViews.Make<TLedControlView>(c.AudioLed), FViews.Make<TLabelControlView>(c.Streaming),
+                            FViews.Make<TSliderControlView>(c.SetTime)});
     }
 
     TAutoPageView autoView;
-    autoView.Time = View<TSliderControlView>(tbSXTime);
-    autoView.TimeLed = View<TLedControlView>(ledSXTime);
+    autoView.Time = FViews.Make<TSliderControlView>(tbSXTime);
+    autoView.TimeLed = FViews.Make<TLedControlView>(ledSXTime);
     const std::array<TSmoothToggleButton*, IntensityCount> intensity {btnUltra, btnHigh, btnMedium, btnLow};
     for (int i = 0; i < IntensityCount; ++i)
-        autoView.Intensity[size_t(i)] = View<TToggleControlView>(intensity[size_t(i)]);
+        autoView.Intensity[size_t(i)] = FViews.Make<TToggleControlView>(intensity[size_t(i)]);
     autoView.ZoneTimers[azHead] = tmUB;
     autoView.ZoneTimers[azBody] = tmCore;
     autoView.ZoneTimers[azLegs] = tmLB;
@@ -244,21 +246,19 @@ void TForm1::BindSessions()
     autoView.SetManualTabEnabled = [this](bool AValue) { pgManual->SetTabEnabled(AValue); };
     autoView.LoadPicture = [this](TAutoZone AZone, const std::string& AFile) {
         TImage* images[] = {imSXHead, imSXBody, imSXLegs};
-        LoadDataPicture(images[size_t(AZone)], DataFolder, AFile);
+        LoadDataPicture(images[size_t(AZone)], Model.DataFolder, AFile);
     };
-    Auto = std::make_unique<TAutoPage>(TAutoAudio {sgSX, mixSX, outSX}, std::move(autoView),
-                                       TAutoPageState {AutoZone, AutoCountdown, CycleMinute, Sessions->SessionRunning});
+    Auto = std::make_unique<TAutoPage>(TAutoAudio {sgSX, mixSX, outSX}, std::move(autoView), Model);
 
     TManualPageView manualView;
-    manualView.Plate = View<TSliderControlView>(tbPlateMan);
-    manualView.Time = View<TSliderControlView>(tbSetTimeMan);
-    manualView.FrequencyLed = View<TLedControlView>(ledManFreq);
-    manualView.PlateLed = View<TLedControlView>(ledPlateMan);
-    manualView.TimeLed = View<TLedControlView>(ledTimeMan);
+    manualView.Plate = FViews.Make<TSliderControlView>(tbPlateMan);
+    manualView.Time = FViews.Make<TSliderControlView>(tbSetTimeMan);
+    manualView.FrequencyLed = FViews.Make<TLedControlView>(ledManFreq);
+    manualView.PlateLed = FViews.Make<TLedControlView>(ledPlateMan);
+    manualView.TimeLed = FViews.Make<TLedControlView>(ledTimeMan);
     manualView.Timer = tmMan;
     manualView.SetAutoTabEnabled = [this](bool AValue) { SXPage->SetTabEnabled(AValue); };
-    Manual = std::make_unique<TManualPage>(TManualAudio {sgmL, outMan}, std::move(manualView), ManualCountdown,
-                                           Sessions->SessionRunning);
+    Manual = std::make_unique<TManualPage>(TManualAudio {sgmL, outMan}, std::move(manualView), Model);
 }
 
 void TForm1::BeforeDestruction()
@@ -285,28 +285,28 @@ template <class T> void TForm1::FreeComponentsOf()
 
 void TForm1::FormCreate(TObject*)
 {
-    DataFolder = GetEnvironmentVariable("APPDATA") + "\\Dorvaquent";
-    ProgramFilesFolder = GetEnvironmentVariable("PROGRAMFILES");
+    Model.DataFolder = GetEnvironmentVariable("APPDATA") + "\\Dorvaquent";
+    Model.ProgramFilesFolder = GetEnvironmentVariable("PROGRAMFILES");
     // The companion buttons are stored disabled; a program found enables its two.
-    const TCompanionPresence found = FindCompanions(ProgramFilesFolder);
-    SecondCompanionInMakerFolder = found.SecondCompanionInMakerFolder;
+    const TCompanionPresence found = FindCompanions(Model.ProgramFilesFolder);
+    Model.SecondCompanionInMakerFolder = found.SecondCompanionInMakerFolder;
     for (TSmoothButton* b : {btnZanter, btnZanterM})
         b->SetEnabled(found.Zanterhol);
     for (TSmoothButton* b : {btnOsmer, btnOsmerM})
         b->SetEnabled(found.Osmerlaine);
-    LoadPresetTable("pre.data", FrequencyTable);
+    LoadPresetTable("pre.data", Model.FrequencyTable);
     for (int i = 0; i < PresetCount; ++i) {
         mixLeft->Channels()->Add();
         mixRight->Channels()->Add();
-        Sessions->Selected[size_t(i)] = false;
+        Model.Selected[size_t(i)] = false;
         mixLeft->Channels()->GetItem(i)->SetCoefficient(0.5);
         mixRight->Channels()->GetItem(i)->SetCoefficient(0.5);
     }
-    BaseAmplitude = 3000.0;
-    for (SessionCountdown& c : Sessions->Countdowns)
+    Model.BaseAmplitude = 3000.0;
+    for (SessionCountdown& c : Model.Countdowns)
         c.Reset(20);
-    ManualCountdown.Reset(20);
-    AutoZone[kWholeBody] = true;
+    Model.ManualCountdown.Reset(20);
+    Model.AutoZone[azWholeBody] = true;
     // The "Medium" intensity, which the stored intensity toggles start on.
     mixSX->Channels()->GetItem(0)->SetCoefficient(0.6);
 }
@@ -317,9 +317,9 @@ void TForm1::btnPainOpenClick(TObject*)
         Form2->Show();
 }
 
-void TForm1::btnZanterClick(TObject*) { LaunchZanterhol(ProgramFilesFolder); }
+void TForm1::btnZanterClick(TObject*) { LaunchZanterhol(Model.ProgramFilesFolder); }
 
-void TForm1::btnOsmerClick(TObject*) { LaunchOsmerlaine(ProgramFilesFolder, SecondCompanionInMakerFolder); }
+void TForm1::btnOsmerClick(TObject*) { LaunchOsmerlaine(Model.ProgramFilesFolder, Model.SecondCompanionInMakerFolder); }
 
 void TForm1::btnUpdateClick(TObject*) { LaunchUpdater(); }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "app/AutoPage.h"
+#include "app/BuiltInPresets.h"
 #include "app/ControlViews.h"
+#include "app/MainWindowModel.h"
 #include "app/ManualPage.h"
 #include "app/PresetSessions.h"
 #include "components/audio/AUAudioMixer.h"
@@ -25,8 +27,6 @@
 
 #include <array>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace dcs {
 
@@ -198,19 +198,12 @@ class TForm1 : public TForm {
     TAUAudioOut* outLeft = nullptr;
     TAUAudioOut* outRight = nullptr;
 
-    // The window's own members. The preset countdowns, the Selected flags and
-    // SessionRunning live in Sessions.
-    SessionCountdown AutoCountdown;
-    SessionCountdown ManualCountdown;
-    TFrequencyTable FrequencyTable {};
-    std::array<bool, 4> AutoZone {};  // head, body, legs, whole body
-    double BaseAmplitude = 0.0;
-    int32_t CycleMinute = 0;
-    std::string PresetName;
-    std::string DataFolder;
-    std::string ProgramFilesFolder;
-    std::array<double, 20> PresetFrequencies {};
-    bool SecondCompanionInMakerFolder = false;
+    // The generator pairs sg1/sgr1 .. sg20/sgr20 the pain-relief window plays, with the
+    // record of the preset applied to them in Model.
+    TPresetPairs PresetPairs;
+
+    // The window's own members, which the sessions share.
+    TMainWindowModel Model;
     // The sessions the handlers run, over the stored controls.
     std::unique_ptr<TPresetSessions> Sessions;
     std::unique_ptr<TAutoPage> Auto;
@@ -219,13 +212,12 @@ class TForm1 : public TForm {
 private:
     void RegisterHandlers();
     void BindFields();
+    void BindPresetPairs();
     void BindSessions();
-    template <class TView, class TTarget> TView* View(TTarget* AControl);
     template <class T> void FreeComponentsOf();
     void ShutDown();
 
-    // The views the sessions read and write; owned here.
-    std::vector<std::shared_ptr<void>> FViews;
+    TControlViews FViews;
 };
 
 extern TForm1* Form1;

@@ -106,17 +106,17 @@ TEST_F(MainWindowGestures, ARightSwipeAnywhereOnTheFigureChoosesTheWholeBodyAndI
     for (const auto& c : cases) {
         Tap(azHead);
         ASSERT_EQ(Shown(), (Names {"SXHeadOn.jpg", "BodyOff.jpg", "LegsOff.jpg"})) << c.Where;
-        ASSERT_EQ(Form->AutoZone, (std::array<bool, 4> {true, false, false, false})) << c.Where;
+        ASSERT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {true, false, false, false})) << c.Where;
         const TPoint from = At(c.Control, c.From);
         Press(from, {from.X + 120, from.Y + 10});
         EXPECT_EQ(Shown(), kWholeBody) << c.Where;
-        EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, false, true})) << c.Where;
+        EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, false, true})) << c.Where;
     }
     // Too short a drag is a tap after all.
     const TPoint legs = At(Form->imSXLegs, {40, 100});
     Press(legs, {legs.X + 30, legs.Y});
     EXPECT_EQ(Shown(), (Names {"HeadOff.jpg", "BodyOff.jpg", "SXLegsOn.jpg"}));
-    EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, true, false}));
+    EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, true, false}));
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -126,7 +126,7 @@ TEST_F(MainWindowGestures, AnEmptyDataFolderStillOpensTheWindowOnTheStoredFigure
 {
     Open();
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, false, true}));
+    EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, false, true}));
     InstallPictures();
     EXPECT_EQ(Shown(), kWholeBody);
 }

@@ -120,7 +120,7 @@ TEST_F(MainFormTest, TheAutoAndManualControlsDriveTheirSessions)
     EXPECT_EQ(Form->mixSX->Channels()->GetItem(0)->Coefficient(), 1.0);
 
     p.imSXLegs->OnClick(p.imSXLegs);  // no pictures installed: the tap still counts
-    EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, true, false}));
+    EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, true, false}));
     p.btnSXStart->OnClick(p.btnSXStart);
     EXPECT_FALSE(manualTab->TabEnabled());
     EXPECT_TRUE(Form->tmLB->Enabled());
