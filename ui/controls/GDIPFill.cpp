@@ -3,6 +3,7 @@
 #include "platform/base/Streams.h"
 #include "platform/classes/Streaming.h"
 #include "platform/controls/Clipbrd.h"
+#include "ui/controls/IniFillFile.h"
 #include "ui/controls/SmEnumInfo.h"
 
 #include <cmath>
@@ -633,38 +634,15 @@ void TGDIPFill::LoadFromFile(TFillIniFile& Ini, const std::string& Section)
     Changed();
 }
 
-namespace {
-
-// The fill's keys on an INI file of the window layer.
-class TIniFileKeys : public TFillIniFile {
-public:
-    explicit TIniFileKeys(TIniFile& Ini) : FIni(Ini) {}
-    int ReadInteger(const std::string& S, const std::string& K, int D) override { return FIni.ReadInteger(S, K, D); }
-    void WriteInteger(const std::string& S, const std::string& K, int V) override { FIni.WriteInteger(S, K, V); }
-    std::string ReadString(const std::string& S, const std::string& K, const std::string& D) override
-    {
-        return FIni.ReadString(S, K, D);
-    }
-    void WriteString(const std::string& S, const std::string& K, const std::string& V) override
-    {
-        FIni.WriteString(S, K, V);
-    }
-
-private:
-    TIniFile& FIni;
-};
-
-}  // namespace
-
 void TGDIPFill::SaveToFile(TIniFile& Ini, const std::string& Section)
 {
-    TIniFileKeys keys(Ini);
+    TIniFillFile keys(Ini);
     SaveToFile(keys, Section);
 }
 
 void TGDIPFill::LoadFromFile(TIniFile& Ini, const std::string& Section)
 {
-    TIniFileKeys keys(Ini);
+    TIniFillFile keys(Ini);
     LoadFromFile(keys, Section);
 }
 
