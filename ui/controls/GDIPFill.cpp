@@ -192,13 +192,10 @@ std::string BytesToHex(const std::vector<uint8_t>& Bytes)
 std::vector<uint8_t> HexToBytes(const std::string& Text)
 {
     auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        throw EConvertError("No Hex-Number");
+        const int d = HexDigitValue(c);
+        if (d < 0)
+            throw EConvertError("No Hex-Number");
+        return d;
     };
     std::vector<uint8_t> out;
     out.reserve(Text.size() / 2);  // measured from the text itself
