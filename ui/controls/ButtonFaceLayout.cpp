@@ -7,7 +7,7 @@ namespace dcs::smooth {
 namespace {
 
 // The face, glow and bevel rectangles of a face x, y, w, h.
-void LayOutFrame(const TButtonFaceSpec& S, TButtonFaceLayout& L)
+void LayOutFrame(const TButtonFaceParams& S, TButtonFaceLayout& L)
 {
     const int x = S.X, y = S.Y, HS = S.HSpacing, VS = S.VSpacing, W = L.Width, H = L.Height;
     L.Face = TGPRectF {REAL(x + HS), REAL(y + VS), REAL(W - 2 * HS - 1), REAL(H - 2 * VS - 1)};
@@ -22,7 +22,7 @@ void LayOutFrame(const TButtonFaceSpec& S, TButtonFaceLayout& L)
 
 // The box the caption is measured in: shifted when down, narrowed for the picture beside
 // or over it (an odd spacing takes one more pixel).
-TGPRectF CaptionBox(const TButtonFaceSpec& S, TGDIPButtonLayout layout, int W, int H)
+TGPRectF CaptionBox(const TButtonFaceParams& S, TGDIPButtonLayout layout, int W, int H)
 {
     TGPRectF rect {REAL(S.X + S.HSpacing), REAL(S.Y + S.VSpacing), REAL(W - 2 * S.HSpacing), REAL(H - 2 * S.VSpacing)};
     if (!S.HasCaption)
@@ -46,7 +46,7 @@ TGPRectF CaptionBox(const TButtonFaceSpec& S, TGDIPButtonLayout layout, int W, i
 
 }  // namespace
 
-TButtonFaceLayout LayOutButtonFace(const TButtonFaceSpec& S, const TCaptionMeasure& Measure)
+TButtonFaceLayout LayOutButtonFace(const TButtonFaceParams& S, const TCaptionMeasure& Measure)
 {
     TButtonFaceLayout L;
     const int x = S.X, y = S.Y, HS = S.HSpacing, VS = S.VSpacing, PW = S.PictureWidth, PH = S.PictureHeight;

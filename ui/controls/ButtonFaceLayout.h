@@ -10,7 +10,7 @@
 
 namespace dcs::smooth {
 
-struct TButtonFaceSpec {
+struct TButtonFaceParams {
     int X = 0, Y = 0, Width = 0, Height = 0;
     // The room kept around the face (for a badge).
     int HSpacing = 0, VSpacing = 0;
@@ -55,6 +55,6 @@ struct TButtonFaceLayout {
 using TCaptionMeasure = std::function<TGPRectF(const TGPRectF& Box)>;
 
 // Measure runs once, for a horizontal caption only.
-TButtonFaceLayout LayOutButtonFace(const TButtonFaceSpec& Spec, const TCaptionMeasure& Measure);
+TButtonFaceLayout LayOutButtonFace(const TButtonFaceParams& Params, const TCaptionMeasure& Measure);
 
 }  // namespace dcs::smooth

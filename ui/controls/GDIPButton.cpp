@@ -189,20 +189,20 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
         }
     }
     // 3. Where everything goes; the caption is measured in the font it is drawn with.
-    TButtonFaceSpec spec;
-    spec.X = x, spec.Y = y, spec.Width = Width, spec.Height = Height;
-    spec.HSpacing = HorizontalSpacing, spec.VSpacing = VerticalSpacing;
-    spec.Shadow = Shadow, spec.Down = Down;
-    spec.VerticalText = VerticalText, spec.RightToLeft = RightToLeft;
-    spec.TextWidth = TextW, spec.TextHeight = TextH;
-    spec.HasCaption = !Caption.empty();
-    spec.HasPicture = hasPicture, spec.PictureWidth = PW, spec.PictureHeight = PH;
-    spec.Layout = Layout, spec.PictureAlignment = PictureAlignment;
-    spec.Spacing = Spacing, spec.ShiftDown = ShiftDown, spec.WordWrap = WW;
+    TButtonFaceParams params;
+    params.X = x, params.Y = y, params.Width = Width, params.Height = Height;
+    params.HSpacing = HorizontalSpacing, params.VSpacing = VerticalSpacing;
+    params.Shadow = Shadow, params.Down = Down;
+    params.VerticalText = VerticalText, params.RightToLeft = RightToLeft;
+    params.TextWidth = TextW, params.TextHeight = TextH;
+    params.HasCaption = !Caption.empty();
+    params.HasPicture = hasPicture, params.PictureWidth = PW, params.PictureHeight = PH;
+    params.Layout = Layout, params.PictureAlignment = PictureAlignment;
+    params.Spacing = Spacing, params.ShiftDown = ShiftDown, params.WordWrap = WW;
     std::unique_ptr<TGPFont> font;
     std::unique_ptr<TGPStringFormat> format;
     const std::u16string caption = UTF8ToUTF16(Caption);
-    const TButtonFaceLayout L = LayOutButtonFace(spec, [&](const TGPRectF& Box) {
+    const TButtonFaceLayout L = LayOutButtonFace(params, [&](const TGPRectF& Box) {
         font.reset(g->MakeFont(CaptionFont(*FFont)));
         format = std::make_unique<TGPStringFormat>(WordWrapping ? 0 : INT(StringFormatFlagsNoWrap));
         format->SetAlignment(ToStringAlignment(Alignment));
@@ -260,7 +260,7 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
     if (hasPicture)
         pic.GDIPDraw(g, L.Picture);
     // 7. Text.
-    if (spec.HasCaption && !VerticalText) {
+    if (params.HasCaption && !VerticalText) {
         TGPSolidBrush brush(ColorToARGB(TextColor));
         g->DrawString(caption, INT(caption.size()), font.get(), L.Text, format.get(), &brush);
     }

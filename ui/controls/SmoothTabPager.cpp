@@ -558,35 +558,35 @@ void TSmoothTabPager::DrawTab(TGPGraphics* g, int Index)
     font.Color = colours.Text;
     const std::string caption = StripHotkey(page->Caption());
     const bool badge = ta->Status()->Visible();
-    TTabFaceSpec spec;
-    spec.Tab = R;
-    spec.HSpacing = badge ? ta->HorizontalSpacing() : 0, spec.VSpacing = badge ? ta->VerticalSpacing() : 0;
-    spec.VerticalText = VerticalCaptions(), spec.Upwards = TabsOnLeft(), spec.OnRight = TabsOnRight();
-    if (spec.VerticalText) {
-        spec.TextLength = g->TextWidth(caption, font);
-        spec.TextThickness = g->TextHeight("gh", font);
+    TTabFaceParams params;
+    params.Tab = R;
+    params.HSpacing = badge ? ta->HorizontalSpacing() : 0, params.VSpacing = badge ? ta->VerticalSpacing() : 0;
+    params.VerticalText = VerticalCaptions(), params.Upwards = TabsOnLeft(), params.OnRight = TabsOnRight();
+    if (params.VerticalText) {
+        params.TextLength = g->TextWidth(caption, font);
+        params.TextThickness = g->TextHeight("gh", font);
     }
     TSmGDIPPicture* pic = ta->Picture();
-    spec.HasPicture = !pic->Empty(), spec.PictureWidth = pic->Width(), spec.PictureHeight = pic->Height();
-    spec.Layout = face->Layout, spec.Spacing = face->Spacing;
-    const TTabFaceLayout L = LayOutTabFace(spec);
+    params.HasPicture = !pic->Empty(), params.PictureWidth = pic->Width(), params.PictureHeight = pic->Height();
+    params.Layout = face->Layout, params.Spacing = face->Spacing;
+    const TTabFaceLayout L = LayOutTabFace(params);
     // 4. The face.
     g->SetSmoothingMode(SmoothingModeAntiAlias);
     const bool enabled = Enabled();
     const int imageIndex = enabled ? face->ImageIndex : face->DisabledImageIndex;
     const std::string pictureName = enabled ? face->PictureName : face->DisabledPictureName;
-    face->Draw(g, page->Caption(), L.Face.Left, L.Face.Top, L.Face.Width(), L.Face.Height(), spec.VSpacing,
-               spec.HSpacing, colours.Face, ta->ColorDown(), colours.Bevel, colours.Text, ta->Shadow(), pressed,
-               ta->Bevel(), spec.VerticalText, spec.Upwards, rounding, pic, spec.TextThickness, spec.TextLength, true,
-               imageIndex, pictureName);
+    face->Draw(g, page->Caption(), L.Face.Left, L.Face.Top, L.Face.Width(), L.Face.Height(), params.VSpacing,
+               params.HSpacing, colours.Face, ta->ColorDown(), colours.Bevel, colours.Text, ta->Shadow(), pressed,
+               ta->Bevel(), params.VerticalText, params.Upwards, rounding, pic, params.TextThickness, params.TextLength,
+               true, imageIndex, pictureName);
     // 5. Vertical caption text, in a font turned by a quarter.
-    if (spec.VerticalText && !caption.empty()) {
+    if (params.VerticalText && !caption.empty()) {
         std::unique_ptr<TGPFont> f(g->MakeFont(font));
         TGPSolidBrush brush(ColorToARGB(colours.Text));
         g->SetTextRenderingHint(TextRenderingHintAntiAlias);
         g->TranslateTransform(REAL(L.TextOrigin.X), REAL(L.TextOrigin.Y));
-        g->RotateTransform(spec.Upwards ? -90 : 90);
-        g->DrawString(caption, -1, f.get(), TGPRectF {0, 0, REAL(spec.TextLength + 1), REAL(spec.TextThickness)},
+        g->RotateTransform(params.Upwards ? -90 : 90);
+        g->DrawString(caption, -1, f.get(), TGPRectF {0, 0, REAL(params.TextLength + 1), REAL(params.TextThickness)},
                       nullptr, &brush);
         g->ResetTransform();
     }

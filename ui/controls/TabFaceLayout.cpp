@@ -2,7 +2,7 @@
 
 namespace dcs::smooth {
 
-TTabFaceLayout LayOutTabFace(const TTabFaceSpec& S)
+TTabFaceLayout LayOutTabFace(const TTabFaceParams& S)
 {
     const TRect& R = S.Tab;
     TTabFaceLayout L;

@@ -7,7 +7,7 @@
 
 namespace dcs::smooth {
 
-struct TTabFaceSpec {
+struct TTabFaceParams {
     TRect Tab {};
     // The room kept around the face while the badge shows.
     int HSpacing = 0, VSpacing = 0;
@@ -32,7 +32,7 @@ struct TTabFaceLayout {
     TPoint TextOrigin {};
 };
 
-TTabFaceLayout LayOutTabFace(const TTabFaceSpec& Spec);
+TTabFaceLayout LayOutTabFace(const TTabFaceParams& Params);
 
 // The top left of a badge BadgeWidth wide at a tab's top right corner; the left offset
 // counts twice.

@@ -13,7 +13,7 @@ TCaptionMeasure Sized(REAL W, REAL H)
 
 TEST(ButtonFaceLayout, ShadowTakesItsRoomBeforeTheFaceGlowAndBevel)
 {
-    TButtonFaceSpec s;
+    TButtonFaceParams s;
     s.Width = 160, s.Height = 35;
     TButtonFaceLayout l = LayOutButtonFace(s, Sized(0, 0));
     ExpectBox(l.Face, {0, 0, 159, 34}, "face");
@@ -69,7 +69,7 @@ TEST(ButtonFaceLayout, CaptionAndPicturePlaces)
         // clang-format on
     };
     for (const auto& k : cases) {
-        TButtonFaceSpec s;
+        TButtonFaceParams s;
         s.Width = k.W, s.Height = k.H;
         s.HasCaption = k.Caption, s.Down = k.Down, s.WordWrap = k.WordWrap;
         s.HasPicture = k.Pictured, s.PictureWidth = k.Pictured ? 12 : 0, s.PictureHeight = k.Pictured ? 9 : 0;
@@ -94,7 +94,7 @@ TEST(ButtonFaceLayout, CaptionAndPicturePlaces)
 
 TEST(ButtonFaceLayout, VerticalTextTakesTheGivenExtentsAndTheTurnedLayout)
 {
-    TButtonFaceSpec s;
+    TButtonFaceParams s;
     s.Width = 40, s.Height = 100;
     s.HasCaption = true, s.VerticalText = true, s.TextWidth = 12, s.TextHeight = 30;
     s.HasPicture = true, s.PictureWidth = 12, s.PictureHeight = 9, s.Spacing = 4;

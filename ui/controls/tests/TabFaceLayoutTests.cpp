@@ -7,7 +7,7 @@ namespace {
 
 TEST(TabFaceLayout, TheBadgesRoomGrowsTheFaceAndShrinksTheInside)
 {
-    TTabFaceSpec s;
+    TTabFaceParams s;
     s.Tab = {10, 4, 90, 34};
     TTabFaceLayout l = LayOutTabFace(s);
     ExpectRect(l.Face, s.Tab, "face without a badge");
@@ -42,7 +42,7 @@ TEST(TabFaceLayout, TurnedCaptionStartsCentredOrBesideThePicture)
         {"picture above turns to the left of the caption", false, false, true, blPictureTop, 40, {32, 30}},
     };
     for (const auto& k : cases) {
-        TTabFaceSpec s;
+        TTabFaceParams s;
         s.Tab = {4, 10, 34, 90};
         s.VerticalText = true, s.Upwards = k.Upwards, s.OnRight = k.OnRight;
         s.TextThickness = 12, s.TextLength = k.TextLength;
