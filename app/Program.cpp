@@ -3,29 +3,57 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/SdlPresenter.h"
+#include "platform/win/CloseOnSignals.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace dcs {
 
+namespace {
+
+bool Set(const char* Name)
+{
+    const char* v = std::getenv(Name);
+    return v != nullptr && *v != '\0';
+}
+
+// Without a display the program says so and ends before it builds a window or opens an
+// output; one line, for a person at a terminal or a service's log.
+int NoDisplay(const std::string& Why)
+{
+    std::fprintf(stderr, "dorvaquent: %s; xvfb-run runs it without a screen\n", Why.c_str());
+    return 1;
+}
+
+}  // namespace
+
 int RunProgram()
 {
+    std::unique_ptr<TSdlPresenter> presenter;
+    // DCS_HEADLESS=1 runs the program with no window on screen (tests, servers).
+    const char* headless = std::getenv("DCS_HEADLESS");
+    if (headless == nullptr || std::string(headless) != "1") {
+        if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
+            return NoDisplay("no display to show its windows on (DISPLAY and WAYLAND_DISPLAY are not set)");
+        try {
+            presenter = std::make_unique<TSdlPresenter>();
+        } catch (const std::exception& e) {
+            return NoDisplay(e.what());
+        }
+    }
     TOwned<TApplication> app(Create<TApplication>(nullptr));
     Application = app.get();
-    std::unique_ptr<TSdlPresenter> presenter;
+    SetPresenter(presenter.get());
     try {
         UseMessageBoxForExceptions();
-        // DCS_HEADLESS=1 runs the program with no window on screen (tests, servers).
-        const char* headless = std::getenv("DCS_HEADLESS");
-        if (headless == nullptr || std::string(headless) != "1") {
-            presenter = std::make_unique<TSdlPresenter>();
-            SetPresenter(presenter.get());
-        }
         Application->Initialize();
         Application->SetMainFormOnTaskBar(true);
         CreateForm(Form1);
         CreateForm(Form2);
+        // A kill or Ctrl+C ends the program as the window's close button does.
+        TCloseOnSignals signals(Form1->Handle());
         Form1->Show();
         Application->Run();
     } catch (const std::exception& e) {

@@ -49,8 +49,9 @@ TEST(Program, StartsOnTheAutoPageThroughSdlAndEndsWhenTheWindowCloses)
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(presenter->ReadPixels(Form1->Handle(), pixels, w, h));
-    EXPECT_EQ(w, 1210);
-    EXPECT_EQ(h, 736);
+    // The client size the first show gave it (shrunk to a small screen).
+    EXPECT_EQ(w, Form1->ClientWidth());
+    EXPECT_EQ(h, Form1->ClientHeight());
     imaging::TDecodedImage shot;
     shot.Width = w;
     shot.Height = h;

@@ -21,7 +21,10 @@ protected:
         SetMessageClock(&Clock);
         App = Create<TApplication>(nullptr);
         Application = App;
-        SetMessageBoxHook([this](HWND, const std::string& Text, const std::string& Caption, UINT) {
+        // The program's boxes have no owner and one OK button.
+        SetMessageBoxHook([this](HWND Owner, const std::string& Text, const std::string& Caption, UINT Type) {
+            EXPECT_EQ(Owner, HWND(0)) << Caption;
+            EXPECT_EQ(Type & 0x0F, MB_OK) << Caption;
             Boxes.push_back(Caption + ": " + Text);
             return IDOK;
         });

@@ -80,7 +80,8 @@ class ZoneWalk : public ::testing::TestWithParam<ZoneCase> {
 protected:
     void SetUp() override
     {
-        SetMessageBoxHook([this](HWND, const std::string& Text, const std::string& Caption, UINT) {
+        SetMessageBoxHook([this](HWND, const std::string& Text, const std::string& Caption, UINT Type) {
+            EXPECT_EQ(Type & 0x0F, MB_OK) << "one OK button";
             Tone.Events.push_back("box " + Caption + ": " + Text);
             return IDOK;
         });

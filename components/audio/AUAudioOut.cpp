@@ -341,6 +341,16 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
 {
     if (!Enabled() || !ABuffer)
         return;
+    if (const int64_t dryAt = FDryAt.exchange(-1); dryAt >= 0) {
+        if (GetTickCount() - uint32_t(dryAt) <= QuietAfter()) {
+            FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
+        } else if (State() == TAUPlayState::Playing) {
+            // The stream was silent, not late: it starts again with a cushion.
+            ChangeState(TAUPlayStep::Refill);
+            FStartInterval = 0;
+            PauseDevice();
+        }
+    }
     MMRESULT prepared, written = MMSYSERR_NOERROR;
     {
         TPNCriticalSectionLock lock(FParams.Section);
@@ -391,6 +401,7 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
 void TAUAudioOut::Flush()
 {
     FBufferQueue.Clear();
+    FDryAt = -1;
     TPNCriticalSectionLock lock(FParams.Section);
     if (!FParams.IsOpen)
         return;
@@ -402,6 +413,7 @@ void TAUAudioOut::Flush()
 
 void TAUAudioOut::EnabledChanged()
 {
+    FDryAt = -1;
     if (!Enabled())
         return;
     ChangeState(TAUPlayStep::Refill);
@@ -461,8 +473,10 @@ void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
         TPNCriticalSectionLock lock(FParams.Section);
         dry = FParams.IsOpen && FParams.BufferList.empty();
     }
-    if (dry && State() == TAUPlayState::Playing)
-        FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
+    // Counted once the next block shows the stream played on (WriteBlock); a disabled
+    // output or a stream on its way to a stop is not meant to play.
+    if (dry && State() == TAUPlayState::Playing && Enabled() && FStopping.load() == 0)
+        FDryAt = int64_t(GetTickCount());
     ++FCompletedBlocks;
 }
 
@@ -484,6 +498,7 @@ void TAUAudioOut::StartStream(const IntfPtr<IPNNotifyOperation>& AOperation, con
     --FStopping;
     ChangeState(TAUPlayStep::Refill);
     FStartInterval = 0;
+    FDryAt = -1;
     AResult = true;
     if (!IsOpen()) {
         OpenDevice(AFormat);
@@ -544,6 +559,7 @@ bool TAUAudioOut::ProcessOperation(const IntfPtr<IPNNotifyOperation>& AOperation
         }
     } else if (OperationAs<TPNStopOperation>(op)) {
         --FStopping;
+        FDryAt = -1;
         ChangeState(TAUPlayStep::Stop);
         if (!OperationAs<TPNEndStopOperation>(op) && FNotifyThread)
             FNotifyThread->Notify();

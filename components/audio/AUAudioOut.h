@@ -25,6 +25,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/waveout/WaveOut.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -152,8 +153,13 @@ class TAUAudioOut : public TAUBasicAudioOut {
     int WaitingOperations() { return FBufferQueue.ItemsCount(); }
     // Blocks the device has finished, counted once what waited for them is written.
     uint64_t CompletedBlocks() const { return FCompletedBlocks.load(); }
-    // Times the device ran dry while playing: the player fell behind.
+    // Times the device ran dry while the stream played on: its next block came late.
+    // A stream that goes quiet (its sources stopped, with no stop sent on) is no
+    // underrun: when it starts again after a silence it is prefilled anew.
     uint64_t Underruns() const { return FUnderruns.Count(); }
+    // How long a stream may be silent after the device ran dry and still be counted
+    // as playing on: the longer of the prefill interval and a second.
+    uint32_t QuietAfter() const { return std::max<uint32_t>(PrefillInterval(), 1000); }
 
     void DefineProperties(TFiler& Filer) override;
     static void DeclareProperties(TClassBuilder<TAUAudioOut>& P);
@@ -202,6 +208,8 @@ private:
     std::atomic<int32_t> FStopping {0};
     int64_t FStartInterval = 0;
     std::atomic<uint64_t> FCompletedBlocks {0};
+    // The tick at which the device ran dry while playing; -1 while it has not.
+    std::atomic<int64_t> FDryAt {-1};
     TSGLossCounter FUnderruns {"underruns"};
     TSGErrorEvent FOnError;
     TSGWarningEvent FOnWarning;

@@ -14,8 +14,8 @@ protected:
     TPNSourcePin* CreateOutputPin() override;
     // Every output starts with a one-channel copy of the header.
     void StartFormat(const TAUWaveFormatExtensible* AWaveFormat) override;
-    // A one-channel audio buffer of the start's width, whatever width was asked.
-    void SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, int ABits) override;
+    // A one-channel audio buffer of the start's width: the channel's samples as they are.
+    void SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, const TAUSampleKernels& AKernels) override;
 };
 
 }  // namespace dcs

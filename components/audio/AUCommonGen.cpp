@@ -1,8 +1,8 @@
 #include "components/audio/AUCommonGen.h"
 
 #include "components/audio/SGSharedClock.h"
+#include "components/audio/buffers/AUSampleKernels.h"
 #include "components/audio/buffers/AUSampleRoutines.h"
-#include "dsp/IntegerVectorEntries.h"
 
 namespace dcs {
 
@@ -115,14 +115,13 @@ void TAUCommonGen::CopyToChannels(ISGBlockBuffer* AWork, IAUAudioBuffer* ABuffer
         ConvertSamples16To24Channels(reinterpret_cast<const int16_t*>(work), 2, data, frames, int(channels));
         return;
     }
-    for (uint32_t c = 0; c < channels; ++c) {
-        uint8_t* column = data + width * c / 8;
-        if (width == 16)
-            vpiCopy_16s_C1R(reinterpret_cast<const Vps16s*>(work), 2, reinterpret_cast<Vps16s*>(column), step,
-                            VpiSize {1, frames});
-        else
-            ConvertSampleColumn(work, 16, 2, column, int(width), step, frames);
-    }
+    const TAUSampleKernels* target = AUSampleKernels(width);
+    if (!target)
+        return;
+    // The work signal into each channel: copied at 16 bits, converted at any other width.
+    const TAUSampleKernels::TColumnsFn move = AUSampleKernels(16)->To(*target);
+    for (uint32_t c = 0; c < channels; ++c)
+        move(work, 2, data + width * c / 8, step, VpiSize {1, frames});
 }
 
 }  // namespace dcs

@@ -1,8 +1,10 @@
 #include "components/audio/AUCommonSplitter.h"
 
-#include "components/audio/buffers/AUSampleRoutines.h"
+#include "components/audio/buffers/AUSampleKernels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace dcs {
 
@@ -130,18 +132,24 @@ void TAUCommonSplitter::ProcessBuffer(IAUAudioBuffer* ABuffer)
     IPNLockSection section = FLock->WriteLock();
     if (!section)
         return;
-    void (TAUCommonSplitter::*split)(int, IAUAudioBuffer*);
-    switch (FWaveFormat.Format.wBitsPerSample) {
-    case 8: split = &TAUCommonSplitter::SplitChannel8; break;
-    case 16: split = &TAUCommonSplitter::SplitChannel16; break;
-    case 24: split = &TAUCommonSplitter::SplitChannel24; break;
-    case 32: split = &TAUCommonSplitter::SplitChannel32; break;
-    default: return;
-    }
+    const TAUSampleKernels* kernels = AUSampleKernels(FWaveFormat.Format.wBitsPerSample);
+    if (!kernels)
+        return;
+    // The width's own split operation, by the kernels' byte count.
+    static constexpr void (TAUCommonSplitter::*Splits[])(int, IAUAudioBuffer*) = {
+        &TAUCommonSplitter::SplitChannel8, &TAUCommonSplitter::SplitChannel16, &TAUCommonSplitter::SplitChannel24,
+        &TAUCommonSplitter::SplitChannel32};
+    const auto split = Splits[kernels->Bytes - 1];
     const int count = std::min(int(FWaveFormat.Format.nChannels), FOutputPins->Count());
     for (int i = 0; i < count; ++i)
         if (OutputAlwaysWanted(i) || FOutputPins->GetPin(i)->IsConnected())
             (this->*split)(i, ABuffer);
+}
+
+void TAUCommonSplitter::SplitChannelOfWidth(int AIndex, IAUAudioBuffer* ABuffer, uint32_t ABits)
+{
+    if (const TAUSampleKernels* kernels = AUSampleKernels(ABits))
+        SplitChannel(AIndex, ABuffer, *kernels);
 }
 
 bool TAUCommonSplitter::ChannelColumn(int AIndex, IAUAudioBuffer* ABuffer, uint32_t& AFrames, const uint8_t*& AColumn)
@@ -156,7 +164,7 @@ bool TAUCommonSplitter::ChannelColumn(int AIndex, IAUAudioBuffer* ABuffer, uint3
     return true;
 }
 
-void TAUCommonSplitter::SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, int ABits)
+void TAUCommonSplitter::SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, const TAUSampleKernels& AKernels)
 {
     uint32_t frames = 0;
     const uint8_t* src = nullptr;
@@ -165,20 +173,15 @@ void TAUCommonSplitter::SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, int AB
     const uint32_t align = FWaveFormat.Format.nBlockAlign;
     IntfPtr<TSGRealBuffer> data = TSGRealBuffer::CreateSize(frames);
     double* dst = data->Write();
-    const bool normalize = NormalizeOutput();
-    for (uint32_t i = 0; i < frames; ++i, src += align) {
-        double v = 0.0;
-        switch (ABits) {
-        case 8: v = double(int(*src) - 127); break;
-        case 16: v = double(int16_t(uint16_t(src[0] | (src[1] << 8)))); break;
-        case 24: v = double(ReadSample24(src)); break;
-        default:
-            v = double(
-                int32_t(uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 | uint32_t(src[3]) << 24));
-        }
-        if (normalize)
-            v /= ABits == 8 ? 128.0 : ABits == 16 ? 32768.0 : ABits == 24 ? 8388608.0 : 2147483648.0;
-        dst[i] = v;
+    // Normalised, full scale 2^(bits - 1) becomes 1.
+    const double scale = NormalizeOutput() ? std::ldexp(1.0, int(AKernels.Bits) - 1) : 1.0;
+    int32_t numbers[256];
+    for (uint32_t done = 0; done < frames;) {
+        const int n = int(std::min<uint32_t>(frames - done, std::size(numbers)));
+        AKernels.ToIntegers(src + uint64_t(done) * align, int(align), numbers, n);
+        for (int k = 0; k < n; ++k)
+            dst[done + uint32_t(k)] = double(numbers[k]) / scale;
+        done += uint32_t(n);
     }
     SubmitChannel(AIndex, data.Get());
 }

@@ -42,13 +42,14 @@ protected:
     virtual void NotifyOutputs(const IntfPtr<IPNNotifyOperation>& AOperation);
     virtual bool OutputAlwaysWanted(int /*AIndex*/) { return false; }
     virtual bool NormalizeOutput() { return false; }
-    // Channel AIndex of ABuffer to output AIndex, by the sample width of the start.
-    virtual void SplitChannel8(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannel(AIndex, ABuffer, 8); }
-    virtual void SplitChannel16(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannel(AIndex, ABuffer, 16); }
-    virtual void SplitChannel24(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannel(AIndex, ABuffer, 24); }
-    virtual void SplitChannel32(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannel(AIndex, ABuffer, 32); }
-    // What the four widths share: here channel AIndex as real numbers for SubmitChannel.
-    virtual void SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, int ABits);
+    // Channel AIndex of ABuffer to output AIndex, one operation per sample width of the
+    // start; each hands its width's sample kernels to SplitChannel.
+    virtual void SplitChannel8(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 8); }
+    virtual void SplitChannel16(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 16); }
+    virtual void SplitChannel24(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 24); }
+    virtual void SplitChannel32(int AIndex, IAUAudioBuffer* ABuffer) { SplitChannelOfWidth(AIndex, ABuffer, 32); }
+    // What every width shares: here the channel as real numbers for SubmitChannel.
+    virtual void SplitChannel(int AIndex, IAUAudioBuffer* ABuffer, const TAUSampleKernels& AKernels);
     virtual void SubmitChannel(int /*AIndex*/, ISGRealBuffer* /*AData*/) {}
 
     TPNNotifyResult InputOperation(TPNBasicPin* Sender, const TGUID* DataTypeID, IPNNotifyOperation* Operation,
@@ -62,6 +63,8 @@ protected:
     TAUWaveFormatExtensible FWaveFormat {};
 
 private:
+    void SplitChannelOfWidth(int AIndex, IAUAudioBuffer* ABuffer, uint32_t ABits);
+
     TAUPNAudioSinkPin* FInputPin = nullptr;
     TPNPinList* FOutputPins = nullptr;
 };

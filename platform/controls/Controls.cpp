@@ -871,7 +871,9 @@ TWinControl* TWinControl::FindNextControl(TWinControl* Cur, bool GoForward, bool
 
 void TWinControl::SelectNext(TWinControl* Cur, bool GoForward, bool CheckTabStop)
 {
-    if (TWinControl* next = FindNextControl(Cur, GoForward, CheckTabStop, false))
+    // Tab stops are looked for in the whole tree below; any control only among the
+    // control's siblings.
+    if (TWinControl* next = FindNextControl(Cur, GoForward, CheckTabStop, !CheckTabStop))
         next->SetFocus();
 }
 
@@ -1110,17 +1112,21 @@ void TWinControl::WndProc(TMessage& M)
         if (TApplicationHints* h = ApplicationHints())
             h->CancelHint();
         WPARAM key = M.WParam;
+        // Tab, the arrows, Enter and Escape are the form's dialog keys unless the control
+        // asks for that kind of key itself: Tab by "want tab", the arrows by "want
+        // arrows", Enter and Escape by "want all keys". A dialog key the form takes never
+        // reaches the control's own key handling.
+        const LRESULT want = key == VK_TAB ? DLGC_WANTTAB
+            : (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) ? DLGC_WANTARROWS
+            : (key == VK_RETURN || key == VK_ESCAPE)                                ? DLGC_WANTALLKEYS
+                                                                                    : 0;
+        if (want && !(Perform(WM_GETDLGCODE, 0, 0) & want))
+            if (TCustomForm* f = GetParentForm(this); f && f->Perform(CM_DIALOGKEY, key, 0) != 0) {
+                M.Result = 1;
+                return;
+            }
         TShiftState shift = KeyboardShiftState();
-        if (DoKeyDown(key, shift))
-            return;
-        LRESULT code = Perform(WM_GETDLGCODE, 0, 0);
-        bool dialogKey = (key == VK_TAB && !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) ||
-            ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) &&
-             !(code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS))) ||
-            ((key == VK_RETURN || key == VK_ESCAPE) && !(code & DLGC_WANTALLKEYS));
-        if (dialogKey)
-            if (TCustomForm* f = GetParentForm(this))
-                M.Result = f->Perform(CM_DIALOGKEY, key, 0);
+        DoKeyDown(key, shift);
         return;
     }
     case WM_KEYUP:
@@ -1150,6 +1156,12 @@ void TWinControl::WndProc(TMessage& M)
         if (M.Msg == CM_CANCELMODE)
             TControl::WndProc(M);
         Broadcast(M);
+        return;
+    case CM_TEXTCHANGED:
+        // A window made before its caption was set (a form shown by code) shows it too.
+        if (FHandle && GetWindowText(FHandle) != FText)
+            SetWindowText(FHandle, FText);
+        TControl::WndProc(M);
         return;
     case CM_FONTCHANGED:
         for (TControl* c : FControls)

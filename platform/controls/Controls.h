@@ -314,7 +314,8 @@ class TWinControl : public TControl {
     virtual bool CanFocus() const;
     virtual void SetFocus();
     bool Focused() const;
-    // Moves the focus from CurControl to the next (or previous) tab stop; wraps.
+    // Moves the focus from CurControl to the next (or previous) tab stop of the whole
+    // tree, or without CheckTabStop to the next control among its siblings; wraps.
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
 

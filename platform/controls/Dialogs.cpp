@@ -50,11 +50,22 @@ int MessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption,
     for (const auto& b : buttons) {
         auto* btn = Create<TBitBtn>(box.get());
         btn->SetKind(b.Kind);
+        // A box with one button closes on Escape too.
+        if (buttons.size() == 1)
+            btn->SetCancel(true);
         btn->SetBounds(x, h - 12 - 25, bw, 25);
         btn->SetParent(box.get());
         x += bw + gap;
     }
     TWinControl* over = TWinControl::FindControl(GetAncestorRoot(Owner));
+    // Without an owner the box still stays above the program's window that is active
+    // (or its main window) on the desktop; it is modal over all of them either way.
+    HWND above = over ? over->Handle() : GetActiveWindow();
+    if (!above || !IsWindowVisible(above))
+        if (TCustomForm* main = Screen()->MainForm(); main && main->HandleAllocated() && main->Visible())
+            above = main->Handle();
+    if (above && IsWindowVisible(above))
+        SetWindowLongPtr(box->Handle(), GWLP_HWNDPARENT, LONG_PTR(above));
     if (over) {
         TRect r = over->BoundsRect();
         box->SetBounds(r.Left + (r.Width() - w) / 2, r.Top + (r.Height() - h) / 2, w, h);

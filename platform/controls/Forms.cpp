@@ -178,20 +178,64 @@ void TCustomForm::CreateParams(TCreateParams& P)
     TWinControl::CreateParams(P);
     P.WndParent = 0;
     P.Style = WS_CLIPCHILDREN;
+    // The title-bar buttons follow BorderIcons, within what the border style allows:
+    // dialogs and tool windows offer at most the system menu (their close button).
+    TBorderIcons icons = FBorderIcons;
     switch (FBorderStyle) {
-    case bsNone: P.Style |= WS_POPUP; break;
-    case bsSingle: P.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; break;
-    case bsSizeable: P.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX; break;
-    case bsDialog: P.Style |= WS_CAPTION | WS_SYSMENU; break;
+    case bsNone:
+        P.Style |= WS_POPUP;
+        icons = 0;
+        break;
+    case bsSingle: P.Style |= WS_CAPTION; break;
+    case bsSizeable: P.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+        P.Style |= WS_CAPTION;
+        P.ExStyle |= WS_EX_DLGMODALFRAME;
+        icons &= 1u << biSystemMenu | 1u << biHelp;
+        break;
     case bsToolWindow:
-        P.Style |= WS_CAPTION | WS_SYSMENU;
+        P.Style |= WS_CAPTION;
         P.ExStyle |= WS_EX_TOOLWINDOW;
+        icons &= 1u << biSystemMenu;
         break;
     case bsSizeToolWin:
-        P.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+        P.Style |= WS_CAPTION | WS_THICKFRAME;
         P.ExStyle |= WS_EX_TOOLWINDOW;
+        icons &= 1u << biSystemMenu;
         break;
     }
+    if (icons & 1u << biSystemMenu)
+        P.Style |= WS_SYSMENU;
+    if (icons & 1u << biMinimize)
+        P.Style |= WS_MINIMIZEBOX;
+    if (icons & 1u << biMaximize)
+        P.Style |= WS_MAXIMIZEBOX;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle V)
+{
+    FBorderStyle = V;
+    UpdateFrameStyle();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons V)
+{
+    FBorderIcons = V;
+    UpdateFrameStyle();
+}
+
+void TCustomForm::UpdateFrameStyle()
+{
+    if (!FHandle)
+        return;
+    TCreateParams p;
+    CreateParams(p);
+    constexpr DWORD frame = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    constexpr DWORD frameEx = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW;
+    const DWORD style = DWORD(GetWindowLongPtr(FHandle, GWL_STYLE));
+    const DWORD ex = DWORD(GetWindowLongPtr(FHandle, GWL_EXSTYLE));
+    SetWindowLongPtr(FHandle, GWL_STYLE, LONG_PTR((style & ~frame) | (p.Style & frame)));
+    SetWindowLongPtr(FHandle, GWL_EXSTYLE, LONG_PTR((ex & ~frameEx) | (p.ExStyle & frameEx)));
 }
 
 void TCustomForm::SetActiveControl(TWinControl* V)
@@ -451,10 +495,22 @@ void TCustomForm::WndProc(TMessage& M)
         return;
     }
     case CM_DIALOGKEY: {
+        // Tab and Shift+Tab walk the tab stops of the whole window (those on hidden
+        // pages cannot take the focus and are passed over); an arrow moves to the next
+        // control among the focused one's siblings. Enter and Escape go to the buttons.
         WPARAM key = M.WParam;
-        if (key == VK_TAB || key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
-            bool forward = key == VK_TAB ? GetKeyState(int(VK_SHIFT)) >= 0 : (key == VK_RIGHT || key == VK_DOWN);
-            SelectNext(FActiveControl, forward, true);
+        if (GetKeyState(int(VK_MENU)) < 0) {
+            TWinControl::WndProc(M);
+            return;
+        }
+        if (key == VK_TAB && GetKeyState(int(VK_CONTROL)) >= 0) {
+            SelectNext(FActiveControl, GetKeyState(int(VK_SHIFT)) >= 0, true);
+            M.Result = 1;
+            return;
+        }
+        if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+            if (FActiveControl && FActiveControl->Parent())
+                FActiveControl->Parent()->SelectNext(FActiveControl, key == VK_RIGHT || key == VK_DOWN, false);
             M.Result = 1;
             return;
         }

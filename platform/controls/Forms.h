@@ -86,11 +86,12 @@ class TCustomForm : public TWinControl {
     void AfterConstruction() override;
     void BeforeDestruction() override;
 
+    // The border and the title-bar buttons the presenter gives the window (set before
+    // the form is first shown).
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TFormBorderStyle V) { FBorderStyle = V; }
-    // Kept for the presenter; without biSystemMenu the window offers no system menu.
+    void SetBorderStyle(TFormBorderStyle V);
     TBorderIcons BorderIcons() const { return FBorderIcons; }
-    void SetBorderIcons(TBorderIcons V) { FBorderIcons = V; }
+    void SetBorderIcons(TBorderIcons V);
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition V) { FPosition = V; }
     TSizeConstraints* Constraints() const { return FConstraints.get(); }
@@ -157,6 +158,7 @@ protected:
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
     void PlaceOnFirstShow();
+    void UpdateFrameStyle();
     // For top-level windows that are no forms of the program (hint windows).
     void LeaveScreenList();
 

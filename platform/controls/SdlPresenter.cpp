@@ -1,12 +1,15 @@
 #include "platform/controls/SdlPresenter.h"
 
 #include "platform/controls/GraphicsInternal.h"
+#include "platform/controls/X11Desktop.h"
 #include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
 
 #include <SDL.h>
 #include <cairo.h>
 
+#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace dcs {
@@ -87,21 +90,45 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* Area, void* Data)
 
 }  // namespace
 
+int DesktopDpi()
+{
+    if (const char* forced = std::getenv("DCS_DPI"); forced && *forced) {
+        char* end = nullptr;
+        const long v = std::strtol(forced, &end, 10);
+        if (*end == '\0' && v > 0 && v < 10000)
+            return int(v);
+    }
+    const int dpi = ParseXftDpi(ReadX11Resources());
+    return dpi > 0 ? dpi : 96;
+}
+
 TSdlPresenter::TSdlPresenter()
 {
+    // The program decides what a termination signal does, and closing a window that
+    // happens to be the last one is that window's own close, not a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Windows go to the display server the environment names; without one SDL would
+    // fall back to drivers that take over the console or show nothing. SDL_VIDEODRIVER
+    // still rules.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string drivers;
+    if (display && *display)
+        drivers = "x11";
+    if (wayland && *wayland)
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? "x11" : drivers.c_str(), SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw EOSError(std::string("No display for the windows: ") + SDL_GetError());
+        throw EOSError(std::string("no display for the windows (DISPLAY ") + (display ? display : "unset") +
+                       "): " + SDL_GetError());
     TPlatformFacts facts = PlatformFacts();
     SDL_Rect usable, full;
     if (SDL_GetDisplayBounds(0, &full) == 0)
         facts.Screen = {full.w, full.h};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         facts.WorkArea = TRect::Bounds(usable.x, usable.y, usable.w, usable.h);
-    float ddpi = 0, hdpi = 0, vdpi = 0;
-    if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 0 && vdpi > 0) {
-        facts.DpiX = int(hdpi + 0.5f);
-        facts.DpiY = int(vdpi + 0.5f);
-    }
+    facts.DpiX = facts.DpiY = DesktopDpi();
     SetPlatformFacts(facts);
     FPump = AllocateHWnd([this](TMessage& M) {
         if (M.Msg == WM_TIMER)
@@ -154,7 +181,9 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
     GetWindowRect(Wnd, r);
     DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
     uint32_t flags = SDL_WINDOW_HIDDEN;
-    if (style & WS_THICKFRAME)
+    // A desktop maximises only a window whose size may change; a fixed border with a
+    // maximise box refuses drags itself (Reconcile).
+    if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX))
         flags |= SDL_WINDOW_RESIZABLE;
     if (!(style & WS_CAPTION))
         flags |= SDL_WINDOW_BORDERLESS;
@@ -173,6 +202,17 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
         throw EOSError(std::string("Cannot open a window: ") + SDL_GetError());
     w.Renderer = SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_SOFTWARE);
     SDL_SetWindowHitTest(w.Window, HitTest, reinterpret_cast<void*>(Wnd));
+    TX11WindowHints hints;
+    hints.Decorated = style & WS_CAPTION;
+    hints.Resize = style & WS_THICKFRAME;
+    hints.Minimize = style & WS_MINIMIZEBOX;
+    hints.Maximize = style & WS_MAXIMIZEBOX;
+    hints.Close = style & WS_SYSMENU;
+    hints.Dialog = ex & WS_EX_DLGMODALFRAME;
+    if (HWND owner = HWND(GetWindowLongPtr(Wnd, GWLP_HWNDPARENT)))
+        if (TSdlWindow* o = Find(owner))
+            hints.Owner = o->Window;
+    SetX11WindowHints(w.Window, hints);
     TSize minSize = ClampTrackSize(Wnd, {1, 1});
     SDL_SetWindowMinimumSize(w.Window, minSize.cx, minSize.cy);
     return FWindows[Wnd] = w;
@@ -187,6 +227,9 @@ void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
     }
     TSdlWindow& w = Ensure(Wnd);
     SDL_ShowWindow(w.Window);
+    // The desktop may frame it: once the frame is known it must fit as well.
+    if (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_CAPTION)
+        FFrameFit[Wnd] = SDL_GetTicks() + 1000;
     if (auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd))) {
         IconChanged(f);
         InvalidateRect(Wnd, nullptr, true);
@@ -294,6 +337,71 @@ void TSdlPresenter::PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Deliver(e);
+    // Sizes are settled once every event of the round is in: a desktop that maximises
+    // a window may report the new size before the new state.
+    std::set<HWND> pending;
+    pending.swap(FReconcile);
+    for (HWND h : pending)
+        Reconcile(h);
+    for (auto it = FFrameFit.begin(); it != FFrameFit.end();)
+        it = FitFrame(it->first) || SDL_TICKS_PASSED(SDL_GetTicks(), it->second) ? FFrameFit.erase(it) : std::next(it);
+}
+
+bool TSdlPresenter::FitFrame(HWND Wnd)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || !IsWindow(Wnd))
+        return true;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w->Window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+        return false;  // not framed (yet)
+    if (IsZoomed(Wnd) || IsIconic(Wnd))
+        return true;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(w->Window), 0), &usable) != 0)
+        return true;
+    // The window's place and size are its client area's: the frame comes around it.
+    const TRect b = GetWindowBounds(Wnd);
+    const int cw = std::min(b.Width(), usable.w - left - right), ch = std::min(b.Height(), usable.h - top - bottom);
+    const int x = std::clamp(b.Left, usable.x + left, std::max(usable.x + left, usable.x + usable.w - right - cw));
+    const int y = std::clamp(b.Top, usable.y + top, std::max(usable.y + top, usable.y + usable.h - bottom - ch));
+    if (x != b.Left || y != b.Top || cw != b.Width() || ch != b.Height())
+        SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+void TSdlPresenter::Reconcile(HWND Wnd)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || !IsWindow(Wnd))
+        return;
+    const uint32_t flags = SDL_GetWindowFlags(w->Window);
+    if (flags & SDL_WINDOW_MINIMIZED)
+        return;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    SDL_GetWindowPosition(w->Window, &x, &y);
+    SDL_GetWindowSize(w->Window, &cx, &cy);
+    const DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
+    const bool maximized = flags & SDL_WINDOW_MAXIMIZED;
+    const TRect now = GetWindowBounds(Wnd);
+    FApplying = true;
+    if (maximized != bool(style & WS_MAXIMIZE)) {
+        // Maximised or restored by the desktop: the window takes the size it was given,
+        // and the size message says which of the two it is.
+        SetWindowLongPtr(Wnd, GWL_STYLE, LONG_PTR(maximized ? style | WS_MAXIMIZE : style & ~WS_MAXIMIZE));
+        SetWindowPos(Wnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (now == TRect::Bounds(x, y, cx, cy))
+            SendMessage(Wnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(cx, cy));
+    } else if (cx != now.Width() || cy != now.Height()) {
+        if (maximized || (style & WS_THICKFRAME)) {
+            TSize s = ClampTrackSize(Wnd, {cx, cy});
+            SetWindowPos(Wnd, 0, now.Left, now.Top, s.cx, s.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        } else {
+            // A fixed border was dragged: the window keeps its size.
+            SDL_SetWindowSize(w->Window, std::max(now.Width(), 1), std::max(now.Height(), 1));
+        }
+    }
+    FApplying = false;
 }
 
 void TSdlPresenter::Deliver(const SDL_Event& E)
@@ -340,6 +448,11 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
             DeliverKey(WM_CHAR, vk == VK_RETURN ? 13 : vk == VK_ESCAPE ? 27 : vk == VK_BACK ? 8 : 9);
         return;
     }
+    case SDL_QUIT:
+        // Asked to quit from outside: the main window closes as its close button does.
+        if (TCustomForm* main = Screen()->MainForm(); main && main->HandleAllocated())
+            PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+        return;
     case SDL_TEXTINPUT:
         for (const char* p = E.text.text; *p; ++p)
             DeliverKey(WM_CHAR, static_cast<unsigned char>(*p));
@@ -350,14 +463,8 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
             return;
         switch (E.window.event) {
         case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_CLOSE, 0, 0); return;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            TSize s = ClampTrackSize(h, {E.window.data1, E.window.data2});
-            TRect r = GetWindowBounds(h);
-            FApplying = true;
-            SetWindowPos(h, 0, r.Left, r.Top, s.cx, s.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-            FApplying = false;
-            return;
-        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED: FReconcile.insert(h); return;
         case SDL_WINDOWEVENT_MOVED:
             FApplying = true;
             SetWindowPos(h, 0, E.window.data1, E.window.data2, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -373,6 +480,7 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
         case SDL_WINDOWEVENT_RESTORED:
             if (IsIconic(h))
                 ShowWindow(h, SW_RESTORE);
+            FReconcile.insert(h);
             return;
         default: return;
         }

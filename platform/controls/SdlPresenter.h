@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,14 @@ union SDL_Event;
 
 namespace dcs {
 
+// The desktop's logical DPI: $DCS_DPI when set to a positive number, else the X
+// resource Xft.dpi, else 96. Needs SDL's video started.
+int DesktopDpi();
+
 class TSdlPresenter : public TPresenter {
 public:
     // Starts SDL's video and fills the platform facts from the display (usable bounds,
-    // DPI). Raises EOSError with SDL's reason when there is no display.
+    // the desktop's DPI). Raises EOSError with SDL's reason when there is no display.
     TSdlPresenter();
     ~TSdlPresenter() override;
     TSdlPresenter(const TSdlPresenter&) = delete;
@@ -58,8 +63,15 @@ private:
     TSdlWindow& Ensure(HWND Wnd);
     void Upload(HWND Wnd, TSdlWindow& W);
     void Deliver(const SDL_Event& E);
+    // Brings the window's size and maximised state in line with what the desktop did.
+    void Reconcile(HWND Wnd);
+    // Moves and shrinks a shown window whose desktop frame reaches beyond the usable
+    // area; false while the frame is not known.
+    bool FitFrame(HWND Wnd);
 
     std::map<HWND, TSdlWindow> FWindows;
+    std::set<HWND> FReconcile;  // windows whose size or state the desktop changed
+    std::map<HWND, uint32_t> FFrameFit;  // shown windows whose frame is awaited, until when
     HWND FPump = 0;
     bool FApplying = false;  // our own SDL calls must not echo back as moves
 };

@@ -304,6 +304,9 @@ MMRESULT SetPaused(HWAVEOUT hwo, bool paused)
     {
         std::lock_guard lock(s->Engine->Mutex);
         s->Paused = paused;
+        // The silence before a pause was the stream's own, not a starved device.
+        if (paused)
+            s->Starved = false;
     }
     return LogResult(call + " " + HandleName(*s), MMSYSERR_NOERROR);
 }

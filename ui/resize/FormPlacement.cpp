@@ -127,6 +127,7 @@ void TFormResizer::SetFormPos(TResizeFormPos V)
 
 void TFormResizer::FirstPlacement()
 {
+    FIsPlaced = true;
     TResizeUnit& u = Unit();
     u.ScreenW = FSeams.System->ScreenWidth();
     u.ScreenH = FSeams.System->ScreenHeight();

@@ -98,7 +98,9 @@ void TFormResizer::HandleMessage(uint32_t Msg, uintptr_t WParam, intptr_t LParam
             ScreenSizeCheck(ViaHook);
         break;
     case WM_SHOWWINDOW:
-        if (WParam != 0 && !FIsResized && !wnd.Minimized())
+        // Size messages may come before the first show (the window is sized when it is
+        // made): the placement still happens, once.
+        if (WParam != 0 && !FIsPlaced && !wnd.Minimized())
             FirstPlacement();
         break;
     case WM_GETMINMAXINFO:

@@ -180,6 +180,7 @@ private:
     int FDesignFrmW = 0, FDesignFrmH = 0, FDesignDpiW = 0, FDesignDpiH = 0;
     int FRunDpiW = 0, FRunDpiH = 0;
     bool FIsResized = false;
+    bool FIsPlaced = false;  // the first show placed the window
     TResizeFormPos FFormPos = rpDefault;
     int FFormWidth = 0, FFormHeight = 0, FFormMaxWidth = 0, FFormMaxHeight = 0, FFormMinWidth = 0, FFormMinHeight = 0;
     bool FResizeFont = true;

@@ -689,39 +689,13 @@ void CopySamplesStrided24(const void* Src, int SrcStep, void* Dst, int DstStep, 
     }
     if (Aligned(s, SrcStep, alignof(int16_t)) && Aligned(d, DstStep, alignof(int16_t))) {
         vpiCopy_16s_C1R(reinterpret_cast<const int16_t*>(s), SrcStep, reinterpret_cast<int16_t*>(d), DstStep, Region);
-    } else {
-        for (int64_t i = 0; i < n; ++i)
-            Put(d, i * DstStep, Load<uint16_t>(s, i * SrcStep));
-    }
-    vpiCopy_8u_C1R(s + 2, SrcStep, d + 2, DstStep, Region);
-}
-
-void ConvertSampleColumn(const void* Src, int SrcBits, int SrcStep, void* Dst, int DstBits, int DstStep, int Count)
-{
-    const VpiSize r {1, Count};
-    if (Count <= 0)
+        vpiCopy_8u_C1R(s + 2, SrcStep, d + 2, DstStep, Region);
         return;
-    const auto* s8 = static_cast<const uint8_t*>(Src);
-    const auto* s16 = static_cast<const int16_t*>(Src);
-    const auto* s32 = static_cast<const int32_t*>(Src);
-    auto* d8 = static_cast<uint8_t*>(Dst);
-    auto* d16 = static_cast<int16_t*>(Dst);
-    auto* d32 = static_cast<int32_t*>(Dst);
-    switch (SrcBits * 100 + DstBits) {
-    case 816: vpiScale_8u16s_C1R(s8, SrcStep, d16, DstStep, r); break;
-    case 824: ConvertSamples8To24(s8, SrcStep, Dst, DstStep, r); break;
-    case 832: vpiScale_8u32s_C1R(s8, SrcStep, d32, DstStep, r); break;
-    case 1608: vpiScale_16s8u_C1R(s16, SrcStep, d8, DstStep, r, 1); break;
-    case 1624: ConvertSamples16To24(s16, SrcStep, Dst, DstStep, r); break;
-    case 1632: ConvertSamples16To32(s16, SrcStep, d32, DstStep, r); break;
-    case 2408: ConvertSamples24To8(Src, SrcStep, d8, DstStep, r, 1); break;
-    case 2416: ConvertSamples24To16(Src, SrcStep, d16, DstStep, r, 1); break;
-    case 2432: ConvertSamples24To32(Src, SrcStep, d32, DstStep, r); break;
-    case 3208: vpiScale_32s8u_C1R(s32, SrcStep, d8, DstStep, r, 1); break;
-    case 3216: ConvertSamples32To16(s32, SrcStep, d16, DstStep, r, 1); break;
-    case 3224: ConvertSamples32To24(s32, SrcStep, Dst, DstStep, r, 1); break;
-    default: break;
     }
+    // The splitter's case (a channel of interleaved frames into a packed mono column): one
+    // pass of three bytes a sample instead of two passes over the column.
+    for (int64_t i = 0; i < n; ++i)
+        std::memcpy(d + i * DstStep, s + i * SrcStep, 3);
 }
 
 }  // namespace dcs

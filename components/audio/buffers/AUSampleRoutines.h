@@ -121,7 +121,7 @@ void SetSamplesStrided32(int32_t Value, int32_t* Dst, int Step, VpiSize Region);
 void CopySamplesStrided24(const void* Src, int SrcStep, void* Dst, int DstStep, VpiSize Region);
 
 // Converts Count samples of one column between the widths 8, 16, 24 and 32. Equal or
-// other widths do nothing.
+// other widths do nothing. A look-up in the sample kernels (AUSampleKernels.h).
 void ConvertSampleColumn(const void* Src, int SrcBits, int SrcStep, void* Dst, int DstBits, int DstStep, int Count);
 
 }  // namespace dcs

@@ -1,9 +1,6 @@
 #include "components/audio/buffers/AUSimpleAudioBuffer.h"
 
-#include "components/audio/buffers/AUSampleRoutines.h"
-#include "dsp/DspCore.h"
-#include "dsp/IntegerEntries.h"
-#include "dsp/IntegerVectorEntries.h"
+#include "components/audio/buffers/AUSampleKernels.h"
 #include "dsp/MemoryEntries.h"
 
 #include <algorithm>
@@ -49,35 +46,14 @@ IntfPtr<TAUAudioBuffer> NewBuffer(uint32_t rate, uint32_t bits, uint32_t channel
     return IntfPtr<TAUAudioBuffer>(new TAUAudioBuffer(store, bytes));
 }
 
-// Bytes per sample of the width chosen by valid bits (sample access, buffer arithmetic):
-// 0 when no branch applies.
-uint32_t ValidBytes(uint32_t validBits, uint32_t containerBits)
+// The kernels that buffer arithmetic and sample access go by: 8 or 16 bits by the valid
+// bits whatever the container, else the container's own 24 or 32; null otherwise.
+const TAUSampleKernels* ArithmeticKernels(uint32_t validBits, const TAUSampleKernels* container)
 {
-    if (validBits <= 8)
-        return 1;
     if (validBits <= 16)
-        return 2;
-    if (containerBits == 24 || containerBits == 32)
-        return containerBits / 8;
-    return 0;
+        return AUSampleKernels(validBits <= 8 ? 8 : 16);
+    return container && container->Bits >= 24 ? container : nullptr;
 }
-
-// Bytes per sample of the container width, 0 for a width no operation handles.
-uint32_t ContainerBytes(uint32_t containerBits)
-{
-    switch (containerBits) {
-    case 8:
-    case 16:
-    case 24:
-    case 32: return containerBits / 8;
-    default: return 0;
-    }
-}
-
-int16_t* As16(void* p) { return static_cast<int16_t*>(p); }
-const int16_t* As16(const void* p) { return static_cast<const int16_t*>(p); }
-int32_t* As32(void* p) { return static_cast<int32_t*>(p); }
-const int32_t* As32(const void* p) { return static_cast<const int32_t*>(p); }
 
 }  // namespace
 
@@ -183,6 +159,8 @@ void TAUAudioBuffer::UpdateDataPointer()
     FBitsPerSample = FWaveFormat->wValidBitsPerSample;
     FDataOffset = uint32_t(FWaveFormat->Format.cbSize) + 18;
     FDataPtr = reinterpret_cast<uint8_t*>(FWaveFormat) + FDataOffset;
+    FKernels = AUSampleKernels(FSampleBitWidth);
+    FArithmeticKernels = ArithmeticKernels(FBitsPerSample, FKernels);
 }
 
 uint32_t TAUAudioBuffer::GetByteSize() { return FCharSize > FDataOffset ? FCharSize - FDataOffset : 0; }
@@ -201,11 +179,7 @@ uint32_t TAUAudioBuffer::GetSampleDataSize()
 
 int TAUAudioBuffer::Frames() { return ClampInt(GetSize()); }
 
-int TAUAudioBuffer::SampleCount()
-{
-    const uint32_t bytes = ContainerBytes(FSampleBitWidth);
-    return bytes ? ClampInt(GetByteSize() / bytes) : 0;
-}
+int TAUAudioBuffer::SampleCount() { return FKernels ? ClampInt(GetByteSize() / FKernels->Bytes) : 0; }
 
 uint8_t* TAUAudioBuffer::Write()
 {
@@ -227,23 +201,8 @@ int32_t TAUAudioBuffer::GetSample(uint32_t index, uint32_t channel)
         throw ERangeError("Channel out of range = " + std::to_string(channel));
     if (index >= GetSize())
         throw ERangeError("Index out of range = " + std::to_string(index));
-    const uint32_t bytes = ValidBytes(FBitsPerSample, FSampleBitWidth);
     const uint8_t* p = Read() + uint64_t(index) * FDataStep + uint64_t(channel) * (FSampleBitWidth / 8);
-    switch (bytes) {
-    case 1: return p[0];
-    case 2: {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 3: return int32_t(p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16));
-    case 4: {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default: return 0;
-    }
+    return FArithmeticKernels ? FArithmeticKernels->Sample(p) : 0;
 }
 
 void TAUAudioBuffer::SetSample(uint32_t index, uint32_t channel, int32_t value)
@@ -256,66 +215,33 @@ void TAUAudioBuffer::SetSample(uint32_t index, uint32_t channel, int32_t value)
     uint8_t* p = data + uint64_t(index) * FDataStep + uint64_t(channel) * (FSampleBitWidth / 8);
     const uint32_t v = uint32_t(value);
     const uint8_t le[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::memcpy(p, le, ValidBytes(FBitsPerSample, FSampleBitWidth));
+    // Bounded by the value's four bytes: a copy of known small size stays inline (the
+    // mixer's stretch writes every sample through here).
+    std::memcpy(p, le, FArithmeticKernels ? std::min<size_t>(FArithmeticKernels->Bytes, sizeof le) : 0);
 }
 
 // ------------------------------------------------------------------------ buffer with buffer
 
-void TAUAudioBuffer::Combine(Op op, IAUAudioBuffer* right)
+void TAUAudioBuffer::Combine(TAUSampleOp op, IAUAudioBuffer* right)
 {
-    if (!right)
+    if (!right || !FArithmeticKernels)
         return;
-    const uint32_t bytes = ValidBytes(FBitsPerSample, FSampleBitWidth);
     const int n = ClampInt(std::min(right->GetSize(), GetSize()));
-    if (bytes == 0 || n == 0)
+    if (n == 0)
         return;
+    const uint32_t bytes = FArithmeticKernels->Bytes;
+    const TAUSampleKernels::TColumnsFn combine = FArithmeticKernels->CombineBy(op);
     const int dstStep = int(FDataStep);
     const int srcStep = int(right->GetDataStep());
     uint8_t* dst = Modify();
     const uint8_t* src = right->Read();  // after Modify: right may be this buffer
-    const VpiSize region {1, n};
 
     auto run = [&](uint32_t srcColumn, uint32_t dstColumn) {
         // A column must lie inside its frame: masks with more members than channels, or a
         // right buffer of a narrower width, would otherwise reach past the last frame.
         if ((dstColumn + 1) * bytes > FDataStep || (srcColumn + 1) * bytes > uint32_t(srcStep))
             return;
-        const uint8_t* s = src + srcColumn * bytes;
-        uint8_t* d = dst + dstColumn * bytes;
-        switch (bytes) {
-        case 1:
-            switch (op) {
-            case Op::Add: AddSamples8(s, srcStep, d, dstStep, region, 0); break;
-            case Op::Sub: SubSamples8(s, srcStep, d, dstStep, region, 0); break;
-            case Op::Mul: MulSamples8(s, srcStep, d, dstStep, region, 0); break;
-            case Op::Div: DivSamples8(s, srcStep, d, dstStep, region, 0); break;
-            }
-            break;
-        case 2:
-            switch (op) {
-            case Op::Add: vpiAdd_16s_C1IRSfs(As16(s), srcStep, As16(d), dstStep, region, 0); break;
-            case Op::Sub: vpiSub_16s_C1IRSfs(As16(s), srcStep, As16(d), dstStep, region, 0); break;
-            case Op::Mul: vpiMul_16s_C1IRSfs(As16(s), srcStep, As16(d), dstStep, region, 0); break;
-            case Op::Div: vpiDiv_16s_C1IRSfs(As16(s), srcStep, As16(d), dstStep, region, 0); break;
-            }
-            break;
-        case 3:
-            switch (op) {
-            case Op::Add: AddSamples24(s, srcStep, d, dstStep, region, 0); break;
-            case Op::Sub: SubSamples24(s, srcStep, d, dstStep, region, 0); break;
-            case Op::Mul: MulSamples24(s, srcStep, d, dstStep, region, 0); break;
-            case Op::Div: DivSamples24(s, srcStep, d, dstStep, region, 0); break;
-            }
-            break;
-        case 4:
-            switch (op) {
-            case Op::Add: AddSamples32(As32(s), srcStep, As32(d), dstStep, region, 0); break;
-            case Op::Sub: SubSamples32(As32(s), srcStep, As32(d), dstStep, region, 0); break;
-            case Op::Mul: MulSamples32(As32(s), srcStep, As32(d), dstStep, region, 0); break;
-            case Op::Div: DivSamples32(As32(s), srcStep, As32(d), dstStep, region, 0); break;
-            }
-            break;
-        }
+        combine(src + srcColumn * bytes, srcStep, dst + dstColumn * bytes, dstStep, VpiSize {1, n});
     };
 
     if (right->GetChannels() == 1) {
@@ -323,12 +249,12 @@ void TAUAudioBuffer::Combine(Op op, IAUAudioBuffer* right)
             run(0, c);
         return;
     }
-    // A 24-bit sum of equal layouts (the mixer's): every column meets its own, so the
-    // frames are summed as one run of samples.
-    if (op == Op::Add && bytes == 3 && right->GetChannels() == FChannels && FDataStep == 3 * FChannels &&
-        uint32_t(srcStep) == FDataStep && right->GetChannelMask().Mask() == FChannelMask.Mask() &&
+    // Equal packed layouts (the mixer's sums): every column meets its own, so the frames
+    // are one run of samples.
+    if (right->GetChannels() == FChannels && FDataStep == bytes * FChannels && uint32_t(srcStep) == FDataStep &&
+        right->GetChannelMask().Mask() == FChannelMask.Mask() &&
         uint32_t(std::popcount(FChannelMask.Mask())) == FChannels) {
-        AddSamplesContiguous24(src, dst, int64_t(n) * FChannels);
+        combine(src, int(bytes), dst, int(bytes), VpiSize {1, ClampInt(uint64_t(n) * FChannels)});
         return;
     }
     const TAUSpeakers rightMask = right->GetChannelMask();
@@ -337,236 +263,96 @@ void TAUAudioBuffer::Combine(Op op, IAUAudioBuffer* right)
             run(ChannelOf(rightMask, s), ChannelOf(FChannelMask, s));
 }
 
-void TAUAudioBuffer::Add(IAUAudioBuffer* right) { Combine(Op::Add, right); }
-void TAUAudioBuffer::Subtract(IAUAudioBuffer* right) { Combine(Op::Sub, right); }
-void TAUAudioBuffer::Multiply(IAUAudioBuffer* right) { Combine(Op::Mul, right); }
-void TAUAudioBuffer::Divide(IAUAudioBuffer* right) { Combine(Op::Div, right); }
+void TAUAudioBuffer::Add(IAUAudioBuffer* right) { Combine(TAUSampleOp::Add, right); }
+void TAUAudioBuffer::Subtract(IAUAudioBuffer* right) { Combine(TAUSampleOp::Sub, right); }
+void TAUAudioBuffer::Multiply(IAUAudioBuffer* right) { Combine(TAUSampleOp::Mul, right); }
+void TAUAudioBuffer::Divide(IAUAudioBuffer* right) { Combine(TAUSampleOp::Div, right); }
 
 // ------------------------------------------------------------------------ with a value
 
 void TAUAudioBuffer::SetValue(int32_t value)
 {
-    const int n = SampleCount();
-    switch (FSampleBitWidth) {
-    case 8: vpsSet_8u(uint8_t(uint32_t(value) + 127), Write(), n); break;
-    case 16: vpsSet_16s(int16_t(value), As16(Write()), n); break;
-    case 24: FillSamples24(value, Write(), n); break;
-    case 32: vpsSet_32s(value, As32(Write()), n); break;
-    default: break;
-    }
+    if (FKernels)
+        FKernels->Fill(value, Write(), SampleCount());
 }
 
 void TAUAudioBuffer::Zero()
 {
-    const int n = SampleCount();
-    switch (FSampleBitWidth) {
-    case 8: SetValue(0); break;
-    case 16: vpsZero_16s(As16(Write()), n); break;
-    case 24: ZeroSamples24(Write(), n); break;
-    case 32: vpsZero_32s(As32(Write()), n); break;
-    default: break;
-    }
+    if (FKernels)
+        FKernels->Zero(Write(), SampleCount());
 }
 
-void TAUAudioBuffer::ValueOp(Op op, int32_t value)
+void TAUAudioBuffer::ValueOp(TAUSampleOp op, int32_t value)
 {
-    if (ContainerBytes(FSampleBitWidth) == 0)
-        return;
     // Every entry refuses a zero divisor (or leaves the sample): the samples stay as they
     // are, and a shared buffer must not trade them for an unfilled fresh block.
-    if (op == Op::Div && value == 0)
+    if (!FKernels || (op == TAUSampleOp::Div && value == 0))
         return;
+    const TAUSampleKernels& k = *FKernels;
     const int n = SampleCount();
-    const uint8_t v8 = uint8_t(value);
-    const int16_t v16 = int16_t(value);
-
     if (pDataContainer->SingleOwner()) {
-        void* d = FDataPtr;
-        switch (FSampleBitWidth) {
-        case 8: {
-            auto* p = static_cast<uint8_t*>(d);
-            switch (op) {
-            case Op::Add: vpsAddC_8u_ISfs(v8, p, n, 0); break;
-            case Op::Sub: vpsSubC_8u_ISfs(v8, p, n, 0); break;
-            case Op::Mul: vpsMulC_8u_ISfs(v8, p, n, 0); break;
-            case Op::Div: vpsDivC_8u_Sfs(p, v8, p, n, 0); break;
-            }
-            break;
-        }
-        case 16:
-            switch (op) {
-            case Op::Add: vpsAddC_16s_ISfs(v16, As16(d), n, 0); break;
-            case Op::Sub: vpsSubC_16s_ISfs(v16, As16(d), n, 0); break;
-            case Op::Mul: vpsMulC_16s_ISfs(v16, As16(d), n, 0); break;
-            case Op::Div: vpsDivC_16s_ISfs(v16, As16(d), n, 0); break;
-            }
-            break;
-        case 24:
-            switch (op) {
-            case Op::Add: AddConst24(value, d, n, 0); break;
-            case Op::Sub: SubConst24(value, d, n, 0); break;
-            case Op::Mul: MulConst24(value, d, n, 0); break;
-            case Op::Div: DivConst24(value, d, n, 0); break;
-            }
-            break;
-        case 32:
-            switch (op) {
-            case Op::Add: vpsAddC_32s_ISfs(value, As32(d), n, 0); break;
-            case Op::Sub: vpsSubC_32s_ISfs(value, As32(d), n, 0); break;
-            case Op::Mul: vpsMulC_32s_ISfs(value, As32(d), n, 0); break;
-            case Op::Div: dspDivC_32s_I(value, As32(d), n); break;
-            }
-            break;
-        }
+        k.ValueBy(op)(value, FDataPtr, n);
         return;
     }
-
     // Shared: the temporary keeps the old samples alive while Write hands this buffer a
     // fresh block, and the results go straight from the old samples into it.
     IntfPtr<TAUAudioBuffer> old = CreateEx(*this);
     uint8_t* d = Write();
-    const uint8_t* s = old->Read();
-    switch (FSampleBitWidth) {
-    case 8:
-        switch (op) {
-        case Op::Add: vpsAddC_8u_Sfs(s, v8, d, n, 0); break;
-        case Op::Sub: vpsSubC_8u_Sfs(s, v8, d, n, 0); break;
-        case Op::Mul: vpsMulC_8u_Sfs(s, v8, d, n, 0); break;
-        case Op::Div: vpsDivC_8u_Sfs(s, v8, d, n, 0); break;
-        }
-        break;
-    case 16:
-        switch (op) {
-        case Op::Add: vpsAddC_16s_Sfs(As16(s), v16, As16(d), n, 0); break;
-        case Op::Sub: vpsSubC_16s_Sfs(As16(s), v16, As16(d), n, 0); break;
-        case Op::Mul: vpsMulC_16s_Sfs(As16(s), v16, As16(d), n, 0); break;
-        case Op::Div: vpsDivC_16s_Sfs(As16(s), v16, As16(d), n, 0); break;
-        }
-        break;
-    case 24:
-        switch (op) {
-        case Op::Add: AddConstTo24(s, value, d, n, 0); break;
-        case Op::Sub: SubConstTo24(s, value, d, n, 0); break;
-        case Op::Mul: MulConstTo24(s, value, d, n, 0); break;
-        case Op::Div: DivConstTo24(s, value, d, n, 0); break;
-        }
-        break;
-    case 32:
-        switch (op) {
-        case Op::Add: vpsAddC_32s_Sfs(As32(s), value, As32(d), n, 0); break;
-        case Op::Sub: vpsSubC_32s_Sfs(As32(s), value, As32(d), n, 0); break;
-        case Op::Mul: vpsMulC_32s_Sfs(As32(s), value, As32(d), n, 0); break;
-        case Op::Div: dspDivC_32s(As32(s), value, As32(d), n); break;
-        }
-        break;
-    }
+    k.ValueToBy(op)(old->Read(), value, d, n);
 }
 
-void TAUAudioBuffer::AddValue(int32_t value) { ValueOp(Op::Add, value); }
-void TAUAudioBuffer::SubtractValue(int32_t value) { ValueOp(Op::Sub, value); }
-void TAUAudioBuffer::MultiplyValue(int32_t value) { ValueOp(Op::Mul, value); }
-void TAUAudioBuffer::DivideValue(int32_t value) { ValueOp(Op::Div, value); }
+void TAUAudioBuffer::AddValue(int32_t value) { ValueOp(TAUSampleOp::Add, value); }
+void TAUAudioBuffer::SubtractValue(int32_t value) { ValueOp(TAUSampleOp::Sub, value); }
+void TAUAudioBuffer::MultiplyValue(int32_t value) { ValueOp(TAUSampleOp::Mul, value); }
+void TAUAudioBuffer::DivideValue(int32_t value) { ValueOp(TAUSampleOp::Div, value); }
 
 // ------------------------------------------------------------------------ one channel
 
 void TAUAudioBuffer::SetChannelValue(uint32_t channel, int32_t value)
 {
-    const uint32_t bytes = ContainerBytes(FSampleBitWidth);
     // A channel beyond the frame would write past the last frame's end.
-    if (bytes == 0 || channel >= FChannels)
+    if (!FKernels || channel >= FChannels)
         return;
-    uint8_t* p = Modify() + channel * bytes;
-    const int step = int(FDataStep);
-    const VpiSize region {1, Frames()};
-    switch (bytes) {
-    case 1: vpiSet_8u_C1R(uint8_t(value), p, step, region); break;
-    case 2: vpiSet_16s_C1R(int16_t(value), As16(p), step, region); break;
-    case 3: SetSamplesStrided24(value, p, step, region); break;
-    case 4: vpiSet_32s_C1R(value, As32(p), step, region); break;
-    }
+    FKernels->SetColumn(value, Modify() + channel * FKernels->Bytes, int(FDataStep), VpiSize {1, Frames()});
 }
 
-void TAUAudioBuffer::ChannelOp(Op op, uint32_t channel, int32_t value)
+void TAUAudioBuffer::ChannelOp(TAUSampleOp op, uint32_t channel, int32_t value)
 {
-    const uint32_t bytes = ContainerBytes(FSampleBitWidth);
-    if (bytes == 0 || channel >= FChannels)
+    if (!FKernels || channel >= FChannels)
         return;
-    uint8_t* p = Modify() + channel * bytes;
-    const int step = int(FDataStep);
-    const VpiSize region {1, Frames()};
-    const uint8_t v8 = uint8_t(value);
-    const int16_t v16 = int16_t(value);
-    switch (bytes) {
-    case 1:
-        switch (op) {
-        case Op::Add: vpiAddC_8u_C1IRSfs(v8, p, step, region, 0); break;
-        case Op::Sub: vpiSubC_8u_C1IRSfs(v8, p, step, region, 0); break;
-        case Op::Mul: vpiMulC_8u_C1IRSfs(v8, p, step, region, 0); break;
-        case Op::Div: vpiDivC_8u_C1IRSfs(v8, p, step, region, 0); break;
-        }
-        break;
-    case 2:
-        switch (op) {
-        case Op::Add: vpiAddC_16s_C1IRSfs(v16, As16(p), step, region, 0); break;
-        case Op::Sub: vpiSubC_16s_C1IRSfs(v16, As16(p), step, region, 0); break;
-        case Op::Mul: vpiMulC_16s_C1IRSfs(v16, As16(p), step, region, 0); break;
-        case Op::Div: vpiDivC_16s_C1IRSfs(v16, As16(p), step, region, 0); break;
-        }
-        break;
-    case 3:
-        switch (op) {
-        case Op::Add: AddConstStrided24(value, p, step, region, 0); break;
-        case Op::Sub: SubConstStrided24(value, p, step, region, 0); break;
-        case Op::Mul: MulConstStrided24(value, p, step, region, 0); break;
-        case Op::Div: DivConstStrided24(value, p, step, region, 0); break;
-        }
-        break;
-    case 4:
-        switch (op) {
-        case Op::Add: AddConstStrided32(value, As32(p), step, region, 0); break;
-        case Op::Sub: SubConstStrided32(value, As32(p), step, region, 0); break;
-        case Op::Mul: MulConstStrided32(value, As32(p), step, region, 0); break;
-        case Op::Div: DivConstStrided32(value, As32(p), step, region, 0); break;
-        }
-        break;
-    }
+    FKernels->ColumnValueBy(op)(value, Modify() + channel * FKernels->Bytes, int(FDataStep), VpiSize {1, Frames()});
 }
 
-void TAUAudioBuffer::AddChannelValue(uint32_t channel, int32_t value) { ChannelOp(Op::Add, channel, value); }
-void TAUAudioBuffer::SubtractChannelValue(uint32_t channel, int32_t value) { ChannelOp(Op::Sub, channel, value); }
-void TAUAudioBuffer::MultiplyChannelValue(uint32_t channel, int32_t value) { ChannelOp(Op::Mul, channel, value); }
-void TAUAudioBuffer::DivideChannelValue(uint32_t channel, int32_t value) { ChannelOp(Op::Div, channel, value); }
+void TAUAudioBuffer::AddChannelValue(uint32_t channel, int32_t value) { ChannelOp(TAUSampleOp::Add, channel, value); }
+void TAUAudioBuffer::SubtractChannelValue(uint32_t channel, int32_t value)
+{
+    ChannelOp(TAUSampleOp::Sub, channel, value);
+}
+void TAUAudioBuffer::MultiplyChannelValue(uint32_t channel, int32_t value)
+{
+    ChannelOp(TAUSampleOp::Mul, channel, value);
+}
+void TAUAudioBuffer::DivideChannelValue(uint32_t channel, int32_t value)
+{
+    ChannelOp(TAUSampleOp::Div, channel, value);
+}
 
 // ------------------------------------------------------------------------ gain
 
 void TAUAudioBuffer::ApplyGain(double gain)
 {
-    if (gain == 1.0 || std::isnan(gain))
+    if (gain == 1.0 || std::isnan(gain) || !FKernels)
         return;
-    const uint32_t bytes = ContainerBytes(FSampleBitWidth);
-    if (bytes == 0)
-        return;
-    const int step = int(bytes);
+    const TAUSampleKernels& k = *FKernels;
+    const int step = int(k.Bytes);
     const VpiSize region {1, ClampInt(uint64_t(GetSize()) * FChannels)};
     if (pDataContainer->SingleOwner()) {
-        void* d = FDataPtr;
-        switch (bytes) {
-        case 1: ScaleSamples8(static_cast<uint8_t*>(d), step, region, gain); break;
-        case 2: ScaleSamples16(As16(d), step, region, gain); break;
-        case 3: ScaleSamples24(d, step, region, gain); break;
-        case 4: ScaleSamples32(As32(d), step, region, gain); break;
-        }
+        k.Gain(FDataPtr, step, region, gain);
         return;
     }
     IntfPtr<TAUAudioBuffer> old = CreateEx(*this);
     uint8_t* d = Write();
-    const uint8_t* s = old->Read();
-    switch (bytes) {
-    case 1: ScaleSamplesTo8(s, d, step, region, gain); break;
-    case 2: ScaleSamplesTo16(As16(s), As16(d), step, region, gain); break;
-    case 3: ScaleSamplesTo24(s, d, step, region, gain); break;
-    case 4: ScaleSamplesTo32(As32(s), As32(d), step, region, gain); break;
-    }
+    k.GainTo(old->Read(), d, step, region, gain);
 }
 
 // ------------------------------------------------------------------------ size
@@ -617,47 +403,32 @@ void TAUAudioBuffer::CopyTo(uint32_t srcIndex, ISGDataBuffer* dest, uint32_t des
 
     uint8_t* dstBase = d->Modify() + uint64_t(d->FDataStep) * destIndex;
     const uint8_t* srcBase = Read() + uint64_t(FDataStep) * srcIndex;  // after Modify: d may be this
-    const uint32_t srcBits = FSampleBitWidth;
-    const uint32_t dstBits = d->FSampleBitWidth;
+    const TAUSampleKernels* dk = d->FKernels;
     const int srcStep = int(FDataStep);
     const int dstStep = int(d->FDataStep);
     const VpiSize region {1, n};
-    const uint32_t dstBytes = ContainerBytes(dstBits);
-
-    auto silence = [&](uint8_t* dc) {
-        switch (dstBits) {
-        case 8: vpiSet_8u_C1R(0, dc, dstStep, region); break;
-        case 16: vpiSet_16s_C1R(0, As16(dc), dstStep, region); break;
-        case 24: SetSamplesStrided24(0, dc, dstStep, region); break;
-        case 32: vpiSet_32s_C1R(0, As32(dc), dstStep, region); break;
-        }
-    };
+    // The column copy, or conversion, into the destination's width.
+    const TAUSampleKernels::TColumnsFn move = FKernels && dk ? FKernels->To(*dk) : nullptr;
     auto copy = [&](const uint8_t* sc, uint8_t* dc) {
-        if (srcBits != dstBits) {
-            ConvertSampleColumn(sc, int(srcBits), srcStep, dc, int(dstBits), dstStep, n);
-            return;
-        }
-        switch (dstBits) {
-        case 8: vpiCopy_8u_C1R(sc, srcStep, dc, dstStep, region); break;
-        case 16: vpiCopy_16s_C1R(As16(sc), srcStep, As16(dc), dstStep, region); break;
-        case 24: CopySamplesStrided24(sc, srcStep, dc, dstStep, region); break;
-        case 32: vpiCopy_32s_C1R(As32(sc), srcStep, As32(dc), dstStep, region); break;
-        }
+        if (move)
+            move(sc, srcStep, dc, dstStep, region);
     };
 
     // One channel into one channel is the same signal whatever the masks say: the
     // target's mask only tells where it plays. Matching the speakers would silence a
     // mono stream headed for another speaker.
     if (FChannels == 1 && d->FChannels == 1) {
-        if (dstBytes != 0)
-            copy(srcBase, dstBase);
+        copy(srcBase, dstBase);
         return;
     }
+    if (!dk)
+        return;  // no column of the destination can be written
 
     // The same layout on both sides (the mixers' queues): every column goes to its own
     // place, so whole frames are copied at once.
-    if (FChannels == d->FChannels && srcBits == dstBits && srcStep == dstStep && dstBytes * FChannels == FDataStep &&
-        FChannelMask.Mask() == d->FChannelMask.Mask() && uint32_t(std::popcount(FChannelMask.Mask())) == FChannels) {
+    if (FChannels == d->FChannels && FSampleBitWidth == d->FSampleBitWidth && srcStep == dstStep &&
+        dk->Bytes * FChannels == FDataStep && FChannelMask.Mask() == d->FChannelMask.Mask() &&
+        uint32_t(std::popcount(FChannelMask.Mask())) == FChannels) {
         std::memmove(dstBase, srcBase, size_t(n) * FDataStep);
         return;
     }
@@ -669,11 +440,11 @@ void TAUAudioBuffer::CopyTo(uint32_t srcIndex, ISGDataBuffer* dest, uint32_t des
         if (!inDst)
             continue;
         const uint32_t j = ChannelOf(d->FChannelMask, s);
-        if (j >= d->FChannels || dstBytes == 0)
+        if (j >= d->FChannels)
             continue;  // a mask member without a channel has no column
         uint8_t* dc = dstBase + uint64_t(d->FDataStep) * j / d->FChannels;
         if (!inSrc) {
-            silence(dc);
+            dk->SetColumn(0, dc, dstStep, region);
             continue;
         }
         const uint32_t i = ChannelOf(FChannelMask, s);
@@ -686,27 +457,12 @@ void TAUAudioBuffer::CopyTo(uint32_t srcIndex, ISGDataBuffer* dest, uint32_t des
 
 void TAUAudioBuffer::ChannelToIntegerBuffer(uint32_t channel, IntfPtr<ISGIntegerBuffer>& buffer)
 {
-    const uint32_t width = FWaveFormat->Format.wBitsPerSample;
-    const uint32_t align = FWaveFormat->Format.nBlockAlign;
-    if (ContainerBytes(width) == 0 || channel >= FChannels || align == 0)
+    const uint32_t align = FDataStep;
+    if (!FKernels || channel >= FChannels || align == 0)
         return;
     const uint32_t n = GetByteSize() / align;
     IntfPtr<TSGIntegerBuffer> out = TSGIntegerBuffer::CreateSize(n);
-    int32_t* d = out->Write();
-    const uint8_t* p = Read() + channel * (width / 8);
-    for (uint32_t k = 0; k < n; ++k, p += align) {
-        switch (width) {
-        case 8: d[k] = int32_t(p[0]) - 127; break;
-        case 16: {
-            int16_t v;
-            std::memcpy(&v, p, 2);
-            d[k] = v;
-            break;
-        }
-        case 24: d[k] = ReadSample24(p); break;
-        case 32: std::memcpy(&d[k], p, 4); break;
-        }
-    }
+    FKernels->ToIntegers(Read() + channel * FKernels->Bytes, int(align), out->Write(), int(n));
     buffer = out;
 }
 

@@ -26,6 +26,9 @@
 
 namespace dcs {
 
+enum class TAUSampleOp : uint8_t;
+struct TAUSampleKernels;
+
 class IAUAudioBuffer : public virtual IMDMediaBuffer {
 public:
     static constexpr TGUID IID = MakeGUID("{49372BB8-FFDD-437C-A9D3-BA5DFB8A3B97}");
@@ -170,15 +173,9 @@ protected:
     TSGBasicBuffer* NewCopy() override { return new TAUAudioBuffer(Share, *this); }
 
 private:
-    enum class Op {
-        Add,
-        Sub,
-        Mul,
-        Div
-    };
-    void Combine(Op op, IAUAudioBuffer* right);
-    void ValueOp(Op op, int32_t value);
-    void ChannelOp(Op op, uint32_t channel, int32_t value);
+    void Combine(TAUSampleOp op, IAUAudioBuffer* right);
+    void ValueOp(TAUSampleOp op, int32_t value);
+    void ChannelOp(TAUSampleOp op, uint32_t channel, int32_t value);
     // The sample count of the value operations (GetByteSize / container bytes).
     int SampleCount();
     int Frames();
@@ -190,6 +187,10 @@ private:
     uint32_t FDataStep = 0;
     uint32_t FDataOffset = 0;
     PAUWaveFormatExtensible FWaveFormat = nullptr;
+    // The sample kernels of the container width and of the width that buffer arithmetic
+    // and sample access go by; null where the header names no width they handle.
+    const TAUSampleKernels* FKernels = nullptr;
+    const TAUSampleKernels* FArithmeticKernels = nullptr;
 };
 
 // The mask of `channels` speakers: the lowest `channels` members of a non-empty mask, or

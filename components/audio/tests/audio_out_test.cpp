@@ -314,8 +314,9 @@ TEST_F(AudioOutStream, AStopDuringThePrefillPlaysWhatWasWrittenAtOnce)
     EXPECT_EQ(waveout_virtual::Opens()[1].Format.Format.nSamplesPerSec, 44100u);
 }
 
-// A device that runs dry while the stream plays is an underrun; the end of a stream that
-// stopped is not.
+// A device that runs dry while the stream plays on is an underrun, counted when the late
+// block comes; the end of a stream that stopped is not, nor is a stream that went quiet
+// (its sources stopped without a stop): that one starts again with a new prefill.
 TEST_F(AudioOutStream, ADeviceRunningDryWhilePlayingCountsAnUnderrun)
 {
     Start(48000);
@@ -327,16 +328,32 @@ TEST_F(AudioOutStream, ADeviceRunningDryWhilePlayingCountsAnUnderrun)
     EXPECT_EQ(Out->Underruns(), 0u);
     waveout_virtual::Advance(4800);
     ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 4; }));
-    EXPECT_EQ(Out->Underruns(), 1u) << "nothing came after the last block";
+    EXPECT_EQ(Out->Underruns(), 0u) << "nothing came after the last block yet";
     Send(4800, 48000);
+    EXPECT_EQ(Out->Underruns(), 1u) << "the stream played on, late";
+    EXPECT_FALSE(Out->IsPaused());
     waveout_virtual::Advance(4800);
     ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 5; }));
-    EXPECT_EQ(Out->Underruns(), 2u);
     Send(4800, 48000);
+    EXPECT_EQ(Out->Underruns(), 2u);
     Source->Stop();
     waveout_virtual::Advance(4800);
     ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 6; }));
     EXPECT_EQ(Out->Underruns(), 2u) << "a stopped stream ends, it does not run dry";
+
+    // Quiet for longer than the prefill and a second: a new start, held for its prefill.
+    Start(48000);
+    for (int i = 0; i < 4; ++i)
+        Send(4800, 48000);
+    waveout_virtual::Advance(4 * 4800);
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 10; }));
+    Sleep(Out->QuietAfter() + 100);
+    Send(4800, 48000);
+    EXPECT_EQ(Out->Underruns(), 2u);
+    EXPECT_TRUE(Out->IsPaused()) << "the device waits for the prefill again";
+    for (int i = 0; i < 3; ++i)
+        Send(4800, 48000);
+    EXPECT_FALSE(Out->IsPaused());
 }
 
 TEST_F(AudioOutStream, AFailedRestartIsReportedAndTriedAgainWithTheNextBuffer)

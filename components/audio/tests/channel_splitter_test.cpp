@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace dcs {
 namespace {
@@ -153,6 +154,66 @@ TEST_F(ChannelSplitter, AHeaderTooShortForAChannelSplitsOnlyTheChannelsItDescrib
     source->SubmitBuffer(b.Get());
     EXPECT_EQ(left.Trace(), "SB");
     EXPECT_EQ(right.Trace(), "S") << "channel 1 would lie beyond each frame";
+}
+
+// The base splitter hands each channel on as numbers centred on 0.
+class TRealSplitter : public TAUCommonSplitter {
+    DCS_CLASS(TRealSplitter, TAUCommonSplitter)
+    using TAUCommonSplitter::TAUCommonSplitter;
+
+    bool Normalize = false;
+    std::vector<std::vector<double>> Channels;
+
+protected:
+    TPNSourcePin* CreateOutputPin() override
+    {
+        return Create<TAUPNAudioSourcePin>(this, FLock, nullptr, TSGOperationEvent {});
+    }
+    void StartFormat(const TAUWaveFormatExtensible* AWaveFormat) override { FWaveFormat = *AWaveFormat; }
+    bool OutputAlwaysWanted(int) override { return true; }
+    bool NormalizeOutput() override { return Normalize; }
+    void SubmitChannel(int AIndex, ISGRealBuffer* AData) override
+    {
+        Channels.resize(size_t(AIndex) + 1);
+        for (uint32_t i = 0; i < AData->GetSize(); ++i)
+            Channels[size_t(AIndex)].push_back(AData->GetItem(int(i)));
+    }
+};
+
+TEST(CommonSplitter, ChannelsAsNumbersPlainOrNormalisedAtEveryWidth)
+{
+    struct Case {
+        uint32_t bits;
+        int32_t stored;
+        double number, fullScale;
+    } table[] = {{8, 255, 128.0, 128.0},
+                 {8, 0, -127.0, 128.0},
+                 {16, -32768, -32768.0, 32768.0},
+                 {24, -8388608, -8388608.0, 8388608.0},
+                 {32, INT32_MIN, -2147483648.0, 2147483648.0}};
+    for (const Case& c : table) {
+        for (bool normalize : {false, true}) {
+            TOwned<TRealSplitter> splitter(Create<TRealSplitter>(nullptr));
+            TOwned<TAUPNAudioSourcePin> source(
+                Create<TAUPNAudioSourcePin>(nullptr, nullptr, nullptr, TSGOperationEvent {}));
+            ASSERT_TRUE(splitter->InputPin()->Connect(source.get()));
+            splitter->Normalize = normalize;
+            // 300 frames: more than the splitter converts in one piece.
+            IntfPtr<TAUAudioBuffer> b = TAUAudioBuffer::CreateSizeEx(8000, c.bits, 2, 300, {});
+            std::vector<double> ramp;
+            for (uint32_t i = 0; i < 300; ++i) {
+                b->SetSample(i, 0, int32_t(i % 200));
+                ramp.push_back((double(i % 200) - (c.bits == 8 ? 127.0 : 0.0)) / (normalize ? c.fullScale : 1.0));
+            }
+            b->SetChannelValue(1, c.stored);
+            source->Notify(MakeOperation<TPNStartWaveOperation>(*b->WaveFormat(), false).Get());
+            source->SubmitBuffer(b.Get());
+            SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.stored << (normalize ? " normalised" : ""));
+            ASSERT_EQ(splitter->Channels.size(), 2u);
+            EXPECT_EQ(splitter->Channels[0], ramp);
+            EXPECT_EQ(splitter->Channels[1], std::vector<double>(300, c.number / (normalize ? c.fullScale : 1.0)));
+        }
+    }
 }
 
 TEST_F(ChannelSplitter, DestructionUnlinksInputAndOutputs)

@@ -1,16 +1,26 @@
 // The SDL2 presenter on a real X server (CI runs it under xvfb-run). Skipped with a
 // message where no display can be opened, and under the sanitizers (the X libraries'
 // own allocations are not ours to answer for).
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/SdlPresenter.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/win/Application.h"
+#include "platform/win/Input.h"
+#include "platform/win/PlatformFacts.h"
+#include "platform/win/Timer.h"
 #include "testing/SdlTestPresenter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+// Last: the X headers define names such as None and Bool.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace dcs {
 namespace {
@@ -71,6 +81,135 @@ TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
                 differ += (shown[size_t(y) * w2 + x] & 0xFFFFFF) != (form->Backbuffer().Pixel(x, y) & 0xFFFFFF);
         EXPECT_EQ(differ, 0);
         EXPECT_EQ(shown[size_t(5) * w2 + 5] & 0xFFFFFF, 0xFFFFFFu);
+    }
+    SetPresenter(nullptr);
+    presenter.reset();
+    Application = nullptr;
+}
+
+// The presenter's DPI is the desktop's logical one: DCS_DPI when set, else the X
+// resource Xft.dpi, else 96.
+TEST(SdlPresenter, TakesTheDesktopsLogicalDpi)
+{
+    std::string skip;
+    std::unique_ptr<TSdlPresenter> probe = testing::OpenSdlPresenter(skip);
+    if (!probe)
+        GTEST_SKIP() << skip;
+    // Connected throughout: a server whose last client leaves starts afresh, without
+    // the resources set here.
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    probe.reset();
+    const Atom resources = XInternAtom(d, "RESOURCE_MANAGER", False);
+    auto setResources = [&](const char* Text) {
+        if (Text)
+            XChangeProperty(d, DefaultRootWindow(d), resources, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(Text), int(std::strlen(Text)));
+        else
+            XDeleteProperty(d, DefaultRootWindow(d), resources);
+        XSync(d, False);
+    };
+    struct TRow {
+        const char* Resources;
+        const char* Forced;
+        int Dpi;
+    };
+    const TRow rows[] = {
+        {nullptr, nullptr, 96},
+        {"Xft.antialias:\t1\nXft.dpi:\t120\n", nullptr, 120},
+        {"Xft.dpi:\t120\n", "144", 144},
+        {nullptr, "72", 72},
+        {"Xft.dpi:\t120\n", "none", 120},  // not a number: ignored
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(std::string(r.Resources ? r.Resources : "(no resources)") + " DCS_DPI=" +
+                     (r.Forced ? r.Forced : "(unset)"));
+        setResources(r.Resources);
+        if (r.Forced)
+            setenv("DCS_DPI", r.Forced, 1);
+        else
+            unsetenv("DCS_DPI");
+        std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
+        ASSERT_NE(presenter, nullptr) << skip;
+        EXPECT_EQ(PlatformFacts().DpiX, r.Dpi);
+        EXPECT_EQ(PlatformFacts().DpiY, r.Dpi);
+    }
+    setResources(nullptr);
+    unsetenv("DCS_DPI");
+    XCloseDisplay(d);
+}
+
+// A message box on the desktop: its title, a dialog's window type, kept above the
+// program's window, and title-bar functions without minimise or maximise.
+TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
+{
+    std::string skip;
+    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
+    if (!presenter)
+        GTEST_SKIP() << skip;
+    TOwned<TApplication> app(Create<TApplication>(nullptr));
+    Application = app.get();
+    SetPresenter(presenter.get());
+    {
+        TOwned<TForm> main(Create<TForm>(nullptr));
+        Screen()->SetMainForm(main.get());
+        main->SetCaption("Main");
+        main->SetBounds(40, 40, 300, 200);
+        main->Show();
+        app->ProcessMessages();
+        auto* timer = Create<TTimer>(main.get());
+        timer->SetInterval(50);
+        std::string title;
+        Atom type = 0;
+        Window transientFor = 0, mainWindow = 0;
+        unsigned long functions = ~0ul;
+        auto x11 = [](SDL_Window* W, Display*& D) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            SDL_GetWindowWMInfo(W, &info);
+            D = info.info.x11.display;
+            return info.info.x11.window;
+        };
+        timer->SetOnTimer([&](TObject*) {
+            timer->SetEnabled(false);
+            TCustomForm* box = Screen()->ActiveForm();
+            ASSERT_NE(box, nullptr);
+            SDL_Window* w = presenter->WindowOf(box->Handle());
+            ASSERT_NE(w, nullptr);
+            title = SDL_GetWindowTitle(w);
+            Display* d = nullptr;
+            const Window xw = x11(w, d);
+            mainWindow = x11(presenter->WindowOf(main->Handle()), d);
+            XGetTransientForHint(d, xw, &transientFor);
+            Atom actual;
+            int format;
+            unsigned long n, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, xw, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM, &actual,
+                                   &format, &n, &after, &data) == Success &&
+                data) {
+                type = *reinterpret_cast<Atom*>(data);
+                XFree(data);
+            }
+            const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+            if (XGetWindowProperty(d, xw, motif, 0, 5, False, motif, &actual, &format, &n, &after, &data) == Success &&
+                data) {
+                functions = reinterpret_cast<unsigned long*>(data)[1];
+                XFree(data);
+            }
+            DeliverKey(WM_KEYDOWN, VK_RETURN);
+            DeliverKey(WM_KEYUP, VK_RETURN);
+        });
+        timer->SetEnabled(true);
+        EXPECT_EQ(MessageBoxW(0, "Your current session has been completed...", "Dorvaquent Session Finished", MB_OK),
+                  IDOK);
+        EXPECT_EQ(title, "Dorvaquent Session Finished");
+        Display* d = nullptr;
+        x11(presenter->WindowOf(main->Handle()), d);
+        EXPECT_EQ(type, XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+        EXPECT_EQ(transientFor, mainWindow);
+        EXPECT_EQ(functions & (8 | 16), 0u) << "no minimise, no maximise";
+        EXPECT_NE(functions & 32, 0u) << "a close";
     }
     SetPresenter(nullptr);
     presenter.reset();

@@ -1,7 +1,10 @@
 #include "testing/HeadlessGui.h"
 
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/win/Timer.h"
+
+#include <functional>
 
 namespace dcs {
 namespace {
@@ -74,6 +77,59 @@ TEST_F(MessageBoxes, ARealBoxIsAModalFormWhoseLoopKeepsTimersTicking)
     });
     Clock.Advance(50);
     EXPECT_EQ(MessageBoxW(0, "Stop?", "Question", MB_OKCANCEL), IDCANCEL);
+}
+
+// A box without an owner, as the program shows them: its window carries the title, it
+// has one button and no minimise or maximise box, stays above the main window, and
+// closes on Enter, on Escape and on the desktop's close, each answering OK.
+TEST_F(MessageBoxes, AnOkBoxHasItsTitleOneButtonAndClosesEveryWay)
+{
+    TForm* main = MakeForm();
+    Screen()->SetMainForm(main);
+    struct TWay {
+        const char* What;
+        std::function<void(TCustomForm*)> Close;
+    };
+    const TWay ways[] = {
+        {"Enter", [&](TCustomForm*) { Key(VK_RETURN); }},
+        {"Escape", [&](TCustomForm*) { Key(VK_ESCAPE); }},
+        {"the desktop's close", [&](TCustomForm* box) { PostMessage(box->Handle(), WM_CLOSE, 0, 0); }},
+    };
+    auto* timer = Create<TTimer>(main);
+    timer->SetInterval(50);
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.What);
+        std::string title;
+        int buttons = -1;
+        DWORD style = 0, ex = 0;
+        HWND owner = 0;
+        bool mainEnabled = true;
+        timer->SetOnTimer([&](TObject*) {
+            timer->SetEnabled(false);
+            TCustomForm* box = Screen()->ActiveForm();
+            ASSERT_NE(box, nullptr);
+            title = GetWindowText(box->Handle());
+            buttons = 0;
+            for (int i = 0; i < box->ControlCount(); ++i)
+                buttons += As<TButton>(box->Controls(i)) != nullptr;
+            style = DWORD(GetWindowLongPtr(box->Handle(), GWL_STYLE));
+            ex = DWORD(GetWindowLongPtr(box->Handle(), GWL_EXSTYLE));
+            owner = HWND(GetWindowLongPtr(box->Handle(), GWLP_HWNDPARENT));
+            mainEnabled = IsWindowEnabled(main->Handle());
+            way.Close(box);
+        });
+        timer->SetEnabled(true);
+        Clock.Advance(50);
+        EXPECT_EQ(MessageBoxW(0, "Your current session has been completed...", "Dorvaquent Session Finished", MB_OK),
+                  IDOK);
+        EXPECT_EQ(title, "Dorvaquent Session Finished");
+        EXPECT_EQ(buttons, 1);
+        EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+        EXPECT_TRUE(ex & WS_EX_DLGMODALFRAME);
+        EXPECT_EQ(owner, main->Handle());
+        EXPECT_FALSE(mainEnabled) << "modal over the program";
+        EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+    }
 }
 
 }  // namespace

@@ -123,9 +123,12 @@ TEST(FormResizerPlacement, FirstShow)
         kit.SetFormWidth(c.FormW);
         kit.SetFormHeight(c.FormH);
         rig.Load();
+        // The window was sized (and so rescaled) when it was made: the first show
+        // places it all the same.
+        rig.Wnd->Size(1210, 736);
         rig.Wnd->Send(WM_SHOWWINDOW, 1);
         EXPECT_EQ(rig.Wnd->R, c.Expected);
-        // Only before the first rescale.
+        // Once.
         rig.Wnd->Size(1210, 736);
         rig.Wnd->Send(WM_SHOWWINDOW, 1);
         EXPECT_EQ(rig.Wnd->R, c.Expected);
@@ -283,7 +286,6 @@ TEST(FormResizerPlacement, MaximizedCorrectionAndScreenSizeCheck)
     // The screen shrinks: the window is moved inside (one pixel larger, as the check
     // measures its rectangle inclusively).
     rig.Wnd->Max = false;
-    rig.Wnd->Send(WM_SHOWWINDOW, 1);  // after a rescale: no first placement
     rig.Sys->SW = 1280;
     rig.Sys->SH = 1024;
     rig.Sys->Bar = {0, 984, 1280, 1024};

@@ -226,6 +226,34 @@ TEST(AudioBuffer, AddMatchesChannelsBySpeaker)
     EXPECT_EQ(Samples(longer.Get()), (std::vector<int32_t> {6, 1, 1}));
 }
 
+TEST(AudioBuffer, EqualLayoutsCombineAsTheSpeakerMatchGives)
+{
+    // Two buffers of one layout are combined as one run of whole frames; a right buffer
+    // with a third speaker is matched speaker by speaker, column by column. Every
+    // operation at every width must give the same samples both ways, ends of the range
+    // included.
+    struct Operation {
+        const char* name;
+        void (TAUAudioBuffer::*op)(IAUAudioBuffer*);
+    } operations[] = {{"add", &TAUAudioBuffer::Add},
+                      {"subtract", &TAUAudioBuffer::Subtract},
+                      {"multiply", &TAUAudioBuffer::Multiply},
+                      {"divide", &TAUAudioBuffer::Divide}};
+    for (uint32_t bits : {8u, 16u, 24u, 32u}) {
+        const int32_t top = bits == 8 ? 250 : bits == 16 ? 32000 : bits == 24 ? 8000000 : 2000000000;
+        const std::vector<int32_t> left {top, -7, 100, top / 3}, right {top, 3, -9, 2};
+        for (const Operation& o : operations) {
+            Buf run = Filled(bits, 2, left);
+            (run.Get()->*o.op)(Filled(bits, 2, right).Get());
+            Buf matched = Filled(bits, 2, left);
+            (matched.Get()->*o.op)(Filled(bits, 3, {right[0], right[1], 5, right[2], right[3], 5},
+                                          {spFrontLeft, spFrontRight, spFrontCenter})
+                                       .Get());
+            EXPECT_EQ(Samples(run.Get()), Samples(matched.Get())) << bits << " bits, " << o.name;
+        }
+    }
+}
+
 TEST(AudioBuffer, MaskMembersWithoutAChannelAreSkipped)
 {
     // One channel claiming two speakers: the second speaker has no column in the frame,

@@ -1,0 +1,84 @@
+#!/bin/sh
+# The program as a person runs it: without a display it says why in one line and ends
+# with an error at once, before it opens a window or an output; under an X server, while
+# it plays a session started with the keyboard alone, SIGTERM and SIGINT each end it
+# within 2 seconds with exit status 0 and every output it opened closed again; idle for
+# ten seconds after a session it reports no underrun.
+# Usage: program_lifecycle_test.sh PROGRAM PRE_DATA [SANITIZER]. Exits 77 (skipped) for
+# the part that needs an X server when there is none, when xdotool is missing, or when
+# the program is built with a sanitizer (the X libraries' own allocations are not ours
+# to answer for).
+set -u
+prog=$1
+predata=$2
+sanitizer=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ms() { date +%s%3N; }
+
+mkdir -p "$work/nodisplay"
+cp "$predata" "$work/nodisplay/pre.data"
+start=$(ms)
+(cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY DCS_AUDIO=recorded DCS_AUDIO_DIR="$work/nodisplay" \
+  timeout -s KILL 10 "$prog" </dev/null >"$work/out" 2>"$work/err")
+rc=$?
+took=$(($(ms) - start))
+[ "$rc" -ne 0 ] && [ "$rc" -ne 137 ] || fail "without a display the exit status is $rc"
+[ "$took" -lt 2000 ] || fail "without a display it took $took ms"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "without a display it said: $(cat "$work/err")"
+grep -q "xvfb-run" "$work/err" || fail "the reason does not name xvfb-run: $(cat "$work/err")"
+[ ! -e "$work/nodisplay/calls.log" ] || fail "an output was opened without a display"
+echo "no display: exit $rc after $took ms: $(cat "$work/err")"
+
+[ -z "$sanitizer" ] || { echo "SKIP: the program is built with the $sanitizer sanitizer"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X server (run under xvfb-run)"; exit 77; }
+command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }
+
+for sig in TERM INT; do
+  dir="$work/$sig"
+  mkdir -p "$dir"
+  cp "$predata" "$dir/pre.data"
+  (cd "$dir" && DCS_AUDIO=recorded DCS_AUDIO_DIR="$dir" exec "$prog" </dev/null >"$dir/out" 2>"$dir/err") &
+  pid=$!
+  wid=
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name "Dorvaquent Control" 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { kill -KILL $pid; fail "the main window did not open"; }
+  sleep 0.5
+  xdotool windowfocus "$wid"
+  # Tab and Space until something plays: a preset toggle, or a page's Start.
+  played=
+  for _ in $(seq 12); do
+    xdotool key Tab space
+    sleep 0.5
+    if grep -q waveOutOpen "$dir/calls.log" 2>/dev/null; then played=1; break; fi
+  done
+  [ -n "$played" ] || { kill -KILL $pid; fail "nothing played"; }
+  # A session's start fades its tone in for two seconds on the window's thread.
+  sleep 3
+  if [ "$sig" = TERM ]; then
+    # The toggle again ends the session; ten idle seconds later the log has no underrun.
+    xdotool key space
+    sleep 10
+    ! grep -iE "underrun|ran dry" "$dir/err" || { kill -KILL $pid; fail "underruns reported while idle"; }
+    echo "idle 10 s after a session: no underrun reported"
+    xdotool key space
+    sleep 3
+  fi
+  start=$(ms)
+  kill -$sig $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$sig did not end it within 2 s"; fi
+  wait $pid
+  rc=$?
+  took=$(($(ms) - start))
+  [ "$rc" -eq 0 ] || fail "after SIG$sig the exit status is $rc"
+  opened=$(grep -c "waveOutOpen .* -> 0" "$dir/calls.log")
+  closed=$(grep -c "waveOutClose .* -> 0" "$dir/calls.log")
+  [ "$opened" -gt 0 ] && [ "$opened" -eq "$closed" ] || fail "after SIG$sig $opened outputs opened, $closed closed"
+  echo "SIG$sig: exit $rc after $took ms, $opened outputs opened and closed"
+done

@@ -1,0 +1,41 @@
+// Both windows on small and common screens, headless: after its first show each lies in
+// the work area (shrunk to it when larger), every tab of the main window can be reached,
+// and the controls are rescaled with the window.
+#include "app/tests/PainFormFixture.h"
+#include "app/tests/ScreenFit.h"
+
+#include "platform/win/PlatformFacts.h"
+
+namespace dcs::apptest {
+namespace {
+
+using ScreenFit = PainFormTest;
+
+TEST_F(ScreenFit, BothWindowsComeUpInsideTheWorkAreaRescaled)
+{
+    struct TScreen {
+        int W, H;
+    };
+    const TScreen screens[] = {{1024, 600}, {1280, 720}, {1366, 768}};
+    for (const TScreen& s : screens) {
+        SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H));
+        TPlatformFacts facts;
+        facts.Screen = {s.W, s.H};
+        facts.WorkArea = {0, 0, s.W, s.H - 40};  // a task bar along the bottom
+        SetPlatformFacts(facts);
+        MakeBoth(false);
+        const TDesignLayout main = RecordDesign(Form1, 1210, 736), pain = RecordDesign(Form2, 1017, 602);
+        Form1->Show();
+        Form2->Show();
+        App->ProcessMessages();
+        ExpectFitted(Form1, main, facts.WorkArea);
+        ExpectFitted(Form2, pain, facts.WorkArea);
+        ExpectTabsInside(Form1->pgr1, facts.WorkArea);
+        TearDown();
+        SetUp();
+    }
+    ResetPlatformFacts();
+}
+
+}  // namespace
+}  // namespace dcs::apptest

@@ -1,0 +1,88 @@
+#include "platform/win/CloseOnSignals.h"
+
+#include "platform/base/SysUtils.h"
+#include "platform/win/WinDefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace dcs {
+
+namespace {
+
+constexpr char kSignalled = 's';
+constexpr char kQuit = 'q';
+constexpr int kSignals[] = {SIGTERM, SIGINT};
+
+// The write end the handler uses; -1 while no object is installed.
+std::atomic<int> gPipe {-1};
+struct sigaction gPrevious[std::size(kSignals)];
+
+void OnSignal(int)
+{
+    const int saved = errno;
+    if (const int fd = gPipe.load(); fd >= 0) {
+        const char c = kSignalled;
+        // A full pipe already holds a close that is on its way.
+        [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+TCloseOnSignals::TCloseOnSignals(HWND Target) : FTarget(Target)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw EOSError("Cannot make the pipe for the termination signals");
+    FRead = fds[0];
+    FWrite = fds[1];
+    ::fcntl(FWrite, F_SETFL, O_NONBLOCK);
+    int expected = -1;
+    if (!gPipe.compare_exchange_strong(expected, FWrite)) {
+        ::close(FRead);
+        ::close(FWrite);
+        throw EInvalidOperation("The termination signals are handled already");
+    }
+    FWatcher = std::thread([this] { Watch(); });
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = &OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(kSignals[i], &sa, &gPrevious[i]);
+    }
+}
+
+TCloseOnSignals::~TCloseOnSignals()
+{
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+    gPipe = -1;
+    const char c = kQuit;
+    while (::write(FWrite, &c, 1) < 0 && (errno == EINTR || errno == EAGAIN))
+        std::this_thread::yield();
+    FWatcher.join();
+    ::close(FRead);
+    ::close(FWrite);
+}
+
+void TCloseOnSignals::Watch()
+{
+    for (;;) {
+        char c;
+        const ssize_t n = ::read(FRead, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || c == kQuit)
+            return;
+        PostMessage(FTarget, WM_CLOSE, 0, 0);
+    }
+}
+
+}  // namespace dcs
