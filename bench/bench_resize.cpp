@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dsp/resize/ResizeEntries.h"
-#include "dsp/resize/tests/ResizeReference.h"
+#include "testing/ResizeReference.h"
 
 namespace {
 

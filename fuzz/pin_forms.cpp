@@ -5,7 +5,7 @@
 // second time beside the first (two windows of one name), written again and closed in
 // the order they came. A stream error is an answer. Anything else escaping, a window
 // that cannot be written, or a pin or placeholder outliving its windows is a finding.
-#include "components/pins/tests/PinListFixtures.h"
+#include "testing/PinListFixtures.h"
 
 #include <cstdint>
 #include <cstdio>

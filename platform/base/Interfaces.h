@@ -6,6 +6,7 @@
 // reference that callers hold (copy = _AddRef, destruction = _Release).
 #pragma once
 
+#include "platform/base/Strings.h"
 #include "platform/base/SysUtils.h"
 
 #include <atomic>
@@ -66,20 +67,11 @@ constexpr bool TGUID::TryParse(std::string_view s, TGUID& out)
 {
     if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-')
         return false;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
     bool ok = true;
     auto hex = [&](size_t pos, int digits) -> uint64_t {
         uint64_t v = 0;
         for (int i = 0; i < digits; ++i) {
-            int n = nibble(s[pos + i]);
+            int n = HexDigitValue(s[pos + i]);
             if (n < 0)
                 ok = false;
             v = (v << 4) | uint64_t(n < 0 ? 0 : n);

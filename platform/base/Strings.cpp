@@ -75,16 +75,10 @@ bool ParseInteger(std::string_view s, uint64_t limit, int64_t& value)
     const uint64_t max = negative ? limit + 1 : limit;
     uint64_t v = 0;
     for (; i < n; ++i) {
-        char c = s[i];
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = unsigned(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = unsigned(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = unsigned(c - 'A' + 10);
-        else
+        const int digit = HexDigitValue(s[i]);
+        if (digit < 0 || digit >= int(base))
             return false;
+        const unsigned d = unsigned(digit);
         if (v > (max - d) / base)
             return false;
         v = v * base + d;

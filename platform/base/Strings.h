@@ -15,6 +15,18 @@ std::u16string UTF8ToUTF16(std::string_view s);
 // Unpaired surrogates become U+FFFD.
 std::string UTF16ToUTF8(std::u16string_view s);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 // Trim functions remove spaces and control characters (every byte <= ' ').

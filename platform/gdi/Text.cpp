@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <cmath>
+#include <utility>
 
 namespace dcs {
 namespace {
@@ -111,22 +112,14 @@ bool GetTextMetrics(HDC dc, TTextMetric* tm)
 
 COLORREF SetTextColor(HDC dc, COLORREF color)
 {
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->State.TextColor;
-    dc->State.TextColor = color & 0xFFFFFF;
-    return old;
+    return dc ? std::exchange(dc->State.TextColor, color & 0xFFFFFF) : CLR_INVALID;
 }
 
 COLORREF GetTextColor(HDC dc) { return dc ? dc->State.TextColor : CLR_INVALID; }
 
 COLORREF SetBkColor(HDC dc, COLORREF color)
 {
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->State.BkColor;
-    dc->State.BkColor = color & 0xFFFFFF;
-    return old;
+    return dc ? std::exchange(dc->State.BkColor, color & 0xFFFFFF) : CLR_INVALID;
 }
 
 COLORREF GetBkColor(HDC dc) { return dc ? dc->State.BkColor : CLR_INVALID; }
@@ -135,9 +128,7 @@ int SetBkMode(HDC dc, int mode)
 {
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
-    int old = dc->State.BkMode;
-    dc->State.BkMode = mode;
-    return old;
+    return std::exchange(dc->State.BkMode, mode);
 }
 
 int GetBkMode(HDC dc) { return dc ? dc->State.BkMode : 0; }

@@ -138,13 +138,7 @@ Status GdipCloneBrush(GpBrush* brush, GpBrush** clone)
     return Ok;
 }
 
-Status GdipDeleteBrush(GpBrush* brush)
-{
-    if (!brush)
-        return InvalidParameter;
-    delete brush;
-    return Ok;
-}
+Status GdipDeleteBrush(GpBrush* brush) { return DeleteObjectOf(brush); }
 
 Status GdipGetBrushType(GpBrush* brush, BrushType* type)
 {

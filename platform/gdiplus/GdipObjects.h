@@ -300,4 +300,13 @@ private:
 // Validation shared by every drawing call: graphics usable, not handed out as a DC.
 Status CheckGraphics(GpGraphics* g);
 
+// What the delete entries do with an object of their kind: none is an invalid parameter.
+template <class T> Status DeleteObjectOf(T* Object)
+{
+    if (!Object)
+        return InvalidParameter;
+    delete Object;
+    return Ok;
+}
+
 }  // namespace dcs::gdiplus

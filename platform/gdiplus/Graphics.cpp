@@ -297,13 +297,7 @@ Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics)
     return Ok;
 }
 
-Status GdipDeleteGraphics(GpGraphics* graphics)
-{
-    if (!graphics)
-        return InvalidParameter;
-    delete graphics;
-    return Ok;
-}
+Status GdipDeleteGraphics(GpGraphics* graphics) { return DeleteObjectOf(graphics); }
 
 Status GdipFlush(GpGraphics* graphics, FlushIntention)
 {

@@ -160,13 +160,7 @@ Status GdipCloneImageAttributes(const GpImageAttributes* imageattr, GpImageAttri
     return Ok;
 }
 
-Status GdipDisposeImageAttributes(GpImageAttributes* imageattr)
-{
-    if (!imageattr)
-        return InvalidParameter;
-    delete imageattr;
-    return Ok;
-}
+Status GdipDisposeImageAttributes(GpImageAttributes* imageattr) { return DeleteObjectOf(imageattr); }
 
 Status GdipSetImageAttributesToIdentity(GpImageAttributes* imageattr, ColorAdjustType)
 {

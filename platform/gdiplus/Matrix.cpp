@@ -110,13 +110,7 @@ Status GdipCloneMatrix(GpMatrix* matrix, GpMatrix** clone)
     return Ok;
 }
 
-Status GdipDeleteMatrix(GpMatrix* matrix)
-{
-    if (!matrix)
-        return InvalidParameter;
-    delete matrix;
-    return Ok;
-}
+Status GdipDeleteMatrix(GpMatrix* matrix) { return DeleteObjectOf(matrix); }
 
 Status GdipSetMatrixElements(GpMatrix* matrix, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy)
 {

@@ -241,13 +241,7 @@ Status GdipClonePath(GpPath* path, GpPath** clone)
     return Ok;
 }
 
-Status GdipDeletePath(GpPath* path)
-{
-    if (!path)
-        return InvalidParameter;
-    delete path;
-    return Ok;
-}
+Status GdipDeletePath(GpPath* path) { return DeleteObjectOf(path); }
 
 Status GdipResetPath(GpPath* path)
 {

@@ -52,13 +52,7 @@ Status GdipClonePen(GpPen* pen, GpPen** clone)
     return Ok;
 }
 
-Status GdipDeletePen(GpPen* pen)
-{
-    if (!pen)
-        return InvalidParameter;
-    delete pen;
-    return Ok;
-}
+Status GdipDeletePen(GpPen* pen) { return DeleteObjectOf(pen); }
 
 Status GdipSetPenWidth(GpPen* pen, REAL width)
 {

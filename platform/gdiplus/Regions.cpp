@@ -221,13 +221,7 @@ Status GdipCloneRegion(GpRegion* region, GpRegion** clone)
     return Ok;
 }
 
-Status GdipDeleteRegion(GpRegion* region)
-{
-    if (!region)
-        return InvalidParameter;
-    delete region;
-    return Ok;
-}
+Status GdipDeleteRegion(GpRegion* region) { return DeleteObjectOf(region); }
 
 Status GdipSetInfinite(GpRegion* region) { return Combine(region, TRegionOp {}, CombineModeReplace); }
 

@@ -315,13 +315,7 @@ Status GdipCloneFont(GpFont* font, GpFont** cloneFont)
     return Ok;
 }
 
-Status GdipDeleteFont(GpFont* font)
-{
-    if (!font)
-        return InvalidParameter;
-    delete font;
-    return Ok;
-}
+Status GdipDeleteFont(GpFont* font) { return DeleteObjectOf(font); }
 
 Status GdipGetFamily(GpFont* font, GpFontFamily** family)
 {
@@ -392,13 +386,7 @@ Status GdipCloneStringFormat(const GpStringFormat* format, GpStringFormat** newF
     return Ok;
 }
 
-Status GdipDeleteStringFormat(GpStringFormat* format)
-{
-    if (!format)
-        return InvalidParameter;
-    delete format;
-    return Ok;
-}
+Status GdipDeleteStringFormat(GpStringFormat* format) { return DeleteObjectOf(format); }
 
 Status GdipSetStringFormatFlags(GpStringFormat* format, INT flags)
 {

@@ -2,8 +2,8 @@
 
 #include "platform/base/Strings.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/controls/ButtonFaceLayout.h"
 #include "ui/controls/SmEnumInfo.h"
-#include "ui/controls/StoreChanged.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +50,7 @@ void FillGradientPath(TGPGraphics* g, TGPGraphicsPath* path, const TGPRectF& ove
 TGDIPButton::TGDIPButton() : FFont(std::make_unique<TFont>())
 {
     FFont->OnChange = [this](TObject*) {
-        NotifyChanged();
+        Changed();
         if (OnFontChange)
             OnFontChange(this);
     };
@@ -60,23 +60,11 @@ TGDIPButton::~TGDIPButton() = default;
 
 void TGDIPButton::SetFont(TFont* Value) { FFont->Assign(Value); }
 
-void TGDIPButton::SetSimpleLayout(bool Value)
-{
-    if (FSimpleLayout != Value) {
-        FSimpleLayout = Value;
-        NotifyChanged();
-    }
-}
+void TGDIPButton::SetSimpleLayout(bool Value) { Change(FSimpleLayout, Value); }
 
-void TGDIPButton::SetRounding(int Value)
-{
-    if (FRounding != Value) {
-        FRounding = Value;
-        NotifyChanged();
-    }
-}
+void TGDIPButton::SetRounding(int Value) { Change(FRounding, Value); }
 
-void TGDIPButton::NotifyChanged()
+void TGDIPButton::Changed()
 {
     if (OnChange && FUpdateCount == 0)
         OnChange(this);
@@ -101,7 +89,7 @@ void TGDIPButton::Assign(TPersistent* Source)
     PictureStretchMode = s->PictureStretchMode;
     GlowPercentage = s->GlowPercentage;
     WordWrapping = s->WordWrapping;
-    NotifyChanged();
+    Changed();
 }
 
 bool TGDIPButton::IsFontStored() const
@@ -113,13 +101,10 @@ bool TGDIPButton::IsFontStored() const
 }
 
 namespace {
-// A writer of a plain field of the face: stores a differing value and notifies.
+// The stored-layout writer of a plain public field of a face or badge look.
 template <auto Field> auto FaceWriter()
 {
-    return [](TGDIPButton& B, auto V) {
-        if (StoreChanged(B.*Field, static_cast<std::remove_reference_t<decltype(B.*Field)>>(V)))
-            B.NotifyChanged();
-    };
+    return [](auto& Look, auto V) { Look.Change(Look.*Field, V); };
 }
 }  // namespace
 
@@ -167,7 +152,6 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
                        TFillRoundingType RoundingType, TSmGDIPPicture* APicture, int TextW, int TextH, bool WW,
                        int AImageIndex, const std::string& APictureName)
 {
-    const int HS = HorizontalSpacing, VS = VerticalSpacing;
     // 1. The picture for this paint.
     TSmGDIPPicture pic;
     if (APicture && !APicture->Empty())
@@ -192,9 +176,7 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
         PW = s.Width;
         PH = s.Height;
     }
-    // 2. Layout, turned for vertical text.
-    const TGDIPButtonLayout layout = VerticalText ? TurnedLayout(Layout, RightToLeft) : Layout;
-    // 3. Face colour.
+    // 2. Face colour.
     TColor F = Color;
     if (Down) {
         if (ColorDown != clNone) {
@@ -206,164 +188,81 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
             F = TColor(std::lround(r) | (std::lround(gg) << 8) | (std::lround(b) << 16));
         }
     }
+    // 3. Where everything goes; the caption is measured in the font it is drawn with.
+    TButtonFaceParams params;
+    params.X = x, params.Y = y, params.Width = Width, params.Height = Height;
+    params.HSpacing = HorizontalSpacing, params.VSpacing = VerticalSpacing;
+    params.Shadow = Shadow, params.Down = Down;
+    params.VerticalText = VerticalText, params.RightToLeft = RightToLeft;
+    params.TextWidth = TextW, params.TextHeight = TextH;
+    params.HasCaption = !Caption.empty();
+    params.HasPicture = hasPicture, params.PictureWidth = PW, params.PictureHeight = PH;
+    params.Layout = Layout, params.PictureAlignment = PictureAlignment;
+    params.Spacing = Spacing, params.ShiftDown = ShiftDown, params.WordWrap = WW;
+    std::unique_ptr<TGPFont> font;
+    std::unique_ptr<TGPStringFormat> format;
+    const std::u16string caption = UTF8ToUTF16(Caption);
+    const TButtonFaceLayout L = LayOutButtonFace(params, [&](const TGPRectF& Box) {
+        font.reset(g->MakeFont(CaptionFont(*FFont)));
+        format = std::make_unique<TGPStringFormat>(WordWrapping ? 0 : INT(StringFormatFlagsNoWrap));
+        format->SetAlignment(ToStringAlignment(Alignment));
+        format->SetLineAlignment(ToStringAlignment(Alignment));
+        format->SetHotkeyPrefix(HotkeyPrefixShow);
+        g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
+        TGPRectF box {};
+        g->MeasureString(caption, INT(caption.size()), font.get(), Box, format.get(), box);
+        return box;
+    });
     // 4. Shadow.
     if (Shadow) {
-        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(
-            TGPRectF {REAL(x + HS + 2), REAL(y + VS + 2), REAL(Width - 2 * HS - 4), REAL(Height - 2 * VS - 2)},
-            FRounding, RoundingType));
+        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(L.Shadow, FRounding, RoundingType));
         TGPPathGradientBrush brush(path.get());
         brush.SetWrapMode(WrapModeClamp);
         const ARGB colours[3] = {0x00000000, 0xB4000000, 0xB4000000};
         const REAL positions[3] = {0, 0.1f, 1};
         brush.SetInterpolationColors(colours, positions, 3);
         g->FillPath(&brush, path.get());
-        Height -= 4;
-        Width -= 6;
     }
-    // 5 and 6. Face.
+    // 5. Face.
     if (FSimpleLayout) {
-        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(
-            TGPRectF {REAL(x + HS), REAL(y + VS), REAL(Width - 2 * HS - 1), REAL(Height - 2 * VS - 1)}, FRounding,
-            RoundingType));
+        std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(L.Face, FRounding, RoundingType));
         TGPSolidBrush brush(ColorToARGB(F));
         g->FillPath(&brush, path.get());
         TGPPen pen(ColorToARGB(F), 1);
         g->DrawPath(&pen, path.get());
     } else {
-        const int h6 = Height / 6, G = GlowPercentage, half = Height / 2;
+        const int G = GlowPercentage;
         {
             TGPSolidBrush band(ColorToARGB(Lighter(F, -40)));
-            g->FillRectangle(&band, REAL(x + HS), REAL(y + half - h6), REAL(Width - 2 * HS - 1), REAL(2 * h6));
+            g->FillRectangle(&band, L.Band);
         }
-        const TRect glow {x + HS, y + VS, x + Width - 1 - HS, y + half};
         {
-            std::unique_ptr<TGPGraphicsPath> lower(BuildLowerGlowPath(glow, FRounding, h6));
+            std::unique_ptr<TGPGraphicsPath> lower(BuildLowerGlowPath(L.Glow, FRounding, L.GlowDepth));
             const ARGB c[3] = {ColorToARGB(Lighter(F, G * -40 / 100)), ColorToARGB(Lighter(F, G * 100 / 100)),
                                ColorToARGB(Lighter(F, G * 220 / 100))};
             const REAL p[3] = {0, 0.9f, 1};
-            FillGradientPath(
-                g, lower.get(),
-                TGPRectF {REAL(x + HS - 1), REAL(y + half - h6 - 1), REAL(Width - 2 * HS + 1), REAL(half + h6 + 2)}, c,
-                p);
+            FillGradientPath(g, lower.get(), L.LowerGlow, c, p);
         }
         {
-            std::unique_ptr<TGPGraphicsPath> upper(BuildUpperGlowPath(glow, FRounding, h6));
+            std::unique_ptr<TGPGraphicsPath> upper(BuildUpperGlowPath(L.Glow, FRounding, L.GlowDepth));
             const ARGB c[3] = {ColorToARGB(Lighter(F, G * 220 / 100)), ColorToARGB(Lighter(F, G * 100 / 100)),
                                ColorToARGB(F)};
             const REAL p[3] = {0, 0.2f, 1};
-            FillGradientPath(g, upper.get(),
-                             TGPRectF {REAL(x + HS - 1), REAL(y + VS - 1), REAL(Width - 2 * HS + 1), REAL(half + 3)}, c,
-                             p);
+            FillGradientPath(g, upper.get(), L.UpperGlow, c, p);
         }
         if (Bevel) {
-            std::unique_ptr<TGPGraphicsPath> ring(BuildRingPath(
-                TRect {x + HS, y + VS + 1, x + Width - 1 - HS, y + Height - VS - 1}, FRounding - 1, RoundingType, 2));
+            std::unique_ptr<TGPGraphicsPath> ring(BuildRingPath(L.Bevel, FRounding - 1, RoundingType, 2));
             TGPSolidBrush brush(ARGBFromColor(160, BevelColor));
             g->FillPath(&brush, ring.get());
         }
     }
-    // 7. Caption rectangle and size.
-    const bool hasCaption = !Caption.empty();
-    TGPRectF rect {REAL(x + HS), REAL(y + VS), REAL(Width - 2 * HS), REAL(Height - 2 * VS)};
-    REAL TW = 0, TH = 0;
-    std::unique_ptr<TGPFont> font;
-    std::unique_ptr<TGPStringFormat> format;
-    const std::u16string caption = UTF8ToUTF16(Caption);
-    if (hasCaption) {
-        if (Down) {
-            rect.X += REAL(ShiftDown);
-            rect.Y += REAL(ShiftDown);
-        }
-        rect.Width -= 4;
-        if (hasPicture) {
-            rect.X += 2;
-            if (layout == blPictureLeft || layout == blPictureRight)
-                rect.Width -= REAL(PW + Spacing);
-            else if (layout == blPictureBottom || layout == blPictureTop)
-                rect.Height -= REAL(PH + Spacing);
-            if (Spacing % 2 != 0)
-                rect.Width -= 1;
-        }
-        if (!VerticalText) {
-            font.reset(g->MakeFont(CaptionFont(*FFont)));
-            format = std::make_unique<TGPStringFormat>(WordWrapping ? 0 : INT(StringFormatFlagsNoWrap));
-            format->SetAlignment(ToStringAlignment(Alignment));
-            format->SetLineAlignment(ToStringAlignment(Alignment));
-            format->SetHotkeyPrefix(HotkeyPrefixShow);
-            g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
-            TGPRectF box {};
-            g->MeasureString(caption, INT(caption.size()), font.get(), rect, format.get(), box);
-            TW = box.Width;
-            TH = box.Height;
-        } else {
-            TW = REAL(TextW);
-            TH = REAL(TextH);
-        }
-    }
-    // 8. Caption origin and drawing rectangle.
-    REAL X0 = rect.X + (rect.Width - TW) / 2, Y0 = rect.Y + (rect.Height - TH) / 2;
-    if (hasPicture) {
-        if (layout == blPictureLeft) {
-            X0 = std::max(X0, REAL(Spacing)) + REAL(PW + Spacing);
-        } else if (layout == blPictureRight) {
-            if (X0 < Spacing) {
-                X0 = REAL(Spacing);
-                TW = rect.Width = REAL(Width - PW - 2 * Spacing);
-            }
-        } else if (layout == blPictureTop) {
-            Y0 += REAL(PH + Spacing);
-        }
-    }
-    TGPRectF DR {REAL(x + 4 + HS), Y0, REAL(Width - 8 - 2 * HS), TH};
-    if (hasPicture && layout == blPictureLeft) {
-        DR.X = X0;
-        DR.Width = REAL(Width - 8 - HS) - (X0 - x);
-    } else if (hasPicture && layout == blPictureRight) {
-        DR.Width = REAL(Width - 8 - PW - Spacing - HS) - (X0 - x);
-    }
-    // 9. Picture.
-    if (hasPicture) {
-        int PX = PictureAlignment == taLeftJustify ? HS + 4
-            : PictureAlignment == taRightJustify   ? Width - HS - PW - 4
-                                                   : (Width - PW) / 2;
-        int PY = (Height - PH) / 2;
-        if (Down) {
-            PX += ShiftDown;
-            PY += ShiftDown;
-        }
-        REAL px = REAL(x + PX), py = REAL(y + PY);
-        if (hasCaption && layout != blNone) {
-            switch (layout) {
-            case blPictureRight:
-                px = PictureAlignment == taLeftJustify   ? X0 + TW + Spacing
-                    : PictureAlignment == taRightJustify ? REAL(x + PX)
-                                                         : X0 + TW + (REAL(x + Width) - (X0 + TW) - PW) / 2;
-                break;
-            case blPictureLeft:
-                px = PictureAlignment == taLeftJustify   ? REAL(x + PX)
-                    : PictureAlignment == taRightJustify ? X0 - PW - Spacing
-                                                         : X0 - (X0 + PW - x) / 2;
-                break;
-            case blPictureBottom: py = Y0 + TH + Spacing; break;
-            case blPictureTop: py = Y0 - PH - Spacing; break;
-            default: break;
-            }
-        }
-        const int ix = RoundHalfEven(px), iy = RoundHalfEven(py);
-        pic.GDIPDraw(g, TRect {ix, iy, ix + PW, iy + PH});
-        if (Layout == blPictureLeft) {
-            DR.X = REAL(PX + PW + Spacing);
-            DR.Width = REAL(x + Width - 2 * HS - PW - PX - Spacing - 8);
-        } else if (Layout == blPictureRight) {
-            DR.X = REAL(x + 2 * HS + 8);
-            DR.Width = REAL(PX - Spacing - 2 * HS - x - 8);
-        }
-    }
-    // 10. Text.
-    if (hasCaption && !VerticalText) {
+    // 6. Picture.
+    if (hasPicture)
+        pic.GDIPDraw(g, L.Picture);
+    // 7. Text.
+    if (params.HasCaption && !VerticalText) {
         TGPSolidBrush brush(ColorToARGB(TextColor));
-        const TGPRectF where = WW ? TGPRectF {DR.X - 2, DR.Y, DR.Width + 2, DR.Height} : TGPRectF {DR.X, DR.Y, TW, TH};
-        g->DrawString(caption, INT(caption.size()), font.get(), where, format.get(), &brush);
+        g->DrawString(caption, INT(caption.size()), font.get(), L.Text, format.get(), &brush);
     }
 }
 
@@ -371,13 +270,13 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
 
 TGDIPStatus::TGDIPStatus() : FFill(std::make_unique<TGDIPFill>()), FFont(std::make_unique<TFont>())
 {
-    FFill->OnChange = [this](TObject*) { NotifyChanged(); };
-    FFont->OnChange = [this](TObject*) { NotifyChanged(); };
+    FFill->OnChange = [this](TObject*) { Changed(); };
+    FFont->OnChange = [this](TObject*) { Changed(); };
 }
 
 TGDIPStatus::~TGDIPStatus() = default;
 
-void TGDIPStatus::NotifyChanged()
+void TGDIPStatus::Changed()
 {
     if (OnChange)
         OnChange(this);
@@ -388,14 +287,8 @@ void TGDIPStatus::DeclareProperties(TClassBuilder<TGDIPStatus>& P)
     using S = TGDIPStatus;
     P.Object("Fill", &S::Fill, &S::SetFill);
     P.Object("Font", &S::Font, &S::SetFont);
-    P.Integer("Spacing", &S::Spacing, [](S& St, int V) {
-         if (StoreChanged(St.Spacing, V))
-             St.NotifyChanged();
-     }).Default(0);
-    P.Boolean("Glow", &S::Glow, [](S& St, bool V) {
-         if (StoreChanged(St.Glow, V))
-             St.NotifyChanged();
-     }).Default(true);
+    P.Integer("Spacing", &S::Spacing, FaceWriter<&S::Spacing>()).Default(0);
+    P.Boolean("Glow", &S::Glow, FaceWriter<&S::Glow>()).Default(true);
 }
 
 void TGDIPStatus::Assign(TPersistent* Source)
@@ -407,7 +300,7 @@ void TGDIPStatus::Assign(TPersistent* Source)
     FFont->Assign(s->FFont.get());
     Glow = s->Glow;
     Spacing = s->Spacing;
-    NotifyChanged();
+    Changed();
 }
 
 void TGDIPStatus::CalculateSize(TGPGraphics* g, const std::string& Caption)

@@ -6,6 +6,7 @@
 #include "platform/controls/ImgList.h"
 #include "ui/controls/GDIPPainters.h"
 #include "ui/controls/GDIPPictureContainer.h"
+#include "ui/controls/StoreChanged.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ TGDIPButtonLayout TurnedLayout(TGDIPButtonLayout Layout, bool RightToLeft);
 
 // The face of a smooth button or tab: caption font and alignment, picture placement,
 // glow and rounding, and the image sources the face may take its picture from.
-class TGDIPButton : public TPersistent {
+class TGDIPButton : public TPersistent, public TChangeNotifier<TGDIPButton> {
     DCS_CLASS(TGDIPButton, TPersistent)
 
     TGDIPButton();
@@ -66,7 +67,8 @@ class TGDIPButton : public TPersistent {
 
     // Copies the appearance settings (not the rounding, references, indexes or names).
     void Assign(TPersistent* Source) override;
-    void NotifyChanged();
+    // Fires OnChange unless an update is under way.
+    void Changed();
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate() { --FUpdateCount; }
     bool IsFontStored() const;
@@ -90,7 +92,7 @@ private:
 };
 
 // The look of a status badge: its fill, font, side spacing and glossy top.
-class TGDIPStatus : public TPersistent {
+class TGDIPStatus : public TPersistent, public TChangeNotifier<TGDIPStatus> {
     DCS_CLASS(TGDIPStatus, TPersistent)
 
     TGDIPStatus();
@@ -110,10 +112,11 @@ class TGDIPStatus : public TPersistent {
     void CalculateSize(TGPGraphics* g, const std::string& Caption);
     void Draw(TGPGraphics* g, int x, int y, int Width, int Height, bool AutoSize, const std::string& Caption);
 
+    void Changed();
+
     static void DeclareProperties(TClassBuilder<TGDIPStatus>& P);
 
 private:
-    void NotifyChanged();
     std::unique_ptr<TGDIPFill> FFill;
     std::unique_ptr<TFont> FFont;
     int FWidth = 0, FHeight = 0;

@@ -3,6 +3,7 @@
 #include "platform/base/Streams.h"
 #include "platform/classes/Streaming.h"
 #include "platform/controls/Clipbrd.h"
+#include "ui/controls/IniFillFile.h"
 #include "ui/controls/SmEnumInfo.h"
 
 #include <cmath>
@@ -111,9 +112,54 @@ TPictureSize FitPictureSize(int PW, int PH, int BW, int BH, TPictureMode Mode)
     return {BW, RoundHalfEven(double(PH) * BW / PW)};
 }
 
-namespace {
-// Strokes the rounded outline dotted, one pixel wide, without smoothing.
-void DottedOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType, ARGB colour)
+TFillPicturePlace FillPicturePlace(const TGPRectF& R, TFillPicturePosition Position, int Left, int Top, int PW, int PH,
+                                   bool Aspect, TPictureMode Mode)
+{
+    int rx = RoundHalfEven(R.X), ry = RoundHalfEven(R.Y);
+    const int rw = RoundHalfEven(R.Width), rh = RoundHalfEven(R.Height);
+    if (Position != ppCustom) {
+        rx += Left;
+        ry += Top;
+    }
+    int x = rx, y = ry, w = PW, h = PH;
+    switch (Position) {
+    case ppTopLeft:
+    case ppTopCenter:
+    case ppTopRight:
+    case ppBottomLeft:
+    case ppBottomCenter:
+    case ppBottomRight:
+    case ppCenterLeft:
+    case ppCenterCenter:
+    case ppCenterRight: {
+        const int column = (Position == ppTopLeft || Position == ppBottomLeft || Position == ppCenterLeft) ? 0
+            : (Position == ppTopCenter || Position == ppBottomCenter || Position == ppCenterCenter)        ? 1
+                                                                                                           : 2;
+        x = column == 0 ? rx : column == 1 ? rx + (rw - PW) / 2 : rx + rw - PW;
+        if (Position == ppBottomLeft || Position == ppBottomCenter || Position == ppBottomRight)
+            y = ry + rh - PH;
+        else if (Position == ppCenterLeft || Position == ppCenterCenter || Position == ppCenterRight)
+            y = ry + (rh - PH) / 2;
+        break;
+    }
+    case ppCustom:
+        x = Left;
+        y = Top;
+        break;
+    case ppStretched: {
+        const TPictureSize s = Aspect ? FitPictureSize(PW, PH, rw, rh, Mode) : TPictureSize {rw, rh};
+        w = s.Width;
+        h = s.Height;
+        x = rx + RoundHalfEven((rw - w) / 2.0);
+        y = ry + RoundHalfEven((rh - h) / 2.0);
+        break;
+    }
+    case ppTiled: return {true, TRect {rx, ry, rx + rw, ry + rh}};
+    }
+    return {false, TRect {x, y, x + w, y + h}};
+}
+
+void DrawDottedOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType, ARGB colour)
 {
     std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(R, Rounding, RoundingType));
     TGPPen pen(colour, 1);
@@ -123,11 +169,10 @@ void DottedOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundin
     g->DrawPath(&pen, path.get());
     g->SetSmoothingMode(old);
 }
-}  // namespace
 
 void DrawFocusOutline(TGPGraphics* g, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType)
 {
-    DottedOutline(g, R, Rounding, RoundingType, 0xFF000000);
+    DrawDottedOutline(g, R, Rounding, RoundingType, 0xFF000000);
 }
 
 // ------------------------------------------------------------------ hex text
@@ -147,13 +192,10 @@ std::string BytesToHex(const std::vector<uint8_t>& Bytes)
 std::vector<uint8_t> HexToBytes(const std::string& Text)
 {
     auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        throw EConvertError("No Hex-Number");
+        const int d = HexDigitValue(c);
+        if (d < 0)
+            throw EConvertError("No Hex-Number");
+        return d;
     };
     std::vector<uint8_t> out;
     out.reserve(Text.size() / 2);  // measured from the text itself
@@ -383,91 +425,82 @@ void TGDIPFill::DrawGlow(TGPGraphics* g, const TGPRectF& R)
 void TGDIPFill::PlacePicture(TGPGraphics* g, const TGPRectF& R, TSmGDIPPicture* pic, TFillPicturePosition pos, int left,
                              int top, int pw, int ph, bool aspect, TPictureMode mode)
 {
-    int rx = RoundHalfEven(R.X), ry = RoundHalfEven(R.Y);
-    const int rw = RoundHalfEven(R.Width), rh = RoundHalfEven(R.Height);
-    if (pos != ppCustom) {
-        rx += left;
-        ry += top;
+    const TFillPicturePlace p = FillPicturePlace(R, pos, left, top, pw, ph, aspect, mode);
+    const TRect& r = p.Place;
+    if (p.Tiled)
+        pic->FillRect(g, TGPRectF {REAL(r.Left), REAL(r.Top), REAL(r.Width()), REAL(r.Height())});
+    else
+        pic->GDIPDraw(g, r);
+}
+
+TGDIPFill::TLayout TGDIPFill::Layout(const TGPRectF& R) const
+{
+    TLayout L;
+    L.Line = R.Width == 1 || R.Height == 1;
+    L.Inner = R;
+    const int S = FShadowOffset;
+    if (!L.Line && S > 0 && FShadowColor != clNone) {
+        L.Shadow = true;
+        if (FShadowType == stRightBottom || FShadowType == stSurround) {
+            const bool surround = FShadowType == stSurround;
+            L.ShadowArea = R;
+            L.ShadowRadius = surround ? S : FRounding;
+            L.ShadowRounding = surround ? rtBoth : FRoundingType;
+            L.Inner = surround ? TGPRectF {R.X + S, R.Y + S, R.Width - 2 * S, R.Height - 2 * S}
+                               : TGPRectF {R.X, R.Y, R.Width - S, R.Height - S};
+        } else {
+            L.BottomShadow = true;
+            L.ShadowArea = TGPRectF {R.X, R.Y + R.Height - 2 * S, R.Width, REAL(2 * S)};
+            L.ShadowRadius = FRounding;
+            L.ShadowRounding = rtBottom;
+            L.Inner.Height -= S;
+        }
     }
-    int x = rx, y = ry, w = pw, h = ph;
-    switch (pos) {
-    case ppTopLeft:
-    case ppTopCenter:
-    case ppTopRight:
-    case ppBottomLeft:
-    case ppBottomCenter:
-    case ppBottomRight:
-    case ppCenterLeft:
-    case ppCenterCenter:
-    case ppCenterRight: {
-        const int column = (pos == ppTopLeft || pos == ppBottomLeft || pos == ppCenterLeft) ? 0
-            : (pos == ppTopCenter || pos == ppBottomCenter || pos == ppCenterCenter)        ? 1
-                                                                                            : 2;
-        x = column == 0 ? rx : column == 1 ? rx + (rw - pw) / 2 : rx + rw - pw;
-        if (pos == ppBottomLeft || pos == ppBottomCenter || pos == ppBottomRight)
-            y = ry + rh - ph;
-        else if (pos == ppCenterLeft || pos == ppCenterCenter || pos == ppCenterRight)
-            y = ry + (rh - ph) / 2;
-        break;
+    const TGPRectF& I = L.Inner;
+    L.Halves = !(FGradientType == gtHatch || FGradientType == gtTexture || FColorMirror == clNone);
+    if (L.Halves) {
+        const REAL HH = I.Height / 2;
+        L.Upper = TGPRectF {I.X, I.Y, I.Width, I.Height - HH + 1};
+        L.Lower = TGPRectF {I.X, I.Y + HH - 1, I.Width, I.Height - HH + 1};
+    } else {
+        L.Upper = I;
     }
-    case ppCustom:
-        x = left;
-        y = top;
-        break;
-    case ppStretched: {
-        const TPictureSize s = aspect ? FitPictureSize(pw, ph, rw, rh, mode) : TPictureSize {rw, rh};
-        w = s.Width;
-        h = s.Height;
-        x = rx + RoundHalfEven((rw - w) / 2.0);
-        y = ry + RoundHalfEven((rh - h) / 2.0);
-        break;
-    }
-    case ppTiled: pic->FillRect(g, TGPRectF {REAL(rx), REAL(ry), REAL(rw), REAL(rh)}); return;
-    }
-    pic->GDIPDraw(g, TRect {x, y, x + w, y + h});
+    const int B = FBorderWidth;
+    L.Focus = TGPRectF {I.X + B, I.Y + B, I.Width - 2 * B, I.Height - 2 * B};
+    return L;
 }
 
 TGPRectF TGDIPFill::Fill(TGPGraphics* g, const TGPRectF& Rin, uint8_t ABorderOpacity, uint8_t AOpacity,
                          uint8_t AOpacityTo, uint8_t AOpacityMirror, uint8_t AOpacityMirrorTo)
 {
-    TGPRectF R = Rin;
     if (!g)
-        return R;
+        return Rin;
     const uint8_t bo = ABorderOpacity == 255 ? FBorderOpacity : ABorderOpacity;
     const uint8_t oc = AOpacity == 255 ? FOpacity : AOpacity;
     const uint8_t octo = AOpacityTo == 255 ? FOpacityTo : AOpacityTo;
     const uint8_t ocmr = AOpacityMirror == 255 ? FOpacityMirror : AOpacityMirror;
     const uint8_t ocmrto = AOpacityMirrorTo == 255 ? FOpacityMirrorTo : AOpacityMirrorTo;
+    const TLayout L = Layout(Rin);
+    const TGPRectF& R = L.Inner;
 
-    const bool line = R.Width == 1 || R.Height == 1;
-    if (line) {
+    if (L.Line) {
         if (FBorderWidth > 0 && FBorderColor != clNone) {
             TGPPen pen(ARGBFromColor(bo, FBorderColor), REAL(FBorderWidth));
             g->DrawLine(&pen, R.X, R.Y, R.X + R.Width, R.Y + R.Height);
         }
     } else {
-        const int S = FShadowOffset;
-        if (S > 0 && FShadowColor != clNone) {
-            if (FShadowType == stRightBottom || FShadowType == stSurround) {
-                const bool surround = FShadowType == stSurround;
-                std::unique_ptr<TGPGraphicsPath> path(
-                    BuildRoundRectPath(R, surround ? S : FRounding, surround ? rtBoth : FRoundingType));
-                TGPPathGradientBrush brush(path.get());
-                brush.SetWrapMode(WrapModeClamp);
-                const ARGB shadow = ARGBFromColor(180, FShadowColor);
-                const ARGB colours[3] = {0x00000000, shadow, shadow};
-                const REAL positions[3] = {0, 0.1f, 1};
-                brush.SetInterpolationColors(colours, positions, 3);
-                g->FillPath(&brush, path.get());
-                if (surround)
-                    R = TGPRectF {R.X + S, R.Y + S, R.Width - 2 * S, R.Height - 2 * S};
-                else
-                    R = TGPRectF {R.X, R.Y, R.Width - S, R.Height - S};
-            } else {
-                FillRadialGradient(g, TGPRectF {R.X, R.Y + R.Height - 2 * S, R.Width, REAL(2 * S)}, FShadowColor,
-                                   FShadowColor, 0, 255, true, FRounding, rtBottom);
-                R.Height -= S;
-            }
+        if (L.Shadow && !L.BottomShadow) {
+            std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(L.ShadowArea, L.ShadowRadius, L.ShadowRounding));
+            TGPPathGradientBrush brush(path.get());
+            brush.SetWrapMode(WrapModeClamp);
+            const ARGB shadow = ARGBFromColor(180, FShadowColor);
+            const ARGB colours[3] = {0x00000000, shadow, shadow};
+            const REAL positions[3] = {0, 0.1f, 1};
+            brush.SetInterpolationColors(colours, positions, 3);
+            g->FillPath(&brush, path.get());
+        } else if (L.Shadow) {
+            FillRadialGradient(g, L.ShadowArea, FShadowColor, FShadowColor, 0, 255, true, L.ShadowRadius,
+                               L.ShadowRounding);
         }
 
         auto area = [&](const TGPRectF& r, bool mirror) {
@@ -477,20 +510,15 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* g, const TGPRectF& Rin, uint8_t ABorderOpa
                 if (c == clNone)
                     return;
                 const TColor cTo = mirror ? FColorMirrorTo : FColorTo;
-                const bool split = FColorMirror != clNone && !(FGradientType == gtHatch || FGradientType == gtTexture);
                 FillRadialGradient(g, r, c, cTo == clNone ? c : cTo, mirror ? ocmr : oc, mirror ? ocmrto : octo,
-                                   !mirror, FRounding, split ? (mirror ? rtBottom : rtTop) : FRoundingType);
+                                   !mirror, FRounding, L.Halves ? (mirror ? rtBottom : rtTop) : FRoundingType);
             } else {
                 DrawGradientBackGround(g, r, mirror, oc, octo, ocmr, ocmrto);
             }
         };
-        if (FGradientType == gtHatch || FGradientType == gtTexture || FColorMirror == clNone) {
-            area(R, false);
-        } else {
-            const REAL HH = R.Height / 2;
-            area(TGPRectF {R.X, R.Y, R.Width, R.Height - HH + 1}, false);
-            area(TGPRectF {R.X, R.Y + HH - 1, R.Width, R.Height - HH + 1}, true);
-        }
+        area(L.Upper, false);
+        if (L.Halves)
+            area(L.Lower, true);
 
         if (FBackGroundPictureMode == pmInsideFill && !FBackGroundPicture->Empty() && FGradientType == gtTexture) {
             std::unique_ptr<TGPGraphicsPath> path(BuildRoundRectPath(R, FRounding, FRoundingType));
@@ -507,12 +535,11 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* g, const TGPRectF& Rin, uint8_t ABorderOpa
         }
     }
 
-    // Step 8 onwards, for the line case too.
+    // The glow, focus and pictures, for the line case too.
     DrawGlow(g, R);
-    FFocusRect =
-        TGPRectF {R.X + FBorderWidth, R.Y + FBorderWidth, R.Width - 2 * FBorderWidth, R.Height - 2 * FBorderWidth};
+    FFocusRect = L.Focus;
     if (Focus)
-        DottedOutline(g, FFocusRect, FRounding - FBorderWidth, FRoundingType, ARGBFromColor(oc, FocusColor));
+        DrawDottedOutline(g, FFocusRect, FRounding - FBorderWidth, FRoundingType, ARGBFromColor(oc, FocusColor));
     if (FBackGroundPictureMode == pmOutsideFill && !FBackGroundPicture->Empty() && FGradientType == gtTexture)
         PlacePicture(g, R, FBackGroundPicture.get(), FBackGroundPicturePosition, FBackGroundPictureLeft,
                      FBackGroundPictureTop, FBackGroundPicture->Width(), FBackGroundPicture->Height(),
@@ -604,38 +631,15 @@ void TGDIPFill::LoadFromFile(TFillIniFile& Ini, const std::string& Section)
     Changed();
 }
 
-namespace {
-
-// The fill's keys on an INI file of the window layer.
-class TIniFileKeys : public TFillIniFile {
-public:
-    explicit TIniFileKeys(TIniFile& Ini) : FIni(Ini) {}
-    int ReadInteger(const std::string& S, const std::string& K, int D) override { return FIni.ReadInteger(S, K, D); }
-    void WriteInteger(const std::string& S, const std::string& K, int V) override { FIni.WriteInteger(S, K, V); }
-    std::string ReadString(const std::string& S, const std::string& K, const std::string& D) override
-    {
-        return FIni.ReadString(S, K, D);
-    }
-    void WriteString(const std::string& S, const std::string& K, const std::string& V) override
-    {
-        FIni.WriteString(S, K, V);
-    }
-
-private:
-    TIniFile& FIni;
-};
-
-}  // namespace
-
 void TGDIPFill::SaveToFile(TIniFile& Ini, const std::string& Section)
 {
-    TIniFileKeys keys(Ini);
+    TIniFillFile keys(Ini);
     SaveToFile(keys, Section);
 }
 
 void TGDIPFill::LoadFromFile(TIniFile& Ini, const std::string& Section)
 {
-    TIniFileKeys keys(Ini);
+    TIniFillFile keys(Ini);
     LoadFromFile(keys, Section);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/win/WinDefs.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/SmGDIPPicture.h"
+#include "ui/controls/StoreChanged.h"
 
 #include <algorithm>
 #include <memory>
@@ -75,7 +76,19 @@ struct TPictureSize {
     bool operator==(const TPictureSize&) const = default;
 };
 TPictureSize FitPictureSize(int PW, int PH, int BW, int BH, TPictureMode Mode);
-// Dotted one-pixel black outline along the rounded path, drawn without smoothing.
+// Where a fill puts a picture of PW x PH in R: by its position (Left and Top move all but
+// the custom place, which they give), stretched to R (keeping the aspect when asked), or
+// tiled over R moved by Left and Top.
+struct TFillPicturePlace {
+    bool Tiled = false;
+    TRect Place {};
+};
+TFillPicturePlace FillPicturePlace(const TGPRectF& R, TFillPicturePosition Position, int Left, int Top, int PW, int PH,
+                                   bool Aspect, TPictureMode Mode);
+// A dotted one-pixel outline along the rounded path, drawn without smoothing.
+void DrawDottedOutline(TGPGraphics* Graphics, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType,
+                       ARGB Colour);
+// The same in black.
 void DrawFocusOutline(TGPGraphics* Graphics, const TGPRectF& R, int Rounding, TFillRoundingType RoundingType);
 
 // Hex text of bytes: two upper-case digits per byte. Decoding takes pairs (an odd last
@@ -97,7 +110,7 @@ public:
 
 #define DCS_FILL_PROPERTY(Type, Name)                                                                                  \
     Type Name() const { return F##Name; }                                                                              \
-    void Set##Name(Type Value) { SetValue(F##Name, Value); }
+    void Set##Name(Type Value) { Change(F##Name, Value); }
 
 // Border width, rounding and shadow offset are kept within what a surface can hold
 // (+-32767 pixels): a value read from a hostile INI file or form then never takes the
@@ -105,9 +118,9 @@ public:
 inline constexpr int kMaxFillPixels = 32767;
 #define DCS_FILL_PIXELS_PROPERTY(Name)                                                                                 \
     int Name() const { return F##Name; }                                                                               \
-    void Set##Name(int Value) { SetValue(F##Name, std::clamp(Value, -kMaxFillPixels, kMaxFillPixels)); }
+    void Set##Name(int Value) { Change(F##Name, std::clamp(Value, -kMaxFillPixels, kMaxFillPixels)); }
 
-class TGDIPFill : public TPersistent {
+class TGDIPFill : public TPersistent, public TChangeNotifier<TGDIPFill> {
     DCS_CLASS(TGDIPFill, TPersistent)
 
     TGDIPFill();
@@ -161,6 +174,27 @@ class TGDIPFill : public TPersistent {
     TColor FocusColor = clBlack;
     const TGPRectF& FocusRect() const { return FFocusRect; }
 
+    // Where the parts of the fill go in R, worked out before it is painted.
+    struct TLayout {
+        // A rectangle one pixel wide or high is a line: only its border is stroked.
+        bool Line = false;
+        // The shadow, along the outline with its own radius and rounding, or a soft band
+        // at the bottom.
+        bool Shadow = false;
+        bool BottomShadow = false;
+        TGPRectF ShadowArea {};
+        int ShadowRadius = 0;
+        TFillRoundingType ShadowRounding = rtNone;
+        // What is left inside the shadow: filled, outlined, glowed and returned.
+        TGPRectF Inner {};
+        // One gradient area, or a top half and a mirror half overlapping by a pixel each
+        // way across the middle.
+        bool Halves = false;
+        TGPRectF Upper {}, Lower {};
+        TGPRectF Focus {};
+    };
+    TLayout Layout(const TGPRectF& R) const;
+
     // Copies every published property (pictures by Assign) from another fill, then
     // notifies once; Focus, FocusColor and OnChange stay.
     void Assign(TPersistent* Source) override;
@@ -198,13 +232,7 @@ class TGDIPFill : public TPersistent {
     static void DeclareProperties(TClassBuilder<TGDIPFill>& P);
 
 private:
-    template <class T> void SetValue(T& Field, T Value)
-    {
-        if (Field == Value)
-            return;
-        Field = Value;
-        Changed();
-    }
+    friend TChangeNotifier;
     void Changed();
     void PlacePicture(TGPGraphics* g, const TGPRectF& R, TSmGDIPPicture* pic, TFillPicturePosition pos, int left,
                       int top, int pw, int ph, bool aspect, TPictureMode mode);

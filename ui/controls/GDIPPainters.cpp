@@ -257,17 +257,16 @@ TGPBrush* MakeLedBrush(const TGPRectF& R, TSmGradientType type, TColor ColorStar
                        TSmGDIPPicture* Picture)
 {
     const ARGB lit = ARGBFromColor(OpacityStart, ColorStart), end = ARGBFromColor(OpacityEnd, ColorEnd);
-    const REAL X = R.X, Y = R.Y, W = R.Width, H = R.Height;
     switch (type) {
-    case gtVertical: return new TGPLinearGradientBrush(TGPPointF {X, Y}, TGPPointF {X, Y + H}, lit, end);
-    case gtHorizontal: return new TGPLinearGradientBrush(TGPPointF {X, Y}, TGPPointF {X + W, Y}, lit, end);
-    case gtForwardDiagonal: return new TGPLinearGradientBrush(TGPPointF {X, Y}, TGPPointF {X + W, Y + H}, lit, end);
-    case gtBackwardDiagonal: return new TGPLinearGradientBrush(TGPPointF {X, Y + H}, TGPPointF {X + W, Y}, end, lit);
+    case gtVertical:
+    case gtHorizontal:
+    case gtForwardDiagonal:
+    case gtBackwardDiagonal:
+    case gtHatch:
+    case gtTexture:
+    case gtNone: return NewTextBrush(type, lit, end, R, Hatch, Picture);
     case gtAngle: return new TGPLinearGradientBrush(R, lit, end, REAL(Angle), false);
-    case gtHatch: return new TGPHatchBrush(Hatch, lit, end);
-    case gtTexture: return Picture ? Picture->CreateTextureBrush(WrapModeTile) : nullptr;
-    case gtNone: return nullptr;
-    default: return new TGPSolidBrush(lit);
+    default: return new TGPSolidBrush(lit);  // radial and path fill the digits plainly
     }
 }
 

@@ -27,12 +27,7 @@ TGPGraphics::~TGPGraphics() { GdipDeleteGraphics(nativeGraphics); }
 
 void TGPGraphics::Flush(FlushIntention i) { GdipFlush(nativeGraphics, i); }
 Status TGPGraphics::Clear(ARGB c) { return Record(GdipGraphicsClear(nativeGraphics, c)); }
-HDC TGPGraphics::GetHDC()
-{
-    HDC dc = nullptr;
-    Record(GdipGetDC(nativeGraphics, &dc));
-    return dc;
-}
+HDC TGPGraphics::GetHDC() { return Query<HDC>(nullptr, GdipGetDC, nativeGraphics); }
 void TGPGraphics::ReleaseHDC(HDC dc) { Record(GdipReleaseDC(nativeGraphics, dc)); }
 
 Status TGPGraphics::SetTransform(TGPMatrix* m)
@@ -69,9 +64,7 @@ Status TGPGraphics::SetCompositingQuality(INT q)
 }
 INT TGPGraphics::GetCompositingQuality()
 {
-    CompositingQuality q = CompositingQualityDefault;
-    Record(GdipGetCompositingQuality(nativeGraphics, &q));
-    return q;
+    return Query<CompositingQuality>(CompositingQualityDefault, GdipGetCompositingQuality, nativeGraphics);
 }
 Status TGPGraphics::SetTextRenderingHint(TextRenderingHint m)
 {
@@ -79,9 +72,7 @@ Status TGPGraphics::SetTextRenderingHint(TextRenderingHint m)
 }
 TextRenderingHint TGPGraphics::GetTextRenderingHint()
 {
-    TextRenderingHint m = TextRenderingHintSystemDefault;
-    Record(GdipGetTextRenderingHint(nativeGraphics, &m));
-    return m;
+    return Query<TextRenderingHint>(TextRenderingHintSystemDefault, GdipGetTextRenderingHint, nativeGraphics);
 }
 
 Status TGPGraphics::SetClip(TGPRegion* r, CombineMode m)
@@ -104,15 +95,10 @@ Status TGPGraphics::DrawLine(TGPPen* p, REAL x1, REAL y1, REAL x2, REAL y2)
 {
     return Record(GdipDrawLine(nativeGraphics, Pn(p), x1, y1, x2, y2));
 }
-Status TGPGraphics::DrawRectangle(TGPPen* p, const TGPRectF& r)
-{
-    return DrawRectangle(p, r.X, r.Y, r.Width, r.Height);
-}
 Status TGPGraphics::DrawRectangle(TGPPen* p, REAL x, REAL y, REAL w, REAL h)
 {
     return Record(GdipDrawRectangle(nativeGraphics, Pn(p), x, y, w, h));
 }
-Status TGPGraphics::DrawEllipse(TGPPen* p, const TGPRectF& r) { return DrawEllipse(p, r.X, r.Y, r.Width, r.Height); }
 Status TGPGraphics::DrawEllipse(TGPPen* p, REAL x, REAL y, REAL w, REAL h)
 {
     return Record(GdipDrawEllipse(nativeGraphics, Pn(p), x, y, w, h));
@@ -137,15 +123,10 @@ Status TGPGraphics::DrawPath(TGPPen* p, TGPGraphicsPath* path)
 {
     return Record(GdipDrawPath(nativeGraphics, Pn(p), path ? path->nativePath : nullptr));
 }
-Status TGPGraphics::FillRectangle(TGPBrush* b, const TGPRectF& r)
-{
-    return FillRectangle(b, r.X, r.Y, r.Width, r.Height);
-}
 Status TGPGraphics::FillRectangle(TGPBrush* b, REAL x, REAL y, REAL w, REAL h)
 {
     return Record(GdipFillRectangle(nativeGraphics, B(b), x, y, w, h));
 }
-Status TGPGraphics::FillEllipse(TGPBrush* b, const TGPRectF& r) { return FillEllipse(b, r.X, r.Y, r.Width, r.Height); }
 Status TGPGraphics::FillEllipse(TGPBrush* b, REAL x, REAL y, REAL w, REAL h)
 {
     return Record(GdipFillEllipse(nativeGraphics, B(b), x, y, w, h));
@@ -168,7 +149,6 @@ Status TGPGraphics::FillPath(TGPBrush* b, TGPGraphicsPath* p)
 }
 
 Status TGPGraphics::DrawImage(TGPImage* i, INT x, INT y) { return Record(GdipDrawImageI(nativeGraphics, Im(i), x, y)); }
-Status TGPGraphics::DrawImage(TGPImage* i, const TGPRectF& r) { return DrawImage(i, r.X, r.Y, r.Width, r.Height); }
 Status TGPGraphics::DrawImage(TGPImage* i, REAL x, REAL y, REAL w, REAL h)
 {
     return Record(GdipDrawImageRect(nativeGraphics, Im(i), x, y, w, h));

@@ -63,18 +63,21 @@ public:
     Status ResetClip();
 
     Status DrawLine(TGPPen* pen, REAL x1, REAL y1, REAL x2, REAL y2);
-    Status DrawRectangle(TGPPen* pen, const TGPRectF& r);
+    Status DrawRectangle(TGPPen* pen, const TGPRectF& r) { return DrawRectangle(pen, r.X, r.Y, r.Width, r.Height); }
     Status DrawRectangle(TGPPen* pen, REAL x, REAL y, REAL w, REAL h);
-    Status DrawEllipse(TGPPen* pen, const TGPRectF& r);
+    Status DrawEllipse(TGPPen* pen, const TGPRectF& r) { return DrawEllipse(pen, r.X, r.Y, r.Width, r.Height); }
     Status DrawEllipse(TGPPen* pen, REAL x, REAL y, REAL w, REAL h);
     Status DrawEllipse(TGPPen* pen, const TGPRect& r);
     Status DrawArc(TGPPen* pen, REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle);
     Status DrawBezier(TGPPen* pen, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4);
     Status DrawBeziers(TGPPen* pen, const TGPPointF* points, INT count);
     Status DrawPath(TGPPen* pen, TGPGraphicsPath* path);
-    Status FillRectangle(TGPBrush* brush, const TGPRectF& r);
+    Status FillRectangle(TGPBrush* brush, const TGPRectF& r)
+    {
+        return FillRectangle(brush, r.X, r.Y, r.Width, r.Height);
+    }
     Status FillRectangle(TGPBrush* brush, REAL x, REAL y, REAL w, REAL h);
-    Status FillEllipse(TGPBrush* brush, const TGPRectF& r);
+    Status FillEllipse(TGPBrush* brush, const TGPRectF& r) { return FillEllipse(brush, r.X, r.Y, r.Width, r.Height); }
     Status FillEllipse(TGPBrush* brush, REAL x, REAL y, REAL w, REAL h);
     Status FillEllipse(TGPBrush* brush, const TGPRect& r);
     Status FillPolygon(TGPBrush* brush, const TGPPointF* points, INT count, FillMode mode = FillModeAlternate);
@@ -82,7 +85,7 @@ public:
     Status FillPath(TGPBrush* brush, TGPGraphicsPath* path);
 
     Status DrawImage(TGPImage* image, INT x, INT y);
-    Status DrawImage(TGPImage* image, const TGPRectF& r);
+    Status DrawImage(TGPImage* image, const TGPRectF& r) { return DrawImage(image, r.X, r.Y, r.Width, r.Height); }
     Status DrawImage(TGPImage* image, REAL x, REAL y, REAL w, REAL h);
     Status DrawImageRect(TGPImage* image, INT x, INT y, INT w, INT h);
     // Each value rounded half to even first.

@@ -72,4 +72,20 @@ void PaintGradientFill(const TGradientFillParams& p)
     }
 }
 
+TGPBrush* NewTextBrush(TSmGradientType Type, ARGB Start, ARGB End, const TGPRectF& Box, HatchStyle Hatch,
+                       TSmGDIPPicture* Picture)
+{
+    const REAL X = Box.X, Y = Box.Y, W = Box.Width, H = Box.Height;
+    switch (Type) {
+    case gtSolid: return new TGPSolidBrush(Start);
+    case gtVertical: return new TGPLinearGradientBrush(TGPPointF {X, Y}, TGPPointF {X, Y + H}, Start, End);
+    case gtHorizontal: return new TGPLinearGradientBrush(TGPPointF {X, Y}, TGPPointF {X + W, Y}, Start, End);
+    case gtForwardDiagonal: return new TGPLinearGradientBrush(TGPPointF {X, Y}, TGPPointF {X + W, Y + H}, Start, End);
+    case gtBackwardDiagonal: return new TGPLinearGradientBrush(TGPPointF {X, Y + H}, TGPPointF {X + W, Y}, End, Start);
+    case gtHatch: return new TGPHatchBrush(Hatch, Start, End);
+    case gtTexture: return Picture ? Picture->CreateTextureBrush(WrapModeTile) : nullptr;
+    default: return nullptr;
+    }
+}
+
 }  // namespace dcs::smooth

@@ -34,4 +34,11 @@ void PaintGradientFill(const TGradientFillParams& Params);
 // The same painter, under the name the fill code uses.
 inline void DrawGradientArea(const TGradientFillParams& Area) { PaintGradientFill(Area); }
 
+// A new brush for text filling Box (the caller owns it): solid, a linear gradient over
+// Box (the backward diagonal runs from the bottom left), the hatch, or the picture tiled.
+// Null for the kinds text is not filled with (radial, angle, path, none) and for a
+// texture without a picture.
+TGPBrush* NewTextBrush(TSmGradientType Type, ARGB Start, ARGB End, const TGPRectF& Box, HatchStyle Hatch,
+                       TSmGDIPPicture* Picture);
+
 }  // namespace dcs::smooth

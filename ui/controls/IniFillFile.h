@@ -1,4 +1,4 @@
-// An INI file as the fill reads and writes its keys.
+// An INI file of the window layer as the fill reads and writes its keys.
 #pragma once
 
 #include "platform/base/IniFiles.h"

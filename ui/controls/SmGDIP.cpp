@@ -117,36 +117,24 @@ Status TGPMatrix::TransformVectors(TGPPoint* pts, INT count)
 {
     return Record(GdipVectorTransformMatrixPointsI(nativeMatrix, pts, count));
 }
-BOOL TGPMatrix::IsInvertible()
-{
-    BOOL r = 0;
-    Record(GdipIsMatrixInvertible(nativeMatrix, &r));
-    return r;
-}
-BOOL TGPMatrix::IsIdentity()
-{
-    BOOL r = 0;
-    Record(GdipIsMatrixIdentity(nativeMatrix, &r));
-    return r;
-}
+BOOL TGPMatrix::IsInvertible() { return Query<BOOL>(0, GdipIsMatrixInvertible, nativeMatrix); }
+BOOL TGPMatrix::IsIdentity() { return Query<BOOL>(0, GdipIsMatrixIdentity, nativeMatrix); }
 
 // ------------------------------------------------------------ string format
 
 TGPStringFormat::TGPStringFormat(INT flags, uint16_t language)
 {
-    lastError = GdipCreateStringFormat(flags, language, &nativeFormat);
+    lastResult = GdipCreateStringFormat(flags, language, &nativeFormat);
 }
 TGPStringFormat::TGPStringFormat(const TGPStringFormat* format)
 {
-    lastError = GdipCloneStringFormat(format ? format->nativeFormat : nullptr, &nativeFormat);
+    lastResult = GdipCloneStringFormat(format ? format->nativeFormat : nullptr, &nativeFormat);
 }
 TGPStringFormat::~TGPStringFormat() { GdipDeleteStringFormat(nativeFormat); }
 Status TGPStringFormat::SetAlignment(StringAlignment a) { return Record(GdipSetStringFormatAlign(nativeFormat, a)); }
 StringAlignment TGPStringFormat::GetAlignment()
 {
-    StringAlignment a = StringAlignmentNear;
-    Record(GdipGetStringFormatAlign(nativeFormat, &a));
-    return a;
+    return Query<StringAlignment>(StringAlignmentNear, GdipGetStringFormatAlign, nativeFormat);
 }
 Status TGPStringFormat::SetLineAlignment(StringAlignment a)
 {
@@ -154,24 +142,15 @@ Status TGPStringFormat::SetLineAlignment(StringAlignment a)
 }
 StringAlignment TGPStringFormat::GetLineAlignment()
 {
-    StringAlignment a = StringAlignmentNear;
-    Record(GdipGetStringFormatLineAlign(nativeFormat, &a));
-    return a;
+    return Query<StringAlignment>(StringAlignmentNear, GdipGetStringFormatLineAlign, nativeFormat);
 }
 Status TGPStringFormat::SetTrimming(StringTrimming t) { return Record(GdipSetStringFormatTrimming(nativeFormat, t)); }
 StringTrimming TGPStringFormat::GetTrimming()
 {
-    StringTrimming t = StringTrimmingNone;
-    Record(GdipGetStringFormatTrimming(nativeFormat, &t));
-    return t;
+    return Query<StringTrimming>(StringTrimmingNone, GdipGetStringFormatTrimming, nativeFormat);
 }
 Status TGPStringFormat::SetFormatFlags(INT f) { return Record(GdipSetStringFormatFlags(nativeFormat, f)); }
-INT TGPStringFormat::GetFormatFlags()
-{
-    INT f = 0;
-    Record(GdipGetStringFormatFlags(nativeFormat, &f));
-    return f;
-}
+INT TGPStringFormat::GetFormatFlags() { return Query<INT>(0, GdipGetStringFormatFlags, nativeFormat); }
 Status TGPStringFormat::SetHotkeyPrefix(HotkeyPrefix p)
 {
     return Record(GdipSetStringFormatHotkeyPrefix(nativeFormat, p));
@@ -202,9 +181,7 @@ TGPHatchBrush::TGPHatchBrush(HatchStyle style, ARGB fore, ARGB back)
 }
 HatchStyle TGPHatchBrush::GetHatchStyle()
 {
-    HatchStyle s = HatchStyleHorizontal;
-    Record(GdipGetHatchStyle(static_cast<GpHatch*>(nativeBrush), &s));
-    return s;
+    return Query<HatchStyle>(HatchStyleHorizontal, GdipGetHatchStyle, static_cast<GpHatch*>(nativeBrush));
 }
 Status TGPHatchBrush::GetForegroundColor(ARGB& c)
 {
@@ -263,9 +240,7 @@ Status TGPTextureBrush::RotateTransform(REAL a, MatrixOrder o)
 Status TGPTextureBrush::SetWrapMode(WrapMode w) { return Record(GdipSetTextureWrapMode(Tex(nativeBrush), w)); }
 WrapMode TGPTextureBrush::GetWrapMode()
 {
-    WrapMode w = WrapModeTile;
-    Record(GdipGetTextureWrapMode(Tex(nativeBrush), &w));
-    return w;
+    return Query<WrapMode>(WrapModeTile, GdipGetTextureWrapMode, Tex(nativeBrush));
 }
 TGPImage* TGPTextureBrush::GetImage()
 {
@@ -354,12 +329,7 @@ Status TGPPathGradientBrush::GetCenterPoint(TGPPoint& p)
 {
     return Record(GdipGetPathGradientCenterPointI(PathG(nativeBrush), &p));
 }
-INT TGPPathGradientBrush::GetPointCount()
-{
-    INT n = 0;
-    Record(GdipGetPathGradientPointCount(PathG(nativeBrush), &n));
-    return n;
-}
+INT TGPPathGradientBrush::GetPointCount() { return Query<INT>(0, GdipGetPathGradientPointCount, PathG(nativeBrush)); }
 Status TGPPathGradientBrush::SetSurroundColors(const ARGB* colors, INT& count)
 {
     if (!colors)
@@ -428,19 +398,9 @@ TGPBrush* TGPPen::GetBrush()
     b->nativeBrush = h;
     return b;
 }
-INT TGPPen::GetPenType()
-{
-    PenType t = PenTypeUnknown;
-    Record(GdipGetPenFillType(nativePen, &t));
-    return t;
-}
+INT TGPPen::GetPenType() { return Query<PenType>(PenTypeUnknown, GdipGetPenFillType, nativePen); }
 Status TGPPen::SetDashStyle(DashStyle s) { return Record(GdipSetPenDashStyle(nativePen, s)); }
-DashStyle TGPPen::GetDashStyle()
-{
-    DashStyle s = DashStyleSolid;
-    Record(GdipGetPenDashStyle(nativePen, &s));
-    return s;
-}
+DashStyle TGPPen::GetDashStyle() { return Query<DashStyle>(DashStyleSolid, GdipGetPenDashStyle, nativePen); }
 Status TGPPen::SetEndCap(INT cap) { return Record(GdipSetPenEndCap(nativePen, LineCap(cap))); }
 
 // --------------------------------------------------------------------- path
@@ -645,12 +605,7 @@ UINT TGPImage::GetHeight()
     UINT h = 0;
     return Record(GdipGetImageHeight(nativeImage, &h)) == Ok ? h : 0;
 }
-INT TGPImage::GetPixelFormat()
-{
-    PixelFormat f = 0;
-    Record(GdipGetImagePixelFormat(nativeImage, &f));
-    return f;
-}
+INT TGPImage::GetPixelFormat() { return Query<PixelFormat>(0, GdipGetImagePixelFormat, nativeImage); }
 INT TGPImage::GetPixelDepth() { return (GetPixelFormat() >> 8) & 0xFF; }
 bool TGPImage::HasPalette() { return (GetPixelFormat() & 0x10000) != 0; }
 bool TGPImage::HasAlphaChannel() { return (GetPixelFormat() & 0x40000) != 0; }

@@ -114,6 +114,14 @@ protected:
             lastResult = s;
         return s;
     }
+    // What an engine getter writes through its last argument: Default when it fails,
+    // the failure recorded.
+    template <class T, class Get, class... A> T Query(T Default, Get Fn, A... Args)
+    {
+        T value = Default;
+        Record(Fn(Args..., &value));
+        return value;
+    }
     Status lastResult = Ok;
 };
 
@@ -149,11 +157,11 @@ private:
     TGPMatrix(GpMatrix* native) : nativeMatrix(native) {}
 };
 
-class TGPStringFormat : public TGdiplusBase {
+class TGPStringFormat : public TGPStatusHolder {
 public:
     explicit TGPStringFormat(INT formatFlags = 0, uint16_t language = 0);
     explicit TGPStringFormat(const TGPStringFormat* format);
-    TGPStringFormat(GpStringFormat* cloned, Status status) : nativeFormat(cloned), lastError(status) {}
+    TGPStringFormat(GpStringFormat* cloned, Status status) : nativeFormat(cloned) { lastResult = status; }
     ~TGPStringFormat() override;
     Status SetAlignment(StringAlignment align);
     StringAlignment GetAlignment();
@@ -165,22 +173,7 @@ public:
     INT GetFormatFlags();
     Status SetHotkeyPrefix(HotkeyPrefix prefix);
     HotkeyPrefix GetHotkeyPrefix();
-    Status GetLastStatus()
-    {
-        Status s = lastError;
-        lastError = Ok;
-        return s;
-    }
     GpStringFormat* nativeFormat = nullptr;
-    Status lastError = Ok;
-
-private:
-    Status Record(Status s)
-    {
-        if (s != Ok)
-            lastError = s;
-        return s;
-    }
 };
 
 class TGPBrush : public TGPStatusHolder {

@@ -3,7 +3,6 @@
 #include "platform/base/Strings.h"
 #include "platform/classes/Streaming.h"
 #include "platform/controls/Graphics.h"
-#include "ui/controls/RawResources.h"
 
 #include <memory>
 #include <new>
@@ -150,12 +149,6 @@ THeaderSize ReadSizeByExtension(const std::string& fileName, const std::vector<u
 
 // ------------------------------------------------------------------ picture
 
-void TSmGDIPPicture::Changed()
-{
-    if (OnChange)
-        OnChange(this);
-}
-
 template <class Use> bool TSmGDIPPicture::Decode(Use use)
 {
     if (FIsEmpty)
@@ -163,28 +156,13 @@ template <class Use> bool TSmGDIPPicture::Decode(Use use)
     return DecodePictureBytes(FData, [&](TGPImage& image) { use(image, nullptr); });
 }
 
-bool TSmGDIPPicture::GetImageSizes()
-{
-    return Decode([&](TGPImage& image, IStream*) {
-        FWidth = int(image.GetWidth());
-        FHeight = int(image.GetHeight());
-    });
-}
-
 void TSmGDIPPicture::AssignPicture(const TSmGDIPPicture* Source)
 {
-    FIsEmpty = true;
     if (!Source) {
-        FData.clear();
-        Changed();
-        if (OnClear)
-            OnClear(this);
+        Clear();
         return;
     }
-    FData = Source->FData;
-    FIsEmpty = FData.empty();
-    Changed();
-    GetImageSizes();
+    CopyBytes(*Source);
 }
 
 void TSmGDIPPicture::Assign(TPersistent* Source)
@@ -198,16 +176,8 @@ void TSmGDIPPicture::Assign(TPersistent* Source)
         return;
     }
     // A framework graphic (or the graphic of a picture) is kept in its stored form.
-    TGraphic* graphic = dynamic_cast<TGraphic*>(Source);
-    if (auto* holder = dynamic_cast<TPicture*>(Source))
-        graphic = holder->Graphic();
-    if (graphic) {
-        FData = graphic->SaveToBytes();
-        FIsEmpty = false;
-        Changed();
-        GetImageSizes();
+    if (CopyGraphic(dynamic_cast<TGraphic*>(Source), Source))
         return;
-    }
     // Unsupported sources leave the data and the picture empty, without events.
     FIsEmpty = true;
 }
@@ -245,36 +215,11 @@ void TSmGDIPPicture::DefineProperties(TFiler& Filer)
         [this](TStream& S) { SaveToStream(&S); }, !FIsEmpty);
 }
 
-void TSmGDIPPicture::SaveToStream(TStream* Stream) const { WriteBytes(Stream, FData); }
-
-void TSmGDIPPicture::LoadFromFile(const std::string& FileName)
+void TSmGDIPPicture::SizeFile(const std::string& FileName)
 {
-    try {
-        FData = ReadFileBytes(FileName);
-        FIsEmpty = false;
-        if (OnClear)
-            OnClear(this);
-        const THeaderSize s = ReadSizeByExtension(FileName, FData);
-        FWidth = s.Width;
-        FHeight = s.Height;
-        Changed();
-    } catch (...) {
-        FData.clear();
-        FIsEmpty = true;
-    }
-}
-
-void TSmGDIPPicture::LoadFromResourceName(const std::string& ResName)
-{
-    if (const std::vector<uint8_t>* bytes = FindRawResource(ResName))
-        LoadFromBytes(*bytes);
-}
-
-void TSmGDIPPicture::LoadFromURL(const std::string& Url)
-{
-    LoadPictureFromURL(
-        Url, [&](const std::string& name) { LoadFromResourceName(name); },
-        [&](const std::string& file) { LoadFromFile(file); });
+    const THeaderSize s = ReadSizeByExtension(FileName, FData);
+    FWidth = s.Width;
+    FHeight = s.Height;
 }
 
 void TSmGDIPPicture::DrawDecoded(TGPGraphics* g, TGPImage& image, const TGPRectF& dest, bool floatRect)

@@ -5,6 +5,7 @@
 
 #include "platform/base/Streams.h"
 #include "platform/classes/Classes.h"
+#include "ui/controls/EncodedPicture.h"
 #include "ui/controls/GPGraphics.h"
 #include "ui/controls/PictureDecode.h"
 
@@ -34,15 +35,10 @@ THeaderSize ReadGIFSize(const std::vector<uint8_t>& data);
 // By the file name's extension (case-insensitive); other extensions give 0 x 0.
 THeaderSize ReadSizeByExtension(const std::string& fileName, const std::vector<uint8_t>& data);
 
-class TSmGDIPPicture : public TPersistent {
-    DCS_CLASS(TSmGDIPPicture, TPersistent)
+class TSmGDIPPicture : public TEncodedPicture {
+    DCS_CLASS(TSmGDIPPicture, TEncodedPicture)
 
     TSmGDIPPicture() = default;
-
-    bool Empty() const { return FIsEmpty; }
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
-    const std::vector<uint8_t>& Data() const { return FData; }
 
     bool Transparent = false;
     TTransparentMode TransparentMode = tmAuto;
@@ -58,17 +54,11 @@ class TSmGDIPPicture : public TPersistent {
     // source leaves the picture empty without events.
     void Assign(TPersistent* Source) override;
     void AssignPicture(const TSmGDIPPicture* Source);
-    // Whole file; the size comes from the header. Failures leave the picture empty.
-    void LoadFromFile(const std::string& FileName);
     // Nothing for a stream of size 0; reads the whole stream from its start.
     void LoadFromStream(TStream* Stream);
+    // Nothing for no bytes.
     void LoadFromBytes(std::vector<uint8_t> Bytes);
-    void SaveToStream(TStream* Stream) const;
-    // "RES://name" loads a named byte resource, "FILE://path" a file; any case.
-    void LoadFromURL(const std::string& Url);
-    void LoadFromResourceName(const std::string& ResName);
 
-    bool GetImageSizes();
     void GDIPDraw(TGPGraphics* Graphics, const TRect& Rect);
     void GDIPDraw(TGPGraphics* Graphics, const TGPRectF& Rect);
     // Tiled from the surface's origin.
@@ -80,17 +70,15 @@ class TSmGDIPPicture : public TPersistent {
     // Stored with the form as "Data": the encoded bytes as they are.
     void DefineProperties(TFiler& Filer) override;
 
-    TNotifyEvent OnChange;
-    TNotifyEvent OnClear;
+protected:
+    void TakeResource(const std::vector<uint8_t>& Bytes) override { LoadFromBytes(Bytes); }
+    // A file is sized from its header, by its extension.
+    void SizeFile(const std::string& FileName) override;
 
 private:
     template <class Use> bool Decode(Use use);
-    void Changed();
     void DrawDecoded(TGPGraphics* g, TGPImage& image, const TGPRectF& dest, bool floatRect);
 
-    std::vector<uint8_t> FData;
-    bool FIsEmpty = true;
-    int FWidth = 0, FHeight = 0;
     int FPixelDepth = 0, FPixelFormat = 0;
     bool FHasAlpha = false, FHasPalette = false;
 };

@@ -2,8 +2,8 @@
 
 namespace dcs::smooth {
 
-TSmoothBadge::TSmoothBadge(std::function<void()> OwnerChanged)
-    : FOwnerChanged(std::move(OwnerChanged)), FAppearance(std::make_unique<TGDIPStatus>())
+TSmoothBadge::TSmoothBadge(std::function<void()> OwnerChanged, std::string Caption)
+    : FOwnerChanged(std::move(OwnerChanged)), FCaption(std::move(Caption)), FAppearance(std::make_unique<TGDIPStatus>())
 {
     FAppearance->OnChange = [this](TObject*) { Changed(); };
 }
@@ -51,6 +51,15 @@ void TSmoothBadge::Assign(TPersistent* Source)
     SetCaption(s->FCaption);
 }
 
+void TSmoothBadge::CopyQuietly(const TSmoothBadge& Source)
+{
+    FAppearance->Assign(Source.FAppearance.get());
+    FCaption = Source.FCaption;
+    FOffsetTop = Source.FOffsetTop;
+    FOffsetLeft = Source.FOffsetLeft;
+    FVisible = Source.FVisible;
+}
+
 void TSmoothBadge::DeclareProperties(TClassBuilder<TSmoothBadge>& P)
 {
     using B = TSmoothBadge;
@@ -59,14 +68,6 @@ void TSmoothBadge::DeclareProperties(TClassBuilder<TSmoothBadge>& P)
     P.Boolean("Visible", &B::FVisible, &B::SetVisible).Default(false);
     P.String("Caption", &B::FCaption, &B::SetCaption);
     P.Object("Appearance", &B::Appearance, &B::SetAppearance);
-}
-
-void TakeParentFont(TGDIPButton& Appearance, TFont* ParentFont)
-{
-    TNotifyEvent hook = std::move(Appearance.OnFontChange);
-    Appearance.OnFontChange = nullptr;
-    Appearance.Font()->Assign(ParentFont);
-    Appearance.OnFontChange = std::move(hook);
 }
 
 }  // namespace dcs::smooth

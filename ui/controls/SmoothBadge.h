@@ -1,5 +1,5 @@
-// The status badge of a smooth button's top right corner: offsets, visibility, caption
-// and its look. GUI thread only.
+// The status badge of a smooth button's or a tab's top right corner: offsets,
+// visibility, caption and its look. GUI thread only.
 #pragma once
 
 #include "ui/controls/GDIPButton.h"
@@ -11,21 +11,21 @@
 
 namespace dcs::smooth {
 
-class TSmoothBadge : public TPersistent {
+class TSmoothBadge : public TPersistent, public TChangeNotifier<TSmoothBadge> {
     DCS_CLASS(TSmoothBadge, TPersistent)
 
     // OwnerChanged runs after every change (after OnChange).
-    explicit TSmoothBadge(std::function<void()> OwnerChanged);
+    explicit TSmoothBadge(std::function<void()> OwnerChanged, std::string Caption = {});
     ~TSmoothBadge() override;
 
     int OffsetTop() const { return FOffsetTop; }
-    void SetOffsetTop(int V) { SetValue(FOffsetTop, V); }
+    void SetOffsetTop(int V) { Change(FOffsetTop, V); }
     int OffsetLeft() const { return FOffsetLeft; }
-    void SetOffsetLeft(int V) { SetValue(FOffsetLeft, V); }
+    void SetOffsetLeft(int V) { Change(FOffsetLeft, V); }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool V) { SetValue(FVisible, V); }
+    void SetVisible(bool V) { Change(FVisible, V); }
     std::string Caption() const { return FCaption; }
-    void SetCaption(const std::string& V) { SetValue(FCaption, V); }
+    void SetCaption(const std::string& V) { Change(FCaption, V); }
     TGDIPStatus* Appearance() const { return FAppearance.get(); }
     void SetAppearance(TGDIPStatus* V);
     TNotifyEvent OnChange;
@@ -39,12 +39,12 @@ class TSmoothBadge : public TPersistent {
 
     static void DeclareProperties(TClassBuilder<TSmoothBadge>& P);
 
+protected:
+    // The look, offsets, visibility and caption of Source; only the look's copy tells.
+    void CopyQuietly(const TSmoothBadge& Source);
+
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Changed();
-    }
+    friend TChangeNotifier<TSmoothBadge>;
     void Changed();
 
     std::function<void()> FOwnerChanged;
@@ -54,8 +54,5 @@ private:
     std::string FCaption;
     std::unique_ptr<TGDIPStatus> FAppearance;
 };
-
-// A parent's font copied into a face's font without counting as the face's own change.
-void TakeParentFont(TGDIPButton& Appearance, TFont* ParentFont);
 
 }  // namespace dcs::smooth

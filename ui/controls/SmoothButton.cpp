@@ -3,49 +3,32 @@
 #include "platform/base/IniFiles.h"
 #include "platform/controls/Forms.h"
 #include "ui/controls/CanvasGraphics.h"
-#include "ui/controls/DesignTime.h"
-#include "ui/controls/SmEnumInfo.h"
 
 namespace dcs::smooth {
 
 // ------------------------------------------------------------------ status badge
 
-TSmoothButtonStatus::TSmoothButtonStatus(TSmoothButton* AOwner) : TSmoothBadge([AOwner] { AOwner->FaceChanged(); }) {}
+TSmoothButtonStatus::TSmoothButtonStatus(TSmoothButton* AOwner) : TSmoothBadge([AOwner] { AOwner->Changed(); }) {}
 
 // ------------------------------------------------------------------ button
 
-TSmoothButton::TSmoothButton(TComponent* AOwner) : TSmoothFocusable(AOwner)
+TSmoothButton::TSmoothButton(TComponent* AOwner) : TSmoothPressable(AOwner)
 {
-    SetDoubleBuffered(true);
-    FPicture = std::make_unique<TSmGDIPPicture>();
-    FPicture->OnChange = [this](TObject*) { FaceChanged(); };
-    FAppearance = std::make_unique<TGDIPButton>();
-    FAppearance->OnChange = [this](TObject*) { FaceChanged(); };
-    FAppearance->OnFontChange = [this](TObject*) { SetParentFont(false); };
-    FAppearance->OnIsFontStored = [this](TObject*, bool& IsStored) { IsStored = !ParentFont(); };
     DisableCache = true;
     SetBounds(Left(), Top(), 120, 35);
     DisableCache = false;
     FCache = std::make_unique<TGPBitmap>(Width(), Height());
-    FDesignTime = IsPlacedInDesigner(this);
-    FButtonStatus = std::make_unique<TSmoothButtonStatus>(this);
-    if (FDesignTime)
-        FButtonStatus->ApplyDesignDefaults();
-    // The button clicks itself at the release; the framework must not click it too.
-    SetControlStyle(ControlStyle() & ~csClickEvents);
-    SetTabStop(true);
+    AdoptBadge(std::make_unique<TSmoothButtonStatus>(this));
     FOfficeHint = std::make_unique<TSmHintInfo>();
 }
 
 TSmoothButton::~TSmoothButton()
 {
-    // The timers are owned components; gone before the objects their handlers touch.
-    Free(FClickTimer);
+    // An owned component; gone before the objects its handler touches.
     Free(FAfterClickTimer);
-    FButtonStatus.reset();
 }
 
-void TSmoothButton::FaceChanged()
+void TSmoothButton::Changed()
 {
     FValidCache = false;
     Invalidate();
@@ -56,15 +39,11 @@ void TSmoothButton::SetAllowTimer(bool V)
     if (V == FAllowTimer)
         return;
     FAllowTimer = V;
-    if (V) {
-        FClickTimer = Create<TTimer>(this);
-        FClickTimer->SetEnabled(false);
-        FClickTimer->SetInterval(500);
-        FClickTimer->SetOnTimer([this](TObject*) { RepeatTick(); });
-    } else {
-        FreeAndNil(FClickTimer);
-    }
-    FaceChanged();
+    if (V)
+        MakeRepeatTimer();
+    else
+        FreeRepeatTimer();
+    Changed();
 }
 
 void TSmoothButton::SetAutoSizeToPicture(bool V)
@@ -72,24 +51,18 @@ void TSmoothButton::SetAutoSizeToPicture(bool V)
     if (!StoreChanged(FAutoSizeToPicture, V))
         return;
     AutoSizeToPictureRule();
-    FaceChanged();
-}
-
-void TSmoothButton::SetAppearance(TGDIPButton* V)
-{
-    if (V != FAppearance.get())
-        FAppearance->Assign(V);
+    Changed();
 }
 
 void TSmoothButton::SetStatus(TSmoothButtonStatus* V)
 {
-    if (V != FButtonStatus.get())
-        FButtonStatus->Assign(V);
+    if (V != Badge())
+        Badge()->Assign(V);
 }
 
 void TSmoothButton::SetPicture(TSmGDIPPicture* V)
 {
-    FPicture->Assign(V);
+    Picture()->Assign(V);
     AutoSizeToPictureRule();
 }
 
@@ -98,11 +71,10 @@ void TSmoothButton::AutoSizeToPictureRule()
     if (!FAutoSizeToPicture || !ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading))
         return;
     TSmGDIPPicture pic;
-    pic.Assign(FPicture.get());
-    const bool enabled = Enabled();
-    const std::string& name = enabled ? FAppearance->PictureName : FAppearance->DisabledPictureName;
-    if (FAppearance->PictureContainer && !name.empty())
-        if (TSmGDIPPicture* found = FAppearance->PictureContainer->FindPicture(name))
+    pic.Assign(Picture());
+    const std::string& name = FacePictureName();
+    if (Appearance()->PictureContainer && !name.empty())
+        if (TSmGDIPPicture* found = Appearance()->PictureContainer->FindPicture(name))
             pic.Assign(found);
     if (!pic.Empty())
         SetHeight(pic.Height() + 6);
@@ -111,50 +83,38 @@ void TSmoothButton::AutoSizeToPictureRule()
 void TSmoothButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     const bool resized = AWidth != Width() || AHeight != Height();
-    TSmoothFocusable::SetBounds(ALeft, ATop, AWidth, AHeight);
+    TSmoothPressable::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (resized && HandleAllocated() && !DisableCache) {
         FCache = std::make_unique<TGPBitmap>(std::max(Width(), 1), std::max(Height(), 1));
         FValidCache = false;
     }
 }
 
-void TSmoothButton::SetEnabled(bool V)
-{
-    TSmoothFocusable::SetEnabled(V);
-    FaceChanged();
-}
-
-void TSmoothButton::TextChanged() { FaceChanged(); }
+void TSmoothButton::TextChanged() { Changed(); }
 
 void TSmoothButton::Loaded()
 {
-    TSmoothFocusable::Loaded();
+    TSmoothPressable::Loaded();
     FDefCursor = Cursor();
-}
-
-void TSmoothButton::Notification(TComponent* AComponent, TOperation Operation)
-{
-    if (FAppearance)
-        FAppearance->DoNotification(this, AComponent, Operation);
-    TSmoothFocusable::Notification(AComponent, Operation);
 }
 
 void TSmoothButton::DoClick()
 {
     if (TCustomForm* f = GetParentForm(this))
-        f->SetModalResult(FModalResult);
+        f->SetModalResult(ModalResult());
     Click();
 }
 
 bool TSmoothButton::XYToIndicator(int X, int Y)
 {
-    if (!FButtonStatus->Showing())
+    TSmoothBadge* badge = Badge();
+    if (!badge->Showing())
         return false;
     TGPBitmap scratch(1, 1);
     TGPGraphics g(&scratch);
-    TGDIPStatus* a = FButtonStatus->Appearance();
-    a->CalculateSize(&g, FButtonStatus->Caption());
-    const int left = Width() - a->GetWidth() + 2 * FButtonStatus->OffsetLeft(), top = FButtonStatus->OffsetTop();
+    TGDIPStatus* a = badge->Appearance();
+    a->CalculateSize(&g, badge->Caption());
+    const int left = Width() - a->GetWidth() + 2 * badge->OffsetLeft(), top = badge->OffsetTop();
     return X >= left && X < left + a->GetWidth() && Y >= top && Y < top + a->GetHeight();
 }
 
@@ -169,31 +129,18 @@ void TSmoothButton::BuildFace()
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.SetTextRenderingHint(TextRenderingHintAntiAlias);
     g.Clear(0);
-    const bool badge = FButtonStatus->Showing();
-    const int vs = badge ? FVerticalSpacing : 0, hs = badge ? FHorizontalSpacing : 0;
+    const TPoint inset = FaceInset();
     const bool enabled = Enabled();
-    const TColor face = enabled ? FColor : FDisabledColor;
-    const TColor text = enabled ? FAppearance->Font()->Color() : FDisabledFontColor;
-    const std::string& name = enabled ? FAppearance->PictureName : FAppearance->DisabledPictureName;
-    const int index = enabled ? FAppearance->ImageIndex : FAppearance->DisabledImageIndex;
-    FAppearance->Draw(&g, Caption(), 0, 0, W, H, vs, hs, face, FColorDown, FBevelColor, text, FShadow,
-                      FDown && FMouseInside, FBevel, false, false, rtBoth, FPicture.get(), 0, 0, true, index, name);
-    if (TabStop() && FFocused && FShowFocus) {
-        std::unique_ptr<TGPGraphicsPath> path(
-            BuildRoundRectPath(RectF(0, 0, REAL(W - 1), REAL(H - 1)), FAppearance->Rounding(), rtBoth));
-        TGPPen pen(ColorToARGB(FAppearance->FocusColor), 1);
-        pen.SetDashStyle(DashStyleDot);
-        g.SetSmoothingMode(SmoothingModeDefault);
-        g.DrawPath(&pen, path.get());
-        g.SetSmoothingMode(SmoothingModeAntiAlias);
-    }
-    if (badge) {
-        TGDIPStatus* a = FButtonStatus->Appearance();
-        a->CalculateSize(&g, FButtonStatus->Caption());
-        // The offset counts twice: once in the place, once in the width it is taken from.
-        const int x = FButtonStatus->OffsetLeft() + (FButtonStatus->OffsetLeft() + W - a->GetWidth());
-        a->Draw(&g, x, FButtonStatus->OffsetTop(), 0, 0, true, FButtonStatus->Caption());
-    }
+    TGDIPButton* face = Appearance();
+    const TColor color = enabled ? FColor : FDisabledColor;
+    const TColor text = enabled ? face->Font()->Color() : FDisabledFontColor;
+    face->Draw(&g, Caption(), 0, 0, W, H, inset.Y, inset.X, color, FColorDown, FBevelColor, text, FShadow,
+               FDown && FMouseInside, FBevel, false, false, rtBoth, Picture(), 0, 0, true, FaceImageIndex(),
+               FacePictureName());
+    if (TabStop() && FFocused && ShowFocus())
+        DrawDottedOutline(&g, RectF(0, 0, REAL(W - 1), REAL(H - 1)), face->Rounding(), rtBoth,
+                          ColorToARGB(face->FocusColor));
+    DrawBadge(&g, W);
     FValidCache = true;
 }
 
@@ -214,42 +161,25 @@ void TSmoothButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 {
     if (Shift & ssDouble)
         return;  // the second press of a double click only raised OnDblClick
-    TSmoothFocusable::MouseDown(Button, Shift, X, Y);
-    FPauseClick = false;
-    if (FClickTimer) {
-        FClickTimer->SetEnabled(false);
-        FClickTimer->SetInterval(uint32_t(FInitPause));
-    }
+    TSmoothPressable::MouseDown(Button, Shift, X, Y);
+    RewindRepeat();
     if (!Enabled() || XYToIndicator(X, Y))
         return;
     if (FAfterClickTimer)
         FAfterClickTimer->SetEnabled(false);  // a new press takes over the look
     FDown = true;
     FPressed = true;
-    if (FClickTimer)
-        FClickTimer->SetEnabled(true);
+    StartRepeat();
     if (TabStop() && CanFocus())
         SetFocus();
     FValidCache = false;
     Repaint();
 }
 
-void TSmoothButton::RepeatTick()
-{
-    if (!FAllowTimer || !FClickTimer)
-        return;
-    if (!FPauseClick) {
-        FPauseClick = true;
-        FClickTimer->SetInterval(uint32_t(FRepeatInterval));
-    }
-    DoClick();
-}
-
 void TSmoothButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    TSmoothFocusable::MouseUp(Button, Shift, X, Y);
-    if (FClickTimer)
-        FClickTimer->SetEnabled(false);
+    TSmoothPressable::MouseUp(Button, Shift, X, Y);
+    StopRepeat();
     const bool pressed = FPressed;
     FPressed = false;
     if (XYToIndicator(X, Y)) {
@@ -257,12 +187,12 @@ void TSmoothButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
             OnStatusClick(this);
         return;
     }
-    if (pressed && FDown && !FPauseClick)
+    if (pressed && FDown && !Repeated())
         DoClick();
     if (Enabled() && FClickDelay && pressed) {
         FDown = true;
         FMouseInside = true;
-        FaceChanged();
+        Changed();
         StartAfterClick(1, 100);
     }
 }
@@ -284,39 +214,32 @@ void TSmoothButton::AfterClickTick()
     FAfterClickTimer->SetEnabled(false);
     FAfterClickPhase = 0;
     FDown = false;
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::MouseMove(TShiftState Shift, int X, int Y)
 {
-    TSmoothFocusable::MouseMove(Shift, X, Y);
+    TSmoothPressable::MouseMove(Shift, X, Y);
     SetCursor(XYToIndicator(X, Y) ? crHandPoint : FDefCursor);
     // Held with the capture, the pointer may leave without a leave message.
     if (FMouseInside && !ClientRect().Contains({X, Y}))
         MouseLeave();
 }
 
-void TSmoothButton::MouseEnter()
-{
-    TSmoothFocusable::MouseEnter();
-    FMouseInside = true;
-    FaceChanged();
-}
-
 void TSmoothButton::MouseLeave()
 {
-    TSmoothFocusable::MouseLeave();
+    TSmoothPressable::MouseLeave();
     FMouseInside = false;
     FDown = false;
     FPressed = false;
-    FaceChanged();
+    Changed();
 }
 
 // ------------------------------------------------------------------ keyboard and focus
 
 void TSmoothButton::KeyPress(char& Key)
 {
-    TSmoothFocusable::KeyPress(Key);
+    TSmoothPressable::KeyPress(Key);
     if (Key == ' ' || Key == '\r')
         DoClick();
 }
@@ -339,23 +262,11 @@ bool TSmoothButton::Accelerator(char Key)
 
 void TSmoothButton::WndProc(TMessage& Message)
 {
-    switch (Message.Msg) {
-    case CM_DIALOGCHAR:
-        if (Accelerator(char(Message.WParam))) {
-            Message.Result = 1;
-            return;
-        }
-        break;
-    case CM_PARENTFONTCHANGED:
-        TSmoothFocusable::WndProc(Message);
-        if (ParentFont() && Parent()) {
-            TakeParentFont(*FAppearance, Parent()->Font());
-            FaceChanged();
-        }
+    if (Message.Msg == CM_DIALOGCHAR && Accelerator(char(Message.WParam))) {
+        Message.Result = 1;
         return;
-    default: break;
     }
-    TSmoothFocusable::WndProc(Message);
+    TSmoothPressable::WndProc(Message);
 }
 
 // ------------------------------------------------------------------ themes and styles
@@ -364,21 +275,21 @@ void TSmoothButton::SaveToTheme(const std::string& FileName)
 {
     TIniFile ini(FileName);
     ini.WriteInteger(GetThemeID(), "Color", FColor);
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::LoadFromTheme(const std::string& FileName)
 {
     TIniFile ini(FileName);
     FColor = ini.ReadInteger(GetThemeID(), "Color", FColor);
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::SetComponentStyle(TSmStyle AStyle)
 {
     FColorDown = clNone;
-    FAppearance->SetRounding(8);
-    FAppearance->SetSimpleLayout(false);
+    Appearance()->SetRounding(8);
+    Appearance()->SetSimpleLayout(false);
     static const TColor kColors[] = {
         0xE3B28D, 0x927476, 0x447A63,  0xC9D1D5, 0xFDEADA, 0x6E6E6D, 0xB9D8DC, 0x828F92, clNone,   0xE7DCD5,
         0xFDF8F1, 0xFCEBDC, clBtnFace, 0xF0DAC7, 0xEDE5E0, 0x919191, 0xF7F6F5, 0xFFFFFF, 0xF6F6F6, 0xE5E5E5,
@@ -386,21 +297,21 @@ void TSmoothButton::SetComponentStyle(TSmStyle AStyle)
     if (AStyle < tsOffice2003Blue || AStyle > tsOffice2013Gray || AStyle == tsCustom)
         return;
     if (AStyle >= tsWindows8) {
-        FAppearance->SetSimpleLayout(true);
-        FAppearance->SetRounding(0);
+        Appearance()->SetSimpleLayout(true);
+        Appearance()->SetRounding(0);
         FColorDown = AStyle == tsWindows8 ? 0xF7E0C9 : 0xFCE2C8;
     }
     SetColor(kColors[AStyle]);
-    FaceChanged();
+    Changed();
 }
 
 void TSmoothButton::SetColorTones(const TColorTones& ATones)
 {
     SetColor(ATones.Foreground.BrushColor);
-    FAppearance->Font()->SetColor(ATones.Selected.TextColor);
-    FAppearance->Font()->SetName(DefaultFontName());
-    FAppearance->SetSimpleLayout(true);
-    FaceChanged();
+    Appearance()->Font()->SetColor(ATones.Selected.TextColor);
+    Appearance()->Font()->SetName(DefaultFontName());
+    Appearance()->SetSimpleLayout(true);
+    Changed();
 }
 
 // ------------------------------------------------------------------ stored layouts
@@ -409,11 +320,11 @@ void TSmoothButton::DeclareProperties(TClassBuilder<TSmoothButton>& P)
 {
     using B = TSmoothButton;
     P.String("Caption", &TControl::Caption, &TControl::SetCaption);
-    P.Boolean("AllowTimer", &B::FAllowTimer, &B::SetAllowTimer).Default(false);
-    P.Integer("InitPause", &B::FInitPause, &B::SetInitPause).Default(500);
-    P.Integer("RepeatInterval", &B::FRepeatInterval, &B::SetRepeatInterval).Default(100);
+    P.Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer).Default(false);
+    P.Integer("InitPause", &B::InitPause, &B::SetInitPause).Default(500);
+    P.Integer("RepeatInterval", &B::RepeatInterval, &B::SetRepeatInterval).Default(100);
     P.Boolean("ClickDelay", &B::FClickDelay, &B::SetClickDelay).Default(true);
-    P.Boolean("AutoSizeToPicture", &B::FAutoSizeToPicture, &B::SetAutoSizeToPicture).Default(false);
+    P.Boolean("AutoSizeToPicture", &B::AutoSizeToPicture, &B::SetAutoSizeToPicture).Default(false);
     P.Object("Appearance", &B::Appearance, &B::SetAppearance);
     P.Object("Status", &B::Status, &B::SetStatus);
     P.Boolean("Bevel", &B::FBevel, &B::SetBevel).Default(true);
@@ -424,11 +335,11 @@ void TSmoothButton::DeclareProperties(TClassBuilder<TSmoothButton>& P)
     P.Boolean("Shadow", &B::FShadow, &B::SetShadow).Default(false);
     P.Integer("DisabledColor", &B::FDisabledColor, &B::SetDisabledColor, "TColor").Default(0x808080);
     P.Integer("DisabledFontColor", &B::FDisabledFontColor, &B::SetDisabledFontColor, "TColor").Default(0xC0C0C0);
-    P.Boolean("ShowFocus", &B::FShowFocus, &B::SetShowFocus).Default(true);
-    P.Integer("HorizontalSpacing", &B::FHorizontalSpacing, &B::SetHorizontalSpacing).Default(5);
-    P.Integer("VerticalSpacing", &B::FVerticalSpacing, &B::SetVerticalSpacing).Default(5);
+    P.Boolean("ShowFocus", &B::ShowFocus, &B::SetShowFocus).Default(true);
+    P.Integer("HorizontalSpacing", &B::HorizontalSpacing, &B::SetHorizontalSpacing).Default(5);
+    P.Integer("VerticalSpacing", &B::VerticalSpacing, &B::SetVerticalSpacing).Default(5);
     P.String("Version", &B::Version, &B::SetVersion);
-    P.Integer("ModalResult", &B::FModalResult, &B::SetModalResult).Default(0);
+    P.Integer("ModalResult", &B::ModalResult, &B::SetModalResult).Default(0);
     P.Event("OnStatusClick", &B::OnStatusClick);
 }
 

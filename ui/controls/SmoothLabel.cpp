@@ -10,6 +10,8 @@
 
 namespace dcs::smooth {
 
+using namespace label;
+
 namespace {
 
 // Family, font and string format of one caption, made per paint or measurement.
@@ -53,16 +55,15 @@ struct TCaptionText {
 int LabelAutoSizeExtent(double Measured) { return RoundHalfEven(Measured + 2); }
 
 TSmoothLabelCaption::TSmoothLabelCaption(TSmoothLabel* AOwner)
-    : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FFont(std::make_unique<TFont>())
+    : TSmoothGradientCaption(0xFFE09F, 0x754F00), FOwner(AOwner), FFont(std::make_unique<TFont>())
 {
     FFont->SetSize(20);
-    FFont->OnChange = [this](TObject*) { NotifyChange(); };
-    FPicture->OnChange = [this](TObject*) { NotifyChange(); };
+    FFont->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothLabelCaption::~TSmoothLabelCaption() = default;
 
-void TSmoothLabelCaption::NotifyChange()
+void TSmoothLabelCaption::Changed()
 {
     if (FOwner)
         FOwner->CaptionChange(this);
@@ -75,19 +76,19 @@ void TSmoothLabelCaption::SetText(const std::string& V)
     FText = V;
     if (FOwner && FOwner->AutoShadowCaption())
         FOwner->CaptionShadow()->SetText(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabelCaption::SetFont(TFont* V)
 {
     FFont->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabelCaption::SetPicture(TSmGDIPPicture* V)
 {
     FPicture->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabelCaption::Assign(TPersistent* Source)
@@ -96,18 +97,11 @@ void TSmoothLabelCaption::Assign(TPersistent* Source)
     if (!s || s == this)
         return;
     FLocation = s->FLocation;
-    FLeft = s->FLeft;
-    FTop = s->FTop;
-    FStartColor = s->FStartColor;
-    FEndColor = s->FEndColor;
-    FGradientType = s->FGradientType;
-    FHatchStyle = s->FHatchStyle;
-    FStartOpacity = s->FStartOpacity;
-    FEndOpacity = s->FEndOpacity;
+    AssignBrush(*s);
     FFont->Assign(s->FFont.get());
     FPicture->Assign(s->FPicture.get());
     FText = s->FText;
-    NotifyChange();
+    Changed();
 }
 
 TSmoothLabel::TSmoothLabel(TComponent* AOwner) : TGraphicControl(AOwner)
@@ -131,7 +125,7 @@ TSmoothLabel::~TSmoothLabel()
     FCaptionShadow.reset();
 }
 
-void TSmoothLabel::NotifyChange()
+void TSmoothLabel::Changed()
 {
     if (FAutoSize)
         UpdateSize();
@@ -140,9 +134,9 @@ void TSmoothLabel::NotifyChange()
         OnChange(this);
 }
 
-void TSmoothLabel::CaptionChange(TObject*) { NotifyChange(); }
+void TSmoothLabel::CaptionChange(TObject*) { Changed(); }
 
-void TSmoothLabel::SetAutoShadowCaption(bool V) { SetValue(FAutoShadowCaption, V); }
+void TSmoothLabel::SetAutoShadowCaption(bool V) { Change(FAutoShadowCaption, V); }
 
 void TSmoothLabel::SetAutoSize(bool V)
 {
@@ -155,19 +149,19 @@ void TSmoothLabel::SetAutoSize(bool V)
 void TSmoothLabel::SetFill(TGDIPFill* V)
 {
     FFill->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::SetCaption(TSmoothLabelCaption* V)
 {
     FCaption->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::SetCaptionShadow(TSmoothLabelCaption* V)
 {
     FCaptionShadow->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::Assign(TPersistent* Source)
@@ -186,7 +180,7 @@ void TSmoothLabel::Assign(TPersistent* Source)
     FCaptionShadowVisible = s->FCaptionShadowVisible;
     FCaptionShadowOffsetTop = s->FCaptionShadowOffsetTop;
     FCaptionShadowOffsetLeft = s->FCaptionShadowOffsetLeft;
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -282,25 +276,8 @@ void TSmoothLabel::DrawCaption(TSmoothLabelCaption* c, TGPGraphics* g, const TGP
     g->SetTextRenderingHint(FTextRendering == tClearType ? TextRenderingHintClearTypeGridFit
                                                          : TextRenderingHintAntiAliasGridFit);
     const REAL bw = REAL(w), bh = REAL(h);
-    std::unique_ptr<TGPBrush> brush;
-    switch (c->GradientType()) {
-    case gtSolid: brush = std::make_unique<TGPSolidBrush>(start); break;
-    case gtVertical:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy), PointF(fx, fy + bh), start, end);
-        break;
-    case gtHorizontal:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy), PointF(fx + bw, fy), start, end);
-        break;
-    case gtForwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy), PointF(fx + bw, fy + bh), start, end);
-        break;
-    case gtBackwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(PointF(fx, fy + bh), PointF(fx + bw, fy), end, start);
-        break;
-    case gtHatch: brush = std::make_unique<TGPHatchBrush>(c->HatchStyle(), start, end); break;
-    case gtTexture: brush.reset(c->Picture()->CreateTextureBrush(WrapModeTile)); break;
-    default: break;  // radial, angle, path and none draw no caption
-    }
+    std::unique_ptr<TGPBrush> brush(
+        NewTextBrush(c->GradientType(), start, end, RectF(fx, fy, bw, bh), c->HatchStyle(), c->Picture()));
     if (!brush)
         return;
     g->DrawString(text.Text, INT(text.Text.size()), text.Font.get(), RectF(fx, fy, bw, bh), text.Format.get(),
@@ -325,10 +302,10 @@ void TSmoothLabelCaption::DeclareProperties(TClassBuilder<TSmoothLabelCaption>& 
     P.Integer("Left", &C::FLeft, &C::SetLeft).Default(0);
     P.Integer("Top", &C::FTop, &C::SetTop).Default(0);
     P.Object("Picture", &C::Picture, &C::SetPicture);
-    P.Integer("ColorStart", &C::FStartColor, &C::SetColorStart, "TColor").Default(0xFFE09F);
-    P.Integer("ColorEnd", &C::FEndColor, &C::SetColorEnd, "TColor").Default(0x754F00);
-    P.Integer("OpacityStart", &C::FStartOpacity, &C::SetOpacityStart, "Byte").Default(255);
-    P.Integer("OpacityEnd", &C::FEndOpacity, &C::SetOpacityEnd, "Byte").Default(255);
+    P.Integer("ColorStart", &C::FColorStart, &C::SetColorStart, "TColor").Default(0xFFE09F);
+    P.Integer("ColorEnd", &C::FColorEnd, &C::SetColorEnd, "TColor").Default(0x754F00);
+    P.Integer("OpacityStart", &C::FOpacityStart, &C::SetOpacityStart, "Byte").Default(255);
+    P.Integer("OpacityEnd", &C::FOpacityEnd, &C::SetOpacityEnd, "Byte").Default(255);
     P.Enum("GradientType", SmGradientTypeInfo(), &C::FGradientType, &C::SetGradientType).Default(gtVertical);
     P.Enum("HatchStyle", HatchStyleInfo(), &C::FHatchStyle, &C::SetHatchStyle).Default(HatchStyleHorizontal);
 }

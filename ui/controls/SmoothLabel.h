@@ -6,6 +6,7 @@
 #include "platform/controls/Controls.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/SmStyleIF.h"
+#include "ui/controls/SmoothGradientCaption.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -15,6 +16,9 @@ namespace dcs::smooth {
 
 class TSmoothLabel;
 
+// The label's locations and text renderings. The panel names its own values alike, so
+// these are known only in the unit's namespace: label::plCenterCenter.
+namespace label {
 enum TSmoothLabelLocation : int32_t {
     plTopLeft,
     plTopCenter,
@@ -31,9 +35,12 @@ enum TTextRenderingHint : int32_t {
     tAntiAlias,
     tClearType
 };
+}  // namespace label
+using label::TSmoothLabelLocation;
+using label::TTextRenderingHint;
 
-class TSmoothLabelCaption : public TPersistent {
-    DCS_CLASS(TSmoothLabelCaption, TPersistent)
+class TSmoothLabelCaption : public TSmoothGradientCaption {
+    DCS_CLASS(TSmoothLabelCaption, TSmoothGradientCaption)
 
     explicit TSmoothLabelCaption(TSmoothLabel* AOwner);
     static void DeclareProperties(TClassBuilder<TSmoothLabelCaption>& P);
@@ -43,59 +50,28 @@ class TSmoothLabelCaption : public TPersistent {
     // With the owner's AutoShadowCaption the shadow caption takes the same text.
     void SetText(const std::string& V);
     TSmoothLabelLocation Location() const { return FLocation; }
-    void SetLocation(TSmoothLabelLocation V) { SetValue(FLocation, V); }
+    void SetLocation(TSmoothLabelLocation V) { Change(FLocation, V); }
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* V);
-    int Left() const { return FLeft; }
-    void SetLeft(int V) { SetValue(FLeft, V); }
-    int Top() const { return FTop; }
-    void SetTop(int V) { SetValue(FTop, V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V);
-    TColor ColorStart() const { return FStartColor; }
-    void SetColorStart(TColor V) { SetValue(FStartColor, V); }
-    TColor ColorEnd() const { return FEndColor; }
-    void SetColorEnd(TColor V) { SetValue(FEndColor, V); }
-    uint8_t OpacityStart() const { return FStartOpacity; }
-    void SetOpacityStart(uint8_t V) { SetValue(FStartOpacity, V); }
-    uint8_t OpacityEnd() const { return FEndOpacity; }
-    void SetOpacityEnd(uint8_t V) { SetValue(FEndOpacity, V); }
-    TSmGradientType GradientType() const { return FGradientType; }
-    void SetGradientType(TSmGradientType V) { SetValue(FGradientType, V); }
-    gdiplus::HatchStyle HatchStyle() const { return FHatchStyle; }
-    void SetHatchStyle(gdiplus::HatchStyle V) { SetValue(FHatchStyle, V); }
     // Published for layouts that bind it; the caption never fires it.
     TNotifyEvent OnChange;
 
     void Assign(TPersistent* Source) override;
+    // Tells the owning label.
+    void Changed() override;
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            NotifyChange();
-    }
-    void NotifyChange();
-
     TSmoothLabel* FOwner;
-    TSmGradientType FGradientType = gtVertical;
-    TSmoothLabelLocation FLocation = plCenterCenter;
-    std::unique_ptr<TSmGDIPPicture> FPicture;
-    TColor FEndColor = 0x754F00;
-    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal;
+    TSmoothLabelLocation FLocation = label::plCenterCenter;
     std::unique_ptr<TFont> FFont;
-    uint8_t FStartOpacity = 255;
     std::string FText;
-    int FTop = 0;
-    int FLeft = 0;
-    uint8_t FEndOpacity = 255;
-    TColor FStartColor = 0xFFE09F;
 };
 
 // The auto size of one extent: the measured size plus 2, rounded (halves to even).
 int LabelAutoSizeExtent(double Measured);
 
-class TSmoothLabel : public TGraphicControl {
+class TSmoothLabel : public TGraphicControl, public TChangeNotifier<TSmoothLabel> {
     DCS_CLASS(TSmoothLabel, TGraphicControl)
 
     explicit TSmoothLabel(TComponent* AOwner);
@@ -113,19 +89,19 @@ class TSmoothLabel : public TGraphicControl {
     TSmoothLabelCaption* CaptionShadow() const { return FCaptionShadow.get(); }
     void SetCaptionShadow(TSmoothLabelCaption* V);
     bool CaptionShadowVisible() const { return FCaptionShadowVisible; }
-    void SetCaptionShadowVisible(bool V) { SetValue(FCaptionShadowVisible, V); }
+    void SetCaptionShadowVisible(bool V) { Change(FCaptionShadowVisible, V); }
     int CaptionShadowOffsetLeft() const { return FCaptionShadowOffsetLeft; }
-    void SetCaptionShadowOffsetLeft(int V) { SetValue(FCaptionShadowOffsetLeft, V); }
+    void SetCaptionShadowOffsetLeft(int V) { Change(FCaptionShadowOffsetLeft, V); }
     int CaptionShadowOffsetTop() const { return FCaptionShadowOffsetTop; }
-    void SetCaptionShadowOffsetTop(int V) { SetValue(FCaptionShadowOffsetTop, V); }
+    void SetCaptionShadowOffsetTop(int V) { Change(FCaptionShadowOffsetTop, V); }
     std::string Version() const { return "1.6.0.2"; }
     void SetVersion(const std::string&) {}
     bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool V) { SetValue(FTransparent, V); }
+    void SetTransparent(bool V) { Change(FTransparent, V); }
     bool WordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool V) { SetValue(FWordWrap, V); }
+    void SetWordWrap(bool V) { Change(FWordWrap, V); }
     TTextRenderingHint TextRendering() const { return FTextRendering; }
-    void SetTextRendering(TTextRenderingHint V) { SetValue(FTextRendering, V); }
+    void SetTextRendering(TTextRenderingHint V) { Change(FTextRendering, V); }
     TNotifyEvent OnChange;
 
     void Assign(TPersistent* Source) override;
@@ -152,19 +128,15 @@ protected:
     void Paint() override;
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            NotifyChange();
-    }
-    void NotifyChange();
+    friend TChangeNotifier;
+    void Changed();
 
     bool FAutoSizing = false;
     std::unique_ptr<TSmoothLabelCaption> FCaption;
     bool FTransparent = true;
     std::unique_ptr<TGDIPFill> FFill;
     bool FWordWrap = false;
-    TTextRenderingHint FTextRendering = tAntiAlias;
+    TTextRenderingHint FTextRendering = label::tAntiAlias;
     std::unique_ptr<TSmoothLabelCaption> FCaptionShadow;
     bool FCaptionShadowVisible = false;
     int FCaptionShadowOffsetTop = 1;

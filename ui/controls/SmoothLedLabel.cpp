@@ -9,9 +9,8 @@
 namespace dcs::smooth {
 
 TSmoothLedLabelCaption::TSmoothLedLabelCaption(TSmoothLedLabel* AOwner)
-    : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FTimeValue(Now())
+    : TSmoothGradientCaption(0x4080FF, 255), FOwner(AOwner), FTimeValue(Now())
 {
-    FPicture->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothLedLabelCaption::~TSmoothLedLabelCaption() = default;
@@ -37,14 +36,7 @@ void TSmoothLedLabelCaption::Assign(TPersistent* Source)
     auto* s = dynamic_cast<TSmoothLedLabelCaption*>(Source);
     if (!s || s == this)
         return;
-    FLeft = s->FLeft;
-    FTop = s->FTop;
-    FStartColor = s->FStartColor;
-    FEndColor = s->FEndColor;
-    FGradientType = s->FGradientType;
-    FHatchStyle = s->FHatchStyle;
-    FStartOpacity = s->FStartOpacity;
-    FEndOpacity = s->FEndOpacity;
+    AssignBrush(*s);
     {
         // The picture's own change hook would notify once more.
         TNotifyEvent hook = std::move(FPicture->OnChange);
@@ -109,14 +101,6 @@ void TSmoothLedLabel::SetCaption(TSmoothLedLabelCaption* V)
     Changed();
 }
 
-void TSmoothLedLabel::SetTransparent(bool V)
-{
-    if (V == FTransparent)
-        return;
-    FTransparent = V;
-    Changed();
-}
-
 void TSmoothLedLabel::Assign(TPersistent* Source)
 {
     auto* s = dynamic_cast<TSmoothLedLabel*>(Source);
@@ -176,14 +160,14 @@ void TSmoothLedLabelCaption::DeclareProperties(TClassBuilder<TSmoothLedLabelCapt
     using C = TSmoothLedLabelCaption;
     P.Enum("GradientType", SmGradientTypeInfo(), &C::FGradientType, &C::SetGradientType).Default(gtVertical);
     P.Object("Picture", &C::Picture, &C::SetPicture);
-    P.Integer("ColorEnd", &C::FEndColor, &C::SetColorEnd, "TColor").Default(255);
+    P.Integer("ColorEnd", &C::FColorEnd, &C::SetColorEnd, "TColor").Default(255);
     P.Enum("HatchStyle", HatchStyleInfo(), &C::FHatchStyle, &C::SetHatchStyle).Default(HatchStyleHorizontal);
-    P.Integer("OpacityStart", &C::FStartOpacity, &C::SetOpacityStart, "Byte").Default(255);
+    P.Integer("OpacityStart", &C::FOpacityStart, &C::SetOpacityStart, "Byte").Default(255);
     P.Float("Value", "Double", &C::FValue, [](C& c, double v) { c.SetValue(v); }).NoDefault();
     P.Integer("Top", &C::FTop, &C::SetTop).Default(0);
     P.Integer("Left", &C::FLeft, &C::SetLeft).Default(0);
-    P.Integer("OpacityEnd", &C::FEndOpacity, &C::SetOpacityEnd, "Byte").Default(255);
-    P.Integer("ColorStart", &C::FStartColor, &C::SetColorStart, "TColor").Default(0x4080FF);
+    P.Integer("OpacityEnd", &C::FOpacityEnd, &C::SetOpacityEnd, "Byte").Default(255);
+    P.Integer("ColorStart", &C::FColorStart, &C::SetColorStart, "TColor").Default(0x4080FF);
     P.Integer("ColorOff", &C::FColorOff, &C::SetColorOff, "TColor").Default(0x808080);
     P.Integer("ColorOffOpacity", &C::FColorOffOpacity, &C::SetColorOffOpacity, "Byte").Default(255);
     P.Integer("Angle", &C::FAngle, &C::SetAngle).Default(0);

@@ -6,6 +6,7 @@
 #include "platform/controls/Controls.h"
 #include "ui/controls/GDIPPainters.h"
 #include "ui/controls/SmStyleIF.h"
+#include "ui/controls/SmoothGradientCaption.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -16,73 +17,41 @@ namespace dcs::smooth {
 class TSmoothLedLabel;
 using TSmoothLedLabelValueType = TLedValueType;
 
-class TSmoothLedLabelCaption : public TPersistent {
-    DCS_CLASS(TSmoothLedLabelCaption, TPersistent)
+class TSmoothLedLabelCaption : public TSmoothGradientCaption {
+    DCS_CLASS(TSmoothLedLabelCaption, TSmoothGradientCaption)
 
     explicit TSmoothLedLabelCaption(TSmoothLedLabel* AOwner);
     static void DeclareProperties(TClassBuilder<TSmoothLedLabelCaption>& P);
     ~TSmoothLedLabelCaption() override;
 
-    TSmGradientType GradientType() const { return FGradientType; }
-    void SetGradientType(TSmGradientType V) { SetValue(FGradientType, V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V);
-    TColor ColorEnd() const { return FEndColor; }
-    void SetColorEnd(TColor V) { SetValue(FEndColor, V); }
-    gdiplus::HatchStyle HatchStyle() const { return FHatchStyle; }
-    void SetHatchStyle(gdiplus::HatchStyle V) { SetValue(FHatchStyle, V); }
-    uint8_t OpacityStart() const { return FStartOpacity; }
-    void SetOpacityStart(uint8_t V) { SetValue(FStartOpacity, V); }
     double Value() const { return FValue; }
-    void SetValue(double V) { SetValue(FValue, V); }
-    int Top() const { return FTop; }
-    void SetTop(int V) { SetValue(FTop, V); }
-    int Left() const { return FLeft; }
-    void SetLeft(int V) { SetValue(FLeft, V); }
-    uint8_t OpacityEnd() const { return FEndOpacity; }
-    void SetOpacityEnd(uint8_t V) { SetValue(FEndOpacity, V); }
-    TColor ColorStart() const { return FStartColor; }
-    void SetColorStart(TColor V) { SetValue(FStartColor, V); }
+    void SetValue(double V) { Change(FValue, V); }
     TColor ColorOff() const { return FColorOff; }
-    void SetColorOff(TColor V) { SetValue(FColorOff, V); }
+    void SetColorOff(TColor V) { Change(FColorOff, V); }
     uint8_t ColorOffOpacity() const { return FColorOffOpacity; }
-    void SetColorOffOpacity(uint8_t V) { SetValue(FColorOffOpacity, V); }
+    void SetColorOffOpacity(uint8_t V) { Change(FColorOffOpacity, V); }
     int Angle() const { return FAngle; }
-    void SetAngle(int V) { SetValue(FAngle, V); }
+    void SetAngle(int V) { Change(FAngle, V); }
     std::string Format() const { return FFormat; }
-    void SetFormat(const std::string& V) { SetValue(FFormat, V); }
+    void SetFormat(const std::string& V) { Change(FFormat, V); }
     std::string TimeFormat() const { return FTimeFormat; }
-    void SetTimeFormat(const std::string& V) { SetValue(FTimeFormat, V); }
+    void SetTimeFormat(const std::string& V) { Change(FTimeFormat, V); }
     double TimeValue() const { return FTimeValue; }
-    void SetTimeValue(double V) { SetValue(FTimeValue, V); }
+    void SetTimeValue(double V) { Change(FTimeValue, V); }
     TSmoothLedLabelValueType ValueType() const { return FValueType; }
-    void SetValueType(TSmoothLedLabelValueType V) { SetValue(FValueType, V); }
+    void SetValueType(TSmoothLedLabelValueType V) { Change(FValueType, V); }
 
     // Fired on every change, before the owning label hears of it.
     TNotifyEvent OnChange;
 
     // Copies every setting but the owner and OnChange, then notifies once.
     void Assign(TPersistent* Source) override;
+    void Changed() override;
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Changed();
-    }
-    void Changed();
-
     TSmoothLedLabel* FOwner;
-    TSmGradientType FGradientType = gtVertical;
-    std::unique_ptr<TSmGDIPPicture> FPicture;
-    TColor FEndColor = 255;
-    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal;
-    uint8_t FStartOpacity = 255;
     double FValue = 0;
-    int FTop = 0;
-    int FLeft = 0;
-    uint8_t FEndOpacity = 255;
-    TColor FStartColor = 0x4080FF;
     TColor FColorOff = 0x808080;
     uint8_t FColorOffOpacity = 255;
     int FAngle = 0;
@@ -92,7 +61,7 @@ private:
     TSmoothLedLabelValueType FValueType = vtNormal;
 };
 
-class TSmoothLedLabel : public TGraphicControl {
+class TSmoothLedLabel : public TGraphicControl, public TChangeNotifier<TSmoothLedLabel> {
     DCS_CLASS(TSmoothLedLabel, TGraphicControl)
 
     explicit TSmoothLedLabel(TComponent* AOwner);
@@ -103,7 +72,7 @@ class TSmoothLedLabel : public TGraphicControl {
     TSmoothLedLabelCaption* Caption() const { return FCaption.get(); }
     void SetCaption(TSmoothLedLabelCaption* V);
     bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool V);
+    void SetTransparent(bool V) { Change(FTransparent, V); }
     std::string Version() const { return "1.1.0.3"; }
     void SetVersion(const std::string&) {}
     TNotifyEvent OnChange;
@@ -131,6 +100,7 @@ protected:
     void Paint() override;
 
 private:
+    friend TChangeNotifier;
     void Changed();
 
     int FCount = 0;

@@ -18,9 +18,8 @@ using namespace panel;
 // TSmoothPanelCaption
 
 namespace {
-const TEnumInfo kPanelLocations {"TSmoothPanelLocation",
-                                 {"plTopLeft", "plTopCenter", "plTopRight", "plCenterLeft", "plCenterCenter",
-                                  "plCenterRight", "plBottomLeft", "plBottomCenter", "plBottomRight", "plCustom"}};
+// The label's location names under the panel's type name.
+const TEnumInfo kPanelLocations {"TSmoothPanelLocation", SmoothLabelLocationInfo().Names};
 const TEnumInfo kPanelTextRenderings {"TSmoothPanelTextRenderingHint",
                                       {"tAntiAlias", "tAntiAliasGridFit", "tClearType"}};
 }  // namespace
@@ -56,7 +55,7 @@ void TSmoothPanelCaption::DeclareProperties(TClassBuilder<TSmoothPanelCaption>& 
 }
 
 TSmoothPanelCaption::TSmoothPanelCaption(TSmoothPanel* AOwner)
-    : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FFont(std::make_unique<TFont>()),
+    : TSmoothGradientCaption(0xB0721C, 0x9F661A), FOwner(AOwner), FFont(std::make_unique<TFont>()),
       FHTMLFont(std::make_unique<TFont>())
 {
     FFont->SetName("Tahoma");
@@ -64,7 +63,6 @@ TSmoothPanelCaption::TSmoothPanelCaption(TSmoothPanel* AOwner)
     FHTMLFont->SetName("Tahoma");
     FFont->OnChange = [this](TObject*) { Changed(); };
     FHTMLFont->OnChange = [this](TObject*) { Changed(); };
-    FPicture->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothPanelCaption::~TSmoothPanelCaption() = default;
@@ -82,14 +80,7 @@ void TSmoothPanelCaption::Assign(TPersistent* Source)
         return;
     FText = s->FText;
     FLocation = s->FLocation;
-    FLeft = s->FLeft;
-    FTop = s->FTop;
-    FColorStart = s->FColorStart;
-    FColorEnd = s->FColorEnd;
-    FGradientType = s->FGradientType;
-    FHatchStyle = s->FHatchStyle;
-    FOpacityStart = s->FOpacityStart;
-    FOpacityEnd = s->FOpacityEnd;
+    AssignBrush(*s);
     FPicture->Assign(s->FPicture.get());
     FHTMLText = s->FHTMLText;
     FHTMLLocation = s->FHTMLLocation;
@@ -150,7 +141,7 @@ TSmoothPanel::TSmoothPanel(TComponent* AOwner)
     FHeight = 128;
     FControlStyle |= csAcceptsControls;
     SetDoubleBuffered(true);
-    FFill->OnChange = [this](TObject*) { NotifyChange(); };
+    FFill->OnChange = [this](TObject*) { Changed(); };
 }
 
 TSmoothPanel::~TSmoothPanel() = default;
@@ -160,7 +151,7 @@ HRESULT TSmoothPanel::QueryInterface(const TGUID& IID, void** Obj)
     return GetInterfaceOf<ISmStyle, ISmTones>(this, IID, Obj) ? S_OK : E_NOINTERFACE;
 }
 
-void TSmoothPanel::NotifyChange()
+void TSmoothPanel::Changed()
 {
     refreshcache = true;
     Invalidate();
@@ -177,7 +168,7 @@ void TSmoothPanel::SetFill(TGDIPFill* V)
 {
     if (V && V != FFill.get())
         FFill->Assign(V);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetPictureContainer(TGDIPPictureContainer* V)
@@ -187,7 +178,7 @@ void TSmoothPanel::SetPictureContainer(TGDIPPictureContainer* V)
     FContainer = V;
     if (V)
         V->FreeNotification(this);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetImages(TCustomImageList* V)
@@ -197,7 +188,7 @@ void TSmoothPanel::SetImages(TCustomImageList* V)
     FImages = V;
     if (V)
         V->FreeNotification(this);
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetCursor(TCursor V)
@@ -216,7 +207,7 @@ void TSmoothPanel::Assign(TPersistent* Source)
     FCaption->Assign(s->FCaption.get());
     FFill->Assign(s->FFill.get());
     FTransparent = s->FTransparent;
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::Notification(TComponent* AComponent, TOperation Operation)
@@ -235,7 +226,7 @@ void TSmoothPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     const bool resized = AWidth != Width() || AHeight != Height();
     TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (resized)
-        NotifyChange();
+        Changed();
 }
 
 // ---------------------------------------------------------------------------------
@@ -351,26 +342,9 @@ void TSmoothPanel::DrawCaption(TGPGraphics* g, TGPRectF& F, int& CaptionHeight)
     // Text brush.
     const ARGB start = ARGBFromColor(c->OpacityStart(), c->ColorStart());
     const ARGB end = ARGBFromColor(c->OpacityEnd(), c->ColorEnd() == clNone ? c->ColorStart() : c->ColorEnd());
-    const REAL fx = REAL(x), fy = REAL(y), tw = box.Width, th = box.Height;
-    std::unique_ptr<TGPBrush> brush;
-    switch (c->GradientType()) {
-    case gtSolid: brush = std::make_unique<TGPSolidBrush>(start); break;
-    case gtVertical:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy}, TGPPointF {fx, fy + th}, start, end);
-        break;
-    case gtHorizontal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy}, TGPPointF {fx + tw, fy}, start, end);
-        break;
-    case gtForwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy}, TGPPointF {fx + tw, fy + th}, start, end);
-        break;
-    case gtBackwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF {fx, fy + th}, TGPPointF {fx + tw, fy}, end, start);
-        break;
-    case gtHatch: brush = std::make_unique<TGPHatchBrush>(c->HatchStyle(), start, end); break;
-    case gtTexture: brush.reset(c->Picture()->CreateTextureBrush(WrapModeTile)); break;
-    default: break;
-    }
+    const REAL fx = REAL(x), fy = REAL(y);
+    std::unique_ptr<TGPBrush> brush(NewTextBrush(
+        c->GradientType(), start, end, TGPRectF {fx, fy, box.Width, box.Height}, c->HatchStyle(), c->Picture()));
     if (brush) {
         const REAL s = REAL(FFill->ShadowColor() != clNone ? FFill->ShadowOffset() : 0);
         g->DrawString(text, -1, font.get(),
@@ -601,7 +575,7 @@ void TSmoothPanel::SetComponentStyle(TSmStyle AStyle)
         }
     }
     FFill->EndUpdate();
-    NotifyChange();
+    Changed();
 }
 
 void TSmoothPanel::SetColorTones(const TColorTones& ATones)
@@ -625,7 +599,7 @@ void TSmoothPanel::SetColorTones(const TColorTones& ATones)
     FFill->SetRounding(0);
     FFill->SetShadowColor(clNone);
     FFill->EndUpdate();
-    NotifyChange();
+    Changed();
 }
 
 }  // namespace dcs::smooth

@@ -13,6 +13,7 @@
 #include "ui/controls/HtmlText.h"
 #include "ui/controls/SmHintInfo.h"
 #include "ui/controls/SmStyleIF.h"
+#include "ui/controls/SmoothGradientCaption.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -20,8 +21,8 @@
 
 namespace dcs::smooth {
 
-// The panel's locations and text renderings. The smooth label declares values of the same
-// names, so the panel's live in a namespace of their own and a file may use both controls.
+// The panel's locations and text renderings. The label names its own values alike, so
+// these are known only in the unit's namespace: panel::plTopLeft.
 namespace panel {
 enum TSmoothPanelLocation : int32_t {
     plTopLeft,
@@ -48,28 +49,19 @@ class TSmoothPanel;
 
 #define DCS_CAPTION_PROPERTY(Type, Name)                                                                               \
     Type Name() const { return F##Name; }                                                                              \
-    void Set##Name(Type V) { SetValue(F##Name, V); }
+    void Set##Name(Type V) { Change(F##Name, V); }
 
-class TSmoothPanelCaption : public TPersistent {
-    DCS_CLASS(TSmoothPanelCaption, TPersistent)
+class TSmoothPanelCaption : public TSmoothGradientCaption {
+    DCS_CLASS(TSmoothPanelCaption, TSmoothGradientCaption)
 
     explicit TSmoothPanelCaption(TSmoothPanel* AOwner);
     ~TSmoothPanelCaption() override;
 
     DCS_CAPTION_PROPERTY(std::string, Text)
     DCS_CAPTION_PROPERTY(TSmoothPanelLocation, Location)
-    DCS_CAPTION_PROPERTY(int, Left)
-    DCS_CAPTION_PROPERTY(int, Top)
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* V) { FFont->Assign(V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
     void SetPicture(TSmGDIPPicture* V) { FPicture->Assign(V); }
-    DCS_CAPTION_PROPERTY(TColor, ColorStart)
-    DCS_CAPTION_PROPERTY(TColor, ColorEnd)
-    DCS_CAPTION_PROPERTY(uint8_t, OpacityStart)
-    DCS_CAPTION_PROPERTY(uint8_t, OpacityEnd)
-    DCS_CAPTION_PROPERTY(TSmGradientType, GradientType)
-    DCS_CAPTION_PROPERTY(gdiplus::HatchStyle, HatchStyle)
     DCS_CAPTION_PROPERTY(TColor, LineColor)
     DCS_CAPTION_PROPERTY(bool, Line)
     DCS_CAPTION_PROPERTY(TColor, BackgroundColor)
@@ -92,29 +84,16 @@ class TSmoothPanelCaption : public TPersistent {
     void Assign(TPersistent* Source) override;
     void SaveToFile(TFillIniFile&, const std::string&) {}
     void LoadFromFile(TFillIniFile&, const std::string&) {}
+    // Tells the owning panel.
+    void Changed() override;
 
     static void DeclareProperties(TClassBuilder<TSmoothPanelCaption>& P);
 
 private:
-    template <class T> void SetValue(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Changed();
-    }
-    void Changed();
-
     TSmoothPanel* FOwner;
-    TSmGradientType FGradientType = gtVertical;
     TSmoothPanelLocation FLocation = panel::plTopLeft;
-    std::unique_ptr<TSmGDIPPicture> FPicture;
-    TColor FColorEnd = 0x9F661A;
-    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal;
     std::unique_ptr<TFont> FFont;
-    uint8_t FOpacityStart = 255;
     std::string FText;
-    int FTop = 0, FLeft = 0;
-    uint8_t FOpacityEnd = 255;
-    TColor FColorStart = 0xB0721C;
     std::string FHTMLText;
     TSmoothPanelLocation FHTMLLocation = panel::plCenterCenter;
     int FHTMLTop = 0, FHTMLLeft = 0;
@@ -137,7 +116,7 @@ using TPanelDrawEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TRe
 // from R's origin without adding R's left and top).
 TPoint PanelPosition(TSmoothPanelLocation Location, int w, int h, const TGPRectF& R);
 
-class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
+class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones, public TChangeNotifier<TSmoothPanel> {
     DCS_CLASS(TSmoothPanel, TCustomControl)
 
     explicit TSmoothPanel(TComponent* AOwner);
@@ -146,17 +125,17 @@ class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
     bool CanMove() const { return FCanMove; }
     void SetCanMove(bool V) { FCanMove = V; }
     bool Resizable() const { return FResizable; }
-    void SetResizable(bool V) { SetValue(FResizable, V); }
+    void SetResizable(bool V) { Change(FResizable, V); }
     bool ResizeHandle() const { return FResizeHandle; }
-    void SetResizeHandle(bool V) { SetValue(FResizeHandle, V); }
+    void SetResizeHandle(bool V) { Change(FResizeHandle, V); }
     TColor ResizeHandleColor() const { return FResizeHandleColor; }
-    void SetResizeHandleColor(TColor V) { SetValue(FResizeHandleColor, V); }
+    void SetResizeHandleColor(TColor V) { Change(FResizeHandleColor, V); }
     uint8_t ResizeHandleOpacity() const { return FResizeHandleOpacity; }
-    void SetResizeHandleOpacity(uint8_t V) { SetValue(FResizeHandleOpacity, V); }
+    void SetResizeHandleOpacity(uint8_t V) { Change(FResizeHandleOpacity, V); }
     int ResizeHandleSize() const { return FResizeHandleSize; }
-    void SetResizeHandleSize(int V) { SetValue(FResizeHandleSize, V); }
+    void SetResizeHandleSize(int V) { Change(FResizeHandleSize, V); }
     bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool V) { SetValue(FTransparent, V); }
+    void SetTransparent(bool V) { Change(FTransparent, V); }
     TSmoothPanelCaption* Caption() const { return FCaption.get(); }
     void SetCaption(TSmoothPanelCaption* V);
     TGDIPFill* Fill() const { return FFill.get(); }
@@ -197,8 +176,9 @@ class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
     std::string GetThemeID() const { return ClassName(); }
     void SetComponentStyle(TSmStyle AStyle) override;
     void SetColorTones(const TColorTones& ATones) override;
-    void NotifyChange();
-    void CaptionChange() { NotifyChange(); }
+    // Marks the cached picture out of date and repaints.
+    void Changed();
+    void CaptionChange() { Changed(); }
 
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
     int32_t _AddRef() override { return -1; }
@@ -213,11 +193,6 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
-    template <class T> void SetValue(T& Field, T V)
-    {
-        if (StoreChanged(Field, V))
-            NotifyChange();
-    }
     void DrawCaption(TGPGraphics* g, TGPRectF& F, int& CaptionHeight);
     void DrawHtml(TGPGraphics* g, TGPRectF F, int Top);
     int HtmlInset() const;

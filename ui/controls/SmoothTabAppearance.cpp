@@ -5,56 +5,12 @@ namespace dcs::smooth {
 // ---------------------------------------------------------------------------------
 // TSmoothTabStatus
 
-TSmoothTabStatus::TSmoothTabStatus(TSmoothTabAppearance* AOwner)
-    : FOwner(AOwner), FAppearance(std::make_unique<TGDIPStatus>())
-{
-    FAppearance->OnChange = [this](TObject*) { Changed(); };
-}
-
-TSmoothTabStatus::~TSmoothTabStatus() = default;
-
-void TSmoothTabStatus::Changed()
-{
-    if (FOwner)
-        FOwner->Changed();
-}
-
-void TSmoothTabStatus::SetOffsetTop(int V) { SetValue(FOffsetTop, V); }
-
-void TSmoothTabStatus::SetOffsetLeft(int V) { SetValue(FOffsetLeft, V); }
-
-void TSmoothTabStatus::SetVisible(bool V) { SetValue(FVisible, V); }
-
-void TSmoothTabStatus::SetCaption(const std::string& V) { SetValue(FCaption, V); }
-
-void TSmoothTabStatus::SetAppearance(TGDIPStatus* V)
-{
-    if (V && V != FAppearance.get()) {
-        FAppearance->Assign(V);
-        Changed();
-    }
-}
+TSmoothTabStatus::TSmoothTabStatus(TSmoothTabAppearance* AOwner) : TSmoothBadge([AOwner] { AOwner->Changed(); }, "0") {}
 
 void TSmoothTabStatus::Assign(TPersistent* Source)
 {
-    auto* s = dynamic_cast<TSmoothTabStatus*>(Source);
-    if (!s || s == this)
-        return;
-    FAppearance->Assign(s->FAppearance.get());
-    FCaption = s->FCaption;
-    FOffsetTop = s->FOffsetTop;
-    FOffsetLeft = s->FOffsetLeft;
-    FVisible = s->FVisible;
-}
-
-void TSmoothTabStatus::DeclareProperties(TClassBuilder<TSmoothTabStatus>& P)
-{
-    using S = TSmoothTabStatus;
-    P.Integer("OffsetTop", &S::FOffsetTop, &S::SetOffsetTop).Default(0);
-    P.Integer("OffsetLeft", &S::FOffsetLeft, &S::SetOffsetLeft).Default(0);
-    P.Boolean("Visible", &S::FVisible, &S::SetVisible).Default(false);
-    P.String("Caption", &S::FCaption, &S::SetCaption);
-    P.Object("Appearance", &S::Appearance, &S::SetAppearance);
+    if (auto* s = dynamic_cast<TSmoothTabStatus*>(Source); s && s != this)
+        CopyQuietly(*s);
 }
 
 // ---------------------------------------------------------------------------------
@@ -91,13 +47,8 @@ TSmoothTabAppearance::TSmoothTabAppearance(TSmoothTabPage* AOwner, bool DesignTi
 {
     FAppearance->OnChange = [this](TObject*) { Changed(); };
     FPicture->OnChange = [this](TObject*) { Changed(); };
-    if (DesignTime) {
-        TGDIPFill* f = FStatus->Appearance()->Fill();
-        f->SetColor(clRed);
-        f->SetGradientType(gtSolid);
-        f->SetBorderColor(0x808080);
-        FStatus->Appearance()->Font()->SetColor(clWhite);
-    }
+    if (DesignTime)
+        FStatus->ApplyDesignDefaults();
 }
 
 TSmoothTabAppearance::~TSmoothTabAppearance() = default;
@@ -106,6 +57,23 @@ void TSmoothTabAppearance::Changed()
 {
     if (OnChange)
         OnChange(this);
+}
+
+TSmoothTabAppearance::TStateColours TSmoothTabAppearance::StateColours(bool Enabled, bool Selected, bool Hot,
+                                                                       bool Pressed) const
+{
+    TStateColours c;
+    if (!Enabled)
+        c = {FColorDisabled, FBevelColorDisabled, FColorTextDisabled};
+    else if (Selected)
+        c = {FColorSelected, FBevelColorSelected, FColorTextSelected};
+    else if (Hot)
+        c = {FColorHot, FBevelColorHot, FColorTextHot};
+    else
+        c = {FColor, FBevelColor, FAppearance->Font()->Color()};
+    if (Pressed)
+        c.Bevel = FBevelColorDown;
+    return c;
 }
 
 void TSmoothTabAppearance::SetAppearance(TGDIPButton* V)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/controls/GDIPButton.h"
+#include "ui/controls/SmoothBadge.h"
 #include "ui/controls/StoreChanged.h"
 
 #include <memory>
@@ -14,51 +15,22 @@ namespace dcs::smooth {
 class TSmoothTabPage;
 class TSmoothTabAppearance;
 
-class TSmoothTabStatus : public TPersistent {
-    DCS_CLASS(TSmoothTabStatus, TPersistent)
+// The badge of a tab; its caption starts as "0".
+class TSmoothTabStatus : public TSmoothBadge {
+    DCS_CLASS(TSmoothTabStatus, TSmoothBadge)
 
     explicit TSmoothTabStatus(TSmoothTabAppearance* AOwner);
-    ~TSmoothTabStatus() override;
 
-    int OffsetTop() const { return FOffsetTop; }
-    void SetOffsetTop(int V);
-    int OffsetLeft() const { return FOffsetLeft; }
-    void SetOffsetLeft(int V);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool V);
-    const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& V);
-    TGDIPStatus* Appearance() const { return FAppearance.get(); }
-    // Copies into the owned badge appearance.
-    void SetAppearance(TGDIPStatus* V);
-    TNotifyEvent OnChange;
-
-    // From another status: badge appearance, caption, offsets and visibility; no
+    // From another tab status: badge appearance, caption, offsets and visibility; no
     // notification of its own. Other sources are ignored.
     void Assign(TPersistent* Source) override;
-
-    static void DeclareProperties(TClassBuilder<TSmoothTabStatus>& P);
-
-private:
-    void Changed();
-    template <class T> void SetValue(T& Field, const T& Value)
-    {
-        if (StoreChanged(Field, Value))
-            Changed();
-    }
-    TSmoothTabAppearance* FOwner;
-    int FOffsetTop = 0;
-    int FOffsetLeft = 0;
-    bool FVisible = false;
-    std::string FCaption = "0";
-    std::unique_ptr<TGDIPStatus> FAppearance;
 };
 
 #define DCS_TAB_PROPERTY(Type, Name)                                                                                   \
     Type Name() const { return F##Name; }                                                                              \
-    void Set##Name(Type V) { SetValue(F##Name, V); }
+    void Set##Name(Type V) { Change(F##Name, V); }
 
-class TSmoothTabAppearance : public TPersistent {
+class TSmoothTabAppearance : public TPersistent, public TChangeNotifier<TSmoothTabAppearance> {
     DCS_CLASS(TSmoothTabAppearance, TPersistent)
 
     // Owner may be null (an appearance of its own, e.g. for copying).
@@ -99,15 +71,16 @@ class TSmoothTabAppearance : public TPersistent {
     void Assign(TPersistent* Source) override;
     void Changed();
 
+    struct TStateColours {
+        TColor Face, Bevel, Text;
+    };
+    // The colours of a tab: disabled, else selected, else hot, else normal (the caption in
+    // the face's font colour); a pressed tab takes the pressed bevel.
+    TStateColours StateColours(bool Enabled, bool Selected, bool Hot, bool Pressed) const;
+
     static void DeclareProperties(TClassBuilder<TSmoothTabAppearance>& P);
 
 private:
-    template <class T> void SetValue(T& Field, T V)
-    {
-        if (StoreChanged(Field, V))
-            Changed();
-    }
-
     TSmoothTabPage* FOwner;
     std::unique_ptr<TSmGDIPPicture> FPicture;
     bool FBevel = true;

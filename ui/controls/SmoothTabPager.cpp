@@ -1,6 +1,7 @@
 #include "ui/controls/SmoothTabPager.h"
 
 #include "ui/controls/CanvasGraphics.h"
+#include "ui/controls/TabFaceLayout.h"
 
 #include <cstdlib>
 
@@ -548,91 +549,59 @@ void TSmoothTabPager::DrawTab(TGPGraphics* g, int Index)
     TFillRoundingType rounding = TabsOnTop() ? rtTop : TabsOnLeft() ? rtLeft : TabsOnRight() ? rtRight : rtBottom;
     if (page->MetroStyle())
         rounding = rtNone;
-    const bool vertical = VerticalCaptions();
-    const bool upwards = TabsOnLeft();
-    // 2. Spacing.
-    const bool badge = ta->Status()->Visible();
-    const int HS = badge ? ta->HorizontalSpacing() : 0, VS = badge ? ta->VerticalSpacing() : 0;
-    // 3. State colours.
-    TColor color, bevel, text;
-    bool pressed = Index == FDownPageIndex;
-    if (!page->TabEnabled()) {
-        color = ta->ColorDisabled();
-        bevel = ta->BevelColorDisabled();
-        text = ta->ColorTextDisabled();
-        pressed = false;
-    } else if (Index == FActivePageIndex) {
-        color = ta->ColorSelected();
-        bevel = ta->BevelColorSelected();
-        text = ta->ColorTextSelected();
-    } else if (Index == FHotPageIndex) {
-        color = ta->ColorHot();
-        bevel = ta->BevelColorHot();
-        text = ta->ColorTextHot();
-    } else {
-        color = ta->Color();
-        bevel = ta->BevelColor();
-        text = face->Font()->Color();
-    }
-    if (pressed)
-        bevel = ta->BevelColorDown();
-    // 4. Vertical caption extents.
+    // 2. State colours; a disabled tab is never pressed.
+    const bool pressed = Index == FDownPageIndex && page->TabEnabled();
+    const TSmoothTabAppearance::TStateColours colours =
+        ta->StateColours(page->TabEnabled(), Index == FActivePageIndex, Index == FHotPageIndex, pressed);
+    // 3. Where everything goes; a vertical caption is measured in the tab's font.
     TFontDesc font = FontDesc(*face->Font());
-    font.Color = text;
+    font.Color = colours.Text;
     const std::string caption = StripHotkey(page->Caption());
-    int TL = 0, TT = 0;
-    if (vertical) {
-        TL = g->TextWidth(caption, font);
-        TT = g->TextHeight("gh", font);
+    const bool badge = ta->Status()->Visible();
+    TTabFaceParams params;
+    params.Tab = R;
+    params.HSpacing = badge ? ta->HorizontalSpacing() : 0, params.VSpacing = badge ? ta->VerticalSpacing() : 0;
+    params.VerticalText = VerticalCaptions(), params.Upwards = TabsOnLeft(), params.OnRight = TabsOnRight();
+    if (params.VerticalText) {
+        params.TextLength = g->TextWidth(caption, font);
+        params.TextThickness = g->TextHeight("gh", font);
     }
-    const TRect I {R.Left + HS, R.Top + VS, R.Right - HS, R.Bottom - VS};
-    // 5, 6. The face.
+    TSmGDIPPicture* pic = ta->Picture();
+    params.HasPicture = !pic->Empty(), params.PictureWidth = pic->Width(), params.PictureHeight = pic->Height();
+    params.Layout = face->Layout, params.Spacing = face->Spacing;
+    const TTabFaceLayout L = LayOutTabFace(params);
+    // 4. The face.
     g->SetSmoothingMode(SmoothingModeAntiAlias);
     const bool enabled = Enabled();
     const int imageIndex = enabled ? face->ImageIndex : face->DisabledImageIndex;
     const std::string pictureName = enabled ? face->PictureName : face->DisabledPictureName;
-    face->Draw(g, page->Caption(), R.Left - HS, R.Top - VS, R.Width() + 2 * HS, R.Height() + 2 * VS, VS, HS, color,
-               ta->ColorDown(), bevel, text, ta->Shadow(), pressed, ta->Bevel(), vertical, upwards, rounding,
-               ta->Picture(), TT, TL, true, imageIndex, pictureName);
-    // 7. Vertical caption text, in a font turned by a quarter.
-    if (vertical && !caption.empty()) {
-        int x = I.Left + (I.Width() - TT) / 2, y = I.Top + (I.Height() - TL) / 2;
-        TSmGDIPPicture* pic = ta->Picture();
-        if (!pic->Empty()) {
-            const int s = face->Spacing, pw = pic->Width(), ph = pic->Height();
-            switch (TurnedLayout(face->Layout, !TabsOnRight() ? true : false)) {
-            case blPictureLeft: x = I.Left + (I.Width() - TT - pw - s) / 2 + pw + s; break;
-            case blPictureRight: x = I.Left + (I.Width() - TT - pw - s) / 2; break;
-            case blPictureBottom: y = I.Top + (I.Height() - TL - s - ph) / 2; break;
-            case blPictureTop: y = I.Top + (I.Height() - TL - s - ph) / 2 + ph + s; break;
-            default: break;
-            }
-        }
+    face->Draw(g, page->Caption(), L.Face.Left, L.Face.Top, L.Face.Width(), L.Face.Height(), params.VSpacing,
+               params.HSpacing, colours.Face, ta->ColorDown(), colours.Bevel, colours.Text, ta->Shadow(), pressed,
+               ta->Bevel(), params.VerticalText, params.Upwards, rounding, pic, params.TextThickness, params.TextLength,
+               true, imageIndex, pictureName);
+    // 5. Vertical caption text, in a font turned by a quarter.
+    if (params.VerticalText && !caption.empty()) {
         std::unique_ptr<TGPFont> f(g->MakeFont(font));
-        TGPSolidBrush brush(ColorToARGB(text));
+        TGPSolidBrush brush(ColorToARGB(colours.Text));
         g->SetTextRenderingHint(TextRenderingHintAntiAlias);
-        if (upwards) {
-            g->TranslateTransform(REAL(x), REAL(y + TL));
-            g->RotateTransform(-90);
-        } else {
-            g->TranslateTransform(REAL(x + TT), REAL(y));
-            g->RotateTransform(90);
-        }
-        g->DrawString(caption, -1, f.get(), TGPRectF {0, 0, REAL(TL + 1), REAL(TT)}, nullptr, &brush);
+        g->TranslateTransform(REAL(L.TextOrigin.X), REAL(L.TextOrigin.Y));
+        g->RotateTransform(params.Upwards ? -90 : 90);
+        g->DrawString(caption, -1, f.get(), TGPRectF {0, 0, REAL(params.TextLength + 1), REAL(params.TextThickness)},
+                      nullptr, &brush);
         g->ResetTransform();
     }
-    // 8. Badge.
+    // 6. Badge.
     TGDIPStatus* st = ta->Status()->Appearance();
     g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
     st->CalculateSize(g, ta->Status()->Caption());
-    if (badge)
-        st->Draw(g, R.Right + 2 * ta->Status()->OffsetLeft() - st->GetWidth(), R.Top + ta->Status()->OffsetTop(), 0, 0,
-                 true, ta->Status()->Caption());
-    // 9. Focus.
+    if (badge) {
+        const TPoint at = TabBadgePlace(R, ta->Status()->OffsetLeft(), ta->Status()->OffsetTop(), st->GetWidth());
+        st->Draw(g, at.X, at.Y, 0, 0, true, ta->Status()->Caption());
+    }
+    // 7. Focus.
     if (TabStop() && Ffocused && FShowFocus && Index == FActivePageIndex)
-        DrawFocusOutline(
-            g, TGPRectF {REAL(R.Left - HS), REAL(R.Top - VS), REAL(R.Width() + 2 * HS), REAL(R.Height() + 2 * VS)},
-            face->Rounding(), rounding);
+        DrawFocusOutline(g, TGPRectF {REAL(L.Face.Left), REAL(L.Face.Top), REAL(L.Face.Width()), REAL(L.Face.Height())},
+                         face->Rounding(), rounding);
 }
 
 // ---------------------------------------------------------------------------------

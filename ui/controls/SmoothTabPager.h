@@ -19,6 +19,9 @@
 
 namespace dcs::smooth {
 
+// The pager's enumerations, in the unit's own namespace and, as no other control's names
+// clash with theirs, known unqualified too.
+namespace tabpager {
 enum TSmoothTabPosition : int32_t {
     tpTopRight,
     tpTopCenter,
@@ -38,6 +41,11 @@ enum TSmoothTabTextOrientation : int32_t {
     toHorizontal,
     toVertical
 };
+}  // namespace tabpager
+using tabpager::TSmoothTabPosition;
+using tabpager::TSmoothTabTextOrientation;
+using enum tabpager::TSmoothTabPosition;
+using enum tabpager::TSmoothTabTextOrientation;
 
 using TTabChangingEvent = std::function<void(TObject* Sender, int FromPage, int ToPage, bool& AllowChange)>;
 using TTabMovedEvent = std::function<void(TObject* Sender, int FromPos, int ToPos)>;

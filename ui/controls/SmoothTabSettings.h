@@ -9,26 +9,26 @@ namespace dcs::smooth {
 
 class TSmoothTabPager;
 
-class TSmoothTabSettings : public TPersistent {
+class TSmoothTabSettings : public TPersistent, public TChangeNotifier<TSmoothTabSettings> {
     DCS_CLASS(TSmoothTabSettings, TPersistent)
 
     explicit TSmoothTabSettings(TSmoothTabPager* AOwner = nullptr) : FOwner(AOwner) {}
 
     int LeftMargin() const { return FLeftMargin; }
-    void SetLeftMargin(int V) { SetValue(FLeftMargin, V); }
+    void SetLeftMargin(int V) { Change(FLeftMargin, V); }
     int RightMargin() const { return FRightMargin; }
-    void SetRightMargin(int V) { SetValue(FRightMargin, V); }
+    void SetRightMargin(int V) { Change(FRightMargin, V); }
     int StartMargin() const { return FStartMargin; }
-    void SetStartMargin(int V) { SetValue(FStartMargin, V); }
+    void SetStartMargin(int V) { Change(FStartMargin, V); }
     int EndMargin() const { return FEndMargin; }
-    void SetEndMargin(int V) { SetValue(FEndMargin, V); }
+    void SetEndMargin(int V) { Change(FEndMargin, V); }
     int Height() const { return FHeight; }
-    void SetHeight(int V) { SetValue(FHeight, V); }
+    void SetHeight(int V) { Change(FHeight, V); }
     int Spacing() const { return FSpacing; }
-    void SetSpacing(int V) { SetValue(FSpacing, V); }
+    void SetSpacing(int V) { Change(FSpacing, V); }
     // 0: each tab as long as its caption needs.
     int Width() const { return FWidth; }
-    void SetWidth(int V) { SetValue(FWidth, V); }
+    void SetWidth(int V) { Change(FWidth, V); }
 
     // The text-based length of tab Index: Width, or the caption's single-line width in the
     // page's tab font plus the margins and 10 (0 for an index outside the pages).
@@ -46,9 +46,10 @@ class TSmoothTabSettings : public TPersistent {
     static void DeclareProperties(TClassBuilder<TSmoothTabSettings>& P);
 
 private:
-    void SetValue(int& Field, int V)
+    friend TChangeNotifier;
+    void Changed()
     {
-        if (StoreChanged(Field, V) && OnChange)
+        if (OnChange)
             OnChange(this);
     }
     bool Swapped() const;

@@ -3,8 +3,6 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/HintWindow.h"
 #include "ui/controls/CanvasGraphics.h"
-#include "ui/controls/DesignTime.h"
-#include "ui/controls/SmEnumInfo.h"
 
 #include <cmath>
 
@@ -19,37 +17,20 @@ TSmoothToggleButtonStatus::TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner
 
 // ------------------------------------------------------------------ button
 
-TSmoothToggleButton::TSmoothToggleButton(TComponent* AOwner) : TSmoothFocusable(AOwner)
+TSmoothToggleButton::TSmoothToggleButton(TComponent* AOwner) : TSmoothPressable(AOwner)
 {
-    SetControlStyle((ControlStyle() & ~csClickEvents) | csDoubleClicks);
-    SetDoubleBuffered(true);
-    SetTabStop(true);
+    SetControlStyle(ControlStyle() | csDoubleClicks);
     FWidth = 160;
     FHeight = 35;
-    FDesignTime = IsPlacedInDesigner(this);
-    auto repaint = [this](TObject*) { Invalidate(); };
-    for (auto* p : {&FPicture, &FPictureDisabled, &FPictureDown}) {
+    for (auto* p : {&FPictureDisabled, &FPictureDown}) {
         *p = std::make_unique<TSmGDIPPicture>();
-        (*p)->OnChange = repaint;
+        (*p)->OnChange = [this](TObject*) { Changed(); };
     }
-    FAppearance = std::make_unique<TGDIPButton>();
-    FAppearance->OnChange = repaint;
-    FAppearance->OnFontChange = [this](TObject*) { SetParentFont(false); };
-    FAppearance->OnIsFontStored = [this](TObject*, bool& IsStored) { IsStored = !ParentFont(); };
-    FStatus = std::make_unique<TSmoothToggleButtonStatus>(this);
-    if (FDesignTime)
-        FStatus->ApplyDesignDefaults();
-    FClickTimer = Create<TTimer>(this);
-    FClickTimer->SetEnabled(false);
-    FClickTimer->SetInterval(500);
-    FClickTimer->SetOnTimer([this](TObject*) { RepeatTick(); });
+    AdoptBadge(std::make_unique<TSmoothToggleButtonStatus>(this));
+    MakeRepeatTimer();
 }
 
-TSmoothToggleButton::~TSmoothToggleButton()
-{
-    FreeAndNil(FClickTimer);
-    FStatus.reset();
-}
+TSmoothToggleButton::~TSmoothToggleButton() = default;
 
 void TSmoothToggleButton::SetDown(bool V)
 {
@@ -73,21 +54,15 @@ void TSmoothToggleButton::SetAllowTimer(bool V)
 {
     FAllowTimer = V;
     if (!V)
-        FClickTimer->SetEnabled(false);
-    Invalidate();
-}
-
-void TSmoothToggleButton::SetEnabled(bool V)
-{
-    TSmoothFocusable::SetEnabled(V);
-    Invalidate();
+        StopRepeat();
+    Changed();
 }
 
 void TSmoothToggleButton::TellGroup()
 {
     if (FGroupIndex == 0 || !Parent())
         return;
-    TMessage m {CM_BUTTONPRESSED, WPARAM(FGroupIndex), LPARAM(this), 0};
+    TMessage m {CM_BUTTONPRESSED, WPARAM(FGroupIndex), LPARAM(static_cast<TObject*>(this)), 0};
     Parent()->Broadcast(m);
 }
 
@@ -105,8 +80,8 @@ void TSmoothToggleButton::ButtonPressed(int Group, TSmoothToggleButton* Sender)
 
 void TSmoothToggleButton::DoClick()
 {
-    if (TCustomForm* f = GetParentForm(this); f && FModalResult != mrNone)
-        f->SetModalResult(FModalResult);
+    if (TCustomForm* f = GetParentForm(this); f && ModalResult() != mrNone)
+        f->SetModalResult(ModalResult());
     if (OnClick && Enabled())
         OnClick(this);
 }
@@ -125,9 +100,9 @@ void TSmoothToggleButton::Click()
             TellGroup();
         Invalidate();
     }
-    if (TCustomForm* f = GetParentForm(this); f && FModalResult != mrNone)
-        f->SetModalResult(FModalResult);
-    TSmoothFocusable::Click();
+    if (TCustomForm* f = GetParentForm(this); f && ModalResult() != mrNone)
+        f->SetModalResult(ModalResult());
+    TSmoothPressable::Click();
 }
 
 // ------------------------------------------------------------------ mouse
@@ -137,10 +112,8 @@ void TSmoothToggleButton::MouseDown(TMouseButton Button, TShiftState Shift, int 
     if (Shift & ssDouble)
         return;                          // a double click toggles once: its second press only raised OnDblClick
     const bool dropped = DroppedDown();  // a press on an open drop-down only closes it
-    TSmoothFocusable::MouseDown(Button, Shift, X, Y);
-    FPauseClick = false;
-    FClickTimer->SetEnabled(false);
-    FClickTimer->SetInterval(uint32_t(FInitPause));
+    TSmoothPressable::MouseDown(Button, Shift, X, Y);
+    RewindRepeat();
     FMouseDown = true;
     if (TabStop() && CanFocus())
         SetFocus();
@@ -153,7 +126,7 @@ void TSmoothToggleButton::MouseDown(TMouseButton Button, TShiftState Shift, int 
     } else if (!FAutoToggle) {
         FDown = true;
         if (FAllowTimer)
-            FClickTimer->SetEnabled(true);
+            StartRepeat();
     } else {
         Toggle();
     }
@@ -168,8 +141,8 @@ void TSmoothToggleButton::MouseDown(TMouseButton Button, TShiftState Shift, int 
 
 void TSmoothToggleButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    TSmoothFocusable::MouseUp(Button, Shift, X, Y);
-    FClickTimer->SetEnabled(false);
+    TSmoothPressable::MouseUp(Button, Shift, X, Y);
+    StopRepeat();
     if (!FMouseDown)
         return;
     if (!ClientRect().Contains({X, Y})) {
@@ -186,7 +159,7 @@ void TSmoothToggleButton::MouseUp(TMouseButton Button, TShiftState Shift, int X,
         FState = bsUp;
     }
     Repaint();
-    if (!FPauseClick)
+    if (!Repeated())
         DoClick();
 }
 
@@ -200,45 +173,27 @@ void TSmoothToggleButton::UndoPress()
     }
     FMouseInside = false;
     FMouseDown = false;
-    FClickTimer->SetEnabled(false);
+    StopRepeat();
     Invalidate();
 }
 
 void TSmoothToggleButton::MouseMove(TShiftState Shift, int X, int Y)
 {
-    TSmoothFocusable::MouseMove(Shift, X, Y);
+    TSmoothPressable::MouseMove(Shift, X, Y);
     // Held with the capture, the pointer may leave without a leave message.
     if (FMouseDown && !ClientRect().Contains({X, Y}))
         UndoPress();
 }
 
-void TSmoothToggleButton::MouseEnter()
-{
-    TSmoothFocusable::MouseEnter();
-    FMouseInside = true;
-    Invalidate();
-}
-
 void TSmoothToggleButton::MouseLeave()
 {
-    TSmoothFocusable::MouseLeave();
+    TSmoothPressable::MouseLeave();
     if (FMouseDown) {
         UndoPress();
     } else {
         FMouseInside = false;
         Invalidate();
     }
-}
-
-void TSmoothToggleButton::RepeatTick()
-{
-    if (!FAllowTimer)
-        return;
-    if (!FPauseClick) {
-        FPauseClick = true;
-        FClickTimer->SetInterval(uint32_t(FRepeatInterval));
-    }
-    DoClick();
 }
 
 // ------------------------------------------------------------------ drop-down
@@ -281,12 +236,12 @@ void TSmoothToggleButton::DropDown()
         FDropDownWindow->Hide();
         return;
     }
-    const bool badge = FStatus->Showing();
+    const TPoint inset = FaceInset();
     const int w = FDropDownControl->Width() + 2, h = FDropDownControl->Height() + 2;
     const TPoint topLeft = ClientToScreen({0, 0});
     const TPoint bottomLeft = ClientToScreen({0, Height()});
-    int x = bottomLeft.X + (badge ? FHorizontalSpacing : 0);
-    int y = bottomLeft.Y - (badge ? FVerticalSpacing : 0);
+    int x = bottomLeft.X + inset.X;
+    int y = bottomLeft.Y - inset.Y;
     const TRect work = Screen()->WorkAreaRect();
     if (y + h + 4 > work.Bottom)
         y = topLeft.Y - h;  // no room below: it opens above the button
@@ -306,7 +261,7 @@ void TSmoothToggleButton::DropDown()
 
 void TSmoothToggleButton::KeyPress(char& Key)
 {
-    TSmoothFocusable::KeyPress(Key);
+    TSmoothPressable::KeyPress(Key);
     if ((Key != ' ' && Key != '\r') || !TabStop())
         return;
     FMouseInside = true;
@@ -338,25 +293,16 @@ void TSmoothToggleButton::WndProc(TMessage& Message)
             return;
         }
         break;
-    case CM_PARENTFONTCHANGED:
-        TSmoothFocusable::WndProc(Message);
-        if (ParentFont() && Parent()) {
-            TakeParentFont(*FAppearance, Parent()->Font());
-            Invalidate();
-        }
-        return;
     default: break;
     }
-    TSmoothFocusable::WndProc(Message);
+    TSmoothPressable::WndProc(Message);
 }
 
 void TSmoothToggleButton::Notification(TComponent* AComponent, TOperation Operation)
 {
-    if (FAppearance)
-        FAppearance->DoNotification(this, AComponent, Operation);
     if (Operation == TOperation::opRemove && AComponent == FDropDownControl && !ComponentState().Contains(csDestroying))
         FDropDownControl = nullptr;
-    TSmoothFocusable::Notification(AComponent, Operation);
+    TSmoothPressable::Notification(AComponent, Operation);
 }
 
 void TSmoothToggleButton::Assign(TPersistent* Source)
@@ -375,13 +321,13 @@ void TSmoothToggleButton::Assign(TPersistent* Source)
     FDropDownButton = s->FDropDownButton;
     SetDown(s->FDown);
     FAutoToggle = s->FAutoToggle;
-    FPicture->Assign(s->FPicture.get());
+    Picture()->Assign(s->Picture());
     FPictureDisabled->Assign(s->FPictureDisabled.get());
     FPictureDown->Assign(s->FPictureDown.get());
-    FAppearance->Assign(s->FAppearance.get());
+    Appearance()->Assign(s->Appearance());
     FGroupIndex = s->FGroupIndex;
     FBorderInnerColor = s->FBorderInnerColor;
-    FStatus->Assign(s->FStatus.get());
+    Badge()->Assign(s->Badge());
     Invalidate();
 }
 
@@ -434,15 +380,15 @@ void TSmoothToggleButton::Paint()
     TGPGraphics* g = cg.Get();
     g->SetSmoothingMode(SmoothingModeAntiAlias);
     g->SetTextRenderingHint(TextRenderingHintAntiAlias);
-    const bool badge = FStatus->Showing();
-    const int SX = badge ? FHorizontalSpacing : 0, SY = badge ? FVerticalSpacing : 0;
+    const TPoint inset = FaceInset();
+    const int SX = inset.X, SY = inset.Y;
     int W = Width() - 2 * SX - 1, H = Height() - 2 * SY - 1;
     int x = SX, y = SY;
     const bool enabled = Enabled();
-    TColor face = FColor, bevel = FBevelColor, down = FColorDown;
-    TSmGDIPPicture* pic = FPicture.get();
+    TColor color = FColor, bevel = FBevelColor, down = FColorDown;
+    TSmGDIPPicture* pic = Picture();
     if (!enabled) {
-        face = FColorDisabled, bevel = FBevelColorDisabled, down = clNone;
+        color = FColorDisabled, bevel = FBevelColorDisabled, down = clNone;
         if (!FPictureDisabled->Empty())
             pic = FPictureDisabled.get();
     } else if (FDown) {
@@ -450,7 +396,8 @@ void TSmoothToggleButton::Paint()
         if (!FPictureDown->Empty())
             pic = FPictureDown.get();
     }
-    const int radius = FAppearance->Rounding() - 1;
+    TGDIPButton* face = Appearance();
+    const int radius = face->Rounding() - 1;
     const int B = FBevelWidth;
     if (B > 3) {
         const TColor dark = Darker(bevel);
@@ -477,25 +424,18 @@ void TSmoothToggleButton::Paint()
     } else if (B >= 1) {
         W -= 2 * B, H -= 2 * B, x += B, y += B;
     }
-    const std::string& name = enabled ? FAppearance->PictureName : FAppearance->DisabledPictureName;
-    const int index = enabled ? FAppearance->ImageIndex : FAppearance->DisabledImageIndex;
-    FAppearance->Draw(g, Caption(), x, y, W, H, 0, 0, face, down, clNone, FAppearance->Font()->Color(), false,
-                      FDown && (FMouseInside || FAutoToggle), false, false, false, rtBoth, pic, 0, 0, true, index,
-                      name);
+    face->Draw(g, Caption(), x, y, W, H, 0, 0, color, down, clNone, face->Font()->Color(), false,
+               FDown && (FMouseInside || FAutoToggle), false, false, false, rtBoth, pic, 0, 0, true, FaceImageIndex(),
+               FacePictureName());
     if (FBorderInnerColor != clNone) {
         std::unique_ptr<TGPGraphicsPath> p(BuildRoundRectPath(
             RectF(REAL(SX), REAL(SY), REAL(Width() - 2 * SX - 2), REAL(Height() - 2 * SY - 2)), radius, rtBoth));
         TGPPen pen(ColorToARGB(FBorderInnerColor), 1);
         g->DrawPath(&pen, p.get());
     }
-    if (badge) {
-        TGDIPStatus* a = FStatus->Appearance();
-        a->CalculateSize(g, FStatus->Caption());
-        a->Draw(g, Width() + 2 * FStatus->OffsetLeft() - a->GetWidth(), FStatus->OffsetTop(), 0, 0, true,
-                FStatus->Caption());
-    }
-    if (TabStop() && FFocused && FShowFocus)
-        DrawFocusOutline(g, RectF(0, 0, REAL(Width() - 1), REAL(Height() - 1)), FAppearance->Rounding(), rtBoth);
+    DrawBadge(g, Width());
+    if (TabStop() && FFocused && ShowFocus())
+        DrawFocusOutline(g, RectF(0, 0, REAL(Width() - 1), REAL(Height() - 1)), face->Rounding(), rtBoth);
     if (FDropDownButton) {
         const bool content = !Caption().empty() || !pic->Empty();
         const int ax = content ? W + SX - 10 : SX + (W - 5) / 2, ay = SY + (H - 5) / 2 + 1;
@@ -510,8 +450,8 @@ void TSmoothToggleButton::Paint()
 
 void TSmoothToggleButton::SetComponentStyle(TSmStyle AStyle)
 {
-    FAppearance->SetSimpleLayout(false);
-    FAppearance->SetRounding(8);
+    Appearance()->SetSimpleLayout(false);
+    Appearance()->SetRounding(8);
     FBevelWidth = 2;
     static const TColor kColors[][3] = {
         {0xE3B28D, 0xAAD9FF, 0xF2F2F2},    {0x927476, 0xAAD9FF, 0x947C7C}, {0x447A63, 0xAAD9FF, 0x947C7C},
@@ -527,8 +467,8 @@ void TSmoothToggleButton::SetComponentStyle(TSmStyle AStyle)
         FColorDown = kColors[AStyle][1];
         FColorDisabled = kColors[AStyle][2];
         if (AStyle >= tsWindows8) {
-            FAppearance->SetSimpleLayout(true);
-            FAppearance->SetRounding(0);
+            Appearance()->SetSimpleLayout(true);
+            Appearance()->SetRounding(0);
         }
     }
     FBevelColor = FColor;
@@ -544,8 +484,8 @@ void TSmoothToggleButton::SetColorTones(const TColorTones& ATones)
     FColorDisabled = ATones.Disabled.BrushColor;
     FBorderColor = FBorderInnerColor = ATones.Background.BorderColor;
     FDropDownArrowColor = ATones.Background.TextColor;
-    FAppearance->Font()->SetColor(ATones.Selected.TextColor);
-    FAppearance->SetSimpleLayout(true);
+    Appearance()->Font()->SetColor(ATones.Selected.TextColor);
+    Appearance()->SetSimpleLayout(true);
     FBevelWidth = 0;
     Invalidate();
 }
@@ -557,10 +497,10 @@ void TSmoothToggleButton::DeclareProperties(TClassBuilder<TSmoothToggleButton>& 
     using T = TSmoothToggleButton;
     P.String("Caption", &TControl::Caption, &TControl::SetCaption);
     P.Boolean("AllowAllUp", &T::FAllowAllUp, &T::SetAllowAllUp).Default(true);
-    P.Boolean("AllowTimer", &T::FAllowTimer, &T::SetAllowTimer).Default(false);
-    P.Integer("InitPause", &T::FInitPause, &T::SetInitPause).Default(500);
-    P.Integer("RepeatInterval", &T::FRepeatInterval, &T::SetRepeatInterval).Default(100);
-    P.Boolean("AutoSizeToPicture", &T::FAutoSizeToPicture, &T::SetAutoSizeToPicture).Default(false);
+    P.Boolean("AllowTimer", &T::AllowTimer, &T::SetAllowTimer).Default(false);
+    P.Integer("InitPause", &T::InitPause, &T::SetInitPause).Default(500);
+    P.Integer("RepeatInterval", &T::RepeatInterval, &T::SetRepeatInterval).Default(100);
+    P.Boolean("AutoSizeToPicture", &T::AutoSizeToPicture, &T::SetAutoSizeToPicture).Default(false);
     P.Integer("Color", &T::FColor, &T::SetColor, "TColor").Default(0xC0C0C0);
     P.Integer("ColorDisabled", &T::FColorDisabled, &T::SetColorDisabled, "TColor").Default(0x808080);
     P.Integer("ColorDown", &T::FColorDown, &T::SetColorDown, "TColor").Default(clNone);
@@ -580,13 +520,13 @@ void TSmoothToggleButton::DeclareProperties(TClassBuilder<TSmoothToggleButton>& 
     P.Object("PictureDisabled", &T::PictureDisabled, &T::SetPictureDisabled);
     P.Object("PictureDown", &T::PictureDown, &T::SetPictureDown);
     P.Object("Appearance", &T::Appearance, &T::SetAppearance);
-    P.Integer("VerticalSpacing", &T::FVerticalSpacing, &T::SetVerticalSpacing).Default(5);
-    P.Integer("HorizontalSpacing", &T::FHorizontalSpacing, &T::SetHorizontalSpacing).Default(5);
-    P.Integer("ModalResult", &T::FModalResult, &T::SetModalResult).Default(0);
+    P.Integer("VerticalSpacing", &T::VerticalSpacing, &T::SetVerticalSpacing).Default(5);
+    P.Integer("HorizontalSpacing", &T::HorizontalSpacing, &T::SetHorizontalSpacing).Default(5);
+    P.Integer("ModalResult", &T::ModalResult, &T::SetModalResult).Default(0);
     P.String("Version", &T::Version, &T::SetVersion);
     P.Object("Status", &T::Status, &T::SetStatus);
     P.Integer("GroupIndex", &T::FGroupIndex, &T::SetGroupIndex).Default(0);
-    P.Boolean("ShowFocus", &T::FShowFocus, &T::SetShowFocus).Default(true);
+    P.Boolean("ShowFocus", &T::ShowFocus, &T::SetShowFocus).Default(true);
 }
 
 }  // namespace dcs::smooth

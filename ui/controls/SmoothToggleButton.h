@@ -4,13 +4,8 @@
 // state, and repeat its click while held. GUI thread only.
 #pragma once
 
-#include "platform/controls/Controls.h"
-#include "platform/win/Timer.h"
-#include "ui/controls/GDIPButton.h"
 #include "ui/controls/SmStyleIF.h"
-#include "ui/controls/SmoothBadge.h"
-#include "ui/controls/SmoothFocusable.h"
-#include "ui/controls/StoreChanged.h"
+#include "ui/controls/SmoothPressable.h"
 
 #include <memory>
 #include <string>
@@ -23,10 +18,16 @@ namespace dcs::smooth {
 
 class TSmoothToggleButton;
 
+// The toggle button's states, in the unit's own namespace and, as no other control's
+// names clash with them, known unqualified too.
+namespace togglebutton {
 enum TSmoothToggleButtonState : int32_t {
     bsDown,
     bsUp
 };
+}  // namespace togglebutton
+using togglebutton::TSmoothToggleButtonState;
+using enum togglebutton::TSmoothToggleButtonState;
 
 class TSmoothToggleButtonStatus : public TSmoothBadge {
     DCS_CLASS(TSmoothToggleButtonStatus, TSmoothBadge)
@@ -34,8 +35,8 @@ class TSmoothToggleButtonStatus : public TSmoothBadge {
     explicit TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner);
 };
 
-class TSmoothToggleButton : public TSmoothFocusable {
-    DCS_CLASS(TSmoothToggleButton, TSmoothFocusable)
+class TSmoothToggleButton : public TSmoothPressable {
+    DCS_CLASS(TSmoothToggleButton, TSmoothPressable)
 
     explicit TSmoothToggleButton(TComponent* AOwner);
     ~TSmoothToggleButton() override;
@@ -43,36 +44,30 @@ class TSmoothToggleButton : public TSmoothFocusable {
     bool AllowAllUp() const { return FAllowAllUp; }
     // Tells the group, whose members take the value.
     void SetAllowAllUp(bool V);
-    bool AllowTimer() const { return FAllowTimer; }
     void SetAllowTimer(bool V);
-    int InitPause() const { return FInitPause; }
-    void SetInitPause(int V) { SetLook(FInitPause, V); }
-    int RepeatInterval() const { return FRepeatInterval; }
-    void SetRepeatInterval(int V) { SetLook(FRepeatInterval, V); }
-    bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
-    void SetAutoSizeToPicture(bool V) { SetLook(FAutoSizeToPicture, V); }
+    void SetAutoSizeToPicture(bool V) { Change(FAutoSizeToPicture, V); }
     TColor Color() const { return FColor; }
-    void SetColor(TColor V) { SetLook(FColor, V); }
+    void SetColor(TColor V) { Change(FColor, V); }
     TColor ColorDisabled() const { return FColorDisabled; }
-    void SetColorDisabled(TColor V) { SetLook(FColorDisabled, V); }
+    void SetColorDisabled(TColor V) { Change(FColorDisabled, V); }
     TColor ColorDown() const { return FColorDown; }
-    void SetColorDown(TColor V) { SetLook(FColorDown, V); }
+    void SetColorDown(TColor V) { Change(FColorDown, V); }
     TColor BorderColor() const { return FBorderColor; }
-    void SetBorderColor(TColor V) { SetLook(FBorderColor, V); }
+    void SetBorderColor(TColor V) { Change(FBorderColor, V); }
     TColor BorderInnerColor() const { return FBorderInnerColor; }
-    void SetBorderInnerColor(TColor V) { SetLook(FBorderInnerColor, V); }
+    void SetBorderInnerColor(TColor V) { Change(FBorderInnerColor, V); }
     int BevelWidth() const { return FBevelWidth; }
-    void SetBevelWidth(int V) { SetLook(FBevelWidth, V); }
+    void SetBevelWidth(int V) { Change(FBevelWidth, V); }
     TColor BevelColor() const { return FBevelColor; }
-    void SetBevelColor(TColor V) { SetLook(FBevelColor, V); }
+    void SetBevelColor(TColor V) { Change(FBevelColor, V); }
     TColor BevelColorDisabled() const { return FBevelColorDisabled; }
-    void SetBevelColorDisabled(TColor V) { SetLook(FBevelColorDisabled, V); }
+    void SetBevelColorDisabled(TColor V) { Change(FBevelColorDisabled, V); }
     TColor BevelColorDown() const { return FBevelColorDown; }
-    void SetBevelColorDown(TColor V) { SetLook(FBevelColorDown, V); }
+    void SetBevelColorDown(TColor V) { Change(FBevelColorDown, V); }
     bool DropDownButton() const { return FDropDownButton; }
-    void SetDropDownButton(bool V) { SetLook(FDropDownButton, V); }
+    void SetDropDownButton(bool V) { Change(FDropDownButton, V); }
     TColor DropDownArrowColor() const { return FDropDownArrowColor; }
-    void SetDropDownArrowColor(TColor V) { SetLook(FDropDownArrowColor, V); }
+    void SetDropDownArrowColor(TColor V) { Change(FDropDownArrowColor, V); }
     TNotifyEvent OnDropDown;
     // A control shown in a drop-down window under the button on every press; assigning
     // one hides it until then.
@@ -85,33 +80,22 @@ class TSmoothToggleButton : public TSmoothFocusable {
     // Ignored when equal, or while down and AllowAllUp is false; raises no OnClick.
     void SetDown(bool V);
     bool AutoToggle() const { return FAutoToggle; }
-    void SetAutoToggle(bool V) { SetLook(FAutoToggle, V); }
-    TSmGDIPPicture* Picture() const { return FPicture.get(); }
-    void SetPicture(TSmGDIPPicture* V) { FPicture->Assign(V); }
+    void SetAutoToggle(bool V) { Change(FAutoToggle, V); }
+    void SetPicture(TSmGDIPPicture* V) { Picture()->Assign(V); }
     TSmGDIPPicture* PictureDisabled() const { return FPictureDisabled.get(); }
     void SetPictureDisabled(TSmGDIPPicture* V) { FPictureDisabled->Assign(V); }
     TSmGDIPPicture* PictureDown() const { return FPictureDown.get(); }
     void SetPictureDown(TSmGDIPPicture* V) { FPictureDown->Assign(V); }
-    TGDIPButton* Appearance() const { return FAppearance.get(); }
-    void SetAppearance(TGDIPButton* V) { FAppearance->Assign(V); }
-    int VerticalSpacing() const { return FVerticalSpacing; }
-    void SetVerticalSpacing(int V) { SetLook(FVerticalSpacing, V); }
-    int HorizontalSpacing() const { return FHorizontalSpacing; }
-    void SetHorizontalSpacing(int V) { SetLook(FHorizontalSpacing, V); }
-    TModalResult ModalResult() const { return FModalResult; }
-    void SetModalResult(TModalResult V) { FModalResult = V; }
     std::string Version() const { return "1.4.3.6"; }
     void SetVersion(const std::string&) {}
-    TSmoothToggleButtonStatus* Status() const { return FStatus.get(); }
-    void SetStatus(TSmoothToggleButtonStatus* V) { FStatus->Assign(V); }
+    TSmoothToggleButtonStatus* Status() const { return static_cast<TSmoothToggleButtonStatus*>(Badge()); }
+    void SetStatus(TSmoothToggleButtonStatus* V) { Badge()->Assign(V); }
     int GroupIndex() const { return FGroupIndex; }
-    void SetGroupIndex(int V) { SetLook(FGroupIndex, V); }
-    bool ShowFocus() const { return FShowFocus; }
-    void SetShowFocus(bool V) { SetLook(FShowFocus, V); }
+    void SetGroupIndex(int V) { Change(FGroupIndex, V); }
     TSmoothToggleButtonState State() const { return FState; }
 
     // Gives the parent form a non-zero modal result, then raises OnClick when enabled.
-    virtual void DoClick();
+    void DoClick() override;
     // Actions and Enter/Space on a down button that cannot come up: toggles when
     // allowed (telling the group when it goes down) and raises OnClick once.
     void Click() override;
@@ -123,7 +107,6 @@ class TSmoothToggleButton : public TSmoothFocusable {
     void SetColorTones(const TColorTones& ATones);
 
     void Assign(TPersistent* Source) override;
-    void SetEnabled(bool V) override;
     void WndProc(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -134,7 +117,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseEnter() override;
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override { Invalidate(); }
@@ -143,23 +125,13 @@ protected:
     void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
-    template <class T> void SetLook(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Invalidate();
-    }
     void TellGroup();
     void ButtonPressed(int Group, TSmoothToggleButton* Sender);
     void UndoPress();
-    void RepeatTick();
     void Toggle();
     void DropDown();
 
     bool FAllowAllUp = true;
-    bool FAllowTimer = false;
-    int FInitPause = 500;
-    int FRepeatInterval = 100;
-    bool FAutoSizeToPicture = false;
     TColor FColor = 0xC0C0C0;
     TColor FColorDisabled = 0x808080;
     TColor FColorDown = clNone;
@@ -173,24 +145,14 @@ private:
     TColor FDropDownArrowColor = clBlack;
     bool FDown = false;
     bool FAutoToggle = true;
-    std::unique_ptr<TSmGDIPPicture> FPicture, FPictureDisabled, FPictureDown;
-    std::unique_ptr<TGDIPButton> FAppearance;
-    int FVerticalSpacing = 5;
-    int FHorizontalSpacing = 5;
-    TModalResult FModalResult = mrNone;
-    std::unique_ptr<TSmoothToggleButtonStatus> FStatus;
+    std::unique_ptr<TSmGDIPPicture> FPictureDisabled, FPictureDown;
     int FGroupIndex = 0;
-    bool FShowFocus = true;
 
     TSmoothToggleButtonState FState = bsUp;
     bool FMouseDown = false;
     bool FPressActed = false;  // the press changed Down (a refused one did not)
-    bool FMouseInside = false;
-    bool FPauseClick = false;
-    TTimer* FClickTimer = nullptr;  // owned
     TWinControl* FDropDownControl = nullptr;
     THintWindow* FDropDownWindow = nullptr;  // owned, made on first use
-    bool FDesignTime = false;
 };
 
 }  // namespace dcs::smooth

@@ -22,10 +22,16 @@ class TToolTipWindow;
 
 namespace dcs::smooth {
 
+// The track bar's direction, in the unit's own namespace and, as no other control's names
+// clash with its values, known unqualified too.
+namespace trackbar {
 enum TSmoothTrackBarDirection : int32_t {
     dVertical,
     dHorizontal
 };
+}  // namespace trackbar
+using trackbar::TSmoothTrackBarDirection;
+using enum trackbar::TSmoothTrackBarDirection;
 
 using TSmoothTrackBarValueChanged = std::function<void(TObject* Sender, double Position)>;
 using TSmoothTrackBarDrawNumber =
@@ -33,7 +39,7 @@ using TSmoothTrackBarDrawNumber =
                        TColor& TickMarkColorRight, bool& AllowDrawTickMarkLeft, bool& AllowDrawTickMarkRight)>;
 using TSmoothTrackBarGetToolTipText = std::function<void(TObject* Sender, double Position, std::string& ToolTipText)>;
 
-class TSmoothTrackBar : public TSmoothFocusable {
+class TSmoothTrackBar : public TSmoothFocusable, public TChangeNotifier<TSmoothTrackBar> {
     DCS_CLASS(TSmoothTrackBar, TSmoothFocusable)
 
     explicit TSmoothTrackBar(TComponent* AOwner);
@@ -49,7 +55,7 @@ class TSmoothTrackBar : public TSmoothFocusable {
     TGDIPFill* ThumbFill() const { return FThumbFill.get(); }
     void SetThumbFill(TGDIPFill* V) { FThumbFill->Assign(V); }
     int ThumbSize() const { return FThumbSize; }
-    void SetThumbSize(int V) { SetLook(FThumbSize, V); }
+    void SetThumbSize(int V) { Change(FThumbSize, V); }
     TFont* ProgressFont() const { return FProgressFont.get(); }
     void SetProgressFont(TFont* V) { FProgressFont->Assign(V); }
     double Minimum() const { return FMinimum; }
@@ -65,35 +71,35 @@ class TSmoothTrackBar : public TSmoothFocusable {
     // the glow started and OnPositionChanged raised.
     void SetPosition(double V);
     bool PositionToolTip() const { return FPositionToolTip; }
-    void SetPositionToolTip(bool V) { SetLook(FPositionToolTip, V); }
+    void SetPositionToolTip(bool V) { Change(FPositionToolTip, V); }
     std::string PositionToolTipFormat() const { return FPositionToolTipFormat; }
-    void SetPositionToolTipFormat(const std::string& V) { SetLook(FPositionToolTipFormat, V); }
+    void SetPositionToolTipFormat(const std::string& V) { Change(FPositionToolTipFormat, V); }
     std::string ValueFormat() const { return FValueFormat; }
-    void SetValueFormat(const std::string& V) { SetLook(FValueFormat, V); }
+    void SetValueFormat(const std::string& V) { Change(FValueFormat, V); }
     bool ShowValues() const { return FShowValues; }
-    void SetShowValues(bool V) { SetLook(FShowValues, V); }
+    void SetShowValues(bool V) { Change(FShowValues, V); }
     bool ShowTickMarks() const { return FShowTickMarks; }
-    void SetShowTickMarks(bool V) { SetLook(FShowTickMarks, V); }
+    void SetShowTickMarks(bool V) { Change(FShowTickMarks, V); }
     int TickMarkSize() const { return FTickMarkSize; }
-    void SetTickMarkSize(int V) { SetLook(FTickMarkSize, V); }
+    void SetTickMarkSize(int V) { Change(FTickMarkSize, V); }
     TColor TickMarkColor() const { return FTickMarkColor; }
-    void SetTickMarkColor(TColor V) { SetLook(FTickMarkColor, V); }
+    void SetTickMarkColor(TColor V) { Change(FTickMarkColor, V); }
     bool SnapToTickMarks() const { return FSnapToTickMarks; }
-    void SetSnapToTickMarks(bool V) { SetLook(FSnapToTickMarks, V); }
+    void SetSnapToTickMarks(bool V) { Change(FSnapToTickMarks, V); }
     double SnapMargin() const { return FSnapMargin; }
-    void SetSnapMargin(double V) { SetLook(FSnapMargin, V); }
+    void SetSnapMargin(double V) { Change(FSnapMargin, V); }
     bool GlowAnimation() const { return FGlowAnimation; }
-    void SetGlowAnimation(bool V) { SetLook(FGlowAnimation, V); }
+    void SetGlowAnimation(bool V) { Change(FGlowAnimation, V); }
     bool ShowProgress() const { return FShowProgress; }
-    void SetShowProgress(bool V) { SetLook(FShowProgress, V); }
+    void SetShowProgress(bool V) { Change(FShowProgress, V); }
     std::string Version() const { return "1.4.1.0"; }
     void SetVersion(const std::string&) {}
     bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool V) { SetLook(FReadOnly, V); }
+    void SetReadOnly(bool V) { Change(FReadOnly, V); }
     bool ShowThumb() const { return FShowThumb; }
-    void SetShowThumb(bool V) { SetLook(FShowThumb, V); }
+    void SetShowThumb(bool V) { Change(FShowThumb, V); }
     bool ShowInnerBorder() const { return FShowInnerBorder; }
-    void SetShowInnerBorder(bool V) { SetLook(FShowInnerBorder, V); }
+    void SetShowInnerBorder(bool V) { Change(FShowInnerBorder, V); }
     TSmoothTrackBarValueChanged OnPositionChanged;
     TSmoothTrackBarValueChanged OnPositionChanging;
     TSmoothTrackBarDrawNumber OnDrawNumber;
@@ -131,11 +137,8 @@ protected:
     void KeyUp(WPARAM& Key, TShiftState Shift) override;
 
 private:
-    template <class T> void SetLook(T& Field, const T& V)
-    {
-        if (StoreChanged(Field, V))
-            Invalidate();
-    }
+    friend TChangeNotifier;
+    void Changed() { Invalidate(); }
     struct TGeometry {
         double L, T, R, B;  // content edges
         double S;           // thumb size

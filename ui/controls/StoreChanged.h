@@ -1,5 +1,8 @@
-// The writer rule of the smooth controls: a value is stored only when it differs.
+// The writer rule of the smooth controls: a value is stored only when it differs, and
+// only then does whoever depends on it hear of the change.
 #pragma once
+
+#include <type_traits>
 
 namespace dcs::smooth {
 
@@ -11,5 +14,17 @@ template <class T> bool StoreChanged(T& Field, const T& Value)
     Field = Value;
     return true;
 }
+
+// The setter of every plain property of the smooth controls and their parts. Owner
+// derives from it and has a Changed() that repaints or tells its own owner; a setter is
+// then Change(FField, Value).
+template <class Owner> class TChangeNotifier {
+public:
+    template <class T> void Change(T& Field, const std::type_identity_t<T>& Value)
+    {
+        if (StoreChanged(Field, Value))
+            static_cast<Owner*>(this)->Changed();
+    }
+};
 
 }  // namespace dcs::smooth

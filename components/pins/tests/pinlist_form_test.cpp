@@ -1,7 +1,7 @@
 // Windows read from their text form resources come up wired: links stored from both
 // ends, forwards and backwards, into pin lists whose pins are made later, and across
 // windows loaded later or under a new name.
-#include "PinListFixtures.h"
+#include "testing/PinListFixtures.h"
 
 namespace dcs::pintest {
 namespace {

@@ -1,6 +1,6 @@
 // Pin lists with placeholders among their pins, their names, linking by name, and the
 // unlinking that comes with destroying a component.
-#include "PinListFixtures.h"
+#include "testing/PinListFixtures.h"
 
 namespace dcs::pintest {
 namespace {

@@ -3,7 +3,7 @@
 // the one whose stored links made them. Each fixture is the smallest stored window that
 // showed a fault (the sanitizer build turns a second free or a stale read into a crash;
 // the fixture's tear-down counts what outlived its window).
-#include "PinListFixtures.h"
+#include "testing/PinListFixtures.h"
 
 namespace dcs::pintest {
 namespace {

@@ -1,7 +1,7 @@
 // State links stored in form resources: written as the dispatcher's name (with the
 // window's members for a state shared by several windows) and joined by name on reading.
 // Also the stored sources of a multi-source sink.
-#include "PinListFixtures.h"
+#include "testing/PinListFixtures.h"
 
 namespace dcs::pintest {
 namespace {

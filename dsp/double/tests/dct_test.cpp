@@ -7,7 +7,7 @@
 
 #include "dsp/DspCore.h"
 #include "dsp/double/DftEntries.h"
-#include "dsp/spectral/tests/fft_reference.h"
+#include "testing/FftReference.h"
 
 namespace dcs {
 namespace {

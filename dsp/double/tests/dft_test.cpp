@@ -11,7 +11,7 @@
 #include "dsp/double/DftEntries.h"
 #include "dsp/double/DftMixedRadix.h"
 #include "dsp/spectral/FftEntries.h"
-#include "dsp/spectral/tests/fft_reference.h"
+#include "testing/FftReference.h"
 
 namespace dcs {
 namespace {

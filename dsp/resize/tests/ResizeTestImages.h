@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dsp/resize/ResizeTypes.h"
-#include "dsp/resize/tests/ResizeReference.h"
+#include "testing/ResizeReference.h"
 
 namespace dcs::resize_test {
 

@@ -11,8 +11,8 @@
 #include "dsp/resize/ResizeDriver.h"
 #include "dsp/resize/ResizeEntries.h"
 #include "dsp/resize/ResizeSuper.h"
-#include "dsp/resize/tests/ResizeReference.h"
 #include "dsp/resize/tests/ResizeTestImages.h"
+#include "testing/ResizeReference.h"
 
 namespace dcs {
 namespace {

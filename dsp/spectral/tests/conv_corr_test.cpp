@@ -17,7 +17,7 @@
 #include "dsp/spectral/SpectralPaths.h"
 #include "dsp/spectral/SpectralSpecCache.h"
 #include "dsp/spectral/SpectrumProducts.h"
-#include "dsp/spectral/tests/fft_reference.h"
+#include "testing/FftReference.h"
 
 namespace dcs {
 namespace {

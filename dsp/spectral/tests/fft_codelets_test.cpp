@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dsp/spectral/FftCodelets.h"
-#include "dsp/spectral/tests/fft_reference.h"
+#include "testing/FftReference.h"
 
 namespace dcs {
 namespace {

@@ -12,7 +12,7 @@
 #include "dsp/DspCore.h"
 #include "dsp/spectral/FftEntries.h"
 #include "dsp/spectral/FftReal32f.h"
-#include "dsp/spectral/tests/fft_reference.h"
+#include "testing/FftReference.h"
 
 namespace dcs {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "dsp/DspCore.h"
 #include "dsp/spectral/Fir.h"
-#include "dsp/spectral/tests/fft_reference.h"
+#include "testing/FftReference.h"
 
 namespace dcs {
 namespace {

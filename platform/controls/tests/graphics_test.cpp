@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "testing/HeadlessGui.h"
 
 #include "platform/base/Streams.h"
 #include "platform/classes/TextForm.h"

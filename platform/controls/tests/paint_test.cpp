@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "testing/HeadlessGui.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"

@@ -2,7 +2,7 @@
 // pixels, and looking at the result as PNG ($DCS_PNG_DIR).
 #pragma once
 
-#include "platform/controls/tests/Fixture.h"
+#include "testing/HeadlessGui.h"
 
 #include <cstdlib>
 #include <string>

@@ -6,7 +6,7 @@
 #include "ui/controls/SmoothToggleButton.h"
 #include "ui/controls/SmoothTrackBar.h"
 
-#include "platform/controls/tests/Fixture.h"
+#include "testing/HeadlessGui.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/base/IniFiles.h"
 #include "platform/classes/TextForm.h"
 #include "platform/controls/ImgList.h"
-#include "platform/controls/tests/Fixture.h"
+#include "testing/HeadlessGui.h"
 #include "ui/controls/GPGraphics.h"
 
 #include <gtest/gtest.h>

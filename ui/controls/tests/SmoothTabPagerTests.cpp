@@ -1,7 +1,7 @@
 #include "ui/controls/SmoothTabPager.h"
 
 #include "platform/classes/TextForm.h"
-#include "platform/controls/tests/Fixture.h"
+#include "testing/HeadlessGui.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     auto* label = Place<TSmoothLabel>(f.get(), TRect::Bounds(0, 0, 90, 40));
     label->SetName("lblTitle");
     label->Caption()->SetText("Essentials");
-    label->Caption()->SetLocation(plTopLeft);
+    label->Caption()->SetLocation(label::plTopLeft);
     label->Caption()->Font()->SetSize(14);
     auto* toggle = Place<TSmoothToggleButton>(f.get(), TRect::Bounds(0, 0, 90, 40));
     toggle->SetName("tg1");
@@ -68,7 +68,7 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     EXPECT_EQ(led2->Caption()->GradientType(), gtSolid);
     EXPECT_EQ(label2->Caption()->Text(), "Essentials");
     EXPECT_EQ(label2->CaptionShadow()->Text(), "Essentials");
-    EXPECT_EQ(label2->Caption()->Location(), plTopLeft);
+    EXPECT_EQ(label2->Caption()->Location(), label::plTopLeft);
     EXPECT_EQ(label2->Caption()->Font()->Size(), 14);
     EXPECT_EQ(toggle2->Caption(), "Preset 1");
     EXPECT_EQ(toggle2->GroupIndex(), 3);

@@ -2,7 +2,7 @@
 // the fakes say they should, and each resize repaints the form once.
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
-#include "platform/controls/tests/Fixture.h"
+#include "testing/HeadlessGui.h"
 #include "ui/resize/FormResizerAdapter.h"
 #include "ui/resize/tests/ResizeFakes.h"
 
