@@ -1,51 +1,34 @@
 #include "app/PresetTable.h"
 
 #include "platform/base/Environment.h"
+#include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Dialogs.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace dcs {
 
-namespace {
-
-[[noreturn]] void RaiseIo(const std::string& APath, int AError)
-{
-    throw EInOutError(APath + ": " + std::strerror(AError));
-}
-
-}  // namespace
-
 std::size_t ReadPresetTable(const std::string& APath, TFrequencyTable& ATable)
 {
-    const int fd = ::open(FileSystemPath(APath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return 0;
-        RaiseIo(APath, errno);
+    struct stat st {};
+    if (::stat(FileSystemPath(APath).c_str(), &st) != 0 && errno == ENOENT)
+        return 0;
+    try {
+        // The file stream opens without waiting and only a regular file: a FIFO with
+        // no writer, a device or a folder of that name is an error at once.
+        TFileStream file(APath, fmOpenRead);
+        // Straight into the table: a double cut by the end of the file keeps its low bytes.
+        const int64_t expected = std::min<int64_t>(file.Size(), int64_t(PresetTableBytes));
+        const int64_t done = file.Read(ATable.data(), int64_t(PresetTableBytes));
+        if (done < expected)
+            throw EInOutError(APath + ": read error");
+        return std::size_t(done);
+    } catch (const EFOpenError& e) {
+        throw EInOutError(e.Message());
     }
-    // Straight into the table: a double cut by the end of the file keeps its low bytes.
-    auto* dst = reinterpret_cast<char*>(ATable.data());
-    std::size_t done = 0;
-    while (done < PresetTableBytes) {
-        const ssize_t n = ::read(fd, dst + done, PresetTableBytes - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            RaiseIo(APath, error);
-        }
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    ::close(fd);
-    return done;
 }
 
 void LoadPresetTable(const std::string& APath, TFrequencyTable& ATable)

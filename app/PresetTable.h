@@ -26,8 +26,8 @@ static_assert(sizeof(TFrequencyTable) == PresetTableBytes);
 // Copies up to 9984 bytes of the file at APath into ATable from its start, unchanged,
 // and answers how many it copied. A missing file copies nothing and is no error; a
 // shorter file leaves the rest of the table as it was, a longer one is read no further.
-// Raises EInOutError when the file exists but cannot be opened or read (a folder of that
-// name, no permission).
+// Raises EInOutError, without waiting, when the file exists but cannot be opened or read:
+// a folder, FIFO or device of that name (a symbolic link to one included), no permission.
 std::size_t ReadPresetTable(const std::string& APath, TFrequencyTable& ATable);
 
 // Reads the table as start-up does: a failure is reported by the message box "Cannot

@@ -19,13 +19,15 @@ thread_local uint64_t tNewCalls = 0;
 // While true, the calling thread's global allocations fail (bad_alloc, or nil for the
 // nothrow forms); they are still counted.
 thread_local bool tFailNew = false;
+// The calling thread's global allocations of more bytes than this fail the same way.
+thread_local std::size_t tFailNewAbove = SIZE_MAX;
 
 namespace detail {
 inline void* CountedAllocate(std::size_t size, std::size_t align, bool nothrow)
 {
     ++tNewCalls;
     void* p = nullptr;
-    if (!tFailNew) {
+    if (!tFailNew && size <= tFailNewAbove) {
         if (size == 0)
             size = 1;
         p = align <= alignof(std::max_align_t) ? std::malloc(size)

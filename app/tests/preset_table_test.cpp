@@ -2,6 +2,7 @@
 #include "app/DemoPresets.h"
 #include "app/PresetTable.h"
 #include "platform/controls/Dialogs.h"
+#include "testing/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -74,18 +75,38 @@ TEST_F(PresetFile, BytesLandUnchangedAndTheRestStaysAsItWas)
     EXPECT_TRUE(Boxes.empty());
 }
 
-TEST_F(PresetFile, OnlyAnUnreadableFileIsReported)
+// Only a file that cannot be read is reported, and nothing waits: a FIFO with no writer
+// would hold start-up before any window, a link to /dev/zero would read zeros quietly.
+TEST_F(PresetFile, OnlyAnUnreadableFileIsReportedAndNothingWaits)
 {
-    TFrequencyTable t {};
-    LoadPresetTable(File.string(), t);  // missing: silent
-    EXPECT_TRUE(Boxes.empty());
-    fs::create_directory(File);
-    EXPECT_THROW(ReadPresetTable(File.string(), t), EInOutError);
-    LoadPresetTable(File.string(), t);
-    EXPECT_EQ(Boxes, std::vector<std::string> {"Cannot Open File!|ERROR|0"});
-    for (const auto& record : t)
-        for (double v : record)
-            EXPECT_EQ(v, 0.0);
+    std::vector<testing::THostileFile> cases = {
+        {"missing", [](const std::string&) {}},
+        {"link to nothing", [](const std::string& p) { fs::create_symlink("none", p); }},
+    };
+    cases.insert(cases.end(), testing::HostileFiles().begin(), testing::HostileFiles().end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(File);
+        c.Make(File.string());
+        const bool reported = fs::exists(fs::symlink_status(File)) && fs::exists(File);
+        Boxes.clear();
+        TFrequencyTable t {};
+        bool raised = false;
+        EXPECT_TRUE(testing::ReturnsAtOnce(File.string(), [&] {
+            LoadPresetTable(File.string(), t);
+            TFrequencyTable u {};
+            try {
+                ReadPresetTable(File.string(), u);
+            } catch (const EInOutError&) {
+                raised = true;
+            }
+        }));
+        EXPECT_EQ(Boxes, reported ? std::vector<std::string> {"Cannot Open File!|ERROR|0"} : std::vector<std::string> {});
+        EXPECT_EQ(raised, reported);
+        for (const auto& record : t)
+            for (double v : record)
+                EXPECT_EQ(v, 0.0);
+    }
 }
 
 TEST(PresetToneFrequency, EntriesNotAboveOneGiveTheUnplayableTone)

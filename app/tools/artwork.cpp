@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ constexpr Rgb kBackTop {0.17, 0.20, 0.25}, kBackBottom {0.09, 0.11, 0.14};
 TDecodedImage Render(int w, int h, const std::function<void(cairo_t*)>& ADraw)
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        throw std::runtime_error("cannot make a " + std::to_string(w) + " x " + std::to_string(h) + " surface");
+    }
     cairo_t* cr = cairo_create(s);
     ADraw(cr);
     cairo_destroy(cr);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace dcs {
 
@@ -47,7 +48,7 @@ void TAUAudioMixerChannelItem::DefineProperties(TFiler& Filer)
         [this](TReader& R) {
             R.ReadListBegin();
             while (!R.EndOfList())
-                SetCoefficient(double(R.ReadFloat()));
+                SetCoefficient(double(R.ReadFloatWithin(std::numeric_limits<double>::max(), "Real")));
             R.ReadListEnd();
         },
         nullptr, false);

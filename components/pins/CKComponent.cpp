@@ -72,10 +72,12 @@ void DefineFloatsProperty(TFiler& AFiler, TPersistent& AInstance)
         while (R.NextValue() == vaList) {
             R.ReadListBegin();
             const std::string name = R.ReadIdent();
-            const long double value = R.ReadFloat();
+            const TPropInfo* p = AInstance.ClassType()->FindProperty(name);
+            const bool known = p && p->Kind == TTypeKind::tkFloat && p->SetFloat;
+            // Refused as the property itself would refuse it.
+            const long double value = known ? R.ReadFloatWithin(p->FloatMax, p->TypeName) : R.ReadFloat();
             try {
-                const TPropInfo* p = AInstance.ClassType()->FindProperty(name);
-                if (p && p->Kind == TTypeKind::tkFloat && p->SetFloat)
+                if (known)
                     p->SetFloat(AInstance, static_cast<double>(value));
             } catch (const std::exception&) {
                 // A value the property refuses is skipped like an unknown name.

@@ -101,14 +101,23 @@ void WriteIdentAndDisplay(TWriter& W, const std::string& AIdent, const std::stri
     W.WriteListEnd();
 }
 
-// Only pins that carry a name can be found again when the form is read.
+// A stored identifier carries at most 255 bytes; a pin name made of long window and
+// component names may need more.
+bool FitsStoredIdent(const std::string& AName) { return AName.size() <= 255; }
+
+// Only pins that carry a name can be found again when the form is read. A place that a
+// list of an unnamed component keeps has none ("Form1..InputPins._Pin0"): the link is
+// stored by the list. A name longer than an identifier carries cannot be stored: such a
+// link is left out rather than making the whole window impossible to write.
 bool Nameable(TPNBasicPin* APin)
 {
     if (!APin)
         return false;
-    if (IsUnloadedPin(APin))
-        return true;
-    return APin->Owner() && !APin->Owner()->Name().empty();
+    if (IsUnloadedPin(APin)) {
+        const std::string& ident = static_cast<TPNUnloadedPin*>(APin)->IdentName();
+        return IsValidIdent(ident, true) && FitsStoredIdent(ident);
+    }
+    return APin->Owner() && !APin->Owner()->Name().empty() && FitsStoredIdent(APin->GetFullIdentName(true));
 }
 
 void WriteLinkEntry(TWriter& W, TPNBasicPin* APin, TPNBasicPin* AAfter)
@@ -336,10 +345,20 @@ std::string TPNPinList::Adjust(const std::string& AName)
 
 bool TPNPinList::HasLinkedPins()
 {
+    // Only what WritePins stores as more than nil: links to pins that cannot be named
+    // leave the list with nothing to store.
     int n = EntryCount();
     for (int i = 0; i < n; ++i) {
         TPNBasicPin* p = EntryPin(i);
-        if (p && !IsUnloadedPin(p) && p->IsConnected())
+        if (!p || IsUnloadedPin(p))
+            continue;
+        if (IsStateStored(p))
+            return true;
+        if (auto* source = dynamic_cast<TPNSourcePin*>(p); source && HasStoredSinks(source))
+            return true;
+        if (auto* multi = dynamic_cast<TPNMultiSinkPin*>(p); multi && HasStoredSinks(multi))
+            return true;
+        if (auto* sink = dynamic_cast<TPNSinkPin*>(p); sink && HasStoredSource(sink))
             return true;
     }
     return false;
@@ -519,7 +538,8 @@ void WriteStateValueOf(TWriter& W, TPNBasicPin* APin, const TPNDispatcherRef& AD
     W.WriteListBegin();
     W.WriteString(v.Name);
     for (auto& [ident, display] : v.Members)
-        WriteIdentAndDisplay(W, ident, display);
+        if (FitsStoredIdent(ident))
+            WriteIdentAndDisplay(W, ident, display);
     W.WriteListEnd();
 }
 

@@ -253,6 +253,11 @@ void TPNUnloadedPin::BeforeDestruction()
 }
 
 TPNPlaceholderHold::TPNPlaceholderHold(std::initializer_list<TPNBasicPin*> APins)
+    : TPNPlaceholderHold(std::span<TPNBasicPin* const>(APins.begin(), APins.size()))
+{
+}
+
+TPNPlaceholderHold::TPNPlaceholderHold(std::span<TPNBasicPin* const> APins)
 {
     for (TPNBasicPin* p : APins)
         if (IsUnloadedPin(p)) {
@@ -593,25 +598,34 @@ void TPNUnloadedPin::PopulatePinAndDestroy(TPNBasicPin* APin)
         records = FConnectedPins;
     }
     std::exception_ptr error;
-    for (size_t i = records.size(); i-- > 0;) {
-        if (!IsConnectedTo(records[i].Pin))
-            continue;  // that pin went away meanwhile
-        try {
-            TPNPlaceholderHold hold {records[i].Pin, records[i].NotifyAfterPin};
-            APin->ConnectAfter(records[i].Pin, records[i].NotifyAfterPin);
-            if (IsConnectedTo(records[i].Pin))
-                records[i].Pin->DisconnectFrom(this);
-        } catch (...) {
-            if (!error)
-                error = std::current_exception();
+    std::vector<TPNPlaceholderRef> orderings;
+    {
+        // Every record's placeholders stay until the whole move is done: a link moved
+        // later may drop one moved earlier (a sink takes one source), and that would
+        // free the earlier link's placeholders while the records still name them.
+        std::vector<TPNBasicPin*> held;
+        for (const TRecord& rec : records) {
+            held.push_back(rec.Pin);
+            held.push_back(rec.NotifyAfterPin);
+            orderings.push_back(PlaceholderRefOf(rec.NotifyAfterPin));
+        }
+        TPNPlaceholderHold hold(held);
+        for (size_t i = records.size(); i-- > 0;) {
+            if (!IsConnectedTo(records[i].Pin))
+                continue;  // that pin went away meanwhile
+            try {
+                APin->ConnectAfter(records[i].Pin, records[i].NotifyAfterPin);
+                if (IsConnectedTo(records[i].Pin))
+                    records[i].Pin->DisconnectFrom(this);
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
         }
     }
     FInRemove = false;
     // Whatever did not move goes; then the placeholder, unless a pin list still holds it
     // (the list hands it over itself).
-    std::vector<TPNPlaceholderRef> orderings;
-    for (const TRecord& rec : records)
-        orderings.push_back(PlaceholderRefOf(rec.NotifyAfterPin));
     try {
         Disconnect();  // ends by releasing the placeholder, which may free it
     } catch (...) {

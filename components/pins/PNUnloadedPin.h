@@ -11,6 +11,7 @@
 #include "components/pins/PNPins.h"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ std::string AdjustStoredName(const std::string& AName, const std::string& ASaved
 class TPNPlaceholderHold {
 public:
     explicit TPNPlaceholderHold(std::initializer_list<TPNBasicPin*> APins);
+    explicit TPNPlaceholderHold(std::span<TPNBasicPin* const> APins);
     ~TPNPlaceholderHold();
     TPNPlaceholderHold(const TPNPlaceholderHold&) = delete;
     TPNPlaceholderHold& operator=(const TPNPlaceholderHold&) = delete;

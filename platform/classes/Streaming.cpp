@@ -183,6 +183,15 @@ long double TReader::ReadFloat()
     ValueError(v, "float");
 }
 
+long double TReader::ReadFloatWithin(long double AMax, const std::string& ATypeName)
+{
+    // Narrowed into a smaller type, such a value would be an infinity no text holds.
+    const long double v = ReadFloat();
+    if (std::fabs(v) > AMax)
+        Error("Invalid property value: " + FloatToStr(v) + " is out of the range of " + ATypeName);
+    return v;
+}
+
 std::string TReader::ReadString()
 {
     CheckValue(vaString);
@@ -389,14 +398,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop)
     }
     case TTypeKind::tkBoolean: Prop.SetOrd(*Instance, ReadBoolean() ? 1 : 0); break;
     case TTypeKind::tkSet: Prop.SetOrd(*Instance, static_cast<int64_t>(ReadSet(*Prop.Enum))); break;
-    case TTypeKind::tkFloat: {
-        // Narrowed into a smaller type, such a value would be an infinity no text holds.
-        long double v = ReadFloat();
-        if (std::fabs(v) > Prop.FloatMax)
-            Error("Invalid property value: " + FloatToStr(v) + " is out of the range of " + Prop.TypeName);
-        Prop.SetFloat(*Instance, v);
-        break;
-    }
+    case TTypeKind::tkFloat: Prop.SetFloat(*Instance, ReadFloatWithin(Prop.FloatMax, Prop.TypeName)); break;
     case TTypeKind::tkString: Prop.SetStr(*Instance, ReadString()); break;
     case TTypeKind::tkClass: {
         TValueType v = ReadValue();

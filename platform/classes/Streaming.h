@@ -128,6 +128,9 @@ public:
     int32_t ReadInteger();
     int64_t ReadInt64();
     long double ReadFloat();
+    // A float for a value of type ATypeName that holds at most AMax in magnitude: a
+    // larger one, which would become an infinity there, is a read error.
+    long double ReadFloatWithin(long double AMax, const std::string& ATypeName);
     std::string ReadString();
     // Identifiers; True, False and nil read as those words.
     std::string ReadIdent();

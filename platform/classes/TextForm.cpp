@@ -557,6 +557,10 @@ private:
         std::string name = ExpectSymbol("a property name");
         if (name.size() > 255)
             Error("property name too long");
+        // Where an item's properties are read nothing else can start; written out, the
+        // word would begin an object.
+        if (SameText(name, "object"))
+            Error("'" + name + "' cannot name a property");
         W.WritePropName(name);
         ExpectChar('=');
         Value();

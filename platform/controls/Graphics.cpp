@@ -6,6 +6,7 @@
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/gdi/FontSystem.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/PictureFiles.h"
 
 #include <cairo.h>
 
@@ -116,6 +117,20 @@ void TFont::Assign(TPersistent* Source)
 // ---------------------------------------------------------------------------------
 // TGraphic
 
+namespace {
+
+// The surface cairo made, or null (the failed one destroyed) when it could not make it:
+// a graphic too large for a surface, or out of memory, is empty.
+cairo_surface_t* MadeOrNull(cairo_surface_t* S)
+{
+    if (cairo_surface_status(S) == CAIRO_STATUS_SUCCESS)
+        return S;
+    cairo_surface_destroy(S);
+    return nullptr;
+}
+
+}  // namespace
+
 TGraphic::~TGraphic()
 {
     if (FSurface)
@@ -146,7 +161,7 @@ void TGraphic::SetSize(int W, int H)
         SetSurface(nullptr);
         return;
     }
-    SetSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H));
+    SetSurface(MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)));
 }
 
 namespace {
@@ -168,13 +183,7 @@ uint32_t Premultiply(uint32_t Argb)
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& FileName)
-{
-    std::ifstream f(FileName, std::ios::binary);
-    if (!f)
-        throw EFOpenError("Cannot open file \"" + FileName + "\"");
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> ReadWholeFile(const std::string& FileName) { return imaging::ReadPictureFile(FileName); }
 
 uint32_t StraightPixel(uint32_t Premultiplied)
 {
@@ -192,11 +201,9 @@ bool TGraphic::DecodeToSurface(const uint8_t* Data, size_t Size)
     imaging::TDecodedImage img;
     if (!Data || imaging::DecodeImage(Data, Size, img) != imaging::TCodecResult::Ok)
         return false;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    cairo_surface_t* s = MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height));
+    if (!s)
         return false;
-    }
     cairo_surface_flush(s);
     uint8_t* px = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -244,9 +251,9 @@ void TGraphic::SaveToFile(const std::string& FileName) const
 void TGraphic::Assign(TPersistent* Source)
 {
     if (auto* g = As<TGraphic>(Source)) {
-        cairo_surface_t* copy = nullptr;
-        if (g->FSurface) {
-            copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g->Width(), g->Height());
+        cairo_surface_t* copy =
+            g->FSurface ? MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g->Width(), g->Height())) : nullptr;
+        if (copy) {
             cairo_t* cr = cairo_create(copy);
             cairo_set_source_surface(cr, g->FSurface, 0, 0);
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

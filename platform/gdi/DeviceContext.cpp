@@ -137,6 +137,10 @@ HDC CreateCompatibleDC(HDC)
 {
     auto* dc = new TDeviceContext;
     dc->OwnBitmap = new TBitmapObject(1, 1);
+    if (cairo_surface_status(dc->OwnBitmap->Surface) != CAIRO_STATUS_SUCCESS) {
+        delete dc;  // no memory even for one pixel
+        return nullptr;
+    }
     dc->State.Bitmap = dc->OwnBitmap;
     return dc;
 }

@@ -94,14 +94,17 @@ TThreadText& ThreadText()
 // Descriptions are reused: building one per paint shows up in the repaint profile.
 const PangoFontDescription* Description(const TFontSpec& f)
 {
-    std::string key = f.Family + '\n' + std::to_string(f.PixelSize) + char('0' + f.Bold) + char('0' + f.Italic);
+    // A size pango cannot hold (negative, NaN, past its units) would fail its checks and
+    // leave a font that cannot be drawn.
+    const double size = f.PixelSize > 0 ? std::min(f.PixelSize, kMaxFontPixels) : 0;
+    std::string key = f.Family + '\n' + std::to_string(size) + char('0' + f.Bold) + char('0' + f.Italic);
     auto& cache = ThreadText().Descriptions;
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, f.Family.c_str());
-    pango_font_description_set_absolute_size(d, f.PixelSize * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
     pango_font_description_set_weight(d, f.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d, f.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     if (cache.size() > 256) {

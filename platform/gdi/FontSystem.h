@@ -10,6 +10,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,14 @@ inline constexpr const char* DefaultFontFamily = "DejaVu Sans";
 // case-insensitive), or "" when there is none. Takes a lock (a shared cache).
 std::string ResolveFontFamily(std::string_view name);
 
+// Pango counts in 1/1024 pixel in an int, so extents beyond about two million pixels do
+// not fit; glyphs are drawn no taller than a surface can be.
+inline constexpr double kMaxPangoPixels = double(INT_MAX / PANGO_SCALE);
+inline constexpr double kMaxFontPixels = 32767;
+
 struct TFontSpec {
     std::string Family = DefaultFontFamily;  // a resolved, installed family
-    double PixelSize = 12.0;                 // em height in device pixels
+    double PixelSize = 12.0;                 // em height in device pixels, laid out within 0..kMaxFontPixels
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -53,6 +60,13 @@ PangoLayout* CreateTextLayout(const TFontSpec& font, std::string_view text, TPre
 void FontMetrics(const TFontSpec& font, double* ascent, double* descent);
 
 inline double FromPango(int units) { return double(units) / PANGO_SCALE; }
-inline int ToPango(double px) { return int(px * PANGO_SCALE + (px < 0 ? -0.5 : 0.5)); }
+// Rounded to the nearest unit, within what pango carries; NaN is 0.
+inline int ToPango(double px)
+{
+    if (!(px == px))
+        return 0;
+    px = std::clamp(px, -kMaxPangoPixels, kMaxPangoPixels);
+    return int(px * PANGO_SCALE + (px < 0 ? -0.5 : 0.5));
+}
 
 }  // namespace dcs::gdi

@@ -194,14 +194,15 @@ int DrawText(HDC dc, std::string_view text, TRect* rect, uint32_t format)
         : (format & DT_HIDEPREFIX)                 ? gdi::TPrefixMode::Hide
                                                    : gdi::TPrefixMode::Show;
     TLayout t(DcFont(dc), text, mode);
-    const int rw = rect->Width();
+    // In floating point: the sides of a rectangle as wide as int allows differ by more.
+    const double rw = double(rect->Right) - rect->Left, rh = double(rect->Bottom) - rect->Top;
     const bool single = format & DT_SINGLELINE;
     pango_layout_set_single_paragraph_mode(t.L, single);
     if ((format & DT_WORDBREAK) && !single && rw > 0) {
-        pango_layout_set_width(t.L, rw * PANGO_SCALE);
+        pango_layout_set_width(t.L, gdi::ToPango(rw));
         pango_layout_set_wrap(t.L, PANGO_WRAP_WORD_CHAR);
     } else if ((format & DT_END_ELLIPSIS) && rw > 0) {
-        pango_layout_set_width(t.L, rw * PANGO_SCALE);
+        pango_layout_set_width(t.L, gdi::ToPango(rw));
         pango_layout_set_ellipsize(t.L, PANGO_ELLIPSIZE_END);
     }
     PangoAlignment align = (format & DT_CENTER) ? PANGO_ALIGN_CENTER
@@ -227,14 +228,14 @@ int DrawText(HDC dc, std::string_view text, TRect* rect, uint32_t format)
     }
     double y = rect->Top;
     if (single && (format & DT_VCENTER))
-        y += (rect->Height() - th) / 2.0;
+        y += (rh - th) / 2.0;
     else if (single && (format & DT_BOTTOM))
-        y += rect->Height() - th;
+        y += rh - th;
     cairo_t* cr = gdi::BeginPaint(dc);
     if (!cr)
         return 0;
     if (!(format & DT_NOCLIP)) {
-        cairo_rectangle(cr, rect->Left, rect->Top, rw, rect->Height());
+        cairo_rectangle(cr, rect->Left, rect->Top, rw, rh);
         cairo_clip(cr);
     }
     x = std::round(x);

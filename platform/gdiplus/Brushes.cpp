@@ -91,6 +91,10 @@ struct THatch final : GpHatch, TBrushImpl {
     bool SetSource(cairo_t* cr, const cairo_matrix_t&, const cairo_matrix_t&) const override
     {
         cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        if (!SurfaceMade(tile)) {
+            cairo_surface_destroy(tile);
+            return false;
+        }
         auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tile));
         int stride = cairo_image_surface_get_stride(tile) / 4;
         uint32_t fore = Premultiply(Fore), back = Premultiply(Back);

@@ -416,6 +416,10 @@ Status GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region)
         return InvalidParameter;
     GpGraphicsImpl* g = G(graphics);
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(g->Width, 1), std::max(g->Height, 1));
+    if (!SurfaceMade(mask)) {
+        cairo_surface_destroy(mask);
+        return OutOfMemory;
+    }
     RasterizeRegion(mask, R(region)->Ops, g->VectorMatrix());
     {
         TPainter p(g);

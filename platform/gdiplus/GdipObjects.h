@@ -193,7 +193,14 @@ struct GpImageImpl : GpBitmap {
 };
 inline GpImageImpl* I(GpImage* i) { return static_cast<GpImageImpl*>(i); }
 inline const GpImageImpl* I(const GpImage* i) { return static_cast<const GpImageImpl*>(i); }
-// A new image of w x h with straight pixels (rows top-down, no padding).
+// True when cairo made the surface. One it could not make (a side past its limit, or no
+// memory) has no pixels: nothing may be read from or written to it.
+inline bool SurfaceMade(cairo_surface_t* s) { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+
+// A new transparent image of w x h; nil when the picture size rule refuses the size
+// or the surface cannot be made. Every image is made through these two.
+GpImageImpl* NewImage(int w, int h, PixelFormat format);
+// A new image of w x h with straight pixels (rows top-down, no padding); nil as NewImage.
 GpImageImpl* ImageFromStraight(int w, int h, const uint32_t* pixels, PixelFormat format);
 uint32_t Premultiply(uint32_t argb);
 uint32_t Unpremultiply(uint32_t pargb);

@@ -119,6 +119,11 @@ Status ApplyClip(GpGraphicsImpl* g, const std::vector<TRegionOp>& ops, CombineMo
     cairo_surface_t* shape = NewMask(g);
     RasterizeRegion(shape, ops, g->VectorMatrix());
     cairo_surface_t* mask = mode == CombineModeReplace ? cairo_surface_reference(shape) : CurrentMask(g);
+    if (!SurfaceMade(shape) || !SurfaceMade(mask)) {
+        cairo_surface_destroy(mask);
+        cairo_surface_destroy(shape);
+        return OutOfMemory;
+    }
     if (mode != CombineModeReplace)
         CombineMask(mask, shape, mode);
     SetMaskClip(g, mask);
@@ -256,6 +261,11 @@ Status GdipCreateFromHDC(HDC hdc, GpGraphics** graphics)
         g->S.ClipRect = r;
     } else if (clip) {
         cairo_surface_t* mask = NewMask(g);
+        if (!SurfaceMade(mask)) {
+            cairo_surface_destroy(mask);
+            delete g;
+            return OutOfMemory;
+        }
         cairo_t* cr = cairo_create(mask);
         for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
             cairo_rectangle_int_t r;
@@ -610,6 +620,10 @@ Status GdipTranslateClip(GpGraphics* graphics, REAL dx, REAL dy)
         return Ok;
     }
     cairo_surface_t* moved = NewMask(g);
+    if (!SurfaceMade(moved)) {
+        cairo_surface_destroy(moved);
+        return OutOfMemory;
+    }
     cairo_t* cr = cairo_create(moved);
     cairo_set_source_surface(cr, g->S.ClipMask, ix, iy);
     cairo_paint(cr);

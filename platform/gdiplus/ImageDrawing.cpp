@@ -68,6 +68,11 @@ Status GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL dstx, RE
     auto* attrs = static_cast<const GpImageAttributesImpl*>(imageAttributes);
     if (attrs && attrs->ColorKey) {
         cairo_surface_t* keyed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img->Width, img->Height);
+        if (!SurfaceMade(keyed)) {
+            cairo_surface_destroy(keyed);
+            cairo_surface_destroy(source);
+            return OutOfMemory;
+        }
         cairo_t* c = cairo_create(keyed);
         cairo_set_source_surface(c, source, 0, 0);
         cairo_paint(c);

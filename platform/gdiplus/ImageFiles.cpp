@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/PictureFiles.h"
 
 #include <cstring>
 #include <fstream>
@@ -87,6 +88,8 @@ Status Decode(const std::vector<uint8_t>& bytes, GpImage** image)
         Cache().Add(bytes, d);
     }
     GpImageImpl* img = ImageFromStraight(d->Width, d->Height, d->Pixels.data(), d->PixelFormat);
+    if (!img)
+        return OutOfMemory;
     img->RawFormat = d->RawFormat;
     img->DpiX = REAL(d->DpiX);
     img->DpiY = REAL(d->DpiY);
@@ -96,11 +99,14 @@ Status Decode(const std::vector<uint8_t>& bytes, GpImage** image)
 
 Status ReadFile(const WCHAR* filename, std::vector<uint8_t>& bytes)
 {
-    std::ifstream f(FromWide(filename, -1), std::ios::binary);
-    if (!f)
+    try {
+        bytes = imaging::ReadPictureFile(FromWide(filename, -1));
+    } catch (const EFOpenError&) {
         return FileNotFound;
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return f.bad() ? Win32Error : Ok;
+    } catch (const EOutOfMemory&) {
+        return OutOfMemory;
+    }
+    return Ok;
 }
 
 Status ReadStream(IStream* stream, std::vector<uint8_t>& bytes)
@@ -108,7 +114,7 @@ Status ReadStream(IStream* stream, std::vector<uint8_t>& bytes)
     uint64_t size = 0;
     if (stream->Seek(0, 2, &size) != S_OK || stream->Seek(0, 0, nullptr) != S_OK)
         return InvalidParameter;
-    if (size > (uint64_t(1) << 31))
+    if (size > uint64_t(imaging::kMaxPictureFileBytes))
         return OutOfMemory;
     bytes.resize(size_t(size));
     uint32_t got = 0;

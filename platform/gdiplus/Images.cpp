@@ -1,14 +1,14 @@
 #include "platform/gdiplus/GdipObjects.h"
 
+#include "platform/imaging/ImageCodecs.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace dcs::gdiplus {
 namespace {
 
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
-
-bool ValidDimensions(int64_t w, int64_t h) { return w > 0 && h > 0 && w * h <= kMaxPixels; }
+bool ValidDimensions(int64_t w, int64_t h) { return imaging::PictureSizeFits(w, h); }
 
 // The formats whose pixels can be handed over directly.
 int BytesPerPixel(PixelFormat f)
@@ -89,6 +89,8 @@ GpImageImpl* CopyArea(const GpImageImpl& src, int x, int y, int w, int h, PixelF
         std::copy_n(all.begin() + ptrdiff_t(size_t(y + r) * size_t(src.Width) + size_t(x)), w,
                     part.begin() + ptrdiff_t(size_t(r) * size_t(w)));
     GpImageImpl* img = ImageFromStraight(w, h, part.data(), format);
+    if (!img)
+        return nullptr;
     img->RawFormat = src.RawFormat;
     img->DpiX = src.DpiX;
     img->DpiY = src.DpiY;
@@ -148,9 +150,23 @@ void GpImageImpl::SetStraightPixel(int x, int y, uint32_t argb)
 
 void GpImageImpl::SurfaceChanging() { Straight.clear(); }
 
+GpImageImpl* NewImage(int w, int h, PixelFormat format)
+{
+    if (!ValidDimensions(w, h))
+        return nullptr;
+    auto* img = new GpImageImpl(w, h, format);
+    if (!SurfaceMade(img->Surface)) {
+        delete img;
+        return nullptr;
+    }
+    return img;
+}
+
 GpImageImpl* ImageFromStraight(int w, int h, const uint32_t* pixels, PixelFormat format)
 {
-    auto* img = new GpImageImpl(w, h, format);
+    GpImageImpl* img = NewImage(w, h, format);
+    if (!img)
+        return nullptr;
     img->Straight.assign(pixels, pixels + size_t(w) * size_t(h));
     // Formats without an alpha channel hold opaque pixels; palettes may be transparent.
     bool opaque = !(format & 0x40000) && !(format & 0x10000);
@@ -175,13 +191,8 @@ Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat 
     if (scan0 && (stride % 4 != 0 || std::abs(int64_t(stride)) < int64_t(width) * bpp))
         return InvalidParameter;
     if (!scan0) {
-        auto* img = new GpImageImpl(width, height, format);
-        if (cairo_surface_status(img->Surface) != CAIRO_STATUS_SUCCESS) {
-            delete img;
-            return OutOfMemory;
-        }
-        *bitmap = img;
-        return Ok;
+        *bitmap = NewImage(width, height, format);
+        return *bitmap ? Ok : OutOfMemory;
     }
     std::vector<uint32_t> px(size_t(width) * size_t(height));
     for (INT y = 0; y < height; ++y) {
@@ -190,7 +201,7 @@ Status GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat 
             px[size_t(y) * size_t(width) + size_t(x)] = ReadPixel(row + ptrdiff_t(x) * bpp, format);
     }
     *bitmap = ImageFromStraight(width, height, px.data(), format);
-    return Ok;
+    return *bitmap ? Ok : OutOfMemory;
 }
 
 Status GdipCreateBitmapFromGraphics(INT width, INT height, GpGraphics* target, GpBitmap** bitmap)
@@ -207,13 +218,15 @@ Status GdipCreateBitmapFromHBITMAP(HBITMAP hbm, void*, GpBitmap** bitmap)
     int stride = 0;
     const uint32_t* bits = GetBitmapBits32(hbm, &stride);
     TSize size = GetBitmapSize(hbm);
+    if (!ValidDimensions(size.cx, size.cy))
+        return InvalidParameter;
     std::vector<uint32_t> px(size_t(size.cx) * size_t(size.cy));
     for (int y = 0; y < size.cy; ++y)
         for (int x = 0; x < size.cx; ++x)
             px[size_t(y) * size_t(size.cx) + size_t(x)] =
                 Unpremultiply(bits[size_t(y) * size_t(stride / 4) + size_t(x)]);
     *bitmap = ImageFromStraight(size.cx, size.cy, px.data(), PixelFormat32bppRGB);
-    return Ok;
+    return *bitmap ? Ok : OutOfMemory;
 }
 
 Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbmReturn, ARGB background)
@@ -240,7 +253,7 @@ Status GdipCloneImage(GpImage* image, GpImage** cloneImage)
         return InvalidParameter;
     const GpImageImpl* src = I(image);
     *cloneImage = CopyArea(*src, 0, 0, src->Width, src->Height, src->Format);
-    return Ok;
+    return *cloneImage ? Ok : OutOfMemory;
 }
 
 Status GdipCloneBitmapArea(REAL x, REAL y, REAL width, REAL height, PixelFormat format, GpBitmap* srcBitmap,
@@ -261,7 +274,7 @@ Status GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, PixelFormat for
     if (int64_t(x) + width > src->Width || int64_t(y) + height > src->Height)
         return InvalidParameter;
     *dstBitmap = CopyArea(*src, x, y, width, height, format ? format : src->Format);
-    return Ok;
+    return *dstBitmap ? Ok : OutOfMemory;
 }
 
 Status GdipDisposeImage(GpImage* image)
@@ -365,7 +378,9 @@ Status GdipGetImageThumbnail(GpImage* image, UINT thumbWidth, UINT thumbHeight, 
     UINT w = thumbWidth ? thumbWidth : 120, h = thumbHeight ? thumbHeight : 120;
     if (!ValidDimensions(w, h))
         return InvalidParameter;
-    auto* img = new GpImageImpl(int(w), int(h), PixelFormat32bppPARGB);
+    GpImageImpl* img = NewImage(int(w), int(h), PixelFormat32bppPARGB);
+    if (!img)
+        return OutOfMemory;
     cairo_t* cr = cairo_create(img->Surface);
     cairo_scale(cr, double(w) / src->Width, double(h) / src->Height);
     cairo_set_source_surface(cr, src->Surface, 0, 0);
@@ -414,6 +429,8 @@ Status GdipImageRotateFlip(GpImage* image, RotateFlipType rfType)
             dst[size_t(y) * size_t(nw) + size_t(x)] = src[size_t(sy) * size_t(w) + size_t(sx)];
         }
     GpImageImpl* turned = ImageFromStraight(nw, nh, dst.data(), img->Format);
+    if (!turned)
+        return OutOfMemory;
     std::swap(img->Surface, turned->Surface);
     std::swap(img->Straight, turned->Straight);
     img->Width = nw;

@@ -182,6 +182,7 @@ void AppendPath(cairo_t* cr, const GpPathImpl& path)
 
 std::vector<std::vector<GpPointF>> FlattenPath(const GpPathImpl& path)
 {
+    // A scratch surface for cairo's path calls; one in error yields no path.
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(s);
     cairo_set_tolerance(cr, 0.05);
@@ -590,6 +591,10 @@ Status GdipIsVisiblePathPoint(GpPath* path, REAL x, REAL y, GpGraphics*, BOOL* r
     if (!path || !result || !AllFinite(x, y))
         return InvalidParameter;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    if (!SurfaceMade(s)) {
+        cairo_surface_destroy(s);
+        return OutOfMemory;
+    }
     cairo_t* cr = cairo_create(s);
     AppendPath(cr, *P(path));
     *result = cairo_in_fill(cr, x, y);

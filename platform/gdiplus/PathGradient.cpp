@@ -201,6 +201,10 @@ struct TPathGradient final : GpPathGradient, TBrushImpl {
         if (cairo_surface_t* hit = Cache().Find(key))
             return hit;
         cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (!SurfaceMade(pic)) {
+            cairo_surface_destroy(pic);
+            return nullptr;
+        }
         cairo_t* c = cairo_create(pic);
         cairo_set_matrix(c, &local);
         AppendPath(c, Path);

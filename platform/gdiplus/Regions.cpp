@@ -95,7 +95,8 @@ struct TRaster {
     }
 };
 
-void Rasterize(const GpRegionImpl& r, TRaster& out)
+// False when the mask cannot be made.
+bool Rasterize(const GpRegionImpl& r, TRaster& out)
 {
     double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
     out.Finite = Bounds(r.Ops, x0, y0, x1, y1);
@@ -108,10 +109,13 @@ void Rasterize(const GpRegionImpl& r, TRaster& out)
     out.W = std::min(int(std::ceil(x1)) + 2 - out.Ox, 1 << 14);
     out.H = std::min(int(std::ceil(y1)) + 2 - out.Oy, 1 << 14);
     out.Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, out.W, out.H);
+    if (!SurfaceMade(out.Mask))
+        return false;
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, -out.Ox + 0.5, -out.Oy + 0.5);
     RasterizeRegion(out.Mask, r.Ops, m);
     cairo_surface_flush(out.Mask);
+    return true;
 }
 
 Status Combine(GpRegion* region, TRegionOp op, CombineMode mode)
@@ -145,6 +149,13 @@ void RasterizeRegion(cairo_surface_t* mask, const std::vector<TRegionOp>& ops, c
     cairo_paint(cr);
     for (const TRegionOp& op : ops) {
         cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        if (!SurfaceMade(shape)) {
+            // No room for the shape: the region is left empty rather than half combined.
+            cairo_surface_destroy(shape);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            break;
+        }
         if (op.Kind == TRegionOp::TKind::Region)
             RasterizeRegion(shape, *op.Region, toDevice);
         else
@@ -278,7 +289,8 @@ Status GdipGetRegionBounds(GpRegion* region, GpGraphics*, GpRectF* rect)
     if (!region || !rect)
         return InvalidParameter;
     TRaster r;
-    Rasterize(*R(region), r);
+    if (!Rasterize(*R(region), r))
+        return OutOfMemory;
     const uint8_t* data = cairo_image_surface_get_data(r.Mask);
     int stride = cairo_image_surface_get_stride(r.Mask);
     int minX = r.W, minY = r.H, maxX = -1, maxY = -1;
@@ -324,6 +336,10 @@ Status GdipIsVisibleRegionPoint(GpRegion* region, REAL x, REAL y, GpGraphics*, B
     if (!region || !result || !AllFinite(x, y))
         return InvalidParameter;
     cairo_surface_t* px = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    if (!SurfaceMade(px)) {
+        cairo_surface_destroy(px);
+        return OutOfMemory;
+    }
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, -x + 0.5, -y + 0.5);
     RasterizeRegion(px, R(region)->Ops, m);

@@ -546,6 +546,10 @@ Status GdipAddPathString(GpPath* path, const WCHAR* string, INT length, const Gp
     TText t;
     Layout(t, Spec(Family(family)->Family, emSize, style), text, *layoutRect, FormatOrDefault(format));
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    if (!SurfaceMade(s)) {
+        cairo_surface_destroy(s);
+        return OutOfMemory;
+    }
     cairo_t* cr = cairo_create(s);
     cairo_move_to(cr, t.DrawX, t.DrawY);
     pango_cairo_layout_path(cr, t.L);

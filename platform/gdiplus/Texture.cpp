@@ -25,7 +25,8 @@ struct TTexture final : GpTexture, TBrushImpl {
     BrushType Type() const override { return BrushTypeTextureFill; }
     GpBrush* Clone() const override { return new TTexture(*this); }
 
-    void Prepare()
+    // False when the doubled tile cannot be made: the brush then paints nothing.
+    bool Prepare()
     {
         if (Paint)
             cairo_surface_destroy(Paint);
@@ -33,9 +34,11 @@ struct TTexture final : GpTexture, TBrushImpl {
         bool fx = Wrap == WrapModeTileFlipX, fy = Wrap == WrapModeTileFlipY;
         if (!fx && !fy) {
             Paint = cairo_surface_reference(Tile);
-            return;
+            return true;
         }
         Paint = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fx ? 2 * w : w, fy ? 2 * h : h);
+        if (cairo_surface_status(Paint) != CAIRO_STATUS_SUCCESS)
+            return false;
         cairo_t* cr = cairo_create(Paint);
         cairo_set_source_surface(cr, Tile, 0, 0);
         cairo_paint(cr);
@@ -44,11 +47,12 @@ struct TTexture final : GpTexture, TBrushImpl {
         cairo_set_source_surface(cr, Tile, 0, 0);
         cairo_paint(cr);
         cairo_destroy(cr);
+        return true;
     }
 
     bool SetSource(cairo_t* cr, const cairo_matrix_t&, const cairo_matrix_t& grid) const override
     {
-        if (!Invertible(Transform))
+        if (!Invertible(Transform) || cairo_surface_status(Paint) != CAIRO_STATUS_SUCCESS)
             return false;
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(Paint);
         cairo_pattern_set_extend(pat,
@@ -89,6 +93,10 @@ Status Make(GpImage* image, WrapMode wrap, const GpImageAttributes* attrs, doubl
     auto* t = new TTexture;
     t->Wrap = wrap;
     t->Tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+    if (cairo_surface_status(t->Tile) != CAIRO_STATUS_SUCCESS) {
+        delete t;
+        return OutOfMemory;
+    }
     cairo_t* cr = cairo_create(t->Tile);
     cairo_set_source_surface(cr, img->Surface, -ix, -iy);
     cairo_paint(cr);
@@ -96,7 +104,10 @@ Status Make(GpImage* image, WrapMode wrap, const GpImageAttributes* attrs, doubl
     auto* a = static_cast<const GpImageAttributesImpl*>(attrs);
     if (a && a->ColorKey)
         ApplyColorKey(t->Tile, *a);
-    t->Prepare();
+    if (!t->Prepare()) {
+        delete t;
+        return OutOfMemory;
+    }
     *texture = t;
     return Ok;
 }
@@ -146,7 +157,9 @@ Status GdipGetTextureImage(GpTexture* brush, GpImage** image)
     if (!t || !image)
         return InvalidParameter;
     int w = cairo_image_surface_get_width(t->Tile), h = cairo_image_surface_get_height(t->Tile);
-    auto* img = new GpImageImpl(w, h, PixelFormat32bppARGB);
+    GpImageImpl* img = NewImage(w, h, PixelFormat32bppARGB);
+    if (!img)
+        return OutOfMemory;
     cairo_t* cr = cairo_create(img->Surface);
     cairo_set_source_surface(cr, t->Tile, 0, 0);
     cairo_paint(cr);
@@ -210,8 +223,7 @@ Status GdipSetTextureWrapMode(GpTexture* brush, WrapMode wrapmode)
     if (!t || wrapmode < WrapModeTile || wrapmode > WrapModeClamp)
         return InvalidParameter;
     t->Wrap = wrapmode;
-    t->Prepare();
-    return Ok;
+    return t->Prepare() ? Ok : OutOfMemory;
 }
 
 Status GdipGetTextureWrapMode(GpTexture* brush, WrapMode* wrapmode)

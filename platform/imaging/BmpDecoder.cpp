@@ -211,7 +211,7 @@ TCodecResult DecodeRows(const TDib& d, const uint8_t* bits, size_t available, TD
     uint64_t stride = RowStride(d.Width, d.Bits);
     if (stride * uint64_t(d.Height) > available)
         return TCodecResult::Corrupt;
-    if (auto r = AllocatePixels(out, d.Width, d.Height); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, d.Width, d.Height, available); r != TCodecResult::Ok)
         return r;
     for (int64_t row = 0; row < d.Height; ++row) {
         int64_t y = d.TopDown ? row : d.Height - 1 - row;
@@ -221,10 +221,11 @@ TCodecResult DecodeRows(const TDib& d, const uint8_t* bits, size_t available, TD
 }
 
 // Run-length coded rows, bottom-up. Pixels the runs skip stay transparent. Every step
-// consumes input, so the loop ends with the data.
+// consumes input, so the loop ends with the data. The escapes can leave any number of
+// pixels blank, so the size is weighed against the run data alone.
 TCodecResult DecodeRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage& out)
 {
-    if (auto r = AllocatePixels(out, d.Width, d.Height); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, d.Width, d.Height, n); r != TCodecResult::Ok)
         return r;
     const bool rle8 = d.Compression == BI_RLE8;
     int64_t x = 0, y = 0;

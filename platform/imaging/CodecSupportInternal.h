@@ -1,4 +1,4 @@
-// What every decoder shares: the size limits that keep hostile headers from asking
+// What every decoder shares: the allocation that keeps hostile headers from asking
 // for huge buffers, bounds-free byte readers for already-checked offsets, and the
 // entry points of the individual formats behind DecodeImage and EncodeImage.
 #pragma once
@@ -11,13 +11,10 @@
 
 namespace dcs::imaging::detail {
 
-// A side may be long (a 70000-pixel strip is a legal picture), the area may not.
-inline constexpr int64_t kMaxImageSide = int64_t(1) << 20;
-inline constexpr int64_t kMaxImagePixels = int64_t(1) << 25;
-
-// Checks the size against the limits, then sets Width, Height and a zeroed pixel
-// buffer. Corrupt for a size out of range, OutOfMemory when allocation fails.
-TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height);
+// Checks the size against the picture size rule for `encodedBytes` of input, then sets
+// Width, Height and a zeroed pixel buffer. Corrupt for a size the rule refuses,
+// OutOfMemory when allocation fails.
+TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t encodedBytes);
 
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Le32(const uint8_t* p)

@@ -249,7 +249,7 @@ TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
 
     // The picture is the logical screen, grown when the frame reaches past it.
     if (auto r = AllocatePixels(out, std::max(screenWidth, frame.Left + frame.Width),
-                                std::max(screenHeight, frame.Top + frame.Height));
+                                std::max(screenHeight, frame.Top + frame.Height), size);
         r != TCodecResult::Ok)
         return r;
     TRowOrder rows(frame.Height, frame.Interlaced);

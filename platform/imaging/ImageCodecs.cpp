@@ -13,11 +13,10 @@ namespace dcs::imaging {
 
 namespace detail {
 
-TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height)
+TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t encodedBytes)
 {
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
-        width * height > kMaxImagePixels)
-        return TCodecResult::Corrupt;
+    if (auto r = CheckDecodedSize(width, height, encodedBytes); r != TCodecResult::Ok)
+        return r;
     try {
         out.Pixels.assign(size_t(width * height), 0u);
     } catch (const std::bad_alloc&) {
@@ -38,6 +37,21 @@ uint32_t PixelsPerMetre(double dpi)
 }
 
 }  // namespace detail
+
+bool PictureSizeFits(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height <= kMaxPicturePixels;
+}
+
+TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t encodedBytes)
+{
+    // Past the cap every input is large enough: clamping keeps the product in range.
+    const uint64_t bytes = std::min<uint64_t>(encodedBytes, uint64_t(kMaxPicturePixels));
+    if (!PictureSizeFits(width, height) || uint64_t(width * height) > bytes * uint64_t(kMaxPixelsPerEncodedByte))
+        return TCodecResult::Corrupt;
+    return TCodecResult::Ok;
+}
 
 TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat)
 {
@@ -107,8 +121,8 @@ const std::vector<TEncoderInfo>& Encoders()
 TCodecResult EncodeImage(const TDecodedImage& image, const TGUID& encoderClsid, std::vector<uint8_t>& out,
                          int jpegQuality)
 {
-    if (image.Width <= 0 || image.Height <= 0 || image.Width > detail::kMaxImageSide ||
-        image.Height > detail::kMaxImageSide || image.Pixels.size() != size_t(image.Width) * size_t(image.Height))
+    if (!PictureSizeFits(image.Width, image.Height) ||
+        image.Pixels.size() != size_t(image.Width) * size_t(image.Height))
         return TCodecResult::Corrupt;
     std::vector<uint8_t> bytes;
     TCodecResult r;

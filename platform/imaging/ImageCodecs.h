@@ -36,6 +36,21 @@ struct TDecodedImage {
     double DpiY = 96.0;
 };
 
+// The one size rule for pictures, decoded or made: both sides from 1 to
+// kMaxPictureSide (what a drawing surface holds) and at most kMaxPicturePixels. A
+// decoder also refuses more than kMaxPixelsPerEncodedByte pixels per byte of its input:
+// twice what the densest coding (1-bit pixels at deflate's 1032:1) yields, so only a
+// header that asks for pixels its data cannot plausibly fill (runs that end the
+// bitmap at once, a logical screen around one small frame) is refused.
+inline constexpr int64_t kMaxPictureSide = 32767;
+inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;  // 128 MiB of 32-bit pixels
+inline constexpr int64_t kMaxPixelsPerEncodedByte = 16384;
+
+bool PictureSizeFits(int64_t width, int64_t height);
+// What every decoder asks before it allocates; Corrupt when the rule refuses the size.
+// New decoders call it too.
+TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t encodedBytes);
+
 // Which container the bytes hold (by signature), or UnknownFormat.
 TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat);
 

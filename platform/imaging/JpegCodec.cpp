@@ -96,9 +96,8 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, jpeg_progr
     if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
         return TCodecResult::Corrupt;
     const int64_t width = c.image_width, height = c.image_height;
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
-        width * height > kMaxImagePixels)
-        return TCodecResult::Corrupt;
+    if (auto r = CheckDecodedSize(width, height, size); r != TCodecResult::Ok)
+        return r;
 
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     out.PixelFormat = cmyk                    ? PixelFormat32bppCMYK

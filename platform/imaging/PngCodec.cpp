@@ -72,7 +72,7 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
 {
     if (setjmp(png_jmpbuf(png)))
         return TCodecResult::Corrupt;
-    png_set_user_limits(png, uint32_t(kMaxImageSide), uint32_t(kMaxImageSide));
+    png_set_user_limits(png, uint32_t(kMaxPictureSide), uint32_t(kMaxPictureSide));
     png_set_chunk_malloc_max(png, 16u << 20);
     png_read_info(png, info);
 
@@ -95,7 +95,7 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return TCodecResult::Unsupported;
 
-    if (auto r = AllocatePixels(out, width, height); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, width, height, size); r != TCodecResult::Ok)
         return r;
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)

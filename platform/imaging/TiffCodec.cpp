@@ -174,10 +174,12 @@ TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)
     TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     // The size first, before anything is made for it: a picture the data cannot fill is
-    // no picture.
+    // no picture. The shared rule bounds both sides, so the product below stays in range.
+    if (auto r = CheckDecodedSize(width, height, size); r != TCodecResult::Ok)
+        return r;
     if (int64_t(width) * int64_t(height) > int64_t(size) * kMaxPixelsPerByte)
         return TCodecResult::Corrupt;
-    if (auto r = AllocatePixels(out, width, height); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, width, height, size); r != TCodecResult::Ok)
         return r;
 
     bool alpha = extraCount > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);

@@ -10,6 +10,7 @@
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/SmGDIPPicture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -98,6 +99,14 @@ public:
     Type Name() const { return F##Name; }                                                                              \
     void Set##Name(Type Value) { SetValue(F##Name, Value); }
 
+// Border width, rounding and shadow offset are kept within what a surface can hold
+// (+-32767 pixels): a value read from a hostile INI file or form then never takes the
+// sums the painting makes of them out of range.
+inline constexpr int kMaxFillPixels = 32767;
+#define DCS_FILL_PIXELS_PROPERTY(Name)                                                                                 \
+    int Name() const { return F##Name; }                                                                               \
+    void Set##Name(int Value) { SetValue(F##Name, std::clamp(Value, -kMaxFillPixels, kMaxFillPixels)); }
+
 class TGDIPFill : public TPersistent {
     DCS_CLASS(TGDIPFill, TPersistent)
 
@@ -136,11 +145,11 @@ class TGDIPFill : public TPersistent {
     DCS_FILL_PROPERTY(uint8_t, OpacityMirrorTo)
     DCS_FILL_PROPERTY(TColor, BorderColor)
     DCS_FILL_PROPERTY(uint8_t, BorderOpacity)
-    DCS_FILL_PROPERTY(int, BorderWidth)
-    DCS_FILL_PROPERTY(int, Rounding)
+    DCS_FILL_PIXELS_PROPERTY(BorderWidth)
+    DCS_FILL_PIXELS_PROPERTY(Rounding)
     DCS_FILL_PROPERTY(TFillRoundingType, RoundingType)
     DCS_FILL_PROPERTY(TColor, ShadowColor)
-    DCS_FILL_PROPERTY(int, ShadowOffset)
+    DCS_FILL_PIXELS_PROPERTY(ShadowOffset)
     DCS_FILL_PROPERTY(TShadowType, ShadowType)
     DCS_FILL_PROPERTY(int, Angle)
     TNotifyEvent OnChange;

@@ -44,6 +44,8 @@ void ReplaceAllNoCase(std::string& Text, const std::string& Ref, const std::stri
     }
 }
 
+constexpr int kMaxHtmlFontSize = 32767;
+
 // Leading integer: sign and digits up to the first other character; false without digits.
 bool ReadNumber(const std::string& s, int& Value)
 {
@@ -510,7 +512,9 @@ bool THtmlEngine::Tag(TPass Pass, const std::string& T, const TRect& LR, TLine& 
         int n = 0;
         if (has && ReadNumber(v, n)) {
             static const int sizes[] = {8, 10, 12, 14, 16};
-            Cur.Size = n >= 1 && n <= 5 ? sizes[n - 1] : n;
+            // No glyph is drawn taller than a surface can be; a larger size only makes
+            // the measured lines overflow.
+            Cur.Size = n >= 1 && n <= 5 ? sizes[n - 1] : std::min(n, kMaxHtmlFontSize);
         }
         v = Attr(T, "BGCOLOR", &has);
         if (draw && has) {

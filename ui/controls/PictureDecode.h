@@ -4,6 +4,7 @@
 
 #include "platform/base/Streams.h"
 #include "platform/gdiplus/MemoryStream.h"
+#include "platform/imaging/PictureFiles.h"
 #include "ui/controls/SmGDIP.h"
 
 #include <algorithm>
@@ -47,14 +48,9 @@ inline std::vector<uint8_t> ReadRestBytes(TStream& Stream)
     bytes.resize(size_t(Stream.Read(bytes.data(), int64_t(bytes.size()))));
     return bytes;
 }
-// Raises the stream's open error when the file cannot be read.
-inline std::vector<uint8_t> ReadFileBytes(const std::string& FileName)
-{
-    TMemoryStream m;
-    m.LoadFromFile(FileName);
-    const auto* p = static_cast<const uint8_t*>(m.Memory());
-    return std::vector<uint8_t>(p, p + m.Size());
-}
+// Raises the stream's open error when the file cannot be read (at once for a FIFO,
+// device or folder), and EOutOfMemory when it is larger than any picture file.
+inline std::vector<uint8_t> ReadFileBytes(const std::string& FileName) { return imaging::ReadPictureFile(FileName); }
 inline void WriteBytes(TStream* Stream, const std::vector<uint8_t>& Data)
 {
     if (Stream && !Data.empty())

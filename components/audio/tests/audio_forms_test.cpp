@@ -66,5 +66,23 @@ TEST_F(AudioForms, FormerPropertiesAreReadAndLinksMade)
     EXPECT_NE(text.find("Coefficient = 0.25"), std::string::npos) << text;
 }
 
+// A former coefficient no double holds would be kept as an infinity that no window can
+// write: it is a read error, as for the coefficient itself.
+TEST_F(AudioForms, FormerCoefficientsBeyondADoubleAreReadErrors)
+{
+    for (const char* coef : {"(1e4000L)", "(-1e4000L)", "(0.5 2e308L)"}) {
+        TOwned<TTestWindow> root(Create<TTestWindow>(nullptr));
+        EXPECT_THROW(ReadComponentFromText(std::string("object Form1: TTestWindow\n"
+                                                       "  object mix: TAUAudioMixer\n"
+                                                       "    Channels = <\n"
+                                                       "      item\n"
+                                                       "        CoefData = ") +
+                                               coef + "\n      end>\n  end\nend\n",
+                                           root.get()),
+                     EReadError)
+            << coef;
+    }
+}
+
 }  // namespace
 }  // namespace dcs

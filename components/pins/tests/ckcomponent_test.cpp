@@ -206,14 +206,18 @@ TEST(CKComponentFloats, UnknownNamesAreSkippedAndTheTextFormShowsTheList)
     EXPECT_NE(ComponentToText(root.get()).find("_Floats = ((Asymmetry 0.0) (Phase 0.0))"), std::string::npos)
         << ComponentToText(root.get());
 
-    TOwned<TTestWindow> bad(Create<TTestWindow>(nullptr));
-    EXPECT_THROW(ReadComponentFromText("object Form1: TTestWindow\n"
-                                       "  object sg1: TToneGen\n"
-                                       "    _Floats = ((Phase 0.0) 5)\n"
-                                       "  end\n"
-                                       "end\n",
-                                       bad.get()),
-                 EReadError);
+    // Malformed lists, and values no double holds (they would be kept as infinities that
+    // no window can write), are read errors as for the property itself.
+    for (const char* floats : {"((Phase 0.0) 5)", "((Phase 1e4000L))", "((Phase -1e4000L))", "((Phase 0.0) (Phase 2e308L))"}) {
+        TOwned<TTestWindow> bad(Create<TTestWindow>(nullptr));
+        EXPECT_THROW(ReadComponentFromText(std::string("object Form1: TTestWindow\n"
+                                                       "  object sg1: TToneGen\n"
+                                                       "    _Floats = ") +
+                                               floats + "\n  end\nend\n",
+                                           bad.get()),
+                     EReadError)
+            << floats;
+    }
 }
 
 TEST(CKComponentReady, RunsOnceWhenComplete)

@@ -288,6 +288,50 @@ end
     (void)form;
 }
 
+// An unnamed component's list holds its places under no name of its own: links into them
+// are stored from the list's side only, so the window can be written and reads back.
+TEST_F(PinListTest, LinksIntoTheListOfAnUnnamedComponentAreStoredFromItsSide)
+{
+    TComponent* form = Load(R"(object Form1: TPLForm
+  object g1: TPLGen
+  end
+  object TPLMixer
+    InputPins.Pins = (Form1.g1.OutputPin)
+  end
+end
+)");
+    const std::string written = ComponentToText(form);
+    EXPECT_EQ(written.find(".."), std::string::npos) << written;
+    FreeRoot(form);
+    TComponent* again = Load(written);
+    EXPECT_EQ(ComponentToText(again), written);
+}
+
+// A window saved as Form1 and read under a name so long that its pins' names pass what a
+// stored identifier carries (255 bytes) is written without those links rather than not
+// at all.
+TEST_F(PinListTest, LinksWhoseNamesNoIdentifierCarriesAreLeftOut)
+{
+    const std::string root = "Form" + std::string(240, '5');
+    TComponent* form = Load("object " + root + ": TPLForm\n"
+                            "  object g1: TPLGen\n"
+                            "    OutputPin.Form = Form1\n"
+                            "    OutputPin.SinkPins = (Form1.out.InputPin (Form1.mixer.InputPins._Pin0 Form1.x.a))\n"
+                            "  end\n"
+                            "  object out: TPLOut\n"
+                            "  end\n"
+                            "  object mixer: TPLMixer\n"
+                            "    Channels = <\n"
+                            "      item\n"
+                            "      end>\n"
+                            "  end\n"
+                            "end\n");
+    const std::string written = ComponentToText(form);
+    FreeRoot(form);
+    TComponent* again = Load(written);
+    EXPECT_EQ(ComponentToText(again), written);
+}
+
 TEST_F(PinListTest, MalformedLinksRaiseAStreamErrorAndLeaveNothingBehind)
 {
     // Links already made (some waiting on placeholders) when the bad value comes.

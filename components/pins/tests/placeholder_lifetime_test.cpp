@@ -135,5 +135,35 @@ end
     EXPECT_EQ(UnloadedPins::Count(), 1);
 }
 
+TEST_F(PinListTest, TwoLinksIntoOneListPlaceOrderedAfterMissingPinsMoveCleanly)
+{
+    // The place takes one source: the second link moved onto it drops the first, whose
+    // ordering placeholder must outlive the move that still reads it.
+    constexpr const char* KText = R"(object Form1: TPLForm
+  object g1: TPLGen
+    OutputPin.SinkPins = ((Form1.mixer.InputPins._Pin0 Form1.x.a))
+  end
+  object g2: TPLGen
+    OutputPin.SinkPins = ((Form1.mixer.InputPins._Pin0 Form1.x.b))
+  end
+  object mixer: TPLMixer
+    Channels = <
+      item
+      end>
+  end
+end
+)";
+    TComponent* form = Load(KText);
+    auto* mixer = Find<TPLMixer>(form, "mixer");
+    TPNBasicPin* in = mixer->InputPins()->GetPin(0);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(in->IsConnected());
+    std::string written = ComponentToText(form);
+    FreeRoot(form);
+    EXPECT_EQ(UnloadedPins::Count(), 0);
+    TComponent* again = Load(written);
+    EXPECT_EQ(ComponentToText(again), written);
+}
+
 }  // namespace
 }  // namespace dcs::pintest

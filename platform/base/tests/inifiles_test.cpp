@@ -1,10 +1,12 @@
 #include "platform/base/IniFiles.h"
+#include "testing/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace dcs {
@@ -57,6 +59,80 @@ TEST_F(IniFiles, MissingFilesValuesAndMalformedNumbersGiveTheDefault)
     EXPECT_FALSE(ini.ValueExists("A", "stray"));
     TIniFile unwritable("/nonexistent-dir/x.ini");
     EXPECT_THROW(unwritable.WriteString("A", "B", "C"), EIniFileException);
+}
+
+// What a careless hand or a hostile writer puts into an INI file, or asks to write: each
+// row starts from a file, does one thing and tells what it answered and what the file
+// holds afterwards (the same bytes when it must stay unchanged).
+TEST_F(IniFiles, HostileInputsAreRefusedOrReadAsTheDefault)
+{
+    const std::string kept = "; settings of the fills\r\nstray line\r\n[A]\r\n; why 1\r\nK=1\r\n\r\n; next\r\n[B]\r\nX=2\r\n";
+    auto write = [](const char* S, const char* K, const char* V) {
+        return [=](TIniFile& ini) {
+            try {
+                ini.WriteString(S, K, V);
+                return std::string("written");
+            } catch (const EIniFileException&) {
+                return std::string("refused");
+            }
+        };
+    };
+    auto readInt = [](const char* V) {
+        return [=](TIniFile& ini) { return std::to_string(ini.ReadInteger("A", V, 7)); };
+    };
+    const std::string ints = "[A]\r\nbig=99999999999\r\nwrap=4294967296\r\nlow=-2147483649\r\nmax=2147483647\r\n"
+                             "min=-2147483648\r\nhexall=$FFFFFFFF\r\nhex33=$100000000\r\nhexmax=0x7FFFFFFF\r\n"
+                             "junk=12x\r\nempty=\r\n";
+    const struct {
+        const char* What;
+        std::string Before;
+        std::function<std::string(TIniFile&)> Act;
+        std::string Answer;
+        std::string After;  // empty: the file as it was
+    } rows[] = {
+        {"value injecting a section", kept, write("A", "K", "first\r\n[injected]\r\nColor=255"), "refused", ""},
+        {"value with a bare LF", kept, write("A", "K", "a\nb"), "refused", ""},
+        {"value with a bare CR", kept, write("A", "K", "a\rb"), "refused", ""},
+        {"name with a line break", kept, write("A", "K\r\n[x]", "1"), "refused", ""},
+        {"section with a line break", kept, write("A]\r\n[B", "K", "1"), "refused", ""},
+        {"name with an equals sign", kept, write("A", "K=3", "1"), "refused", ""},
+        {"new value keeps every other line", kept, write("A", "k", "5"), "written",
+         "; settings of the fills\r\nstray line\r\n[A]\r\n; why 1\r\nK=5\r\n\r\n; next\r\n[B]\r\nX=2\r\n"},
+        {"new name goes after the section's last", kept, write("A", "N", "6"), "written",
+         "; settings of the fills\r\nstray line\r\n[A]\r\n; why 1\r\nK=1\r\nN=6\r\n\r\n; next\r\n[B]\r\nX=2\r\n"},
+        {"new section goes at the end", kept, write("C", "Y", "7"), "written", kept + "\r\n[C]\r\nY=7\r\n"},
+        {"deleting a key", kept, [](TIniFile& ini) { ini.DeleteKey("B", "x"); return std::string(); }, "",
+         "; settings of the fills\r\nstray line\r\n[A]\r\n; why 1\r\nK=1\r\n\r\n; next\r\n[B]\r\n"},
+        {"erasing the last section", kept, [](TIniFile& ini) { ini.EraseSection("b"); return std::string(); }, "",
+         "; settings of the fills\r\nstray line\r\n[A]\r\n; why 1\r\nK=1\r\n\r\n; next\r\n"},
+        {"erasing the first section", kept, [](TIniFile& ini) { ini.EraseSection("A"); return std::string(); }, "",
+         "; settings of the fills\r\nstray line\r\n[B]\r\nX=2\r\n"},
+        {"decimal past int", ints, readInt("big"), "7", ""},
+        {"decimal just past 32 bits", ints, readInt("wrap"), "7", ""},
+        {"decimal below int", ints, readInt("low"), "7", ""},
+        {"largest int", ints, readInt("max"), "2147483647", ""},
+        {"smallest int", ints, readInt("min"), "-2147483648", ""},
+        {"hexadecimal all ones", ints, readInt("hexall"), "-1", ""},
+        {"hexadecimal past 32 bits", ints, readInt("hex33"), "7", ""},
+        {"hexadecimal largest int", ints, readInt("hexmax"), "2147483647", ""},
+        {"trailing junk", ints, readInt("junk"), "7", ""},
+        {"empty value", ints, readInt("empty"), "7", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        std::ofstream(Path, std::ios::binary) << r.Before;
+        TIniFile ini(Path);
+        EXPECT_EQ(r.Act(ini), r.Answer);
+        std::ifstream f(Path, std::ios::binary);
+        const std::string after {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(after, r.After.empty() ? r.Before : r.After);
+    }
+    // A FIFO of that name reads as a missing file, at once.
+    std::remove(Path.c_str());
+    testing::HostileFiles()[0].Make(Path);
+    std::string read;
+    EXPECT_TRUE(testing::ReturnsAtOnce(Path, [&] { read = TIniFile(Path).ReadString("A", "K", "none"); }));
+    EXPECT_EQ(read, "none");
 }
 
 // What a file holds and what one call on it gives, as text.

@@ -3,14 +3,16 @@
 //
 //   dcsform text2bin IN OUT
 //   dcsform bin2text IN OUT
-//   dcsform embed CLASSNAME IN OUT.cpp    (registers the binary stream for CLASSNAME and
-//                                          defines dcs::forms::Link_CLASSNAME(), which a
-//                                          form's own source calls so the linker keeps it)
+//   dcsform embed CLASSNAME IN OUT.cpp    (registers the binary stream for CLASSNAME, an
+//                                          identifier, and defines dcs::forms::Link_CLASSNAME(),
+//                                          which a form's own source calls so the linker
+//                                          keeps it)
 //   dcsform check IN                      (fails unless IN, turned into the binary stream
 //                                          and back, is the same text: a form file holds
 //                                          what the binary stream carries, written the
 //                                          way the converter writes it)
 #include "platform/base/Streams.h"
+#include "platform/classes/Classes.h"
 #include "platform/classes/TextForm.h"
 
 #include <cstdio>
@@ -67,6 +69,9 @@ size_t FirstDifferentLine(const std::string& A, const std::string& B)
 
 std::string Embed(const std::string& ClassName, const std::string& Binary)
 {
+    // The name becomes part of a string literal and of a function name.
+    if (!dcs::IsValidIdent(ClassName))
+        throw std::runtime_error("the class name '" + ClassName + "' is no identifier");
     std::ostringstream o;
     o << "// Made by dcsform from the text form of " << ClassName << "; do not edit.\n"
       << "#include \"platform/classes/Resources.h\"\n\n"

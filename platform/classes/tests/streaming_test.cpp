@@ -373,6 +373,9 @@ TEST(Streaming, MalformedInputRaisesUsefulErrors)
         {"object a: TLeaf\n  Count = 3\n", "Line 3: expected 'end' but found end of text"},
         {"object a: TLeaf\nend\nend", "Line 3: unexpected text after the end of the object: 'end'"},
         {"object a: TLeaf\n  Data = {0F0}\nend", "Line 2: binary data has an odd number of hex digits"},
+        // Inside an item the word would be taken as a name; written out it starts an object.
+        {"object a: TLeaf\n  Channels = <\n    item\n      Object = 2\n    end>\nend",
+         "Line 4: 'Object' cannot name a property"},
         // A literal beyond the property's type would be stored as an infinity.
         {"object a: TLeaf\n  Frequency = 1e4000\nend", "Line 2: Float '1e4000' is out of range"},
         {"object a: TLeaf\n  Frequency = 1e4000L\nend",

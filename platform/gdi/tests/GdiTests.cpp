@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace dcs {
 namespace {
 
@@ -215,6 +218,46 @@ TEST_F(Canvas, DrawTextCentresAndUnderlinesTheHotkey)
     EXPECT_LT(right, (ink.Left + ink.Right) / 2 + 1);
     SelectObject(Dc, old);
     DeleteObject(f);
+}
+
+// Rectangles wider than pango's units carry (about two million pixels), up to the whole
+// range of int, and font sizes beyond any surface: text is laid out within what pango
+// holds and drawn where the rectangle says.
+TEST_F(Canvas, ExtremeRectanglesAndSizesStayWithinPangosUnits)
+{
+    const struct {
+        double Px;
+        int Units;
+    } units[] = {{1.5, 1536},          {-1.5, -1536},          {2097151, 2097151 * 1024},
+                 {3e6, 2097151 * 1024}, {-3e6, -2097151 * 1024}, {1e300, 2097151 * 1024},
+                 {-INFINITY, -2097151 * 1024}, {NAN, 0}};
+    for (const auto& u : units)
+        EXPECT_EQ(gdi::ToPango(u.Px), u.Units) << u.Px;
+
+    HFONT f = CreateFont(-12, 0, FW_NORMAL, false, false, false, "Tahoma");
+    HFONT old = SelectObject(Dc, f);
+    TSize sz;
+    ASSERT_TRUE(GetTextExtentPoint32(Dc, "ab", &sz));
+    const TRect rects[] = {Rect(0, 0, 3000000, 30), Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), Rect(0, 0, INT_MAX, 30)};
+    for (const TRect& r0 : rects)
+        for (const uint32_t format : {uint32_t(DT_CALCRECT | DT_WORDBREAK), uint32_t(DT_CALCRECT | DT_END_ELLIPSIS),
+                                      uint32_t(DT_WORDBREAK), uint32_t(DT_SINGLELINE | DT_CENTER | DT_VCENTER)}) {
+            TRect r = r0;
+            EXPECT_EQ(DrawText(Dc, "ab", &r, format), sz.cy) << r0.Right << " " << format;
+        }
+    SelectObject(Dc, old);
+    DeleteObject(f);
+
+    double ascent = 0, descent = 0;
+    gdi::TFontSpec huge;
+    huge.PixelSize = 1e12;
+    gdi::FontMetrics(huge, &ascent, &descent);
+    gdi::TFontSpec largest;
+    largest.PixelSize = gdi::kMaxFontPixels;
+    double a = 0, d = 0;
+    gdi::FontMetrics(largest, &a, &d);
+    EXPECT_EQ(ascent, a);
+    EXPECT_GT(a, 10000);
 }
 
 HBITMAP gBackBuffer = nullptr;

@@ -1,8 +1,12 @@
 #include "Surface.h"
 
 #include "platform/gdiplus/MemoryStream.h"
+#include "testing/HostileFiles.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,12 +27,24 @@ TEST(GdipCodecs, FixturesLoadWithRawFormatOrFailWithAStatus)
         {"ico_alpha.ico", Ok, &ImageFormatIcon},           {"png_palette_trns.png", Ok, &ImageFormatPNG},
         {"jpeg_truncated.jpg", InvalidParameter, nullptr}, {"png_lying_length.png", InvalidParameter, nullptr},
         {"make_fixtures.py", UnknownImageFormat, nullptr}, {"no_such_file.png", FileNotFound, nullptr},
+        // Sides no surface holds, or far more pixels than the bytes can fill.
+        {"hostile_png_40000x1.png", InvalidParameter, nullptr},
+        {"hostile_bmp_rle8_60.bmp", InvalidParameter, nullptr},
+        {"hostile_gif_screen_65535.gif", InvalidParameter, nullptr},
     };
     for (const Case& c : cases) {
         GpImage* img = nullptr;
         std::u16string path = Fixture(c.File);
         EXPECT_EQ(GdipLoadImageFromFile(path.c_str(), &img), c.Expected) << c.File;
         if (c.Expected != Ok) {
+            EXPECT_EQ(img, nullptr) << c.File;
+            if (c.Expected == FileNotFound)
+                continue;
+            // The same bytes through a stream meet the same answer.
+            std::ifstream f(std::string(DCS_IMAGING_FIXTURES) + "/" + c.File, std::ios::binary);
+            IntfPtr<TMemoryIStream> stream(
+                new TMemoryIStream({std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()}));
+            EXPECT_EQ(GdipLoadImageFromStream(stream.Get(), &img), c.Expected) << c.File;
             EXPECT_EQ(img, nullptr) << c.File;
             continue;
         }
@@ -44,6 +60,30 @@ TEST(GdipCodecs, FixturesLoadWithRawFormatOrFailWithAStatus)
         Surface s(8, 8);
         EXPECT_EQ(GdipDrawImageRectI(s.Graphics, img, 0, 0, 8, 8), Ok) << c.File;
         GdipDisposeImage(img);
+    }
+}
+
+// A name that is no regular file loads nothing, at once, by every loader of the layer.
+TEST(GdipCodecs, NamesThatAreNoFileAreNotFoundAtOnce)
+{
+    const std::string file = ::testing::TempDir() + "/not-a-picture.png";
+    for (const auto& c : testing::HostileFiles()) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(file);
+        c.Make(file);
+        const std::u16string name = W16(file.c_str());
+        GpImage* img = nullptr;
+        GpBitmap* bmp = nullptr;
+        Status image = Ok, bitmap = Ok;
+        EXPECT_TRUE(testing::ReturnsAtOnce(file, [&] {
+            image = GdipLoadImageFromFile(name.c_str(), &img);
+            bitmap = GdipCreateBitmapFromFile(name.c_str(), &bmp);
+        }));
+        EXPECT_EQ(image, FileNotFound);
+        EXPECT_EQ(bitmap, FileNotFound);
+        EXPECT_EQ(img, nullptr);
+        EXPECT_EQ(bmp, nullptr);
+        std::filesystem::remove(file);
     }
 }
 

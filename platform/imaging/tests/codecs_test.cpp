@@ -82,8 +82,8 @@ TEST(ImageCodecs, RoundTripsThroughEveryEncoder)
         {EncoderClsidBMP, ImageFormatBMP, 33, 20, true, 0, PixelFormat32bppARGB},
         {EncoderClsidJPEG, ImageFormatJPEG, 33, 20, false, 12, PixelFormat24bppRGB},
         {EncoderClsidBMP, ImageFormatBMP, 1, 1, false, 0, PixelFormat24bppRGB},
-        // Wider than 16 bits can count.
-        {EncoderClsidPNG, ImageFormatPNG, 70000, 1, true, 0, PixelFormat32bppARGB},
+        // The longest side a drawing surface holds.
+        {EncoderClsidPNG, ImageFormatPNG, 32767, 1, true, 0, PixelFormat32bppARGB},
         {EncoderClsidTIFF, ImageFormatTIFF, 33, 20, false, 0, PixelFormat24bppRGB},
         {EncoderClsidTIFF, ImageFormatTIFF, 33, 20, true, 0, PixelFormat32bppARGB},
         // Up to 256 colours a GIF keeps them; more are reduced to 256. It has no resolution.
@@ -452,26 +452,42 @@ TEST(ImageCodecs, MalformedInputResults)
 }
 
 // A header may claim any size; the decoders refuse it before making the pixel buffer
-// when the data could not fill it. Run with every allocation failing: a decoder that
-// reached for the buffer would answer OutOfMemory instead.
+// when the data could not fill it or a surface could not hold it. Run with every
+// allocation above the size each case may use first (a colour table) failing: a decoder
+// that reached for the buffer would answer OutOfMemory instead.
 TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
 {
     struct TCase {
         const char* What;
         std::vector<uint8_t> Bytes;
+        size_t Allowed = 0;
     } cases[] = {
         {"BMP", BmpHeader(5000, 5000, 0, 100)},
         {"PNG", PngClaiming(5000, 5000)},
         {"GIF", Gif(5000, 5000, {0x04, 0x00})},
         {"JPEG", JpegClaiming(65000, 65000)},
         {"TIFF", TiffClaiming(5000, 5000)},
+        {"TIFF whose sides multiply past 64 bits", Fixture("hostile_tiff_sides_overflow.tif")},
+        // Whole and valid, but a side longer than a drawing surface holds.
+        {"PNG 40000 by 1", Fixture("hostile_png_40000x1.png"), 4096},
+        {"GIF screen 65535 wide", Fixture("hostile_gif_screen_65535.gif"), 4096},
+        // More pixels than a picture of so few bytes can plausibly fill.
+        {"RLE8 BMP of 60 bytes, 8192 by 4096", Fixture("hostile_bmp_rle8_60.bmp"), 4096},
+        {"GIF screen 8192 by 4096 for one pixel",
+         [] {
+             auto v = Fixture("hostile_gif_screen_65535.gif");
+             PutLe(v, 6, 8192, 2);
+             PutLe(v, 8, 4096, 2);
+             return v;
+         }(),
+         4096},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         TDecodedImage img;
-        dcs::testing::tFailNew = true;
+        dcs::testing::tFailNewAbove = c.Allowed;
         TCodecResult r = DecodeImage(c.Bytes.data(), c.Bytes.size(), img);
-        dcs::testing::tFailNew = false;
+        dcs::testing::tFailNewAbove = SIZE_MAX;
         EXPECT_EQ(r, TCodecResult::Corrupt);
     }
 }

@@ -5,6 +5,8 @@
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/ImageEncoders.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +152,38 @@ TEST(GDIPFill, ShadowTypesReturnTheirRectangles)
     none.SetShadowColor(clNone);
     const TGPRectF r = none.Fill(&c.G, TGPRectF {10, 10, 80, 50});
     EXPECT_FLOAT_EQ(r.Width, 80);
+}
+
+// Widths read from a hostile INI file (or form) are kept within what a surface holds,
+// and a fill painted with them, its border, shadow and focus outline included, stays in
+// range (the sanitizer build stops at a sum that overflows).
+TEST(GDIPFill, ExtremePixelWidthsAreClampedWhereRead)
+{
+    const std::string path = ::testing::TempDir() + "/extreme-fill.ini";
+    const struct {
+        const char* Key;
+        int (TGDIPFill::*Get)() const;
+    } keys[] = {{"BorderWidth", &TGDIPFill::BorderWidth},
+                {"Rounding", &TGDIPFill::Rounding},
+                {"ShadowOffset", &TGDIPFill::ShadowOffset}};
+    for (const int value : {INT_MAX, INT_MIN, 1 << 30, 32768, -32768})
+        for (const auto& k : keys)
+            for (const TShadowType shadow : {stRightBottom, stBottom, stSurround}) {
+                SCOPED_TRACE(std::string(k.Key) + " " + std::to_string(value) + " " + std::to_string(shadow));
+                std::remove(path.c_str());
+                TIniFile ini(path);
+                ini.WriteInteger("F", k.Key, value);
+                ini.WriteInteger("F", "BorderColor", 0xFF);
+                ini.WriteInteger("F", "ShadowOffset", k.Key == std::string("ShadowOffset") ? value : 4);
+                TGDIPFill f;
+                f.SetShadowType(shadow);
+                f.LoadFromFile(ini, "F");
+                EXPECT_EQ((f.*k.Get)(), std::clamp(value, -32767, 32767));
+                f.Focus = true;
+                Canvas c(24, 24);
+                f.Fill(&c.G, TGPRectF {2, 2, 20, 20});
+            }
+    std::remove(path.c_str());
 }
 
 TEST(GDIPFill, OnePixelRectangleIsALine)

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <glib.h>
+
 namespace dcs::smooth::test {
 namespace {
 
@@ -109,6 +111,25 @@ TEST_F(HtmlTest, FontSizesAndTheirEnd)
     // After the end of the inner FONT the base font is back, the outer FONT still open.
     EXPECT_EQ(Measure("<FONT size=\"20\">A<FONT size=\"3\">B</FONT><BR>gh").YSize, Gh(20) + 2 + Gh() + 2);
     EXPECT_EQ(Measure("<FONT face=\"Tahoma\" size=\"20\">x").XSize, W("x", {"Tahoma", 20, 0, clBlack}) + 2);
+}
+
+// A FONT size past what glyphs can be drawn at is the largest size, measured and drawn
+// without the text layer's checks failing (they would leave a font that leaks).
+TEST_F(HtmlTest, FontSizesBeyondAnySurfaceAreTheLargest)
+{
+    static int complaints = 0;
+    const guint handler = g_log_set_handler(
+        "Pango", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++complaints; }, nullptr);
+    const THtmlResult largest = Measure("<FONT size=\"32767\">gh</FONT>");
+    for (const char* size : {"32768", "2000000", "99999999"}) {
+        const std::string text = std::string("<FONT size=\"") + size + "\">gh</FONT>";
+        EXPECT_EQ(Measure(text).YSize, largest.YSize) << size;
+        THtmlParams p = P;
+        DrawHtmlText(&C.G, text, TRect {0, 0, 400, 300}, p);
+    }
+    g_log_remove_handler("Pango", handler);
+    EXPECT_EQ(complaints, 0);
 }
 
 TEST_F(HtmlTest, ParagraphAlignmentPersists)

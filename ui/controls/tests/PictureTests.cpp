@@ -1,14 +1,18 @@
 #include "Canvas.h"
 
+#include "platform/base/IniFiles.h"
 #include "platform/gdiplus/MemoryStream.h"
+#include "ui/controls/GDIPFill.h"
 #include "ui/controls/GDIPicture.h"
 #include "ui/controls/ImageEncoders.h"
 #include "ui/controls/RawResources.h"
 #include "ui/controls/SmGDIPPicture.h"
+#include "testing/HostileFiles.h"
 
 #include "platform/controls/GraphicFormats.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,7 +44,7 @@ Bytes Image(int w, int h, ARGB fill, ARGB corner, TImageType t)
 
 std::string TempFile(const std::string& name, const Bytes& bytes)
 {
-    std::string path = testing::TempDir() + "/" + name;
+    std::string path = ::testing::TempDir() + "/" + name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -129,7 +133,7 @@ TEST(Picture, LoadFromFileUsesTheHeaderThenDrawDecodes)
     EXPECT_EQ(c.At(2, 2), 0xFF00FF00u);
 
     TSmGDIPPicture missing;
-    missing.LoadFromFile(testing::TempDir() + "/no-such-file.png");
+    missing.LoadFromFile(::testing::TempDir() + "/no-such-file.png");
     EXPECT_TRUE(missing.Empty());
 }
 
@@ -273,6 +277,75 @@ TEST(Picture, TilesStartAtTheSurfaceOrigin)
     EXPECT_EQ(c.At(3, 3), 0xFFFF0000u);
     EXPECT_EQ(c.At(6, 6), 0xFF000000u);
     EXPECT_EQ(c.At(1, 1), 0xFFFFFFFFu);
+}
+
+// Pictures whose sides no surface holds, or whose few bytes claim 128 MiB of pixels,
+// are kept as bytes by both picture classes and by a fill, and draw nothing by every way in.
+TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
+{
+    for (const char* name : {"hostile_png_40000x1.png", "hostile_bmp_rle8_60.bmp", "hostile_gif_screen_65535.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(DCS_IMAGING_FIXTURES) + "/" + name;
+        TMemoryStream bytes;
+        bytes.LoadFromFile(file);
+        Canvas c(16, 16);
+
+        TSmGDIPPicture fromStream, fromFile, fromUrl;
+        fromStream.LoadFromStream(&bytes);
+        fromFile.LoadFromFile(file);
+        fromUrl.LoadFromURL("file://" + file);
+        for (TSmGDIPPicture* p : {&fromStream, &fromFile, &fromUrl}) {
+            EXPECT_FALSE(p->Empty());
+            p->GetImageSizes();
+            EXPECT_EQ(p->Width(), 0);
+            EXPECT_EQ(p->Height(), 0);
+            p->GDIPDraw(&c.G, TGPRectF {0, 0, 16, 16});
+            p->GDIPDraw(&c.G, TRect {0, 0, 16, 16});
+            p->FillRect(&c.G, TGPRectF {0, 0, 16, 16});
+        }
+
+        TGDIPPicture hint;
+        hint.LoadFromStream(&bytes);
+        hint.GetImageSizes();
+        EXPECT_EQ(hint.Width(), 0);
+        hint.DrawImage(&c.G, 0, 0);
+        hint.DrawImageRect(&c.G, 0, 0, 16, 16);
+
+        // A fill that reads the picture from its INI section paints it as a texture and
+        // as its picture.
+        std::remove(TempFile("hostile.ini", {}).c_str());
+        TIniFile ini(::testing::TempDir() + "/hostile.ini");
+        TGDIPFill source;
+        source.Picture()->Assign(&fromStream);
+        source.BackGroundPicture()->Assign(&fromStream);
+        source.SaveToFile(ini, "F");
+        TGDIPFill fill;
+        fill.LoadFromFile(ini, "F");
+        fill.SetGradientType(gtTexture);
+        fill.SetBackGroundPicturePosition(ppTiled);
+        fill.Fill(&c.G, TGPRectF {0, 0, 16, 16});
+        EXPECT_EQ(c.CountNot(0xFFFFFFFF), 0);
+    }
+}
+
+// A name that is no regular file leaves both picture classes empty, at once.
+TEST(Picture, NamesThatAreNoFileLoadNothingAtOnce)
+{
+    const std::string file = ::testing::TempDir() + "/not-a-picture.png";
+    for (const auto& c : dcs::testing::HostileFiles()) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(file);
+        c.Make(file);
+        TSmGDIPPicture smooth;
+        TGDIPPicture hint;
+        EXPECT_TRUE(dcs::testing::ReturnsAtOnce(file, [&] {
+            smooth.LoadFromFile(file);
+            hint.LoadFromFile(file);
+        }));
+        EXPECT_TRUE(smooth.Empty());
+        EXPECT_TRUE(hint.Empty());
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(ImageEncoders, QualityClampAndRequiredEncoders)

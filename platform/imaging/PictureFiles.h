@@ -1,0 +1,20 @@
+// Picture files read whole, by every layer that loads one by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dcs::imaging {
+
+// Twice the largest uncompressed picture the size rule lets through (2^25 pixels of 32
+// bits in a BMP): no picture file that can be shown is larger.
+inline constexpr int64_t kMaxPictureFileBytes = int64_t(1) << 28;
+
+// The bytes of the picture file FileName (Windows-style names are mapped as the file
+// streams map them). Only a regular file, opened without waiting: a FIFO, a device or a
+// folder, or a link to one, raises EFOpenError at once. A file larger than
+// kMaxPictureFileBytes raises EOutOfMemory before anything is read.
+std::vector<uint8_t> ReadPictureFile(const std::string& FileName);
+
+}  // namespace dcs::imaging
