@@ -118,6 +118,8 @@ TEST(WindowsOnScreen, BothWindowsComeUpInsideTheWorkAreaRescaled)
     apptest::ExpectFitted(Form1, main, work);
     apptest::ExpectFitted(Form2, pain, work);
     apptest::ExpectTabsInside(Form1->pgr1, work);
+    apptest::ExpectTextWhole(Form1, main);
+    apptest::ExpectTextWhole(Form2, pain);
     // What the X server shows agrees.
     for (TCustomForm* f : {static_cast<TCustomForm*>(Form1), static_cast<TCustomForm*>(Form2)}) {
         int wx = 0, wy = 0, ww = 0, wh = 0;

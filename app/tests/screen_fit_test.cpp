@@ -1,6 +1,6 @@
 // Both windows on small and common screens, headless: after its first show each lies in
 // the work area (shrunk to it when larger), every tab of the main window can be reached,
-// and the controls are rescaled with the window.
+// the controls are rescaled with the window, and their text is still whole.
 #include "app/tests/PainFormFixture.h"
 #include "app/tests/ScreenFit.h"
 
@@ -13,15 +13,16 @@ using ScreenFit = PainFormTest;
 
 TEST_F(ScreenFit, BothWindowsComeUpInsideTheWorkAreaRescaled)
 {
+    // A task bar along the bottom, or none (a bare X server's whole screen is its work area).
     struct TScreen {
-        int W, H;
+        int W, H, TaskBar;
     };
-    const TScreen screens[] = {{1024, 600}, {1280, 720}, {1366, 768}};
+    const TScreen screens[] = {{1024, 600, 40}, {1024, 600, 0}, {1280, 720, 40}, {1366, 768, 40}};
     for (const TScreen& s : screens) {
-        SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H));
+        SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H) + " less " + std::to_string(s.TaskBar));
         TPlatformFacts facts;
         facts.Screen = {s.W, s.H};
-        facts.WorkArea = {0, 0, s.W, s.H - 40};  // a task bar along the bottom
+        facts.WorkArea = {0, 0, s.W, s.H - s.TaskBar};
         SetPlatformFacts(facts);
         MakeBoth(false);
         const TDesignLayout main = RecordDesign(Form1, 1210, 736), pain = RecordDesign(Form2, 1017, 602);
@@ -31,6 +32,8 @@ TEST_F(ScreenFit, BothWindowsComeUpInsideTheWorkAreaRescaled)
         ExpectFitted(Form1, main, facts.WorkArea);
         ExpectFitted(Form2, pain, facts.WorkArea);
         ExpectTabsInside(Form1->pgr1, facts.WorkArea);
+        ExpectTextWhole(Form1, main);
+        ExpectTextWhole(Form2, pain);
         TearDown();
         SetUp();
     }

@@ -5,6 +5,7 @@
 // people to look at.
 #include "app/tests/ControlTree.h"
 #include "app/tests/PainFormFixture.h"
+#include "app/tests/ScreenFit.h"
 
 #include "platform/win/PlatformFacts.h"
 
@@ -65,22 +66,6 @@ protected:
         Pain->Show();
         App->ProcessMessages();
     }
-    // Every smooth label's text, and the longest the streaming labels show, fits its box.
-    void ExpectHeadingsFit()
-    {
-        for (int i = 0; i < Form->ComponentCount(); ++i) {
-            auto* label = As<TSmoothLabel>(Form->Components(i));
-            if (!label)
-                continue;
-            TOwned<TSmoothLabel> probe(Create<TSmoothLabel>(nullptr));
-            probe->Assign(label);
-            if (probe->Caption()->Text().empty())
-                probe->Caption()->SetText(ResonanceText);
-            probe->UpdateSize();
-            EXPECT_LE(probe->Width(), label->Width()) << label->Name() << ": " << probe->Caption()->Text();
-            EXPECT_LE(probe->Height(), label->Height()) << label->Name() << ": " << probe->Caption()->Text();
-        }
-    }
     void Shoot(TCustomForm* AWindow, const std::string& AName)
     {
         std::filesystem::create_directories(DCS_SCREENSHOTS);
@@ -117,8 +102,10 @@ TEST_F(WindowLayout, EachResolutionKeepsEveryControlInsideItsParentAndClearOfIts
         ASSERT_NE(record, records.end()) << "the resizer recorded the stored control";
         EXPECT_EQ(record->Left, r.AudioLeft);
 
-        if (r.Dpi == 96)
-            ExpectHeadingsFit();
+        if (r.Dpi == 96) {
+            apptest::ExpectCaptionsFit(*Form);
+            apptest::ExpectCaptionsFit(*Pain);
+        }
         Show();
         // The faces' caption fonts follow the window's, as the labels' do.
         EXPECT_EQ(Form->PresetToggleButtons[0]->Appearance()->Font()->Size(), Form->Font()->Size());
