@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include <malloc.h>
 #include <sched.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -190,13 +191,25 @@ void TSGSmartBufferManager::ReleaseMemory()
 
 void TSGSmartBufferManager::TimerHandler() noexcept
 {
-    std::lock_guard guard(FLock);
-    for (size_t i = FChains.size(); i-- > 0;) {
-        if (FChains[i]->DownSize()) {
-            delete FChains[i];
-            FChains.erase(FChains.begin() + ptrdiff_t(i));
+    bool released = false;
+    {
+        std::lock_guard guard(FLock);
+        for (size_t i = FChains.size(); i-- > 0;) {
+            const int idle = FChains[i]->IdleCount();
+            if (FChains[i]->DownSize()) {
+                delete FChains[i];
+                FChains.erase(FChains.begin() + ptrdiff_t(i));
+                released = released || idle > 0;
+            } else {
+                released = released || FChains[i]->IdleCount() < idle;
+            }
         }
     }
+    // The heap keeps freed blocks for its own reuse, most of them in the middle of its
+    // arenas where it never gives them back by itself: without this, memory a burst of
+    // streaming took would stay with the process after the pool let go of it.
+    if (released)
+        malloc_trim(0);
 }
 
 int TSGSmartBufferManager::ListCount()
@@ -234,6 +247,9 @@ bool PoolStartTrimming()
         gTrimTimer = new TTimer(nullptr);
         gTrimTimer->SetInterval(TSGSmartBufferManager::TrimIntervalMs);
         gTrimTimer->SetOnTimer([](TObject*) { SmartBufferManager().TimerHandler(); });
+    } else {
+        gTrimTimer->SetEnabled(false);
+        gTrimTimer->SetEnabled(true);
     }
     return true;
 }

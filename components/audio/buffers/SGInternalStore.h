@@ -81,7 +81,8 @@ public:
     void ReturnIdle(uint32_t size, void* const* blocks, int count) noexcept;
     // Frees every idle block and every list; blocks in use come back into new lists.
     void ReleaseMemory();
-    // One trimming tick; never raises.
+    // One trimming tick; never raises. The heap's free pages go back to the system after
+    // a tick that released blocks.
     void TimerHandler() noexcept;
 
     // Observation for tests and benchmarks.
@@ -112,8 +113,8 @@ void PoolDeallocate(void* block, uint32_t size) noexcept;
 // theirs until they end).
 void PoolReleaseMemory();
 // Starts trimming the process-wide pool every 200 ms by a timer of the calling thread's
-// message loop. Call once on the main thread at start-up; false (and nothing started)
-// on any other thread. Later calls do nothing.
+// message loop. Call on the main thread at start-up; false (and nothing started) on any
+// other thread. A later call restarts the timer's period.
 bool PoolStartTrimming();
 
 // The program's main thread, recorded when the library starts (on that thread).
