@@ -191,24 +191,31 @@ void TSGSmartBufferManager::ReleaseMemory()
 
 void TSGSmartBufferManager::TimerHandler() noexcept
 {
-    bool released = false;
+    bool trim = false;
     {
         std::lock_guard guard(FLock);
+        bool idleLeft = false;
         for (size_t i = FChains.size(); i-- > 0;) {
-            const int idle = FChains[i]->IdleCount();
-            if (FChains[i]->DownSize()) {
-                delete FChains[i];
+            TSGSmartBufferList* list = FChains[i];
+            const int idle = list->IdleCount();
+            if (list->DownSize()) {
+                FUntrimmedBytes += uint64_t(idle) * list->Size();
+                delete list;
                 FChains.erase(FChains.begin() + ptrdiff_t(i));
-                released = released || idle > 0;
             } else {
-                released = released || FChains[i]->IdleCount() < idle;
+                FUntrimmedBytes += uint64_t(idle - list->IdleCount()) * list->Size();
+                idleLeft = idleLeft || list->IdleCount() > 0;
             }
         }
+        trim = FUntrimmedBytes >= TrimHeapBytes || (FUntrimmedBytes > 0 && !idleLeft);
+        if (trim)
+            FUntrimmedBytes = 0;
     }
     // The heap keeps freed blocks for its own reuse, most of them in the middle of its
     // arenas where it never gives them back by itself: without this, memory a burst of
-    // streaming took would stay with the process after the pool let go of it.
-    if (released)
+    // streaming took would stay with the process after the pool let go of it. A trim
+    // walks the whole heap, so it waits for a megabyte's worth, or for the last blocks.
+    if (trim)
         malloc_trim(0);
 }
 
