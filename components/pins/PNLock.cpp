@@ -187,14 +187,11 @@ void TPNLock::ForgetSet(std::uint32_t ASet) noexcept
 {
     if (FSets.empty())
         return;
-    // Resolved before anything goes: a chain of merges leads through records that go too.
+    // Every record is resolved before any goes: a chain of merges leads through records
+    // that go too.
     for (TLevelSet& l : FSets)
-        if (l.State == TLevelSet::TState::Merged && Resolve(l.Set) == ASet)
-            l.Into = 0;
-    std::erase_if(FSets, [&](const TLevelSet& l) {
-        return (l.State == TLevelSet::TState::Merged && l.Into == 0) ||
-            (l.Set == ASet && l.State != TLevelSet::TState::Merged);
-    });
+        l.Forget = l.State == TLevelSet::TState::Merged ? Resolve(l.Set) == ASet : l.Set == ASet;
+    std::erase_if(FSets, [](const TLevelSet& l) { return l.Forget; });
 }
 
 void TPNLock::EndLevel(std::uint32_t ASelf, std::uint32_t ASet, bool AStop) noexcept

@@ -192,7 +192,8 @@ private:
         std::int32_t Levels;
         std::int32_t Stops;
         TState State;
-        std::uint32_t Into;  // merged: the set its levels belong to now
+        std::uint32_t Into;   // merged: the set its levels belong to now
+        bool Forget = false;  // ForgetSet's mark
     };
     // Under FCore.
     std::uint32_t Resolve(std::uint32_t ASet) const noexcept;

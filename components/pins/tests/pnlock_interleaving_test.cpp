@@ -358,6 +358,24 @@ const Table Tables[] = {
          {C, Op::Await, Res::Held, St {C, 1}},
          {C, Op::Release, Res::Done, Free},
      }},
+    // Levels restored into newer ones twice over still end one level each.
+    {"RestoredTwiceOverEndsInAnyOrder",
+     {
+         {A, Op::Write, Res::Held},
+         {A, Op::UnlockAll, Res::Done, Free},
+         {A, Op::Write, Res::Held, St {A, 1}},
+         {A, Op::ReleaseUnder, Res::Done, St {A, 2}},
+         {A, Op::UnlockAll, Res::Done, Free},
+         {A, Op::Write, Res::Held, St {A, 1}},
+         {A, Op::ReleaseUnder, Res::Done, St {A, 3}},
+         {A, Op::ReleaseOldest, Res::Done, St {A, 2}},
+         {C, Op::Write, Res::Waits},
+         {A, Op::ReleaseOldest, Res::Done, St {A, 1}},
+         {C, Op::StillWaiting, Res::Waits},
+         {A, Op::Release, Res::Done},
+         {C, Op::Await, Res::Held, St {C, 1}},
+         {C, Op::Release, Res::Done, Free},
+     }},
     // A stopper that gives up its levels (as the destroy handshake does) takes its stop
     // back; meanwhile the stop still refuses others.
     {"StopperUnlocksAllAndTakesItsStopBack",
