@@ -1,7 +1,9 @@
 #include "components/audio/AUDeviceSettings.h"
 
 #include "components/audio/AUAudioOut.h"
+#include "components/audio/CKDeviceListFormUnit.h"
 #include "platform/base/Strings.h"
+#include "platform/win/PlatformFacts.h"
 
 namespace dcs {
 
@@ -88,6 +90,31 @@ void TAUAudioOutDevice::GetDeviceList(std::vector<std::string>& AValues)
             return;
         AValues.push_back(name);
     }
+}
+
+bool TAUAudioOutDevice::ShowDeviceSelctDialog()
+{
+    // A blank form with the bounds of the program's window owns the picker, which opens
+    // centred on its owner. The placement form itself is a top-level window of this
+    // thread and hidden, so the search passes over hidden windows; with no visible
+    // window the picker centres on the screen.
+    TOwned<TForm> place(Create<TForm>(nullptr));
+    const HWND self = place->Handle();
+    const HWND top = FindThreadTopWindow(self, [self](HWND W) { return W != self && IsWindowVisible(W); });
+    TRect bounds {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (top)
+        GetWindowRect(top, bounds);
+    place->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+
+    TOwned<TCKDeviceListForm> picker(Create<TCKDeviceListForm>(place.get()));
+    std::vector<std::string> names;
+    GetDeviceList(names);
+    for (const std::string& name : names)
+        picker->ListBox->Items().Add(name);
+    if (!picker->Execute(FLock->Getter(FDeviceName)))
+        return false;
+    SetDeviceName(picker->GetSelection());
+    return true;
 }
 
 UINT TAUAudioOutDevice::GetDeviceID()

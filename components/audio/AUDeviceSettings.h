@@ -61,6 +61,10 @@ class TAUAudioOutDevice : public TCKPersistent {
     // The device whose name is AName exactly, or -1; a device whose capabilities cannot
     // be read is a warning and matches nothing.
     int FindDeviceIndex(const std::string& AName);
+    // Lets the user pick the device in the device picker, opened modally over the top
+    // window of the calling thread (the GUI thread) with the current name selected. True,
+    // with DeviceName set to the pick, when the user accepts; false leaves it.
+    bool ShowDeviceSelctDialog();
 
     static void DeclareProperties(TClassBuilder<TAUAudioOutDevice>& P);
 

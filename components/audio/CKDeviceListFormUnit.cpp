@@ -74,11 +74,18 @@ void TCKDeviceListForm::ListBoxDblClick(TObject*) { SetModalResult(mrOk); }
 
 HWND FindThreadTopWindow(HWND Wnd)
 {
+    return FindThreadTopWindow(Wnd, [](HWND) { return true; });
+}
+
+HWND FindThreadTopWindow(HWND Wnd, const std::function<bool(HWND)>& Accept)
+{
     uint32_t thread = GetWindowThreadProcessId(Wnd, nullptr);
     if (!thread)
         return 0;
     HWND found = 0;
     EnumWindows([&](HWND W) {
+        if (!Accept(W))
+            return true;
         for (HWND h = W; h; h = GetParent(h))
             if (GetWindowThreadProcessId(h, nullptr) == thread) {
                 found = W;

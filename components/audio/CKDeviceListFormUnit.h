@@ -8,6 +8,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 
+#include <functional>
+
 namespace dcs {
 
 class TCKDeviceListForm : public TForm {
@@ -44,5 +46,7 @@ private:
 // Wnd or has such a window among its ancestors; 0 when Wnd is no window (every window
 // of a live thread has at least its own top-level ancestor to answer).
 HWND FindThreadTopWindow(HWND Wnd);
+// The same search among the top-level windows Accept answers true for; 0 when none is.
+HWND FindThreadTopWindow(HWND Wnd, const std::function<bool(HWND)>& Accept);
 
 }  // namespace dcs

@@ -472,18 +472,43 @@ std::string TPNPin::GetSaveName()
 
 // ---------------------------------------------------------------------- stream pin
 
-void TPNStreamPin::CollectOfferedTypes(TPNPinStreamType& AList, TPNBasicPin*)
+void TPNStreamPin::CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin*)
 {
     IPNLockSection r = ReadLock();
+    AList.Visit(this);
     for (int i = 0; i < FStreamType.Count(); ++i)
         AList.AddType(FStreamType.GetID(i), FStreamType.GetSubmitFunc(i));
 }
 
-void TPNStreamPin::CollectAcceptedTypes(TPNPinStreamType& AList, TPNBasicPin*)
+void TPNStreamPin::CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin)
+{
+    TPNStreamPin::CollectOfferedTypes(AList, AForPin);
+}
+
+void TPNStreamPin::RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin*)
 {
     IPNLockSection r = ReadLock();
-    for (int i = 0; i < FStreamType.Count(); ++i)
-        AList.AddType(FStreamType.GetID(i), FStreamType.GetSubmitFunc(i));
+    if (AList.Visit(this))
+        AList.KeepOnly([this](const TGUID& t) { return FStreamType.Contains(t); });
+}
+
+void TPNStreamPin::RestrictAccepted(TPNPinTypeRestricted& AList, TPNBasicPin*)
+{
+    IPNLockSection r = ReadLock();
+    if (AList.Visit(this))
+        AList.KeepOnly([this](const TGUID& t) { return TPNBasicPin::SupportsType(t) == S_OK; });
+}
+
+void TPNStreamPin::OrderLikePin(TPNPin* APin, TPNPinTypeRestricted& AList)
+{
+    if (AList.Ordered || !APin)
+        return;
+    AList.Ordered = true;
+    IPNLockSection r = APin->ReadLock();
+    int next = 0;
+    for (int i = 0; i < APin->StreamType().Count(); ++i)
+        if (int at = AList.IndexOf(APin->StreamType().GetID(i)); at >= 0)
+            AList.MoveType(at, next++);
 }
 
 void TPNStreamPin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>&, std::vector<TPNBasicPin*>& APath)

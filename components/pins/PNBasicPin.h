@@ -233,15 +233,39 @@ protected:
 };
 
 // Pins that take part in stream-type negotiation.
+//
+// Data-type dependencies: a source pin may follow sink pins of its component (its
+// data-type sources): it sends in the type that reaches them. The type lists a choice
+// walks are then narrowed along those dependencies, and the accept tests ask them:
+// - a following source offers only what its data-type sources receive (the type agreed
+//   on a linked one, the types an unlinked one lists), and supports a type only when
+//   each of them lists it and its source supports it;
+// - a sink that sources follow supports a type only when each of them lists it and every
+//   pin they send to supports it.
+// Each walk visits a pin once, so a graph with cycles does not loop.
 class TPNStreamPin : public TPNPin {
     DCS_CLASS(TPNStreamPin, TPNPin)
     using TPNPin::TPNPin;
 
-    virtual void CollectOfferedTypes(TPNPinStreamType& AList, TPNBasicPin* AForPin);
-    virtual void CollectAcceptedTypes(TPNPinStreamType& AList, TPNBasicPin* AForPin);
+    // The pin's own types in AList, narrowed by the pins it depends on, for a choice made
+    // towards or by AForPin.
+    virtual void CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin);
+    virtual void CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin);
+    // Narrows AList to the types that pass this pin, for AForPin's choice.
+    virtual void RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin);
+    virtual void RestrictAccepted(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin);
+    // Puts the types of AList that APin lists into APin's order, in front; once per list.
+    static void OrderLikePin(TPNPin* APin, TPNPinTypeRestricted& AList);
+    // E_NOINTERFACE when a pin that follows this one cannot pass AID on; else 0.
     virtual HRESULT DependantsAcceptType(const TGUID& /*AID*/) { return S_OK; }
+    // E_NOINTERFACE when a pin this one follows cannot deliver AID; else 0.
     virtual HRESULT SourcesAcceptType(const TGUID& /*AID*/) { return S_OK; }
     virtual void CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& APaths, std::vector<TPNBasicPin*>& APath);
+
+protected:
+    // Set while the pin answers an accept test, under its section: a test that comes back
+    // to it through a cycle answers 0 there.
+    bool FInTypeQuery = false;
 };
 
 }  // namespace dcs

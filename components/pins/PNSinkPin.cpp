@@ -129,6 +129,15 @@ void TPNSourcePin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& 
 void TPNSourcePin::RetypeLinks(const TGUID& AID, TPNBasicPin* ATarget)
 {
     IPNLockSection w = WriteLock();
+    // A retyping that comes back here (a type dependency added around a loop of links)
+    // ends: this pin's links are being chosen anew already.
+    if (FInRetype)
+        return;
+    FInRetype = true;
+    struct TClear {
+        bool& Flag;
+        ~TClear() { Flag = false; }
+    } clear {FInRetype};
     for (size_t i = 0; i < FLinks.Size(); ++i) {
         RetypeLink(int(i), AID);
         if (i >= FLinks.Size())
@@ -202,8 +211,14 @@ bool TPNBasicSinkPin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConvert
     IPNLockSection r = ReadLock();
     if (TPNStreamPin::CanLinkTo(AOtherPin, AConverter, AUseConverters, AConverterClass))
         return true;
-    if (AOtherPin != this && IsCompatible(AOtherPin, AUseConverters))
-        return !AOtherPin->DependsOn(this);  // a source may not feed a sink it depends on
+    if (AOtherPin != this && IsCompatible(AOtherPin, AUseConverters)) {
+        // A source may not feed a sink it depends on, for its data or for its type: a
+        // type that follows itself around a loop has nothing to start from.
+        if (AOtherPin->DependsOn(this))
+            return false;
+        auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin);
+        return !source || !source->FollowsType(this);
+    }
     return false;
 }
 
@@ -678,6 +693,13 @@ void TPNSinkPin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& AP
 void TPNSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
 {
     IPNLockSection w = WriteLock();
+    if (FInPropagate)
+        return;
+    FInPropagate = true;
+    struct TClear {
+        bool& Flag;
+        ~TClear() { Flag = false; }
+    } clear {FInPropagate};
     if (auto* source = dynamic_cast<TPNSourcePin*>(FConnectionSourcePin)) {
         int n = source->DataTypeSources().Count();
         if (n == 0) {

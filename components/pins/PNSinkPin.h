@@ -24,6 +24,18 @@ class TPNBasicSinkPin : public TPNStreamPin {
     virtual bool CanAcceptUpstream(TPNSourcePin* ASource, bool AUseConverters);
     // The sink side's choice of the type it expects from ASource.
     static TGUID ChooseSinkType(TPNBasicSinkPin* ASink, TPNSourcePin* ASource, const TGUID& AOfferedID);
+    // The type the sink receives from its one source; nil without one (or with several).
+    virtual TGUID ReceivedType() { return GUID_NULL; }
+    // The source pin that sends to this sink (a converter's output on a converted link);
+    // nil without one (or with several).
+    virtual TPNSourcePin* SendingPin() { return nullptr; }
+    void CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    void CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    void RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    void RestrictAccepted(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    HRESULT DependantsAcceptType(const TGUID& AID) override;
+    // 0 when the sink lists AID and its source, if any, supports it; else E_NOINTERFACE.
+    HRESULT CanReceiveType(const TGUID& AID);
     virtual void PropagateType(const TGUID& /*AID*/, TPNBasicPin* /*ATarget*/) {}
     virtual void UpdateConnectedType(const TGUID& /*AID*/, TPNBasicPin* /*ATarget*/) {}
 
@@ -80,6 +92,8 @@ class TPNSinkPin : public TPNBasicSinkPin {
     bool DependsOn(TPNBasicPin* AOtherPin) override;
     void CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& APaths,
                               std::vector<TPNBasicPin*>& APath) override;
+    TGUID ReceivedType() override;
+    TPNSourcePin* SendingPin() override;
     void PropagateType(const TGUID& AID, TPNBasicPin* ATarget) override;
     void UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget) override;
 
@@ -106,6 +120,7 @@ private:
     TPNSubmit FSubmitFunction;
     TGUID FConnectedID;
     bool FInConnect = false;
+    bool FInPropagate = false;
 };
 
 }  // namespace dcs

@@ -89,6 +89,16 @@ class TPNSourcePin : public TPNStreamPin {
                    TClass& AConverterClass) override;
     bool IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters) override;
     HRESULT SupportsType(const TGUID& AID) override;
+    void CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    void CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    void RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    void RestrictAccepted(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
+    HRESULT SourcesAcceptType(const TGUID& AID) override;
+    // 0 when the pin lists AID and every pin it sends to supports it, else E_NOINTERFACE.
+    HRESULT LinksAcceptType(const TGUID& AID);
+    // Whether the pin's type follows ASink: one of its data-type sources, or a sink that
+    // the source of one of them follows.
+    bool FollowsType(TPNBasicPin* ASink);
     bool DirectDependsOn(TPNBasicPin* AOtherPin) override;
     bool DependsOn(TPNBasicPin* AOtherPin) override;
     void CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& APaths,
@@ -123,6 +133,8 @@ private:
     TPNSinkPinList FFunctionSources {this, TPNSinkPinList::TKind::Function};
     TPNSinkPinList FDataTypeSources {this, TPNSinkPinList::TKind::DataType};
     bool FInDependOn = false;
+    bool FInFollows = false;
+    bool FInRetype = false;
     bool FInEditor = false;
     int32_t FMaxConnections;
 };

@@ -1,5 +1,6 @@
 #include "components/pins/PNBasicPin.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -32,6 +33,21 @@ void TPNPinStreamType::RemoveType(const TGUID& AID)
 void TPNPinStreamType::SwapPosition(int AIndex1, int AIndex2)
 {
     std::swap(FTypes.at(size_t(AIndex1)), FTypes.at(size_t(AIndex2)));
+}
+
+void TPNPinStreamType::MoveType(int AFrom, int ATo)
+{
+    TPNPinTypeEntry e = FTypes.at(size_t(AFrom));
+    FTypes.erase(FTypes.begin() + AFrom);
+    FTypes.insert(FTypes.begin() + std::min<ptrdiff_t>(ATo, ptrdiff_t(FTypes.size())), e);
+}
+
+bool TPNPinTypeRestricted::Visit(TPNBasicPin* APin)
+{
+    if (std::find(FVisited.begin(), FVisited.end(), APin) != FVisited.end())
+        return false;
+    FVisited.push_back(APin);
+    return true;
 }
 
 // ---------------------------------------------------------------------- registries

@@ -25,6 +25,8 @@ public:
     void RemoveType(const TGUID& AID);
     void ClearTypes() { FTypes.clear(); }
     void SwapPosition(int AIndex1, int AIndex2);
+    // Takes the entry at AFrom out and puts it in at ATo, the others keeping their order.
+    void MoveType(int AFrom, int ATo);
     const TGUID& GetID(int AIndex) const { return FTypes.at(size_t(AIndex)).ID; }
     TPNSubmit GetSubmitFunc(int AIndex) const { return FTypes.at(size_t(AIndex)).SubmitFunction; }
     int Count() const { return int(FTypes.size()); }
@@ -35,10 +37,26 @@ private:
     std::vector<TPNPinTypeEntry> FTypes;
 };
 
-// Scratch copy of a type list, made for one choice.
+class TPNBasicPin;
+
+// Scratch copy of a type list, made for one choice, and narrowed by the pins the choice
+// depends on. Each pin narrows it once: the walks over a graph with cycles end.
 class TPNPinTypeRestricted : public TPNPinStreamType {
 public:
+    // Whether the list was put into the order of a pin's own list already.
     bool Ordered = false;
+    // False when APin has narrowed the list before; else notes it.
+    bool Visit(TPNBasicPin* APin);
+    // Removes every type AKeep answers false for.
+    template <class F> void KeepOnly(F AKeep)
+    {
+        for (int i = Count(); i-- > 0;)
+            if (!AKeep(GetID(i)))
+                RemoveType(GetID(i));
+    }
+
+private:
+    std::vector<TPNBasicPin*> FVisited;
 };
 
 // --------------------------------------------------------------------- registries

@@ -2,60 +2,12 @@
 
 #include "platform/base/SysUtils.h"
 
-#include <map>
-#include <mutex>
-
 namespace dcs {
-
-namespace {
-
-// One name space for events and mutexes, as the system has: a name stays taken while one
-// object made with it lives.
-class TNameTable {
-public:
-    template <class T, class Make> std::shared_ptr<T> Get(const std::string& AName, bool& AMade, Make AMake)
-    {
-        std::lock_guard<std::mutex> g(FLock);
-        AMade = false;
-        Entry& e = FItems[AName];
-        if (auto existing = e.Object.lock()) {
-            if (e.Kind != Kind<T>())
-                return nullptr;
-            return std::static_pointer_cast<T>(existing);
-        }
-        std::shared_ptr<T> made = AMake();
-        e.Object = made;
-        e.Kind = Kind<T>();
-        AMade = true;
-        return made;
-    }
-
-private:
-    template <class T> static const void* Kind()
-    {
-        static const char tag = 0;
-        return &tag;
-    }
-    struct Entry {
-        std::weak_ptr<void> Object;
-        const void* Kind = nullptr;
-    };
-    std::mutex FLock;
-    std::map<std::string, Entry> FItems;
-};
-
-TNameTable& Names()
-{
-    static TNameTable table;
-    return table;
-}
-
-}  // namespace
 
 // ---- TPNEvent ----
 
 TPNEvent::TPNEvent(bool AManualReset, bool AInitialState)
-    : FHandle(std::make_shared<TEvent>(AManualReset, AInitialState))
+    : FHandle(std::make_unique<TEvent>(AManualReset, AInitialState))
 {
 }
 
@@ -63,48 +15,61 @@ std::unique_ptr<TPNEvent> TPNEvent::CreateNamed(const std::string& AName, bool A
 {
     if (AName.empty())
         return std::make_unique<TPNEvent>(AManualReset, AInitialState);
-    bool made;
-    auto handle =
-        Names().Get<TEvent>(AName, made, [&] { return std::make_shared<TEvent>(AManualReset, AInitialState); });
-    return std::unique_ptr<TPNEvent>(new TPNEvent(std::move(handle)));
+    std::unique_ptr<TPNEvent> e(new TPNEvent);
+    e->FShared = TSharedEvent::Open(AName, AManualReset, AInitialState);
+    return e;
 }
 
 void TPNEvent::Signal()
 {
     if (FHandle)
         FHandle->SetEvent();
+    else if (FShared)
+        FShared->SetEvent();
 }
 
 void TPNEvent::Reset()
 {
     if (FHandle)
         FHandle->ResetEvent();
+    else if (FShared)
+        FShared->ResetEvent();
 }
 
-bool TPNEvent::WaitFor(std::uint32_t Timeout) { return FHandle && FHandle->WaitFor(Timeout) == wrSignaled; }
+bool TPNEvent::WaitFor(std::uint32_t Timeout)
+{
+    if (FHandle)
+        return FHandle->WaitFor(Timeout) == wrSignaled;
+    return FShared && FShared->WaitFor(Timeout) == wrSignaled;
+}
 
 // ---- TPNMutex ----
 
-TPNMutex::TPNMutex(bool AInitialOwner) : FHandle(std::make_shared<TMutex>(AInitialOwner)) {}
+TPNMutex::TPNMutex(bool AInitialOwner) : FHandle(std::make_unique<TMutex>(AInitialOwner)) {}
 
 std::unique_ptr<TPNMutex> TPNMutex::CreateNamed(const std::string& AName, bool AInitialOwner)
 {
     if (AName.empty())
         return std::make_unique<TPNMutex>(AInitialOwner);
-    bool made;
-    auto handle = Names().Get<TMutex>(AName, made, [&] { return std::make_shared<TMutex>(AInitialOwner); });
-    return std::unique_ptr<TPNMutex>(new TPNMutex(std::move(handle)));
+    std::unique_ptr<TPNMutex> m(new TPNMutex);
+    m->FShared = TSharedMutex::Open(AName, AInitialOwner);
+    return m;
 }
 
 bool TPNMutex::Acquire(std::uint32_t Milliseconds)
 {
-    if (!FHandle)
-        return false;
-    const TWaitResult r = FHandle->WaitFor(Milliseconds);
+    const TWaitResult r = FHandle   ? FHandle->WaitFor(Milliseconds)
+                          : FShared ? FShared->WaitFor(Milliseconds)
+                                    : wrError;
     return r == wrSignaled || r == wrAbandoned;
 }
 
-bool TPNMutex::Release() { return FHandle && FHandle->Release(); }
+bool TPNMutex::Release()
+{
+    if (FHandle)
+        return FHandle->Release();
+    return FShared && FShared->Release();
+}
 
 // ---- TPNSemaphore ----
 
@@ -117,11 +82,30 @@ TPNSemaphore::TPNSemaphore(std::int32_t AInitialCount, std::int32_t AMaximumCoun
     }
 }
 
-bool TPNSemaphore::Increment(std::int32_t ACount) { return FHandle && ACount > 0 && FHandle->Release(ACount); }
+std::unique_ptr<TPNSemaphore> TPNSemaphore::CreateNamed(const std::string& AName, std::int32_t AInitialCount,
+                                                        std::int32_t AMaximumCount)
+{
+    if (AName.empty())
+        return std::make_unique<TPNSemaphore>(AInitialCount, AMaximumCount);
+    std::unique_ptr<TPNSemaphore> s(new TPNSemaphore);
+    s->FShared = TSharedSemaphore::Open(AName, AInitialCount, AMaximumCount);
+    return s;
+}
+
+bool TPNSemaphore::Increment(std::int32_t ACount)
+{
+    if (ACount <= 0)
+        return false;
+    if (FHandle)
+        return FHandle->Release(ACount);
+    return FShared && FShared->Release(ACount);
+}
 
 bool TPNSemaphore::Decrement(std::uint32_t AMilliseconds)
 {
-    return FHandle && FHandle->WaitFor(AMilliseconds) == wrSignaled;
+    if (FHandle)
+        return FHandle->WaitFor(AMilliseconds) == wrSignaled;
+    return FShared && FShared->WaitFor(AMilliseconds) == wrSignaled;
 }
 
 }  // namespace dcs

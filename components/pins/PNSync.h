@@ -4,6 +4,7 @@
 // wait answers false and every other call does nothing.
 #pragma once
 
+#include "platform/threads/NamedSync.h"
 #include "platform/threads/Sync.h"
 
 #include <cstdint>
@@ -13,11 +14,12 @@
 
 namespace dcs {
 
+// Objects made with a name are shared by every thread and process that names them while
+// any of them holds one (platform/threads/NamedSync.h); a name already taken by an object
+// of another kind gives a null handle. Objects without a name are the process's own.
 class TPNEvent {
 public:
     TPNEvent(bool AManualReset, bool AInitialState);
-    // Objects made with the same name share one event while any of them lives; a name
-    // already taken by an object of another kind gives a null handle.
     static std::unique_ptr<TPNEvent> CreateNamed(const std::string& AName, bool AManualReset, bool AInitialState);
     TPNEvent(const TPNEvent&) = delete;
     TPNEvent& operator=(const TPNEvent&) = delete;
@@ -26,11 +28,13 @@ public:
     void Reset();
     // True only when the event was signalled within Timeout ms (INFINITE waits without end).
     bool WaitFor(std::uint32_t Timeout);
+    // The event of an unnamed object; null for a named one.
     TEvent* GetHandle() const { return FHandle.get(); }
 
 private:
-    explicit TPNEvent(std::shared_ptr<TEvent> AHandle) : FHandle(std::move(AHandle)) {}
-    std::shared_ptr<TEvent> FHandle;
+    TPNEvent() = default;
+    std::unique_ptr<TEvent> FHandle;
+    std::unique_ptr<TSharedEvent> FShared;
 };
 
 // Recursive for its owning thread; a release by a thread that does not own it fails.
@@ -42,18 +46,22 @@ public:
     TPNMutex& operator=(const TPNMutex&) = delete;
 
     // True when the calling thread owns the mutex afterwards, also when its former owner
-    // ended without releasing it. A time-out and a wait that fails are both false.
+    // (a thread, or for a named mutex a process) ended without releasing it. A time-out
+    // and a wait that fails are both false.
     bool Acquire(std::uint32_t Milliseconds);
     bool Release();
 
 private:
-    explicit TPNMutex(std::shared_ptr<TMutex> AHandle) : FHandle(std::move(AHandle)) {}
-    std::shared_ptr<TMutex> FHandle;
+    TPNMutex() = default;
+    std::unique_ptr<TMutex> FHandle;
+    std::unique_ptr<TSharedMutex> FShared;
 };
 
 class TPNSemaphore {
 public:
     TPNSemaphore(std::int32_t AInitialCount, std::int32_t AMaximumCount);
+    static std::unique_ptr<TPNSemaphore> CreateNamed(const std::string& AName, std::int32_t AInitialCount,
+                                                     std::int32_t AMaximumCount);
     TPNSemaphore(const TPNSemaphore&) = delete;
     TPNSemaphore& operator=(const TPNSemaphore&) = delete;
 
@@ -61,10 +69,13 @@ public:
     bool Increment(std::int32_t ACount);
     // True only when one count was taken within AMilliseconds.
     bool Decrement(std::uint32_t AMilliseconds);
+    // The semaphore of an unnamed object; null for a named one.
     TSemaphore* GetHandle() const { return FHandle.get(); }
 
 private:
+    TPNSemaphore() = default;
     std::unique_ptr<TSemaphore> FHandle;
+    std::unique_ptr<TSharedSemaphore> FShared;
 };
 
 // Recursive: each Enter needs its Leave.

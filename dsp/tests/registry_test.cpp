@@ -16,6 +16,7 @@
 #include "dsp/IntegerEntries.h"
 #include "dsp/LogicEntries.h"
 #include "dsp/MemoryEntries.h"
+#include "dsp/SvdEntry.h"
 #include "dsp/double/DftEntries.h"
 #include "dsp/double/ElementWise.h"
 #include "dsp/double/Generators.h"
@@ -543,6 +544,7 @@ TEST(DspRegistry, EveryRegisteredNameIsKnownAndResolvesToItsFallback)
         }
         EXPECT_EQ(DspLookup(e.name.c_str()), e.function);
     }
+    EXPECT_TRUE(seen.count("vpsSVD_64f_D2L")) << "the decomposition slot is not registered";
     for (const char* name : kCoreFamilyNames)
         EXPECT_TRUE(seen.count(name)) << name << " is not registered";
     for (const char* name : kResizeNames)
@@ -616,7 +618,12 @@ TEST_F(DspLoader, SignalLibraryExportsReplaceTheirFallbacksOnly)
     EXPECT_EQ(vpsAbs_64f(nullptr, nullptr, 0), kSignalMarker);
     EXPECT_EQ(DspLookup("vpsAbs_64f"), LookupSignalFunction("vpsAbs_64f"));
     EXPECT_EQ(vpsConj_64fc, &fallback::vpsConj_64fc);
-    EXPECT_EQ(ExternalNames(), (std::set<std::string> {"vpsCopy_8u", "vpsConjFlip_64fc", "vpsAbs_64f"}));
+    // The slot without a built-in function holds the library's export.
+    ASSERT_NE(LookupSignalFunction("vpsSVD_64f_D2L"), nullptr);
+    EXPECT_EQ(DspLookup("vpsSVD_64f_D2L"), LookupSignalFunction("vpsSVD_64f_D2L"));
+    EXPECT_EQ(vpsSVD_64f_D2L, LookupSignalFunction("vpsSVD_64f_D2L"));
+    EXPECT_EQ(ExternalNames(),
+              (std::set<std::string> {"vpsCopy_8u", "vpsConjFlip_64fc", "vpsAbs_64f", "vpsSVD_64f_D2L"}));
 }
 
 TEST_F(DspLoader, ShutdownPutsEveryEntryBackOnItsFallbackBeforeReleasing)
@@ -627,6 +634,8 @@ TEST_F(DspLoader, ShutdownPutsEveryEntryBackOnItsFallbackBeforeReleasing)
     EXPECT_EQ(vpsCopy_8u(nullptr, nullptr, 0), StatusNullPointer);
     EXPECT_EQ(DspLookup("vpsCopy_8u"), reinterpret_cast<DspProc>(&fallback::vpsCopy_8u));
     EXPECT_TRUE(ExternalNames().empty());
+    EXPECT_EQ(vpsSVD_64f_D2L, nullptr);  // no fallback to go back to
+    EXPECT_EQ(DspLookup("vpsSVD_64f_D2L"), nullptr);
     DspShutdown();  // a second call changes nothing
     EXPECT_EQ(vpsCopy_8u, &fallback::vpsCopy_8u);
 }
@@ -636,6 +645,7 @@ TEST_F(DspLoader, ColourLibraryAloneServesImageNames)
     StartWith(std::string(DCS_FAKE_LIB_DIR) + "/color");
     EXPECT_EQ(vpiCopy_32s_C1R(nullptr, 4, nullptr, 4, {1, 1}), kColorMarker);
     EXPECT_EQ(vpsCopy_8u(nullptr, nullptr, 0), StatusNullPointer);
+    EXPECT_EQ(DspLookup("vpsSVD_64f_D2L"), nullptr);
     EXPECT_EQ(ExternalNames(), std::set<std::string> {"vpiCopy_32s_C1R"});
 }
 

@@ -57,6 +57,7 @@ TCodecResult DecodePng(const uint8_t* data, size_t size, TDecodedImage& out);
 TCodecResult DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out);
 TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out);
 TCodecResult DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out);
+TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out);
 
 // A device-independent bitmap as it sits in an icon directory entry: header, colour
 // table, colour bits, then the 1-bit transparency mask, the height counting both.
@@ -66,5 +67,7 @@ TCodecResult DecodeIconDib(const uint8_t* dib, size_t size, TDecodedImage& out);
 TCodecResult EncodeBmp(const TDecodedImage& image, std::vector<uint8_t>& out);
 TCodecResult EncodePng(const TDecodedImage& image, std::vector<uint8_t>& out);
 TCodecResult EncodeJpeg(const TDecodedImage& image, std::vector<uint8_t>& out, int quality);
+TCodecResult EncodeGif(const TDecodedImage& image, std::vector<uint8_t>& out);
+TCodecResult EncodeTiff(const TDecodedImage& image, std::vector<uint8_t>& out);
 
 }  // namespace dcs::imaging::detail

@@ -79,6 +79,8 @@ TCodecResult DecodeImage(const uint8_t* data, size_t size, TDecodedImage& out)
             r = detail::DecodeBmp(data, size, image);
         else if (format == ImageFormatIcon)
             r = detail::DecodeIco(data, size, image);
+        else if (format == ImageFormatTIFF)
+            r = detail::DecodeTiff(data, size, image);
         else
             r = TCodecResult::Unsupported;
     } catch (const std::bad_alloc&) {
@@ -95,6 +97,8 @@ const std::vector<TEncoderInfo>& Encoders()
     static const std::vector<TEncoderInfo> list = {
         {EncoderClsidBMP, ImageFormatBMP, "Built-in BMP Codec", "BMP", "*.BMP;*.DIB;*.RLE", "image/bmp"},
         {EncoderClsidJPEG, ImageFormatJPEG, "Built-in JPEG Codec", "JPEG", "*.JPG;*.JPEG;*.JPE;*.JFIF", "image/jpeg"},
+        {EncoderClsidGIF, ImageFormatGIF, "Built-in GIF Codec", "GIF", "*.GIF", "image/gif"},
+        {EncoderClsidTIFF, ImageFormatTIFF, "Built-in TIFF Codec", "TIFF", "*.TIF;*.TIFF", "image/tiff"},
         {EncoderClsidPNG, ImageFormatPNG, "Built-in PNG Codec", "PNG", "*.PNG", "image/png"},
     };
     return list;
@@ -115,6 +119,10 @@ TCodecResult EncodeImage(const TDecodedImage& image, const TGUID& encoderClsid, 
             r = detail::EncodeBmp(image, bytes);
         else if (encoderClsid == EncoderClsidJPEG)
             r = detail::EncodeJpeg(image, bytes, jpegQuality < 0 ? 0 : jpegQuality > 100 ? 100 : jpegQuality);
+        else if (encoderClsid == EncoderClsidGIF)
+            r = detail::EncodeGif(image, bytes);
+        else if (encoderClsid == EncoderClsidTIFF)
+            r = detail::EncodeTiff(image, bytes);
         else
             return TCodecResult::UnknownFormat;
     } catch (const std::bad_alloc&) {

@@ -39,8 +39,8 @@ struct TDecodedImage {
 // Which container the bytes hold (by signature), or UnknownFormat.
 TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat);
 
-// Decodes the first frame of a JPEG, PNG, BMP, GIF or ICO held whole in memory. A TIFF
-// is recognised but Unsupported. `out` is replaced only on success.
+// Decodes the first frame of a JPEG, PNG, BMP, GIF, ICO or TIFF held whole in memory.
+// `out` is replaced only on success.
 TCodecResult DecodeImage(const uint8_t* data, size_t size, TDecodedImage& out);
 
 // One installed encoder: what an encoder listing reports.
@@ -56,7 +56,8 @@ struct TEncoderInfo {
 const std::vector<TEncoderInfo>& Encoders();
 
 // Encodes with the encoder whose Clsid is given; `jpegQuality` is read by the JPEG
-// encoder only and clamped to 0..100. The picture's DPI goes into the file. An unknown
+// encoder only and clamped to 0..100. The picture's DPI goes into the file (a GIF has
+// no place for it). An unknown
 // Clsid is UnknownFormat; a record whose Pixels do not match Width * Height (or an empty
 // one) is Corrupt. `out` is replaced only on success.
 TCodecResult EncodeImage(const TDecodedImage& image, const TGUID& encoderClsid, std::vector<uint8_t>& out,

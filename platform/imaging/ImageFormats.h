@@ -24,6 +24,8 @@ inline constexpr TGUID ImageFormatIcon = MakeGUID("{B96B3CB5-0728-11D3-9D7B-0000
 // Class ids of the installed encoders.
 inline constexpr TGUID EncoderClsidBMP = MakeGUID("{557CF400-1A04-11D3-9A73-0000F81EF32E}");
 inline constexpr TGUID EncoderClsidJPEG = MakeGUID("{557CF401-1A04-11D3-9A73-0000F81EF32E}");
+inline constexpr TGUID EncoderClsidGIF = MakeGUID("{557CF402-1A04-11D3-9A73-0000F81EF32E}");
+inline constexpr TGUID EncoderClsidTIFF = MakeGUID("{557CF405-1A04-11D3-9A73-0000F81EF32E}");
 inline constexpr TGUID EncoderClsidPNG = MakeGUID("{557CF406-1A04-11D3-9A73-0000F81EF32E}");
 
 // The quality parameter of the JPEG encoder.

@@ -1,4 +1,6 @@
+#include "components/audio/AUAudioOut.h"
 #include "components/audio/CKDeviceListFormUnit.h"
+#include "platform/waveout/WaveOutVirtual.h"
 #include "platform/win/Application.h"
 #include "platform/win/Timer.h"
 
@@ -138,6 +140,44 @@ TEST_F(DevicePicker, ADoubleClickOnARowClosesWithOkAndThatRowSelected)
     EXPECT_EQ(f->Caption(), "Choose the output");
     EXPECT_EQ(f->GetSelection(), "Headphones");
     EXPECT_FALSE(f->Visible());
+}
+
+// The player's device settings open the picker over the main window, filled with the
+// devices after "None" and "Default", the current name selected.
+TEST_F(DevicePicker, ThePlayersDeviceSettingsChooseTheDeviceInThePicker)
+{
+    ASSERT_TRUE(WaveOutSelectBackend("virtual"));
+    ASSERT_TRUE(waveout_virtual::Configure({"Speakers", "Headphones"}, 48000));
+    const struct {
+        const char* What;
+        bool Accept;
+        bool Result;
+        const char* Name;
+    } cases[] = {{"the second device, OK", true, true, "Headphones"}, {"Cancel", false, false, "Default"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TOwned<TAUAudioOut> out(Create<TAUAudioOut>(nullptr));
+        const int forms = Screen()->FormCount();
+        std::vector<std::string> rows;
+        std::string selected;
+        TRect where;
+        WhenShown([&] {
+            auto* picker = As<TCKDeviceListForm>(Screen()->ActiveForm());
+            ASSERT_TRUE(picker);
+            for (int i = 0; i < picker->ListBox->Items().Count(); ++i)
+                rows.push_back(picker->ListBox->Items()[i]);
+            selected = picker->GetSelection();
+            where = picker->BoundsRect();
+            ClickAt(picker, picker->ListBox, {20, 13 * 3 + 5});
+            ClickAt(picker, c.Accept ? picker->OKButton : picker->CancelButton, {10, 10});
+        });
+        EXPECT_EQ(out->Device()->ShowDeviceSelctDialog(), c.Result);
+        EXPECT_EQ(out->Device()->DeviceName(), c.Name);
+        EXPECT_EQ(rows, (std::vector<std::string> {"None", "Default", "Speakers", "Headphones"}));
+        EXPECT_EQ(selected, "Default");
+        EXPECT_EQ(where, TRect::Bounds(100 + (800 - 330) / 2, 100 + (600 - 252) / 2, 330, 252));
+        EXPECT_EQ(Screen()->FormCount(), forms) << "both forms are freed";
+    }
 }
 
 TEST_F(DevicePicker, FindThreadTopWindowFindsTheTopLevelWindowOfTheThread)

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 namespace dcs {
 namespace {
 
@@ -66,19 +68,23 @@ TEST(PNSync, MutexIsRecursiveAndOnlyItsOwnerReleasesIt)
     EXPECT_FALSE(m.Release());
 }
 
-// A name already used by an event cannot make a mutex: the wrapper is left without one,
-// and waiting on it fails rather than counting as acquired.
+// A name already used by an event cannot make a mutex or a semaphore: the wrapper is
+// left without one, and waiting on it fails rather than counting as acquired.
 TEST(PNSync, FailedWaitIsNotAcquired)
 {
-    auto ev = TPNEvent::CreateNamed("pnsync-shared-name", true, false);
-    auto same = TPNEvent::CreateNamed("pnsync-shared-name", true, false);
+    const std::string name = "pnsync-shared-name-" + std::to_string(getpid());
+    auto ev = TPNEvent::CreateNamed(name, true, false);
+    auto same = TPNEvent::CreateNamed(name, true, false);
     same->Signal();
     EXPECT_TRUE(ev->WaitFor(0)) << "one name, one event";
 
-    auto m = TPNMutex::CreateNamed("pnsync-shared-name", false);
+    auto m = TPNMutex::CreateNamed(name, false);
     EXPECT_FALSE(m->Acquire(0));
     EXPECT_FALSE(m->Acquire(INFINITE));
     EXPECT_FALSE(m->Release());
+    auto sem = TPNSemaphore::CreateNamed(name, 1, 1);
+    EXPECT_FALSE(sem->Decrement(INFINITE));
+    EXPECT_FALSE(sem->Increment(1));
 
     TPNSemaphore bad(3, 1);
     EXPECT_FALSE(bad.Decrement(INFINITE));

@@ -38,3 +38,9 @@ int vpiCopy_32s_C1R(const int* pSrc, int srcStep, int* pDst, int dstStep, Size r
     (void)roi;
     return MARKER;
 }
+
+/* The decomposition entry has no built-in function: only a library fills it. */
+int vpsSVD_64f_D2L(void)
+{
+    return MARKER;
+}

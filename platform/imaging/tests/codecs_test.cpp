@@ -73,6 +73,7 @@ TEST(ImageCodecs, RoundTripsThroughEveryEncoder)
         bool Translucent;
         int Tolerance;
         int32_t PixelFormat;
+        double DpiBack = 0;  // 0: the picture's own
     } cases[] = {
         // Odd widths exercise the row padding of BMP.
         {EncoderClsidPNG, ImageFormatPNG, 33, 20, false, 0, PixelFormat24bppRGB},
@@ -83,6 +84,11 @@ TEST(ImageCodecs, RoundTripsThroughEveryEncoder)
         {EncoderClsidBMP, ImageFormatBMP, 1, 1, false, 0, PixelFormat24bppRGB},
         // Wider than 16 bits can count.
         {EncoderClsidPNG, ImageFormatPNG, 70000, 1, true, 0, PixelFormat32bppARGB},
+        {EncoderClsidTIFF, ImageFormatTIFF, 33, 20, false, 0, PixelFormat24bppRGB},
+        {EncoderClsidTIFF, ImageFormatTIFF, 33, 20, true, 0, PixelFormat32bppARGB},
+        // Up to 256 colours a GIF keeps them; more are reduced to 256. It has no resolution.
+        {EncoderClsidGIF, ImageFormatGIF, 15, 16, false, 0, PixelFormat8bppIndexed, 96},
+        {EncoderClsidGIF, ImageFormatGIF, 33, 20, false, 40, PixelFormat8bppIndexed, 96},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Clsid.ToString() + " " + std::to_string(c.Width) + (c.Translucent ? " translucent" : ""));
@@ -96,9 +102,28 @@ TEST(ImageCodecs, RoundTripsThroughEveryEncoder)
         ASSERT_EQ(back.Width, c.Width);
         ASSERT_EQ(back.Height, c.Height);
         EXPECT_LE(MaxChannelError(in, back), c.Tolerance);
-        EXPECT_NEAR(back.DpiX, 72, 0.5);
-        EXPECT_NEAR(back.DpiY, 150, 0.5);
+        EXPECT_NEAR(back.DpiX, c.DpiBack ? c.DpiBack : 72, 0.5);
+        EXPECT_NEAR(back.DpiY, c.DpiBack ? c.DpiBack : 150, 0.5);
     }
+}
+
+// Mostly transparent pixels of a GIF take its transparent entry; the others are written
+// opaque.
+TEST(ImageCodecs, GifKeepsTransparency)
+{
+    TDecodedImage in = TestPicture(8, 4, false);
+    in.Pixels[0] = 0x00123456;
+    in.Pixels[1] = 0x7FFF0000;
+    in.Pixels[2] = 0x80FF0000;
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(EncodeImage(in, EncoderClsidGIF, bytes), TCodecResult::Ok);
+    TDecodedImage back;
+    ASSERT_EQ(Decode(bytes, back), TCodecResult::Ok);
+    EXPECT_EQ(back.Pixels[0] >> 24, 0u);
+    EXPECT_EQ(back.Pixels[1] >> 24, 0u);
+    EXPECT_EQ(back.Pixels[2], 0xFFFF0000u);
+    for (size_t i = 3; i < in.Pixels.size(); ++i)
+        EXPECT_EQ(back.Pixels[i], in.Pixels[i]) << i;
 }
 
 namespace {
@@ -230,6 +255,16 @@ const std::vector<TFixtureCase> kFixtureCases = {
     {"ico_alpha.ico", ImageFormatIcon, PixelFormat32bppARGB, 2, 1, 96, {{0, 0, 0x80FF0000}, {1, 0, kGreen}}},
     {"jpeg_baseline.jpg", ImageFormatJPEG, PixelFormat24bppRGB, 16, 8, 96, {}},
     {"jpeg_progressive_gray.jpg", ImageFormatJPEG, PixelFormat8bppIndexed, 16, 8, 96, {}},
+    // Big-endian, a colour map of 16-bit entries.
+    {"tiff_palette_be.tif",
+     ImageFormatTIFF,
+     PixelFormat8bppIndexed,
+     3,
+     2,
+     72,
+     {{0, 0, kPal0}, {1, 0, kPal1}, {2, 0, kPal2}, {0, 1, kPal3}, {1, 1, kPal2}, {2, 1, kPal1}}},
+    // Premultiplied alpha comes out straight; 40 dots per centimetre.
+    {"tiff_rgba_assoc.tif", ImageFormatTIFF, PixelFormat32bppARGB, 2, 1, 101.6, {{0, 0, 0x80FF0000}, {1, 0, kGreen}}},
 };
 
 }  // namespace
@@ -338,6 +373,19 @@ std::vector<uint8_t> Gif(uint16_t w, uint16_t h, std::vector<uint8_t> codes)
     return v;
 }
 
+// The little-endian RGBA TIFF fixture with its directory rewritten to `w` by `h`.
+std::vector<uint8_t> TiffClaiming(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> v = Fixture("tiff_rgba_assoc.tif");
+    const size_t ifd = v[4] | v[5] << 8 | v[6] << 16 | size_t(v[7]) << 24;
+    for (size_t e = ifd + 2; e + 12 <= v.size() && e < ifd + 2 + 12 * size_t(v[ifd]); e += 12) {
+        const int tag = v[e] | v[e + 1] << 8;
+        if (tag == 256 || tag == 257)
+            PutLe(v, e + 8, tag == 256 ? w : h, 4);
+    }
+    return v;
+}
+
 std::vector<uint8_t> JpegClaiming(uint16_t w, uint16_t h)
 {
     std::vector<uint8_t> v = Fixture("jpeg_baseline.jpg");
@@ -363,7 +411,8 @@ TEST(ImageCodecs, MalformedInputResults)
     } cases[] = {
         {"empty", {}, TCodecResult::UnknownFormat},
         {"text", Bytes("hello, world"), TCodecResult::UnknownFormat},
-        {"TIFF", Bytes(std::string_view("II*\0\x08\0\0\0", 8)), TCodecResult::Unsupported},
+        {"TIFF directory past the end", Bytes(std::string_view("II*\0\x08\0\0\0", 8)), TCodecResult::Corrupt},
+        {"TIFF larger than the pixel limit", TiffClaiming(40000, 40000), TCodecResult::Corrupt},
         {"JPEG cut short", Fixture("jpeg_truncated.jpg"), TCodecResult::Corrupt},
         {"PNG chunk length past the end", Fixture("png_lying_length.png"), TCodecResult::Corrupt},
         {"BMP rows missing", BmpHeader(4, 4, 0, 47), TCodecResult::Corrupt},
@@ -415,6 +464,7 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
         {"PNG", PngClaiming(5000, 5000)},
         {"GIF", Gif(5000, 5000, {0x04, 0x00})},
         {"JPEG", JpegClaiming(65000, 65000)},
+        {"TIFF", TiffClaiming(5000, 5000)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -477,8 +527,8 @@ TEST(ImageCodecs, DamagedFixturesDecodeSafely)
 TEST(ImageCodecs, EncoderListAndParameters)
 {
     const auto& list = Encoders();
-    ASSERT_EQ(list.size(), 3u);
-    for (const char* mime : {"image/bmp", "image/jpeg", "image/png"})
+    ASSERT_EQ(list.size(), 5u);
+    for (const char* mime : {"image/bmp", "image/jpeg", "image/png", "image/gif", "image/tiff"})
         EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const TEncoderInfo& e) { return e.MimeType == mime; }), 1)
             << mime;
     for (const TEncoderInfo& e : list) {

@@ -133,6 +133,38 @@ TEST(Picture, LoadFromFileUsesTheHeaderThenDrawDecodes)
     EXPECT_TRUE(missing.Empty());
 }
 
+// A TIFF file is a picture like any other: read from its header when loaded from a file,
+// decoded when drawn, to the same pixels as the same picture in PNG.
+TEST(Picture, ATiffDrawsWhatThePngOfTheSamePictureDraws)
+{
+    TGPBitmap b(12, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            b.SetPixel(x, y, ARGB(0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 28) << 8 | uint32_t(x * y)));
+    b.SetPixel(3, 3, 0x00000000);  // see-through: the background shows
+    const Bytes png = Encode(b, itPNG), tiff = Encode(b, itTIFF);
+    ASSERT_EQ(std::string(tiff.begin(), tiff.begin() + 2), "II");
+    TSmGDIPPicture fromPng, fromTiff;
+    fromPng.LoadFromBytes(png);
+    fromTiff.LoadFromFile(TempFile("picture.tif", tiff));
+    EXPECT_EQ(fromTiff.Width(), 12);
+    EXPECT_EQ(fromTiff.Height(), 9);
+    for (TGPRectF at : {TGPRectF {2, 1, 12, 9}, TGPRectF {0, 0, 30, 20}}) {
+        Canvas a(32, 22, 0xFF336699), t(32, 22, 0xFF336699);
+        fromPng.GDIPDraw(&a.G, at);
+        fromTiff.GDIPDraw(&t.G, at);
+        int differ = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 32; ++x)
+                differ += a.At(x, y) != t.At(x, y);
+        EXPECT_EQ(differ, 0) << at.Width;
+        EXPECT_GT(t.CountNot(0xFF336699), 100);
+        if (at.Width == 12) {
+            EXPECT_EQ(t.At(2 + 3, 1 + 3), 0xFF336699u) << "the see-through pixel";
+        }
+    }
+}
+
 TEST(Picture, UrlsAndResources)
 {
     const Bytes png = Image(3, 2, 0xFFFF0000, 0xFFFF0000, itPNG);
@@ -256,7 +288,7 @@ TEST(ImageEncoders, QualityClampAndRequiredEncoders)
         EXPECT_EQ(q.List.Parameter[0].Type, 4u);
         EXPECT_EQ(*static_cast<UINT*>(q.List.Parameter[0].Value), k.Out) << k.In;
     }
-    for (TImageType t : {itPNG, itBMP, itJPEG}) {
+    for (TImageType t : {itPNG, itBMP, itJPEG, itTIFF, itGIF}) {
         TGUID id;
         EXPECT_TRUE(EncoderClsidForType(t, id)) << t;
         EXPECT_FALSE(id.IsNull());

@@ -188,7 +188,7 @@ std::string Identify(const std::string& path)
     return out;
 }
 
-TEST_F(Label, BothLabelsSaveAsPngBmpAndJpegAndThePngIsTheScreen)
+TEST_F(Label, BothLabelsSaveInEveryImageTypeAndThePngIsTheScreen)
 {
     TForm* f = MakeForm(400, 200);
     auto* label = SolidLabel(this, f, TRect::Bounds(0, 0, 180, 40), "Manual");
@@ -214,9 +214,13 @@ TEST_F(Label, BothLabelsSaveAsPngBmpAndJpegAndThePngIsTheScreen)
         save(base + ".png", c.C->Width(), c.C->Height(), itPNG);
         save(base + ".bmp", 64, 32, itBMP);
         save(base + ".jpg", 90, 20, itJPEG);
+        save(base + ".gif", 75, 22, itGIF);
+        save(base + ".tif", 40, 60, itTIFF);
         EXPECT_EQ(Identify(base + ".png"), "PNG " + std::to_string(c.C->Width()) + "x" + std::to_string(c.C->Height()));
         EXPECT_EQ(Identify(base + ".bmp"), "BMP 64x32");
         EXPECT_EQ(Identify(base + ".jpg"), "JPEG 90x20");
+        EXPECT_EQ(Identify(base + ".gif"), "GIF 75x22");
+        EXPECT_EQ(Identify(base + ".tif"), "TIFF 40x60");
         int w = 0, h = 0;
         const auto png = ReadPng(base + ".png", w, h);
         ASSERT_EQ(int(png.size()), c.C->Width() * c.C->Height());

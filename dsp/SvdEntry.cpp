@@ -1,0 +1,13 @@
+#include "dsp/SvdEntry.h"
+
+namespace dcs {
+
+DCS_DSP_DEFINE_NO_FALLBACK(vpsSVD_64f_D2L)
+
+namespace {
+constexpr DspEntryDef kSvdEntry[] = {DCS_DSP_ENTRY_NO_FALLBACK(vpsSVD_64f_D2L)};
+}  // namespace
+
+void RegisterSvdEntry(DspRegistrar& r) { r.Add(kSvdEntry); }
+
+}  // namespace dcs

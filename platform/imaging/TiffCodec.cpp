@@ -1,0 +1,267 @@
+// TIFF pictures with libtiff, held whole in memory. The encoder writes 8-bit RGB, or RGBA
+// with straight alpha, LZW-compressed. The decoder reads the first directory: 8-bit RGB
+// and straight-alpha RGBA strips exactly as stored, everything else libtiff can turn
+// into RGBA (palettes, grey, other depths, tiles, premultiplied alpha, YCbCr) through its
+// RGBA reader. libtiff's messages stay inside: a bad file is a result, not a line on the
+// console.
+#include "platform/imaging/CodecSupportInternal.h"
+#include "platform/imaging/ImageFormats.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace dcs::imaging::detail {
+
+namespace {
+
+// The most pixels one byte of data may stand for: far above what LZW or Deflate reach on
+// real pictures, low enough that a header claiming a huge picture over a few bytes is
+// refused before anything is allocated.
+constexpr int64_t kMaxPixelsPerByte = 4096;
+// The largest single block libtiff may allocate for a strip or tile.
+constexpr tmsize_t kMaxLibraryBlock = tmsize_t(256) << 20;
+
+struct TMemoryFile {
+    const uint8_t* Data = nullptr;     // reading
+    std::vector<uint8_t>* Out = nullptr;  // writing
+    uint64_t Size = 0;
+    uint64_t Pos = 0;
+};
+
+tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n)
+{
+    auto* f = static_cast<TMemoryFile*>(h);
+    if (!f->Data || n < 0 || f->Pos >= f->Size)
+        return 0;
+    const uint64_t k = std::min<uint64_t>(uint64_t(n), f->Size - f->Pos);
+    std::memcpy(buf, f->Data + f->Pos, size_t(k));
+    f->Pos += k;
+    return tmsize_t(k);
+}
+
+tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t n)
+{
+    auto* f = static_cast<TMemoryFile*>(h);
+    if (!f->Out || n < 0)
+        return 0;
+    const uint64_t end = f->Pos + uint64_t(n);
+    if (end > f->Out->size())
+        f->Out->resize(size_t(end));
+    std::memcpy(f->Out->data() + f->Pos, buf, size_t(n));
+    f->Pos = end;
+    f->Size = std::max<uint64_t>(f->Size, end);
+    return n;
+}
+
+toff_t SeekProc(thandle_t h, toff_t off, int whence)
+{
+    auto* f = static_cast<TMemoryFile*>(h);
+    uint64_t base = whence == SEEK_CUR ? f->Pos : whence == SEEK_END ? f->Size : 0;
+    f->Pos = base + off;
+    return f->Pos;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return static_cast<TMemoryFile*>(h)->Size; }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TTiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TTiff = std::unique_ptr<TIFF, TTiffCloser>;
+
+TTiff Open(TMemoryFile& file, const char* mode)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryBlock);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFF* tif = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                  UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return TTiff(tif);
+}
+
+double Dpi(TIFF* tif, ttag_t tag)
+{
+    float resolution = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (!TIFFGetField(tif, tag, &resolution) || !(resolution > 0) || !std::isfinite(resolution) ||
+        unit == RESUNIT_NONE)
+        return 96.0;
+    return unit == RESUNIT_CENTIMETER ? resolution * 2.54 : resolution;
+}
+
+// The first directory and every value it keeps outside its entries lie inside the data.
+// libtiff passes over a value it cannot read (a colour map cut off, say) and decodes
+// something else; a file cut short is corrupt instead.
+bool DirectoryInside(const uint8_t* data, size_t size)
+{
+    const bool big = data[0] == 'M';
+    auto u16 = [&](size_t at) { return big ? Be16(data + at) : Le16(data + at); };
+    auto u32 = [&](size_t at) { return big ? Be32(data + at) : Le32(data + at); };
+    const uint64_t ifd = u32(4);
+    if (ifd + 2 > size)
+        return false;
+    const uint64_t count = u16(size_t(ifd));
+    if (ifd + 2 + count * 12 > size)
+        return false;
+    static constexpr uint64_t kTypeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    for (uint64_t i = 0; i < count; ++i) {
+        const size_t e = size_t(ifd + 2 + i * 12);
+        const uint16_t type = u16(e + 2);
+        const uint64_t bytes = (type < std::size(kTypeSize) ? kTypeSize[type] : 0) * uint64_t(u32(e + 4));
+        if (bytes > 4 && uint64_t(u32(e + 8)) + bytes > size)
+            return false;
+    }
+    return true;
+}
+
+uint32_t Unpremultiply(uint32_t a, uint32_t c) { return a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a); }
+
+// 8-bit RGB or straight-alpha RGBA in strips, top row first: read as stored.
+bool StoredExactly(TIFF* tif, uint16_t samples, uint16_t bits, uint16_t photometric)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT, extraCount = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    if (bits != 8 || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG ||
+        orientation != ORIENTATION_TOPLEFT || TIFFIsTiled(tif))
+        return false;
+    return samples == 3 || (samples == 4 && extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA);
+}
+
+int32_t PixelFormatOf(uint16_t samples, uint16_t bits, uint16_t photometric, bool alpha)
+{
+    if (alpha)
+        return PixelFormat32bppARGB;
+    if ((photometric == PHOTOMETRIC_PALETTE || photometric == PHOTOMETRIC_MINISBLACK ||
+         photometric == PHOTOMETRIC_MINISWHITE) &&
+        samples == 1 && bits <= 8)
+        return bits == 1 ? PixelFormat1bppIndexed : bits <= 4 ? PixelFormat4bppIndexed : PixelFormat8bppIndexed;
+    return PixelFormat24bppRGB;
+}
+
+}  // namespace
+
+TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)
+{
+    if (size < 8 || !DirectoryInside(data, size))
+        return TCodecResult::Corrupt;
+    TMemoryFile file {data, nullptr, size, 0};
+    TTiff tif = Open(file, "rm");
+    if (!tif)
+        return TCodecResult::Corrupt;
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 1, bits = 1, photometric = PHOTOMETRIC_MINISWHITE, extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height))
+        return TCodecResult::Corrupt;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    // The size first, before anything is made for it: a picture the data cannot fill is
+    // no picture.
+    if (int64_t(width) * int64_t(height) > int64_t(size) * kMaxPixelsPerByte)
+        return TCodecResult::Corrupt;
+    if (auto r = AllocatePixels(out, width, height); r != TCodecResult::Ok)
+        return r;
+
+    bool alpha = extraCount > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    if (StoredExactly(tif.get(), samples, bits, photometric)) {
+        const tmsize_t line = TIFFScanlineSize(tif.get());
+        if (line < tmsize_t(width) * samples)
+            return TCodecResult::Corrupt;
+        std::vector<uint8_t> row(static_cast<size_t>(line));
+        for (uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif.get(), row.data(), y, 0) < 0)
+                return TCodecResult::Corrupt;
+            uint32_t* dst = out.Pixels.data() + size_t(y) * width;
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* p = row.data() + size_t(x) * samples;
+                dst[x] = Argb(samples == 4 ? p[3] : 0xFF, p[0], p[1], p[2]);
+            }
+        }
+    } else {
+        char message[1024];
+        if (!TIFFRGBAImageOK(tif.get(), message))
+            return TCodecResult::Unsupported;
+        // libtiff fills the buffer as A, B, G, R bytes from the top, alpha premultiplied.
+        if (!TIFFReadRGBAImageOriented(tif.get(), width, height, out.Pixels.data(), ORIENTATION_TOPLEFT, 1))
+            return TCodecResult::Corrupt;
+        for (uint32_t& p : out.Pixels) {
+            const uint32_t a = TIFFGetA(p), r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
+            p = a == 0xFF ? Argb(a, r, g, b) : Argb(a, Unpremultiply(a, r), Unpremultiply(a, g), Unpremultiply(a, b));
+        }
+    }
+    out.RawFormat = ImageFormatTIFF;
+    out.PixelFormat = PixelFormatOf(samples, bits, photometric, alpha);
+    out.DpiX = Dpi(tif.get(), TIFFTAG_XRESOLUTION);
+    out.DpiY = Dpi(tif.get(), TIFFTAG_YRESOLUTION);
+    return TCodecResult::Ok;
+}
+
+TCodecResult EncodeTiff(const TDecodedImage& image, std::vector<uint8_t>& out)
+{
+    const bool alpha =
+        std::any_of(image.Pixels.begin(), image.Pixels.end(), [](uint32_t p) { return (p >> 24) != 0xFF; });
+    const uint16_t samples = alpha ? 4 : 3;
+    std::vector<uint8_t> bytes;
+    TMemoryFile file {nullptr, &bytes, 0, 0};
+    {
+        TTiff tif = Open(file, "w");
+        if (!tif)
+            return TCodecResult::OutOfMemory;
+        TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, uint32_t(image.Width));
+        TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, uint32_t(image.Height));
+        TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+        TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+        if (alpha) {
+            const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tif.get(), TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
+        }
+        if (image.DpiX > 0 && image.DpiY > 0 && std::isfinite(image.DpiX) && std::isfinite(image.DpiY)) {
+            TIFFSetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+            TIFFSetField(tif.get(), TIFFTAG_XRESOLUTION, float(image.DpiX));
+            TIFFSetField(tif.get(), TIFFTAG_YRESOLUTION, float(image.DpiY));
+        }
+        TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif.get(), 0));
+        std::vector<uint8_t> row(size_t(image.Width) * samples);
+        for (int y = 0; y < image.Height; ++y) {
+            const uint32_t* src = image.Pixels.data() + size_t(y) * size_t(image.Width);
+            for (int x = 0; x < image.Width; ++x) {
+                uint8_t* p = row.data() + size_t(x) * samples;
+                p[0] = uint8_t(src[x] >> 16);
+                p[1] = uint8_t(src[x] >> 8);
+                p[2] = uint8_t(src[x]);
+                if (alpha)
+                    p[3] = uint8_t(src[x] >> 24);
+            }
+            if (TIFFWriteScanline(tif.get(), row.data(), uint32_t(y), 0) < 0)
+                return TCodecResult::IoError;
+        }
+        if (!TIFFFlush(tif.get()))
+            return TCodecResult::IoError;
+    }
+    out = std::move(bytes);
+    return TCodecResult::Ok;
+}
+
+}  // namespace dcs::imaging::detail
