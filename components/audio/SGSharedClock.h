@@ -1,9 +1,9 @@
 // Clock threads shared by the generators of one period. With one clock thread per
 // generator, a graph of a thousand generators wakes a thousand threads every period;
 // here every generator of a period is a member of one clock of that period, which runs
-// each member's buffer work once per period, in the order they joined. Each member still
-// gets exactly one run per period, as many after a late wake-up as it missed, and none
-// once it has left; no member's runs ever overlap.
+// each member's buffer work once per period (in the order they joined while one thread
+// runs them). Each member still gets exactly one run per period, as many after a late
+// wake-up as it missed, and none once it has left; no member's runs ever overlap.
 //
 // When the members' work takes more than half of a period, the clock spreads them over
 // more threads (up to one per core), which run the period's members at once, and joins
@@ -25,9 +25,10 @@ class TSGSharedClockGroup;
 
 class TSGSharedClockMember : public TSGClock {
 public:
-    // Joins the shared clock of AInterval (starting it when it is the first member).
-    // AEvent runs on the shared thread once per period from the next period on. An
-    // interval of 0 or less never runs.
+    // Joins the shared clock of AInterval (starting it when it is the first member; EThread
+    // when its thread cannot start, and nothing is left behind). AEvent runs on the
+    // clock's threads once per period from the next period on. An interval of 0 or less
+    // never runs.
     // Members of another AKind never share a thread (the mixers' clocks run apart from
     // the generators' of the same period, so that no mixer waits for a generator's turn).
     static TSGSharedClockMember* Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent,
