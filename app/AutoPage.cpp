@@ -38,17 +38,17 @@ private:
 
 }  // namespace
 
-TAutoPage::TAutoPage(TAutoAudio AAudio, TAutoPageView AView, TAutoPageState AState)
-    : FAudio(AAudio), FView(std::move(AView)), FState(AState)
+TAutoPage::TAutoPage(TAutoAudio AAudio, TAutoPageView AView, TMainWindowModel& AModel)
+    : FAudio(AAudio), FView(std::move(AView)), FModel(AModel)
 {
 }
 
-void TAutoPage::ResetCountdown() { FState.Countdown.Reset(FView.Time ? FView.Time->Position() : 20); }
+void TAutoPage::ResetCountdown() { FModel.AutoCountdown.Reset(FView.Time ? FView.Time->Position() : 20); }
 
 void TAutoPage::StartClick()
 {
     bool chosen = false;
-    for (bool zone : FState.AutoZone)
+    for (bool zone : FModel.AutoZone)
         chosen = chosen || zone;
     // Without a zone no timer would ever count the session down or end it.
     if (!chosen)
@@ -56,18 +56,18 @@ void TAutoPage::StartClick()
     if (FView.SetManualTabEnabled)
         FView.SetManualTabEnabled(false);
     ResetCountdown();
-    FState.CycleMinute = 10;
+    FModel.CycleMinute = 10;
     FAudio.SgSX->SetEnabled(true);
     FAudio.SgSX->SetAmplitude(1);
     FAudio.SgSX->SetFrequency(StartFrequency);
     FAudio.OutSX->SetEnabled(true);
-    FState.SessionRunning = true;
+    FModel.SessionRunning = true;
     // A Start while running must not leave the previous zone's timer ticking as well.
     for (TTimer* timer : FView.ZoneTimers)
         if (timer)
             timer->SetEnabled(false);
     for (TAutoZone zone : TimerOrder)
-        if (FState.AutoZone[size_t(zone)] && FView.ZoneTimers[size_t(zone)])
+        if (FModel.AutoZone[size_t(zone)] && FView.ZoneTimers[size_t(zone)])
             FView.ZoneTimers[size_t(zone)]->SetEnabled(true);
     FadeIn(FAudio.SgSX, FadeInTarget);
 }
@@ -76,7 +76,7 @@ void TAutoPage::StopClick()
 {
     if (FView.SetManualTabEnabled)
         FView.SetManualTabEnabled(true);
-    FState.SessionRunning = false;
+    FModel.SessionRunning = false;
     for (TAutoZone zone : TimerOrder)
         if (FView.ZoneTimers[size_t(zone)])
             FView.ZoneTimers[size_t(zone)]->SetEnabled(false);
@@ -84,32 +84,32 @@ void TAutoPage::StopClick()
     FAudio.OutSX->SetEnabled(false);
     ResetCountdown();
     if (FView.TimeLed)
-        FView.TimeLed->SetValue(FState.Countdown.Minutes * 100);
+        FView.TimeLed->SetValue(FModel.AutoCountdown.Minutes * 100);
 }
 
 void TAutoPage::TimeChanged(double APosition)
 {
-    if (FState.SessionRunning)
+    if (FModel.SessionRunning)
         StopClick();
     if (FView.TimeLed)
         FView.TimeLed->SetValue(APosition * 100);
     const double position = FView.Time ? FView.Time->Position() : APosition;
-    FState.Countdown.Seconds = int32_t(position * 60);
-    FState.Countdown.Minutes = int32_t(position);
+    FModel.AutoCountdown.Seconds = int32_t(position * 60);
+    FModel.AutoCountdown.Minutes = int32_t(position);
 }
 
 void TAutoPage::ZoneTap(TAutoZone AZone)
 {
     if (AZone == azWholeBody)
         return WholeBody();
-    bool& flag = FState.AutoZone[size_t(AZone)];
+    bool& flag = FModel.AutoZone[size_t(AZone)];
     flag = !flag;
     const bool on = flag;
     // The choice is made before any picture is loaded, so a missing picture cannot leave
     // two zones chosen.
     if (on)
         for (int z = 0; z < AutoZoneCount; ++z)
-            FState.AutoZone[size_t(z)] = z == AZone;
+            FModel.AutoZone[size_t(z)] = z == AZone;
     if (!FView.LoadPicture)
         return;
     if (!on)
@@ -123,7 +123,7 @@ void TAutoPage::ZoneTap(TAutoZone AZone)
 void TAutoPage::WholeBody()
 {
     for (int z = 0; z < AutoZoneCount; ++z)
-        FState.AutoZone[size_t(z)] = z == azWholeBody;
+        FModel.AutoZone[size_t(z)] = z == azWholeBody;
     if (FView.LoadPicture)
         for (TAutoZone zone : {azBody, azHead, azLegs})
             FView.LoadPicture(zone, Pictures[size_t(zone)].On);
@@ -150,7 +150,7 @@ void TAutoPage::IntensitySelected(double AValue)
 void TAutoPage::TimerTick(TAutoZone AZone)
 {
     TGeneratorTone tone(FAudio.SgSX);
-    AutoScheduleTick(AZone, FState.Countdown, FState.CycleMinute, {&tone, FView.TimeLed, [this] { StopClick(); }});
+    AutoScheduleTick(AZone, FModel.AutoCountdown, FModel.CycleMinute, {&tone, FView.TimeLed, [this] { StopClick(); }});
 }
 
 }  // namespace dcs

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/AutoSchedule.h"
-#include "app/SessionCountdown.h"
+#include "app/MainWindowModel.h"
 #include "app/SessionViews.h"
 #include "components/audio/AUAudioMixer.h"
 #include "components/audio/AUAudioOut.h"
@@ -45,17 +45,10 @@ struct TAutoPageView {
     std::function<void(TAutoZone, const std::string&)> LoadPicture;
 };
 
-// The window's members the page shares with the rest of the window.
-struct TAutoPageState {
-    std::array<bool, AutoZoneCount>& AutoZone;
-    SessionCountdown& Countdown;
-    int32_t& CycleMinute;
-    bool& SessionRunning;
-};
-
 class TAutoPage {
 public:
-    TAutoPage(TAutoAudio AAudio, TAutoPageView AView, TAutoPageState AState);
+    // Works on the model's AutoZone, AutoCountdown, CycleMinute and SessionRunning.
+    TAutoPage(TAutoAudio AAudio, TAutoPageView AView, TMainWindowModel& AModel);
 
     // Plays 33.3 Hz faded in to 2000 over 2000 one-millisecond sleeps (blocking), then
     // leaves the chosen zone's timer to run the schedule. With no zone chosen it does
@@ -78,7 +71,7 @@ private:
 
     TAutoAudio FAudio;
     TAutoPageView FView;
-    TAutoPageState FState;
+    TMainWindowModel& FModel;
 };
 
 }  // namespace dcs

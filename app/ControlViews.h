@@ -7,6 +7,9 @@
 #include "ui/controls/SmoothToggleButton.h"
 #include "ui/controls/SmoothTrackBar.h"
 
+#include <memory>
+#include <vector>
+
 namespace dcs {
 
 using smooth::TSmoothLabel;
@@ -53,6 +56,20 @@ public:
 
 private:
     TSmoothTrackBar* FControl;
+};
+
+// The views a window makes over its controls, kept for as long as its sessions use them.
+class TControlViews {
+public:
+    template <class TView, class TControl> TView* Make(TControl* AControl)
+    {
+        auto view = std::make_shared<TView>(AControl);
+        FViews.push_back(view);
+        return view.get();
+    }
+
+private:
+    std::vector<std::shared_ptr<void>> FViews;
 };
 
 }  // namespace dcs

@@ -1,11 +1,11 @@
 #include "app/MainForm.h"
 
-#include "app/Artwork.h"
+#include "app/Companions.h"
+#include "app/DataPictures.h"
 #include "app/PainForm.h"
+#include "app/StoredBindings.h"
 
 #include "platform/base/Environment.h"
-#include "platform/controls/GraphicFormats.h"
-#include "ui/controls/RawResources.h"
 
 namespace dcs {
 
@@ -17,37 +17,254 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kWholeBody = 3;
+// The stored names of each preset page's controls, by page.
+struct TPresetPageNames {
+    const char* Page;
+    const char* SetTime;
+    const char* Plate;
+    const char* Audio;
+    const char* TimeLed;
+    const char* PlateLed;
+    const char* AudioLed;
+    const char* Streaming;
+    const char* Stop;
+    const char* PainManagement;
+};
+constexpr std::array<TPresetPageNames, PresetPageCount> kPresetPageNames {{
+    {"pgGeneral", "tbSetTime", "tbPlate", "tbAudio", "ledTime", "ledPlate", "ledAudio", "lblPreset", "btnStop",
+     "btnPainOpen"},
+    {"pgSports", "tbSetTimeS", "tbPlateS", "tbAudioS", "ledTimeS", "ledPlateS", "ledAudioS", "lblSPreset", "btnStopS",
+     "btnPainSports"},
+    {"pgMed", "tbSetTimeM", "tbPlateM", "tbAudioM", "ledTimeM", "ledPlateM", "ledAudioM", "lblMPreset", "btnStopM",
+     "btnPainMedPage"},
+}};
+
+using TNotifyHandler = void (TForm1::*)(TObject*);
+using TSliderHandler = void (TForm1::*)(TObject*, double);
+
+// The handlers the stored layout binds, each by its own name.
+constexpr std::pair<const char*, TNotifyHandler> kNotifyHandlers[] = {
+    DCS_STORED_HANDLER(TForm1, FormCreate),       DCS_STORED_HANDLER(TForm1, pgExitShow),
+    DCS_STORED_HANDLER(TForm1, pgGeneralShow),    DCS_STORED_HANDLER(TForm1, pgGeneralExit),
+    DCS_STORED_HANDLER(TForm1, pgSportsShow),     DCS_STORED_HANDLER(TForm1, pgSportsExit),
+    DCS_STORED_HANDLER(TForm1, pgMedShow),        DCS_STORED_HANDLER(TForm1, pgMedExit),
+    DCS_STORED_HANDLER(TForm1, btnPainOpenClick), DCS_STORED_HANDLER(TForm1, btnStopClick),
+    DCS_STORED_HANDLER(TForm1, btnStopSClick),    DCS_STORED_HANDLER(TForm1, btnStopMClick),
+    DCS_STORED_HANDLER(TForm1, tm1Timer),         DCS_STORED_HANDLER(TForm1, tmEssTimer),
+    DCS_STORED_HANDLER(TForm1, tmSpTimer),        DCS_STORED_HANDLER(TForm1, tmMedTimer),
+    DCS_STORED_HANDLER(TForm1, btnZanterClick),   DCS_STORED_HANDLER(TForm1, btnOsmerClick),
+    DCS_STORED_HANDLER(TForm1, btnZanterMClick),  DCS_STORED_HANDLER(TForm1, btnOsmerMClick),
+    DCS_STORED_HANDLER(TForm1, btnUpdateClick),   DCS_STORED_HANDLER(TForm1, btnWebsiteClick),
+    DCS_STORED_HANDLER(TForm1, btnSXStartClick),  DCS_STORED_HANDLER(TForm1, btnSXStopClick),
+    DCS_STORED_HANDLER(TForm1, imSXHeadClick),    DCS_STORED_HANDLER(TForm1, imSXBodyClick),
+    DCS_STORED_HANDLER(TForm1, imSXLegsClick),    DCS_STORED_HANDLER(TForm1, Action1Execute),
+    DCS_STORED_HANDLER(TForm1, btnUltraClick),    DCS_STORED_HANDLER(TForm1, btnHighClick),
+    DCS_STORED_HANDLER(TForm1, btnMediumClick),   DCS_STORED_HANDLER(TForm1, btnLowClick),
+    DCS_STORED_HANDLER(TForm1, tmWBTimer),        DCS_STORED_HANDLER(TForm1, tmUBTimer),
+    DCS_STORED_HANDLER(TForm1, tmCoreTimer),      DCS_STORED_HANDLER(TForm1, tmLBTimer),
+    DCS_STORED_HANDLER(TForm1, btnManStartClick), DCS_STORED_HANDLER(TForm1, btnManStopClick),
+    DCS_STORED_HANDLER(TForm1, tmManTimer),
+};
+constexpr std::pair<const char*, TSliderHandler> kSliderHandlers[] = {
+    DCS_STORED_HANDLER(TForm1, tbSXTimePositionChanging),     DCS_STORED_HANDLER(TForm1, tbSXTimePositionChanged),
+    DCS_STORED_HANDLER(TForm1, tbSetManFreqPositionChanging), DCS_STORED_HANDLER(TForm1, tbSetManFreqPositionChanged),
+    DCS_STORED_HANDLER(TForm1, tbPlateManPositionChanging),   DCS_STORED_HANDLER(TForm1, tbPlateManPositionChanged),
+    DCS_STORED_HANDLER(TForm1, tbSetTimeManPositionChanging), DCS_STORED_HANDLER(TForm1, tbSetTimeManPositionChanged),
+};
 
 }  // namespace
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner)
 {
     forms::Link_TForm1();
-    RegisterMethod("FormCreate", TNotifyEvent([this](TObject* S) { FormCreate(S); }));
-    RegisterMethod("FormClose", TCloseEvent([this](TObject* S, TCloseAction& A) { FormClose(S, A); }));
-    RegisterMethod("pgExitShow", TNotifyEvent([this](TObject* S) { pgExitShow(S); }));
-    RegisterMethod("tm1Timer", TNotifyEvent([this](TObject* S) { tm1Timer(S); }));
-    RegisterMethod("tmEssTimer", TNotifyEvent([this](TObject* S) { tmEssTimer(S); }));
-    RegisterMethod("tmSpTimer", TNotifyEvent([this](TObject* S) { tmSpTimer(S); }));
-    RegisterMethod("tmMedTimer", TNotifyEvent([this](TObject* S) { tmMedTimer(S); }));
-    RegisterMethod("Action1Execute", TNotifyEvent([this](TObject* S) { Action1Execute(S); }));
+    RegisterHandlers();
 }
 
 TForm1::~TForm1() = default;
 
-template <class T> T* TForm1::Find(const char* AName)
+void TForm1::RegisterHandlers()
 {
-    T* c = As<T>(FindComponent(AName));
-    if (c == nullptr)
-        throw EComponentError(std::string("The main window's resource has no ") + AName);
-    return c;
+    RegisterMemberHandlers<TNotifyEvent>(*this, kNotifyHandlers);
+    RegisterMemberHandlers<smooth::TSmoothTrackBarValueChanged>(*this, kSliderHandlers);
+    RegisterMethod("FormClose", TCloseEvent([this](TObject* S, TCloseAction& A) { FormClose(S, A); }));
+    RegisterMethod("imSXBodyGesture", TGestureEvent([this](TObject* S, const TGestureEventInfo& I, bool& H) {
+                       imSXBodyGesture(S, I, H);
+                   }));
+    // Each preset toggle's click holds or lets go of its preset.
+    for (int row = 0; row < PresetToggleCount; ++row)
+        RegisterMethod(std::string(PresetToggles[size_t(row)].Name) + "Click",
+                       TNotifyEvent([this, row](TObject*) { Sessions->ToggleClick(row); }));
+    // Each preset page's three sliders: the set time, and the plate and audio gains.
+    for (int p = 0; p < PresetPageCount; ++p) {
+        const TPresetPageNames& n = kPresetPageNames[size_t(p)];
+        const auto page = TPresetPage(p);
+        const struct {
+            const char* Slider;
+            void (TPresetSessions::*Changing)(TPresetPage, double);
+            void (TPresetSessions::*Changed)(TPresetPage, double);
+        } sliders[] = {
+            {n.SetTime, &TPresetSessions::SetTimeChanging, &TPresetSessions::SetTimeChanged},
+            {n.Plate, &TPresetSessions::PlateChanging, &TPresetSessions::PlateChanged},
+            {n.Audio, &TPresetSessions::AudioChanging, &TPresetSessions::AudioChanged},
+        };
+        for (const auto& s : sliders) {
+            RegisterMethod(std::string(s.Slider) + "PositionChanging",
+                           smooth::TSmoothTrackBarValueChanged(
+                               [this, page, f = s.Changing](TObject*, double V) { (Sessions.get()->*f)(page, V); }));
+            RegisterMethod(std::string(s.Slider) + "PositionChanged",
+                           smooth::TSmoothTrackBarValueChanged(
+                               [this, page, f = s.Changed](TObject*, double V) { (Sessions.get()->*f)(page, V); }));
+        }
+    }
+}
+
+void TForm1::Loaded()
+{
+    TForm::Loaded();
+    BindFields();
+    BindPresetPairs();
+    BindSessions();
+}
+
+void TForm1::BindFields()
+{
+    TForm1& f = *this;
+    BindStoredField(f, pgr1, "pgr1");
+    BindStoredField(f, SXPage, "SXPage");
+    BindStoredField(f, pgManual, "pgManual");
+    BindStoredField(f, pgGeneral, "pgGeneral");
+    BindStoredField(f, pgSports, "pgSports");
+    BindStoredField(f, pgMed, "pgMed");
+    BindStoredField(f, pgAbout, "pgAbout");
+    BindStoredField(f, pgExit, "pgExit");
+    for (int p = 0; p < PresetPageCount; ++p) {
+        const TPresetPageNames& n = kPresetPageNames[size_t(p)];
+        TPresetPageControls& c = PresetPages[size_t(p)];
+        BindStoredField(f, c.Page, n.Page);
+        BindStoredField(f, c.SetTime, n.SetTime);
+        BindStoredField(f, c.Plate, n.Plate);
+        BindStoredField(f, c.Audio, n.Audio);
+        BindStoredField(f, c.TimeLed, n.TimeLed);
+        BindStoredField(f, c.PlateLed, n.PlateLed);
+        BindStoredField(f, c.AudioLed, n.AudioLed);
+        BindStoredField(f, c.Streaming, n.Streaming);
+        BindStoredField(f, c.Stop, n.Stop);
+        BindStoredField(f, c.PainManagement, n.PainManagement);
+    }
+    for (int row = 0; row < PresetToggleCount; ++row)
+        BindStoredField(f, PresetToggleButtons[size_t(row)], PresetToggles[size_t(row)].Name);
+    BindStoredField(f, ledSXTime, "ledSXTime");
+    BindStoredField(f, tbSXTime, "tbSXTime");
+    BindStoredField(f, Panel1, "Panel1");
+    BindStoredField(f, imSXHead, "imSXHead");
+    BindStoredField(f, imSXBody, "imSXBody");
+    BindStoredField(f, imSXLegs, "imSXLegs");
+    BindStoredField(f, btnSXStart, "btnSXStart");
+    BindStoredField(f, btnSXStop, "btnSXStop");
+    BindStoredField(f, btnZanter, "btnZanter");
+    BindStoredField(f, btnOsmer, "btnOsmer");
+    BindStoredField(f, btnUltra, "btnUltra");
+    BindStoredField(f, btnHigh, "btnHigh");
+    BindStoredField(f, btnMedium, "btnMedium");
+    BindStoredField(f, btnLow, "btnLow");
+    BindStoredField(f, ledManFreq, "ledManFreq");
+    BindStoredField(f, tbSetManFreq, "tbSetManFreq");
+    BindStoredField(f, ledPlateMan, "ledPlateMan");
+    BindStoredField(f, tbPlateMan, "tbPlateMan");
+    BindStoredField(f, ledTimeMan, "ledTimeMan");
+    BindStoredField(f, tbSetTimeMan, "tbSetTimeMan");
+    BindStoredField(f, btnManStart, "btnManStart");
+    BindStoredField(f, btnManStop, "btnManStop");
+    BindStoredField(f, btnOsmerM, "btnOsmerM");
+    BindStoredField(f, btnZanterM, "btnZanterM");
+    BindStoredField(f, tm1, "tm1");
+    BindStoredField(f, tmEss, "tmEss");
+    BindStoredField(f, tmSp, "tmSp");
+    BindStoredField(f, tmMed, "tmMed");
+    BindStoredField(f, tmMan, "tmMan");
+    BindStoredField(f, tmWB, "tmWB");
+    BindStoredField(f, tmUB, "tmUB");
+    BindStoredField(f, tmCore, "tmCore");
+    BindStoredField(f, tmLB, "tmLB");
+    BindStoredField(f, FormResizer1, "FormResizer1");
+    BindStoredField(f, Action1, "Action1");
+    BindStoredField(f, GestureManager1, "GestureManager1");
+    BindStoredField(f, sg338, "sg338");
+    BindStoredField(f, sgSX, "sgSX");
+    BindStoredField(f, sgmL, "sgmL");
+    BindStoredField(f, mixer, "mixer");
+    BindStoredField(f, mixerRD, "mixerRD");
+    BindStoredField(f, mixSX, "mixSX");
+    BindStoredField(f, mixMan, "mixMan");
+    BindStoredField(f, mixLeft, "mixLeft");
+    BindStoredField(f, mixRight, "mixRight");
+    BindStoredField(f, out1, "out1");
+    BindStoredField(f, outDR, "outDR");
+    BindStoredField(f, outSX, "outSX");
+    BindStoredField(f, outMan, "outMan");
+    BindStoredField(f, outLeft, "outLeft");
+    BindStoredField(f, outRight, "outRight");
+}
+
+void TForm1::BindPresetPairs()
+{
+    for (int k = 0; k < PresetPairCount; ++k) {
+        BindStoredField(*this, PresetPairs.Sg[size_t(k)], "sg" + std::to_string(k + 1));
+        BindStoredField(*this, PresetPairs.Sgr[size_t(k)], "sgr" + std::to_string(k + 1));
+    }
+    PresetPairs.Name = &Model.PresetName;
+    PresetPairs.Frequencies = &Model.PresetFrequencies;
+}
+
+void TForm1::BindSessions()
+{
+    Sessions = std::make_unique<TPresetSessions>(TSessionAudio {mixLeft, mixRight, out1, outDR, sg338}, Model);
+    Sessions->BindTimer(stPain, tm1);
+    Sessions->BindTimer(stEssentials, tmEss);
+    Sessions->BindTimer(stSports, tmSp);
+    Sessions->BindTimer(stMedical, tmMed);
+    for (int row = 0; row < PresetToggleCount; ++row)
+        Sessions->BindToggle(row, FViews.Make<TToggleControlView>(PresetToggleButtons[size_t(row)]));
+    for (int p = 0; p < PresetPageCount; ++p) {
+        const TPresetPageControls& c = PresetPages[size_t(p)];
+        Sessions->BindPage(TPresetPage(p),
+                           {FViews.Make<TLedControlView>(c.TimeLed), FViews.Make<TLedControlView>(c.PlateLed),
+                            FViews.Make<TLedControlView>(c.AudioLed), FViews.Make<TLabelControlView>(c.Streaming),
+                            FViews.Make<TSliderControlView>(c.SetTime)});
+    }
+
+    TAutoPageView autoView;
+    autoView.Time = FViews.Make<TSliderControlView>(tbSXTime);
+    autoView.TimeLed = FViews.Make<TLedControlView>(ledSXTime);
+    const std::array<TSmoothToggleButton*, IntensityCount> intensity {btnUltra, btnHigh, btnMedium, btnLow};
+    for (int i = 0; i < IntensityCount; ++i)
+        autoView.Intensity[size_t(i)] = FViews.Make<TToggleControlView>(intensity[size_t(i)]);
+    autoView.ZoneTimers[azHead] = tmUB;
+    autoView.ZoneTimers[azBody] = tmCore;
+    autoView.ZoneTimers[azLegs] = tmLB;
+    autoView.ZoneTimers[azWholeBody] = tmWB;
+    autoView.SetManualTabEnabled = [this](bool AValue) { pgManual->SetTabEnabled(AValue); };
+    autoView.LoadPicture = [this](TAutoZone AZone, const std::string& AFile) {
+        TImage* images[] = {imSXHead, imSXBody, imSXLegs};
+        LoadDataPicture(images[size_t(AZone)], Model.DataFolder, AFile);
+    };
+    Auto = std::make_unique<TAutoPage>(TAutoAudio {sgSX, mixSX, outSX}, std::move(autoView), Model);
+
+    TManualPageView manualView;
+    manualView.Plate = FViews.Make<TSliderControlView>(tbPlateMan);
+    manualView.Time = FViews.Make<TSliderControlView>(tbSetTimeMan);
+    manualView.FrequencyLed = FViews.Make<TLedControlView>(ledManFreq);
+    manualView.PlateLed = FViews.Make<TLedControlView>(ledPlateMan);
+    manualView.TimeLed = FViews.Make<TLedControlView>(ledTimeMan);
+    manualView.Timer = tmMan;
+    manualView.SetAutoTabEnabled = [this](bool AValue) { SXPage->SetTabEnabled(AValue); };
+    Manual = std::make_unique<TManualPage>(TManualAudio {sgmL, outMan}, std::move(manualView), Model);
 }
 
 void TForm1::BeforeDestruction()
 {
-    SessionPages.Auto.reset();
-    SessionPages.Manual.reset();
+    Auto.reset();
+    Manual.reset();
     Sessions.reset();
     // The audio graph goes from its sources down, so no mixer is unlinked from an input
     // that still streams into it while its own clock mixes.
@@ -68,76 +285,30 @@ template <class T> void TForm1::FreeComponentsOf()
 
 void TForm1::FormCreate(TObject*)
 {
-    tm1 = Find<TTimer>("tm1");
-    tmEss = Find<TTimer>("tmEss");
-    tmSp = Find<TTimer>("tmSp");
-    tmMed = Find<TTimer>("tmMed");
-    tmMan = Find<TTimer>("tmMan");
-    tmWB = Find<TTimer>("tmWB");
-    tmUB = Find<TTimer>("tmUB");
-    tmCore = Find<TTimer>("tmCore");
-    tmLB = Find<TTimer>("tmLB");
-    FormResizer1 = Find<TFormResizer>("FormResizer1");
-    Action1 = Find<TAction>("Action1");
-    GestureManager1 = Find<TGestureManager>("GestureManager1");
-    sg338 = Find<TAUSignalGen>("sg338");
-    sgSX = Find<TAUSignalGen>("sgSX");
-    mixer = Find<TAUAudioMixer>("mixer");
-    mixerRD = Find<TAUAudioMixer>("mixerRD");
-    mixSX = Find<TAUAudioMixer>("mixSX");
-    mixMan = Find<TAUAudioMixer>("mixMan");
-    mixLeft = Find<TAUAudioMixer>("mixLeft");
-    mixRight = Find<TAUAudioMixer>("mixRight");
-    out1 = Find<TAUAudioOut>("out1");
-    outDR = Find<TAUAudioOut>("outDR");
-    outSX = Find<TAUAudioOut>("outSX");
-    outMan = Find<TAUAudioOut>("outMan");
-    outLeft = Find<TAUAudioOut>("outLeft");
-    outRight = Find<TAUAudioOut>("outRight");
-    Sessions = std::make_unique<TPresetSessions>(TSessionAudio {mixLeft, mixRight, out1, outDR, sg338}, FrequencyTable);
-    Sessions->BindTimer(stPain, tm1);
-    Sessions->BindTimer(stEssentials, tmEss);
-    Sessions->BindTimer(stSports, tmSp);
-    Sessions->BindTimer(stMedical, tmMed);
-    BuildMainPages(this, *Sessions, Pages);
-    if (const std::vector<uint8_t>* icon = smooth::FindRawResource(resources::IconPicture))
-        Icon()->LoadFromBytes(icon->data(), icon->size());
-    Pages.Pages[6]->OnShow = [this](TObject* S) { pgExitShow(S); };
-    for (TPresetPageControls& c : Pages.Preset)
-        c.PainManagement->OnClick = [this](TObject* S) { btnPainOpenClick(S); };
-
-    DataFolder = GetEnvironmentVariable("APPDATA") + "\\Dorvaquent";
-    ProgramFilesFolder = GetEnvironmentVariable("PROGRAMFILES");
-    LoadPresetTable("pre.data", FrequencyTable);
+    Model.DataFolder = GetEnvironmentVariable("APPDATA") + "\\Dorvaquent";
+    Model.ProgramFilesFolder = GetEnvironmentVariable("PROGRAMFILES");
+    // The companion buttons are stored disabled; a program found enables its two.
+    const TCompanionPresence found = FindCompanions(Model.ProgramFilesFolder);
+    Model.SecondCompanionInMakerFolder = found.SecondCompanionInMakerFolder;
+    for (TSmoothButton* b : {btnZanter, btnZanterM})
+        b->SetEnabled(found.Zanterhol);
+    for (TSmoothButton* b : {btnOsmer, btnOsmerM})
+        b->SetEnabled(found.Osmerlaine);
+    LoadPresetTable("pre.data", Model.FrequencyTable);
     for (int i = 0; i < PresetCount; ++i) {
         mixLeft->Channels()->Add();
         mixRight->Channels()->Add();
-        Sessions->Selected[size_t(i)] = false;
+        Model.Selected[size_t(i)] = false;
         mixLeft->Channels()->GetItem(i)->SetCoefficient(0.5);
         mixRight->Channels()->GetItem(i)->SetCoefficient(0.5);
     }
-    BaseAmplitude = 3000.0;
-    for (SessionCountdown& c : Sessions->Countdowns)
+    Model.BaseAmplitude = 3000.0;
+    for (SessionCountdown& c : Model.Countdowns)
         c.Reset(20);
-    ManualCountdown.Reset(20);
-    AutoZone[kWholeBody] = true;
+    Model.ManualCountdown.Reset(20);
+    Model.AutoZone[azWholeBody] = true;
     // The "Medium" intensity, which the stored intensity toggles start on.
     mixSX->Channels()->GetItem(0)->SetCoefficient(0.6);
-    // The body figure first: the Auto page shows its zone pictures in it.
-    BuildZonePanel(this, Pages.Pages[0], GestureManager1, Action1,
-                   {[this](TAutoZone Z) { SessionPages.Auto->ZoneTap(Z); },
-                    [this](TObject* S, const TGestureEventInfo& I, bool& H) { imSXBodyGesture(S, I, H); }},
-                   Zones);
-    BuildSessionPages(*this, SessionPages);
-    // The pages' controls are made here, after the stored form was read: the resizer
-    // records them too, so they scale with the window like the stored ones.
-    FormResizer1->DynamicAdd();
-    // The figure opens on the whole body, which start-up chose. A data folder without its
-    // pictures is no reason to refuse to start: the figure stays blank until they come.
-    try {
-        SessionPages.Auto->WholeBody();
-    } catch (const Exception&) {
-    }
 }
 
 void TForm1::btnPainOpenClick(TObject*)
@@ -145,6 +316,14 @@ void TForm1::btnPainOpenClick(TObject*)
     if (Form2)
         Form2->Show();
 }
+
+void TForm1::btnZanterClick(TObject*) { LaunchZanterhol(Model.ProgramFilesFolder); }
+
+void TForm1::btnOsmerClick(TObject*) { LaunchOsmerlaine(Model.ProgramFilesFolder, Model.SecondCompanionInMakerFolder); }
+
+void TForm1::btnUpdateClick(TObject*) { LaunchUpdater(); }
+
+void TForm1::btnWebsiteClick(TObject*) { OpenMakerWebSite(); }
 
 void TForm1::ShutDown()
 {

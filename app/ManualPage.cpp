@@ -19,20 +19,19 @@ double PositionOf(const ISliderView* ASlider, double ADefault) { return ASlider 
 
 int32_t ManualAmplitude(double APlatePosition) { return int32_t(APlatePosition * 40); }
 
-TManualPage::TManualPage(TManualAudio AAudio, TManualPageView AView, SessionCountdown& ACountdown,
-                         bool& ASessionRunning)
-    : FAudio(AAudio), FView(std::move(AView)), FCountdown(ACountdown), FSessionRunning(ASessionRunning)
+TManualPage::TManualPage(TManualAudio AAudio, TManualPageView AView, TMainWindowModel& AModel)
+    : FAudio(AAudio), FView(std::move(AView)), FModel(AModel)
 {
 }
 
-void TManualPage::ResetCountdown() { FCountdown.Reset(PositionOf(FView.Time, DefaultMinutes)); }
+void TManualPage::ResetCountdown() { FModel.ManualCountdown.Reset(PositionOf(FView.Time, DefaultMinutes)); }
 
 void TManualPage::StartClick()
 {
     if (FView.SetAutoTabEnabled)
         FView.SetAutoTabEnabled(false);
     ResetCountdown();
-    FSessionRunning = true;
+    FModel.SessionRunning = true;
     FAudio.SgmL->SetAmplitude(1);
     FAudio.SgmL->SetEnabled(true);
     if (FView.Timer)
@@ -46,7 +45,7 @@ void TManualPage::StopClick()
 {
     if (FView.SetAutoTabEnabled)
         FView.SetAutoTabEnabled(true);
-    FSessionRunning = false;
+    FModel.SessionRunning = false;
     if (FView.Timer)
         FView.Timer->SetEnabled(false);
     FAudio.SgmL->SetEnabled(false);
@@ -72,21 +71,21 @@ void TManualPage::PlateChanged(double APosition)
 
 void TManualPage::TimeChanged(double APosition)
 {
-    if (FSessionRunning)
+    if (FModel.SessionRunning)
         StopClick();
     if (FView.TimeLed)
         FView.TimeLed->SetValue(APosition * 100);
     const double position = PositionOf(FView.Time, APosition);
-    FCountdown.Seconds = int32_t(position * 60);
-    FCountdown.Minutes = int32_t(position);
+    FModel.ManualCountdown.Seconds = int32_t(position * 60);
+    FModel.ManualCountdown.Minutes = int32_t(position);
 }
 
 void TManualPage::TimerTick()
 {
-    FCountdown.Step();
+    FModel.ManualCountdown.Step();
     if (FView.TimeLed)
-        FView.TimeLed->SetValue(FCountdown.LedValue());
-    if (FCountdown.Ended()) {
+        FView.TimeLed->SetValue(FModel.ManualCountdown.LedValue());
+    if (FModel.ManualCountdown.Ended()) {
         FAudio.OutMan->SetEnabled(false);
         StopClick();
         MessageBoxW(0, ManualFinishedText, SessionFinishedCaption, MB_OK);

@@ -4,7 +4,7 @@
 // GUI thread only; the audio objects take their own locks.
 #pragma once
 
-#include "app/SessionCountdown.h"
+#include "app/MainWindowModel.h"
 #include "app/SessionViews.h"
 #include "components/audio/AUAudioOut.h"
 #include "components/audio/AUSignalGen.h"
@@ -37,7 +37,8 @@ int32_t ManualAmplitude(double APlatePosition);
 
 class TManualPage {
 public:
-    TManualPage(TManualAudio AAudio, TManualPageView AView, SessionCountdown& ACountdown, bool& ASessionRunning);
+    // Works on the model's ManualCountdown and SessionRunning.
+    TManualPage(TManualAudio AAudio, TManualPageView AView, TMainWindowModel& AModel);
 
     // Fades in (blocking, at least 2 s) to the amplitude the plate slider shows.
     void StartClick();
@@ -53,8 +54,7 @@ private:
 
     TManualAudio FAudio;
     TManualPageView FView;
-    SessionCountdown& FCountdown;
-    bool& FSessionRunning;
+    TMainWindowModel& FModel;
 };
 
 }  // namespace dcs

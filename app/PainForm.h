@@ -1,12 +1,12 @@
-// The pain-relief window "Body Pain": tapping head, body and legs in any combination
-// (re)starts the built-in pain preset of that combination on the main window's twenty
-// generator pairs and its output out1, for a session timed by its own countdown. The
-// session goes on while the window is hidden.
+// The pain-relief window "Body Pain": its stored controls bound to the pain-relief
+// session, which plays on the main window's twenty generator pairs and its output out1.
+// The session goes on while the window is hidden.
 //
-// GUI thread only; the generators and the output take their own locks.
+// GUI thread only.
 #pragma once
 
-#include "app/SessionCountdown.h"
+#include "app/ControlViews.h"
+#include "app/PainSession.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -16,63 +16,45 @@
 #include "ui/controls/SmoothTrackBar.h"
 #include "ui/resize/FormResizer.h"
 
-#include <array>
-#include <optional>
+#include <memory>
 
 namespace dcs {
 
-class TForm1;
 namespace smooth {
 class TSmoothPanel;
 }
 
-enum TPainZone : int {
-    pzHead,
-    pzBody,
-    pzLegs
-};
-constexpr int PainZoneCount = 3;
-using TPainZones = std::array<bool, PainZoneCount>;
-
-// The built-in preset of a zone combination (7 to 13); none when no zone is on.
-std::optional<uint32_t> PainPresetFor(const TPainZones& AZones);
-
-extern const char* const PainFinishedText;
-extern const char* const PainFinishedCaption;
-
 class TForm2 : public TForm {
     DCS_CLASS(TForm2, TForm)
 
-    // Reads the stored window (timer and form resizer), then FormCreate builds the
-    // controls. Drives the main window in the global Form1, which must exist first.
+    // Registers the handlers by name and reads the stored window: its controls, timer
+    // and form resizer.
     explicit TForm2(TComponent* AOwner);
     ~TForm2() override;
+    // Finds the stored components the fields name.
+    void Loaded() override;
 
-    // The zones off and their pictures, best-effort; the sliders' levels applied to the
-    // generator pairs so that what plays matches the LEDs.
+    // Binds the session to the controls and to the main window in the global Form1,
+    // which must exist first; then the zones go off with their pictures (best-effort)
+    // and the sliders' levels are applied to the generator pairs.
     void FormCreate(TObject* Sender);
-    void imHeadClick(TObject*) { ZoneTap(pzHead); }
-    void imBodyClick(TObject*) { ZoneTap(pzBody); }
-    void imLegsClick(TObject*) { ZoneTap(pzLegs); }
-    // Stops a running session first; with no zone on nothing starts.
-    void btnBodyPainStartClick(TObject* Sender);
-    void btnPainStopClick(TObject* Sender);
+    void imHeadClick(TObject*) { Session->ZoneTap(pzHead); }
+    void imBodyClick(TObject*) { Session->ZoneTap(pzBody); }
+    void imLegsClick(TObject*) { Session->ZoneTap(pzLegs); }
+    void btnBodyPainStartClick(TObject*) { Session->StartClick(); }
+    void btnPainStopClick(TObject*) { Session->StopClick(); }
     // Hides the window; a running session goes on.
     void btnHomeClick(TObject* Sender);
-    void tbSetTimePainPositionChanging(TObject* Sender, double APosition);
-    void tbSetTimePainPositionChanged(TObject* Sender, double APosition)
-    {
-        tbSetTimePainPositionChanging(Sender, APosition);
-    }
-    // Plate: sg1..sg20, audio: sgr1..sgr20, each at position × 10.
-    void tbPlatePainPositionChanging(TObject* Sender, double APosition);
-    void tbAudioPainPositionChanging(TObject* Sender, double APosition);
-    // Only the LEDs; a click beside the thumb leaves the amplitudes as they were.
-    void tbPlatePainPositionChanged(TObject* Sender, double APosition);
-    void tbAudioPainPositionChanged(TObject* Sender, double APosition);
-    void tbPlatePositionChanged(TObject* Sender, double APosition) { tbPlatePainPositionChanged(Sender, APosition); }
-    // One second of the countdown; at 00:00 the session stops and the message is shown.
-    void tmBTimer(TObject* Sender);
+    void tbSetTimePainPositionChanging(TObject*, double APosition) { Session->TimeChanged(APosition); }
+    void tbSetTimePainPositionChanged(TObject*, double APosition) { Session->TimeChanged(APosition); }
+    // A move and a click beside the thumb alike: the level shown is the level played.
+    void tbPlatePainPositionChanging(TObject*, double APosition) { Session->PlateChanged(APosition); }
+    void tbAudioPainPositionChanging(TObject*, double APosition) { Session->AudioChanged(APosition); }
+    void tbPlatePainPositionChanged(TObject*, double APosition) { Session->PlateChanged(APosition); }
+    void tbAudioPainPositionChanged(TObject*, double APosition) { Session->AudioChanged(APosition); }
+    // Bound to no control; sets the plate LED only.
+    void tbPlatePositionChanged(TObject*, double APosition) { Session->ShowPlateLevel(APosition); }
+    void tmBTimer(TObject*) { Session->TimerTick(); }
 
     TImage* imHead = nullptr;
     TImage* imBody = nullptr;
@@ -96,19 +78,15 @@ class TForm2 : public TForm {
     TFormResizer* FormResizer1 = nullptr;
     TTimer* tmB = nullptr;
 
-    TPainZones PainZone {};
-    SessionCountdown Countdown;
-    bool PainSessionRunning = false;
+    // The zones, the countdown and the running flag.
+    TPainWindowModel Model;
+    // The session the handlers run, over the stored controls; made by FormCreate.
+    std::unique_ptr<TPainSession> Session;
 
 private:
-    void BuildControls();
-    void ZoneTap(TPainZone AZone);
-    void LoadZonePicture(TPainZone AZone);
-    void SetPairAmplitudes(bool APlate, double APosition);
-    void ResetCountdown();
     TImage* ZoneImage(TPainZone AZone) const;
 
-    TForm1* FMain = nullptr;
+    TControlViews FViews;
 };
 
 extern TForm2* Form2;

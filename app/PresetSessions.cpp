@@ -29,9 +29,7 @@ TPresetPage PageOf(TSessionTimer ATimer)
 
 }  // namespace
 
-TPresetSessions::TPresetSessions(TSessionAudio AAudio, const TFrequencyTable& ATable) : FAudio(AAudio), FTable(ATable)
-{
-}
+TPresetSessions::TPresetSessions(TSessionAudio AAudio, TMainWindowModel& AModel) : FAudio(AAudio), FModel(AModel) {}
 
 TPresetSessions::~TPresetSessions() { DeleteAllPlayers(); }
 
@@ -51,7 +49,7 @@ void TPresetSessions::Hold(int ARow)
     if (FHolders[size_t(p)] == 0) {
         // A player is stored only once it is complete: a failing construction leaves
         // the slot and the counts as they were.
-        auto* player = new PRSX(p, FTable, FAudio.MixLeft, FAudio.MixRight);
+        auto* player = new PRSX(p, FModel.FrequencyTable, FAudio.MixLeft, FAudio.MixRight);
         player->Start();
         delete Players[size_t(p)];
         Players[size_t(p)] = player;
@@ -90,12 +88,12 @@ void TPresetSessions::ToggleClick(int ARow)
     if (FToggles[size_t(ARow)]->Down()) {
         if (!FHolding[size_t(ARow)])
             Hold(ARow);
-        Selected[size_t(info.Index)] = true;
+        FModel.Selected[size_t(info.Index)] = true;
         if (timer && !timer->Enabled())
             timer->SetEnabled(true);
     } else {
         LetGo(ARow);
-        Selected[size_t(info.Index)] = FHolders[size_t(info.Index)] > 0;
+        FModel.Selected[size_t(info.Index)] = FHolders[size_t(info.Index)] > 0;
         // The "Muscle Pain" toggle pauses its countdown, but a Medical page whose other
         // presets still play goes on counting for them.
         if (info.PausesTimer && timer && (info.Timer == stPain || !PageHasOtherHolder(info.Page, ARow)))
@@ -107,7 +105,7 @@ void TPresetSessions::ToggleClick(int ARow)
 void TPresetSessions::UpdateStreamingLabels()
 {
     bool any = false;
-    for (bool s : Selected)
+    for (bool s : FModel.Selected)
         any |= s;
     for (int page = 0; page < PresetPageCount; ++page)
         if (ILabelView* label = FPages[size_t(page)].Streaming) {
@@ -130,10 +128,10 @@ void TPresetSessions::StopClick(TPresetPage APage)
         if (PageOf(TSessionTimer(t)) == APage) {
             if (FTimers[size_t(t)])
                 FTimers[size_t(t)]->SetEnabled(false);
-            Countdowns[size_t(t)].Reset(minutes);
+            FModel.Countdowns[size_t(t)].Reset(minutes);
         }
     ShowLed(view.Time, minutes * 100);
-    SessionRunning = false;
+    FModel.SessionRunning = false;
     for (int row = 0; row < PresetToggleCount; ++row) {
         IToggleView* toggle = FToggles[size_t(row)];
         if (PresetToggles[size_t(row)].Page == APage && toggle && toggle->Down()) {
@@ -147,7 +145,7 @@ void TPresetSessions::TimerTick(TSessionTimer ATimer)
 {
     const TPresetPage page = PageOf(ATimer);
     const TPresetPageView& view = FPages[size_t(page)];
-    SessionCountdown& c = Countdowns[size_t(ATimer)];
+    SessionCountdown& c = FModel.Countdowns[size_t(ATimer)];
     c.Step();
     ShowLed(view.Time, c.LedValue());
     if (c.LastMinute()) {

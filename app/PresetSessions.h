@@ -11,9 +11,9 @@
 // it drives take their own locks.
 #pragma once
 
+#include "app/MainWindowModel.h"
 #include "app/PresetPlayer.h"
 #include "app/PresetToggles.h"
-#include "app/SessionCountdown.h"
 #include "app/SessionViews.h"
 #include "components/audio/AUAudioOut.h"
 #include "platform/win/Timer.h"
@@ -46,7 +46,9 @@ extern const char* const ResonanceText;
 
 class TPresetSessions {
 public:
-    TPresetSessions(TSessionAudio AAudio, const TFrequencyTable& ATable);
+    // Plays the presets of the model's table; counts down its Countdowns, marks its
+    // Selected, and clears its SessionRunning on every Stop.
+    TPresetSessions(TSessionAudio AAudio, TMainWindowModel& AModel);
     // Deletes every player still running (the window is going).
     ~TPresetSessions();
     TPresetSessions(const TPresetSessions&) = delete;
@@ -80,12 +82,6 @@ public:
     // Deletes every running player without touching toggles or flags (shut-down).
     void DeleteAllPlayers();
 
-    // Countdowns of the four timers (the Essentials "Muscle Pain" one first) and the
-    // flag of the Auto and Manual pages, which every preset Stop clears.
-    std::array<SessionCountdown, SessionTimerCount> Countdowns {};
-    bool SessionRunning = false;
-    // The preset index is playing.
-    std::array<bool, PresetCount> Selected {};
     int Holders(int AIndex) const { return FHolders.at(size_t(AIndex)); }
 
 private:
@@ -96,7 +92,7 @@ private:
     void ShowLed(ILedView* ALed, double AValue);
 
     TSessionAudio FAudio;
-    const TFrequencyTable& FTable;
+    TMainWindowModel& FModel;
     std::array<IToggleView*, PresetToggleCount> FToggles {};
     std::array<bool, PresetToggleCount> FHolding {};
     std::array<int, PresetCount> FHolders {};

@@ -2,8 +2,8 @@
 
 namespace dcs {
 
-// The amplitudes are stored as integers; the tests check them against their derivation
-// in AmplitudeLevels.
+// The schedules store the amplitudes as the integers written; AmplitudeLevels keeps the
+// definition each of them comes from.
 // clang-format off
 const std::array<TAmplitudeLevel, 13> AmplitudeLevels{{
     {0.2, 0, 600},

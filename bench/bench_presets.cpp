@@ -42,7 +42,7 @@ void BM_Presets(benchmark::State& state)
     Application = app.get();
     TForm1* form = Create<TForm1>(nullptr);
     for (int row = 0; row < toggles; ++row)
-        form->Pages.Toggles[size_t(row)]->Click();
+        form->PresetToggleButtons[size_t(row)]->Click();
     std::this_thread::sleep_for(std::chrono::seconds(2));  // past the prefill
     for (auto _ : state) {
         const uint64_t blocks = form->outLeft->CompletedBlocks();

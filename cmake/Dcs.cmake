@@ -52,6 +52,8 @@ endfunction()
 # Embeds text form files as resources of <target>: each <Class>.form is converted at
 # build time into the binary component stream and registered under <Class>. A form's
 # source calls dcs::forms::Link_<Class>() so that a static library keeps the resource.
+# Each form file gets a test (FormText.<Class>) that it reads back from the binary stream
+# as the same text.
 #
 #   dcs_form_resources(<target> <files...>)
 function(dcs_form_resources target)
@@ -65,5 +67,8 @@ function(dcs_form_resources target)
       DEPENDS dcsform ${abs}
       COMMENT "Embedding form ${cls}")
     target_sources(${target} PRIVATE ${out})
+    # The form file is what the binary stream carries, written as the converter writes it.
+    add_test(NAME FormText.${cls} COMMAND dcsform check ${abs})
+    set_tests_properties(FormText.${cls} PROPERTIES LABELS forms)
   endforeach()
 endfunction()

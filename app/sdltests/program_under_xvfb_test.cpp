@@ -45,7 +45,7 @@ TEST(Program, StartsOnTheAutoPageThroughSdlAndEndsWhenTheWindowCloses)
         app->ProcessMessages();
         presenter->PumpEvents();
     }
-    EXPECT_EQ(Form1->Pages.Pager->ActivePage()->Name(), "SXPage");
+    EXPECT_EQ(Form1->pgr1->ActivePage()->Name(), "SXPage");
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(presenter->ReadPixels(Form1->Handle(), pixels, w, h));

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         HeadlessApp::SetUp();
-        Table = DemoPresetTable();
+        Model.FrequencyTable = DemoPresetTable();
         for (TAUAudioMixer* m : {MixLeft.get(), MixRight.get()})
             for (int i = 0; i < PresetCount; ++i)
                 m->Channels()->Add()->SetCoefficient(0.5);
@@ -58,7 +58,7 @@ protected:
         Out1->SetEnabled(false);
         OutDR->SetEnabled(false);
         Sessions = std::make_unique<TPresetSessions>(
-            TSessionAudio {MixLeft.get(), MixRight.get(), Out1.get(), OutDR.get(), Sg338.get()}, Table);
+            TSessionAudio {MixLeft.get(), MixRight.get(), Out1.get(), OutDR.get(), Sg338.get()}, Model);
         for (int row = 0; row < PresetToggleCount; ++row)
             Sessions->BindToggle(row, &Toggles[size_t(row)]);
         for (int p = 0; p < PresetPageCount; ++p) {
@@ -70,7 +70,7 @@ protected:
             Timers[size_t(t)]->SetEnabled(false);
             Timers[size_t(t)]->SetOnTimer([this, t](TObject*) { Sessions->TimerTick(TSessionTimer(t)); });
             Sessions->BindTimer(TSessionTimer(t), Timers[size_t(t)].get());
-            Sessions->Countdowns[size_t(t)].Reset(20);
+            Model.Countdowns[size_t(t)].Reset(20);
         }
     }
     void TearDown() override
@@ -105,7 +105,7 @@ protected:
     }
     bool TimerOn(TSessionTimer ATimer) const { return Timers[size_t(ATimer)]->Enabled(); }
 
-    TFrequencyTable Table {};
+    TMainWindowModel Model;
     TOwned<TAUAudioMixer> MixLeft {Create<TAUAudioMixer>(nullptr)};
     TOwned<TAUAudioMixer> MixRight {Create<TAUAudioMixer>(nullptr)};
     TOwned<TAUAudioOut> Out1 {Create<TAUAudioOut>(nullptr)};

@@ -38,10 +38,9 @@ protected:
             if (MissingPictures)
                 throw std::runtime_error("no picture " + AFile);
         };
-        Zones[azWholeBody] = true;
-        Countdown.Reset(20);
-        Page = std::make_unique<TAutoPage>(TAutoAudio {SgSX.get(), MixSX.get(), OutSX.get()}, std::move(view),
-                                           TAutoPageState {Zones, Countdown, CycleMinute, Running});
+        Model.AutoZone[azWholeBody] = true;
+        Model.AutoCountdown.Reset(20);
+        Page = std::make_unique<TAutoPage>(TAutoAudio {SgSX.get(), MixSX.get(), OutSX.get()}, std::move(view), Model);
     }
     void TearDown() override
     {
@@ -71,10 +70,7 @@ protected:
     FakeSlider Slider;
     FakeLed Led;
     std::array<FakeToggle, IntensityCount> Intensity {};
-    std::array<bool, AutoZoneCount> Zones {};
-    SessionCountdown Countdown;
-    int32_t CycleMinute = 0;
-    bool Running = false;
+    TMainWindowModel Model;
     bool ManualTab = true;
     bool MissingPictures = false;
     std::vector<std::string> Loads;
@@ -90,7 +86,7 @@ TEST_F(AutoPageTest, StartFadesInThenTheZoneTimerTicksOnceAndAStopEndsIt)
     EXPECT_DOUBLE_EQ(SgSX->Frequency(), 33.3);
     EXPECT_TRUE(SgSX->Enabled());
     EXPECT_TRUE(OutSX->Enabled());
-    EXPECT_TRUE(Running);
+    EXPECT_TRUE(Model.SessionRunning);
     EXPECT_FALSE(ManualTab);
     EXPECT_EQ(TimersOn(), (std::vector<bool> {false, false, false, true}));
 
@@ -112,13 +108,13 @@ TEST_F(AutoPageTest, StartFadesInThenTheZoneTimerTicksOnceAndAStopEndsIt)
     // Moving the slider stops the session and shows the new length.
     Slider.P = 10;
     Page->TimeChanged(10);
-    EXPECT_FALSE(Running);
+    EXPECT_FALSE(Model.SessionRunning);
     EXPECT_TRUE(ManualTab);
     EXPECT_FALSE(SgSX->Enabled());
     EXPECT_FALSE(OutSX->Enabled());
     EXPECT_EQ(TimersOn(), (std::vector<bool>(4, false)));
     EXPECT_EQ(Led.V, 1000);
-    EXPECT_EQ(Countdown.Seconds, 600);
+    EXPECT_EQ(Model.AutoCountdown.Seconds, 600);
     Seconds(5);
     EXPECT_EQ(Led.V, 1000);
 }
@@ -127,11 +123,11 @@ TEST_F(AutoPageTest, StartWithNoZoneDoesNothing)
 {
     Page->ZoneTap(azHead);
     Page->ZoneTap(azHead);
-    EXPECT_EQ(Zones, (std::array<bool, 4> {}));
+    EXPECT_EQ(Model.AutoZone, (std::array<bool, 4> {}));
     const auto before = std::chrono::steady_clock::now();
     Page->StartClick();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    EXPECT_FALSE(Running);
+    EXPECT_FALSE(Model.SessionRunning);
     EXPECT_FALSE(SgSX->Enabled());
     EXPECT_FALSE(OutSX->Enabled());
     EXPECT_TRUE(ManualTab);
@@ -159,7 +155,7 @@ TEST_F(AutoPageTest, SwipeAndTapsChooseOneZoneAndItsPictures)
             Page->WholeBody();
         else
             Page->ZoneTap(s.Tapped);
-        EXPECT_EQ(Zones, s.Zones) << s.Action << " " << s.Tapped;
+        EXPECT_EQ(Model.AutoZone, s.Zones) << s.Action << " " << s.Tapped;
         EXPECT_EQ(Loads, s.Loads) << s.Action << " " << s.Tapped;
     }
 }
@@ -168,9 +164,9 @@ TEST_F(AutoPageTest, AMissingPictureLeavesTheChoiceWhole)
 {
     MissingPictures = true;
     EXPECT_ANY_THROW(Page->ZoneTap(azBody));
-    EXPECT_EQ(Zones, (std::array<bool, 4> {false, true, false, false}));
+    EXPECT_EQ(Model.AutoZone, (std::array<bool, 4> {false, true, false, false}));
     EXPECT_ANY_THROW(Page->WholeBody());
-    EXPECT_EQ(Zones, (std::array<bool, 4> {false, false, false, true}));
+    EXPECT_EQ(Model.AutoZone, (std::array<bool, 4> {false, false, false, true}));
 }
 
 TEST_F(AutoPageTest, IntensityTogglesAreExclusive)

@@ -1,6 +1,5 @@
 // The built-in pain presets loading the twenty generator pairs.
 #include "app/BuiltInPresets.h"
-#include "app/MainFormPresets.h"
 #include "app/tests/HeadlessApp.h"
 #include "app/tests/MainFormFixture.h"
 

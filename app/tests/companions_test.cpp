@@ -3,12 +3,15 @@
 #include "app/Companions.h"
 #include "app/ProcessLauncher.h"
 #include "platform/base/Environment.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -120,10 +123,56 @@ TEST_F(CompanionsTest, EachStartHasItsExactArguments)
     EXPECT_EQ(Launches[0], (TLaunch {"./updater.exe", {"updater.exe", "/checknow"}, false}));
 }
 
-TEST(ProcessLauncher, AProgramThatCannotStartIsIgnored)
+// No child of this process is left, running or exited and not yet collected.
+bool NoChildLeft()
 {
-    EXPECT_NO_THROW(Launch({"/nonexistent/program", {"/nonexistent/program"}, false}));
-    EXPECT_NO_THROW(Launch({"no-such-program-anywhere", {"no-such-program-anywhere"}, true}));
+    siginfo_t info {};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+std::string Contents(const fs::path& AFile)
+{
+    std::ifstream in(AFile);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A program is run with exactly the arguments given, none of them read by a shell, and
+// its exit is collected; one that cannot start is ignored and leaves nothing behind.
+TEST(ProcessLauncher, RunsExactlyItsArgumentsAndLeavesNoChild)
+{
+    const fs::path out = fs::temp_directory_path() / ("dcs-launch-" + std::to_string(::getpid()));
+    const std::string script = "printf '%s|' \"$@\" > \"$0\"";
+    const std::vector<std::string> args {script, out.string(), "a b", "c;d", "$HOME", "*"};
+    auto argv = [&](std::string AFirst) {
+        std::vector<std::string> v {std::move(AFirst), "-c"};
+        v.insert(v.end(), args.begin(), args.end());
+        return v;
+    };
+    const struct {
+        const char* What;
+        TLaunch Launch;
+        const char* Written;  // null: the program never ran
+    } cases[] = {
+        {"by its path", {"/bin/sh", argv("sh"), false}, "a b|c;d|$HOME|*|"},
+        {"found on the path", {"sh", argv("sh"), true}, "a b|c;d|$HOME|*|"},
+        {"a missing file", {"/nonexistent/program", argv("/nonexistent/program"), false}, nullptr},
+        {"missing on the path", {"no-such-program-anywhere", argv("no-such-program-anywhere"), true}, nullptr},
+        {"a name not searched for", {"sh", argv("sh"), false}, nullptr},
+    };
+    ASSERT_TRUE(NoChildLeft());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove(out);
+        Launch(c.Launch);
+        if (c.Written) {
+            EXPECT_TRUE(WaitUntil([&] { return Contents(out) == c.Written; })) << Contents(out);
+        }
+        ASSERT_TRUE(WaitUntil(NoChildLeft)) << "its exit is collected";
+        if (!c.Written) {
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+    fs::remove(out);
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ TEST_F(MainFormTest, TheStoredGraphComesUpLinkedAndStartUpAddsThePresetInputs)
     EXPECT_EQ(Form->ClientHeight(), 736);
     EXPECT_EQ(Form->FormResizer1->DesignFrmW(), 1210);
     EXPECT_EQ(Form->FormResizer1->DesignDpiH(), 96);
-    // The pages' controls are made in code after the form is read; the resizer has them
-    // too, or they would keep their size while the window grows.
+    // The resizer has the stored controls, or they would keep their size while the
+    // window grows.
     for (const char* name : {"btnSXStart", "tbSetManFreq", "imSXBody"}) {
         const auto& c = Form->FormResizer1->Ctrls();
         EXPECT_TRUE(std::any_of(c.begin(), c.end(), [&](const TCtrlInfo& I) { return I.Name == name; })) << name;
     }
-    for (const TPresetPageControls& page : Form->Pages.Preset) {
+    for (const TPresetPageControls& page : Form->PresetPages) {
         EXPECT_GT(page.SetTime->Width(), page.SetTime->Height()) << "a horizontal bar lies on its side";
     }
     for (TTimer* t : {Form->tm1, Form->tmEss, Form->tmSp, Form->tmMed, Form->tmMan, Form->tmWB, Form->tmUB,
@@ -63,16 +63,16 @@ TEST_F(MainFormTest, TheStoredGraphComesUpLinkedAndStartUpAddsThePresetInputs)
         for (int i = 0; i < PresetCount; ++i)
             EXPECT_EQ(m->Channels()->GetItem(i)->Coefficient(), 0.5);
     }
-    for (const SessionCountdown& c : Form->Sessions->Countdowns) {
+    for (const SessionCountdown& c : Form->Model.Countdowns) {
         EXPECT_EQ(c.Seconds, 1200);
         EXPECT_EQ(c.Minutes, 20);
         EXPECT_EQ(c.Tick, 60);
     }
-    EXPECT_EQ(Form->ManualCountdown.Seconds, 1200);
-    EXPECT_EQ(Form->BaseAmplitude, 3000.0);
-    EXPECT_TRUE(Form->AutoZone[3]);
+    EXPECT_EQ(Form->Model.ManualCountdown.Seconds, 1200);
+    EXPECT_EQ(Form->Model.BaseAmplitude, 3000.0);
+    EXPECT_TRUE(Form->Model.AutoZone[3]);
     EXPECT_EQ(Form->mixSX->Channels()->GetItem(0)->Coefficient(), 0.6);
-    EXPECT_EQ(Form->FrequencyTable[0][PresetFirstTone + 1], 30 + 220);
+    EXPECT_EQ(Form->Model.FrequencyTable[0][PresetFirstTone + 1], 30 + 220);
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -82,7 +82,7 @@ TEST_F(MainFormTest, AFolderNamedPreDataIsReportedAndStartUpGoesOn)
     Make();
     EXPECT_EQ(Boxes, std::vector<std::string> {"ERROR: Cannot Open File!"});
     EXPECT_EQ(Form->mixLeft->Channels()->Count(), PresetCount);
-    EXPECT_EQ(Form->FrequencyTable[5][10], 0.0);
+    EXPECT_EQ(Form->Model.FrequencyTable[5][10], 0.0);
 }
 
 TEST_F(MainFormTest, TheDataFolderFollowsAppDataOrTheUsersDataFolder)
@@ -91,12 +91,12 @@ TEST_F(MainFormTest, TheDataFolderFollowsAppDataOrTheUsersDataFolder)
     const std::string keep = saved ? saved : "";
     setenv("APPDATA", "C:\\Users\\me\\AppData", 1);
     Make();
-    EXPECT_EQ(Form->DataFolder, "C:\\Users\\me\\AppData\\Dorvaquent");
+    EXPECT_EQ(Form->Model.DataFolder, "C:\\Users\\me\\AppData\\Dorvaquent");
     Free(Form);
     unsetenv("APPDATA");
     Make();
-    EXPECT_EQ(Form->DataFolder, GetEnvironmentVariable("APPDATA") + "\\Dorvaquent");
-    EXPECT_NE(Form->DataFolder, "\\Dorvaquent") << "mapped to the user's data folder";
+    EXPECT_EQ(Form->Model.DataFolder, GetEnvironmentVariable("APPDATA") + "\\Dorvaquent");
+    EXPECT_NE(Form->Model.DataFolder, "\\Dorvaquent") << "mapped to the user's data folder";
     if (saved)
         setenv("APPDATA", keep.c_str(), 1);
 }

@@ -60,15 +60,16 @@ protected:
     }
     void Tap(TAutoZone AZone)
     {
-        TImage* image = Form->Zones.Images[size_t(AZone)];
+        TImage* image = Images()[size_t(AZone)];
         const TPoint p = At(image, {image->Width() / 2, image->Height() / 2});
         Press(p, p);
     }
+    std::array<TImage*, 3> Images() const { return {Form->imSXHead, Form->imSXBody, Form->imSXLegs}; }
     // The file names each image shows, head, body, legs.
     std::vector<std::string> Shown()
     {
         std::vector<std::string> names;
-        for (TImage* image : Form->Zones.Images) {
+        for (TImage* image : Images()) {
             const TGraphic* g = image->Picture()->Graphic();
             std::string name = g == nullptr || g->Empty() ? "(none)" : "(other)";
             if (g != nullptr && !g->Empty())
@@ -90,43 +91,44 @@ TEST_F(MainWindowGestures, ARightSwipeAnywhereOnTheFigureChoosesTheWholeBodyAndI
 {
     InstallPictures();
     Open();
-    ASSERT_EQ(Form->Pages.Pager->ActivePage(), Form->Pages.Pages[0]);
+    ASSERT_EQ(Form->pgr1->ActivePage(), Form->SXPage);
     EXPECT_EQ(Shown(), kWholeBody);
-    TZonePanel& z = Form->Zones;
     struct {
         const char* Where;
         TControl* Control;
         TPoint From;
     } cases[] = {
-        {"the panel's margin", z.Panel, {2, 300}},
-        {"the head", z.Images[azHead], {20, 60}},
-        {"the body, through its OnGesture", z.Images[azBody], {20, 100}},
-        {"the legs", z.Images[azLegs], {20, 100}},
+        {"the panel's margin", Form->Panel1, {2, 300}},
+        {"the head", Form->imSXHead, {20, 60}},
+        {"the body, through its OnGesture", Form->imSXBody, {20, 100}},
+        {"the legs", Form->imSXLegs, {20, 100}},
     };
     for (const auto& c : cases) {
         Tap(azHead);
         ASSERT_EQ(Shown(), (Names {"SXHeadOn.jpg", "BodyOff.jpg", "LegsOff.jpg"})) << c.Where;
-        ASSERT_EQ(Form->AutoZone, (std::array<bool, 4> {true, false, false, false})) << c.Where;
+        ASSERT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {true, false, false, false})) << c.Where;
         const TPoint from = At(c.Control, c.From);
         Press(from, {from.X + 120, from.Y + 10});
         EXPECT_EQ(Shown(), kWholeBody) << c.Where;
-        EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, false, true})) << c.Where;
+        EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, false, true})) << c.Where;
     }
     // Too short a drag is a tap after all.
-    const TPoint legs = At(z.Images[azLegs], {40, 100});
+    const TPoint legs = At(Form->imSXLegs, {40, 100});
     Press(legs, {legs.X + 30, legs.Y});
     EXPECT_EQ(Shown(), (Names {"HeadOff.jpg", "BodyOff.jpg", "SXLegsOn.jpg"}));
-    EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, true, false}));
+    EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, true, false}));
     EXPECT_TRUE(Boxes.empty());
 }
 
-TEST_F(MainWindowGestures, AnEmptyDataFolderStillOpensTheWindowWithABlankFigure)
+// The window opens on the figure stored with it; the data folder's pictures come in
+// with the first tap or swipe.
+TEST_F(MainWindowGestures, AnEmptyDataFolderStillOpensTheWindowOnTheStoredFigure)
 {
     Open();
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, false, true}));
-    for (TImage* image : Form->Zones.Images)
-        EXPECT_EQ(image->Picture()->Width(), 0);
+    EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, false, true}));
+    InstallPictures();
+    EXPECT_EQ(Shown(), kWholeBody);
 }
 
 }  // namespace

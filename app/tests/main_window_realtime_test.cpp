@@ -45,7 +45,6 @@ TEST_F(MainWindowRealTime, All46TogglesPlayThirtySecondsOfAudioWithoutAnUnderrun
     UseDemoData();
     apptest::RecordingFolder folder("realtime");
     Make();
-    TMainPages& pg = Form->Pages;
     // mixLeft and mixRight run at 22050 Hz in blocks of 4096 samples.
     const uint64_t blocksWanted = uint64_t(std::ceil(kAudioSeconds * 22050 / 4096));
     const uint64_t deviceUnderruns = WaveOutTotalUnderruns();
@@ -54,7 +53,7 @@ TEST_F(MainWindowRealTime, All46TogglesPlayThirtySecondsOfAudioWithoutAnUnderrun
     const auto wallStart = SteadyClock::now();
     const double cpuStart = ProcessCpuSeconds();
 
-    for (smooth::TSmoothToggleButton* toggle : pg.Toggles)
+    for (smooth::TSmoothToggleButton* toggle : Form->PresetToggleButtons)
         toggle->Click();
     std::set<int> indices;
     for (const TPresetToggleInfo& row : PresetToggles) {
@@ -90,7 +89,7 @@ TEST_F(MainWindowRealTime, All46TogglesPlayThirtySecondsOfAudioWithoutAnUnderrun
         EXPECT_EQ(dropped, 0u) << "a mixer dropped frames from a full input queue";
     }
 
-    for (smooth::TSmoothToggleButton* toggle : pg.Toggles)
+    for (smooth::TSmoothToggleButton* toggle : Form->PresetToggleButtons)
         toggle->Click();
     for (int index : indices)
         EXPECT_EQ(Players[size_t(index)], nullptr) << index;

@@ -15,42 +15,44 @@ TEST_F(MainFormTest, OpensOnTheAutoPageAndItsControlsDriveTheSessions)
 {
     UseDemoData();
     Make();
-    TMainPages& pg = Form->Pages;
+    TForm1& pg = *Form;
+    const TSmoothTabPage* pages[] = {pg.SXPage, pg.pgManual, pg.pgGeneral, pg.pgSports,
+                                     pg.pgMed,  pg.pgAbout,  pg.pgExit};
     const char* captions[] = {"Auto ", "Manual ", "Essentials  ", "Sports   ", "Medical   ", "About ", "Exit   "};
-    for (size_t i = 0; i < pg.Pages.size(); ++i)
-        EXPECT_EQ(pg.Pages[i]->Caption(), captions[i]);
-    EXPECT_EQ(pg.Pager->ActivePage(), pg.Pages[0]);
+    for (size_t i = 0; i < std::size(pages); ++i)
+        EXPECT_EQ(pages[i]->Caption(), captions[i]);
+    EXPECT_EQ(pg.pgr1->ActivePage(), pg.SXPage);
     EXPECT_EQ(Form->Icon()->Width(), 64) << "the icon shows its largest image";
-    for (const TPresetPageControls& c : pg.Preset) {
+    for (const TPresetPageControls& c : pg.PresetPages) {
         EXPECT_EQ(c.Stop->Picture()->Width(), 64) << "the stop picture";
         EXPECT_EQ(c.TimeLed->Caption()->Value(), 2000.0);
         EXPECT_EQ(c.PlateLed->Caption()->Value(), 50.0);
         EXPECT_FALSE(c.Streaming->Visible());
     }
     for (int row = 0; row < PresetToggleCount; ++row) {
-        EXPECT_EQ(pg.Toggles[size_t(row)]->Name(), PresetToggles[size_t(row)].Name);
-        EXPECT_EQ(pg.Toggles[size_t(row)]->Caption(), PresetToggles[size_t(row)].Caption);
+        EXPECT_EQ(pg.PresetToggleButtons[size_t(row)]->Name(), PresetToggles[size_t(row)].Name);
+        EXPECT_EQ(pg.PresetToggleButtons[size_t(row)]->Caption(), PresetToggles[size_t(row)].Caption);
     }
 
-    smooth::TSmoothToggleButton* warmUp = pg.Toggles[0];
+    smooth::TSmoothToggleButton* warmUp = pg.PresetToggleButtons[0];
     warmUp->SetDown(true);
     warmUp->OnClick(warmUp);
     EXPECT_NE(Players[0], nullptr);
     EXPECT_TRUE(Form->tmEss->Enabled());
-    EXPECT_TRUE(pg.Preset[ppMedical].Streaming->Visible());
-    EXPECT_EQ(pg.Preset[ppMedical].Streaming->Caption()->Text(), "Streaming Your Medical Selection(s)...");
+    EXPECT_TRUE(pg.PresetPages[ppMedical].Streaming->Visible());
+    EXPECT_EQ(pg.PresetPages[ppMedical].Streaming->Caption()->Text(), "Streaming Your Medical Selection(s)...");
     // Writing a position fires the "changed" event: the gain follows it.
-    pg.Preset[ppSports].Plate->SetPosition(75);
-    EXPECT_EQ(pg.Preset[ppSports].PlateLed->Caption()->Value(), 75.0);
+    pg.PresetPages[ppSports].Plate->SetPosition(75);
+    EXPECT_EQ(pg.PresetPages[ppSports].PlateLed->Caption()->Value(), 75.0);
     EXPECT_EQ(Form->mixLeft->Channels()->GetItem(17)->Coefficient(), 0.75);
     Clock.Advance(1000);
     App->ProcessMessages();
-    EXPECT_EQ(pg.Preset[ppEssentials].TimeLed->Caption()->Value(), 1959.0);
+    EXPECT_EQ(pg.PresetPages[ppEssentials].TimeLed->Caption()->Value(), 1959.0);
 
     // Showing the Exit page ends everything.
     Form->Show();
     App->ProcessMessages();
-    pg.Pager->SetActivePage(pg.Pages[6]);
+    pg.pgr1->SetActivePage(pg.pgExit);
     App->ProcessMessages();
     EXPECT_EQ(Players[0], nullptr);
     EXPECT_TRUE(App->Terminated());
@@ -67,7 +69,7 @@ TEST_F(MainWindowSound, APressedToggleIsHeardAtTheSliderGainsWhichChangeLive)
     UseDemoData();
     apptest::RecordingFolder folder("window");
     Make();
-    TMainPages& pg = Form->Pages;
+    TForm1& pg = *Form;
     auto played = [&](uint64_t ABlocks) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while ((Form->outLeft->CompletedBlocks() < ABlocks || Form->outRight->CompletedBlocks() < ABlocks) &&
@@ -75,14 +77,14 @@ TEST_F(MainWindowSound, APressedToggleIsHeardAtTheSliderGainsWhichChangeLive)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_GE(Form->outRight->CompletedBlocks(), ABlocks);
     };
-    smooth::TSmoothToggleButton* stretch = pg.Toggles[15];  // btnStretch, index 21
+    smooth::TSmoothToggleButton* stretch = pg.PresetToggleButtons[15];  // btnStretch, index 21
     ASSERT_EQ(PresetToggles[15].Index, 21);
     stretch->SetDown(true);
     stretch->OnClick(stretch);
     played(14);
     const uint64_t changedAt = Form->outLeft->CompletedBlocks();
-    pg.Preset[ppEssentials].Plate->SetPosition(100);
-    pg.Preset[ppMedical].Audio->SetPosition(25);
+    pg.PresetPages[ppEssentials].Plate->SetPosition(100);
+    pg.PresetPages[ppMedical].Audio->SetPosition(25);
     played(changedAt + 14);
     stretch->SetDown(false);
     stretch->OnClick(stretch);

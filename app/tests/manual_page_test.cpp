@@ -25,9 +25,8 @@ protected:
         Time.P = 20;
         TManualPageView view {
             &Plate, &Time, &FrequencyLed, &PlateLed, &TimeLed, Timer.get(), [this](bool AValue) { AutoTab = AValue; }};
-        Countdown.Reset(20);
-        Page =
-            std::make_unique<TManualPage>(TManualAudio {SgmL.get(), OutMan.get()}, std::move(view), Countdown, Running);
+        Model.ManualCountdown.Reset(20);
+        Page = std::make_unique<TManualPage>(TManualAudio {SgmL.get(), OutMan.get()}, std::move(view), Model);
     }
     void TearDown() override
     {
@@ -48,8 +47,7 @@ protected:
     TOwned<TTimer> Timer;
     FakeSlider Plate, Time;
     FakeLed FrequencyLed, PlateLed, TimeLed;
-    SessionCountdown Countdown;
-    bool Running = false;
+    TMainWindowModel Model;
     bool AutoTab = true;
     std::unique_ptr<TManualPage> Page;
 };
@@ -63,7 +61,7 @@ TEST_F(ManualPageTest, StartFadesInToThePlateIntensityAndSlidersActAtOnce)
     EXPECT_EQ(SgmL->Amplitude(), 4000);
     EXPECT_TRUE(SgmL->Enabled());
     EXPECT_TRUE(OutMan->Enabled());
-    EXPECT_TRUE(Running);
+    EXPECT_TRUE(Model.SessionRunning);
     EXPECT_FALSE(AutoTab);
 
     Page->FrequencyChanged(12);
@@ -77,7 +75,7 @@ TEST_F(ManualPageTest, StartFadesInToThePlateIntensityAndSlidersActAtOnce)
     EXPECT_EQ(TimeLed.V, 1959);
     Time.P = 5;
     Page->TimeChanged(5);
-    EXPECT_FALSE(Running);
+    EXPECT_FALSE(Model.SessionRunning);
     EXPECT_TRUE(AutoTab);
     EXPECT_FALSE(SgmL->Enabled());
     EXPECT_FALSE(OutMan->Enabled());
@@ -95,7 +93,7 @@ TEST_F(ManualPageTest, AFiveMinuteSessionEndsOnItsLastTickWithTheMessage)
     Seconds(1);
     EXPECT_EQ(Boxes,
               (std::vector<std::string> {"Dorvaquent Session Finished: Your Manual session has been completed..."}));
-    EXPECT_FALSE(Running);
+    EXPECT_FALSE(Model.SessionRunning);
     EXPECT_FALSE(OutMan->Enabled());
     EXPECT_FALSE(Timer->Enabled());
     EXPECT_EQ(TimeLed.V, 500);

@@ -58,21 +58,21 @@ TEST_F(PainFormTest, EachZoneCombinationStartsItsPreset)
     TImage* images[] = {Pain->imHead, Pain->imBody, Pain->imLegs};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Preset ? row.Preset : "none");
-        Form->PresetName.clear();
+        Form->Model.PresetName.clear();
         for (int z = 0; z < PainZoneCount; ++z)
             if (row.Zones[size_t(z)])
                 Click(images[z]);
         if (!row.Preset)
             Click(Pain->btnBodyPainStart);
-        EXPECT_EQ(Pain->PainZone, row.Zones);
-        EXPECT_EQ(Form->PresetName, row.Preset ? row.Preset : "");
-        EXPECT_EQ(Pain->PainSessionRunning, row.Preset != nullptr);
+        EXPECT_EQ(Pain->Model.PainZone, row.Zones);
+        EXPECT_EQ(Form->Model.PresetName, row.Preset ? row.Preset : "");
+        EXPECT_EQ(Pain->Model.PainSessionRunning, row.Preset != nullptr);
         EXPECT_EQ(Form->out1->Enabled(), row.Preset != nullptr);
         EXPECT_EQ(Pain->tmB->Enabled(), row.Preset != nullptr);
         for (int z = 0; z < PainZoneCount; ++z)
             if (row.Zones[size_t(z)])
                 Click(images[z]);
-        EXPECT_FALSE(Pain->PainSessionRunning);
+        EXPECT_FALSE(Pain->Model.PainSessionRunning);
         EXPECT_FALSE(Form->out1->Enabled());
     }
 }
@@ -95,11 +95,11 @@ TEST_F(PainFormTest, AllPainThenHeadAndLowerBodyPainOnTheWindowsPairs)
     Click(Pain->imHead);
     Click(Pain->imBody);
     Click(Pain->imLegs);
-    EXPECT_EQ(Form->PresetName, "All Pain");
+    EXPECT_EQ(Form->Model.PresetName, "All Pain");
     expectPairs(
         {111, 111.5, 115, 113.5, 112.2, 2128, 728, 73, 666, 1, 80, 3000, 10000, 787, 5000, 95, 360, 1550, 802, 444});
     Click(Pain->imBody);
-    EXPECT_EQ(Form->PresetName, "Head and Lower Body Pain");
+    EXPECT_EQ(Form->Model.PresetName, "Head and Lower Body Pain");
     expectPairs({111, 111.5, 115, 113.5, 112.2, 787, 728, 360, 95, 3000, 10000, 73, 528, 1, 1, 1, 1, 1, 1, 1});
     EXPECT_TRUE(Form->out1->Enabled());
 }
@@ -111,7 +111,7 @@ TEST_F(PainFormTest, HomeHidesTheWindowAndTheSessionGoesOnToItsEnd)
 {
     MakeBoth(false);
     const int forms = Screen()->FormCount();
-    for (const TPresetPageControls& page : Form->Pages.Preset) {
+    for (const TPresetPageControls& page : Form->PresetPages) {
         Click(page.PainManagement);
         EXPECT_TRUE(Pain->Visible());
     }
@@ -125,9 +125,9 @@ TEST_F(PainFormTest, HomeHidesTheWindowAndTheSessionGoesOnToItsEnd)
     Click(Pain->btnHome);
     EXPECT_FALSE(Pain->Visible());
     EXPECT_TRUE(Form->out1->Enabled());
-    EXPECT_TRUE(Pain->PainSessionRunning);
+    EXPECT_TRUE(Pain->Model.PainSessionRunning);
 
-    Click(Form->Pages.Preset[ppSports].PainManagement);
+    Click(Form->PresetPages[ppSports].PainManagement);
     EXPECT_TRUE(Pain->Visible());
     SendMessage(Pain->Handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(Pain->Visible());
@@ -138,7 +138,7 @@ TEST_F(PainFormTest, HomeHidesTheWindowAndTheSessionGoesOnToItsEnd)
     EXPECT_TRUE(Boxes.empty());
     Seconds(1);
     EXPECT_EQ(Boxes, std::vector<std::string> {EndMessage});
-    EXPECT_FALSE(Pain->PainSessionRunning);
+    EXPECT_FALSE(Pain->Model.PainSessionRunning);
     EXPECT_FALSE(Form->out1->Enabled());
     EXPECT_FALSE(Pain->tmB->Enabled());
     EXPECT_EQ(Pain->ledTimePain->Caption()->Value(), 500.0);
@@ -151,7 +151,7 @@ TEST_F(PainFormTest, TheTimeSliderStopsARunningSession)
     Click(Pain->imHead);
     Seconds(3);
     Pain->tbSetTimePain->OnPositionChanging(Pain->tbSetTimePain, 10);
-    EXPECT_FALSE(Pain->PainSessionRunning);
+    EXPECT_FALSE(Pain->Model.PainSessionRunning);
     EXPECT_FALSE(Form->out1->Enabled());
     EXPECT_EQ(Pain->ledTimePain->Caption()->Value(), 1000.0);
     Seconds(5);
@@ -164,9 +164,9 @@ TEST_F(PainFormTest, MissingPicturesLeaveTheImagesEmptyAndTheTapsWorking)
     for (TImage* image : {Pain->imHead, Pain->imBody, Pain->imLegs})
         EXPECT_EQ(image->Picture()->Graphic(), nullptr);
     Click(Pain->imBody);
-    EXPECT_EQ(Pain->PainZone, (TPainZones {false, true, false}));
-    EXPECT_TRUE(Pain->PainSessionRunning);
-    EXPECT_EQ(Form->PresetName, "Back And Body Pain");
+    EXPECT_EQ(Pain->Model.PainZone, (TPainZones {false, true, false}));
+    EXPECT_TRUE(Pain->Model.PainSessionRunning);
+    EXPECT_EQ(Form->Model.PresetName, "Back And Body Pain");
 }
 
 TEST_F(PainFormTest, TheZonePicturesFollowTheTaps)
@@ -185,8 +185,9 @@ TEST_F(PainFormTest, TheZonePicturesFollowTheTaps)
 }
 
 // The stored pairs play at 500 (plate) and 1000 (audio) while both LEDs show 50: the
-// window applies its sliders when it is made. Afterwards a move (changing) sets the
-// twenty amplitudes of its side; a click beside the thumb (changed) only the LED.
+// window applies its sliders when it is made. Afterwards a move (changing) and a click
+// beside the thumb (changed) alike set the LED and the twenty amplitudes of its side, as
+// the main window's sliders do.
 TEST_F(PainFormTest, TheSlidersSetTheirSidesAmplitudesFromTheStart)
 {
     MakeBoth(false);
@@ -208,7 +209,10 @@ TEST_F(PainFormTest, TheSlidersSetTheirSidesAmplitudesFromTheStart)
     EXPECT_EQ(amplitudes("sg"), std::vector<int32_t>(PresetPairCount, 150));
     Pain->tbPlatePain->SetPosition(20);
     EXPECT_EQ(Pain->ledPlatePain->Caption()->Value(), 20.0);
-    EXPECT_EQ(amplitudes("sg"), std::vector<int32_t>(PresetPairCount, 150));
+    EXPECT_EQ(amplitudes("sg"), std::vector<int32_t>(PresetPairCount, 200));
+    Pain->tbAudioPain->SetPosition(60);
+    EXPECT_EQ(Pain->ledAudioPain->Caption()->Value(), 60.0);
+    EXPECT_EQ(amplitudes("sgr"), std::vector<int32_t>(PresetPairCount, 600));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST_F(PresetToggleTest, EveryTogglePlaysItsIndexAndStartsItsPageTimer)
         EXPECT_TRUE(Players[p]->Mixer->AudioFormat()->Enabled());
         EXPECT_TRUE(MixLeft->InputPins()->GetPin(t.Index)->IsConnectedTo(Players[p]->Splitter->OutputPin(0)));
         EXPECT_TRUE(MixRight->InputPins()->GetPin(t.Index)->IsConnectedTo(Players[p]->Splitter->OutputPin(1)));
-        EXPECT_TRUE(Sessions->Selected[p]);
+        EXPECT_TRUE(Model.Selected[p]);
         EXPECT_TRUE(TimerOn(t.Timer));
         for (int page = 0; page < PresetPageCount; ++page) {
             EXPECT_TRUE(Pages[size_t(page)].Streaming.Shown);
@@ -30,7 +30,7 @@ TEST_F(PresetToggleTest, EveryTogglePlaysItsIndexAndStartsItsPageTimer)
         }
         Click(t.Name);
         EXPECT_EQ(Players[p], nullptr);
-        EXPECT_FALSE(Sessions->Selected[p]);
+        EXPECT_FALSE(Model.Selected[p]);
         EXPECT_FALSE(MixLeft->InputPins()->GetPin(t.Index)->IsConnected());
         EXPECT_EQ(TimerOn(t.Timer), !t.PausesTimer) << "only Muscle Pain pauses its countdown";
         for (auto& page : Pages)
@@ -53,10 +53,10 @@ TEST_F(PresetToggleTest, ASharedIndexPlaysUntilItsLastToggleLetsGo)
     EXPECT_EQ(Players[51], player);
     Click("btnPainMed");
     EXPECT_EQ(Players[51], player);
-    EXPECT_TRUE(Sessions->Selected[51]);
+    EXPECT_TRUE(Model.Selected[51]);
     Click("btnMusclePainSp");
     EXPECT_EQ(Players[51], nullptr);
-    EXPECT_FALSE(Sessions->Selected[51]);
+    EXPECT_FALSE(Model.Selected[51]);
     // A release that holds nothing (pressed and let go outside) changes nothing.
     Click("btnPain");
     Toggles[size_t(Row("btnMusclePainSp"))].IsDown = false;
@@ -85,7 +85,7 @@ TEST_F(PresetToggleTest, MedicalMusclePainPausesOnlyAnOtherwiseIdlePage)
     EXPECT_FALSE(TimerOn(stPain));
     Click("btnPain");
     Seconds(1);
-    EXPECT_EQ(Sessions->Countdowns[stPain].Seconds, 1197);
+    EXPECT_EQ(Model.Countdowns[stPain].Seconds, 1197);
 }
 
 TEST_F(PresetToggleTest, StopReleasesItsPageResetsItsCountdownsAndKeepsOtherPagesPlaying)
@@ -97,15 +97,15 @@ TEST_F(PresetToggleTest, StopReleasesItsPageResetsItsCountdownsAndKeepsOtherPage
     Pages[ppEssentials].SetTime.P = 15;
     Out1->SetEnabled(true);
     OutDR->SetEnabled(true);
-    Sessions->SessionRunning = true;
+    Model.SessionRunning = true;
     Sessions->StopClick(ppEssentials);
     EXPECT_FALSE(TimerOn(stPain));
     EXPECT_FALSE(TimerOn(stEssentials));
     EXPECT_TRUE(TimerOn(stSports));
     for (TSessionTimer t : {stPain, stEssentials}) {
-        EXPECT_EQ(Sessions->Countdowns[t].Seconds, 900);
-        EXPECT_EQ(Sessions->Countdowns[t].Minutes, 15);
-        EXPECT_EQ(Sessions->Countdowns[t].Tick, 60);
+        EXPECT_EQ(Model.Countdowns[t].Seconds, 900);
+        EXPECT_EQ(Model.Countdowns[t].Minutes, 15);
+        EXPECT_EQ(Model.Countdowns[t].Tick, 60);
     }
     EXPECT_EQ(Pages[ppEssentials].Time.V, 1500);
     EXPECT_EQ(Players[0], nullptr);
@@ -114,12 +114,12 @@ TEST_F(PresetToggleTest, StopReleasesItsPageResetsItsCountdownsAndKeepsOtherPage
     EXPECT_FALSE(Out1->Enabled());
     EXPECT_FALSE(OutDR->Enabled());
     EXPECT_EQ(Sg338->Amplitude(), 1000);
-    EXPECT_FALSE(Sessions->SessionRunning);
+    EXPECT_FALSE(Model.SessionRunning);
     // Stop hides its label, but releasing the toggles shows all three again while a
     // Sports preset plays.
     EXPECT_TRUE(Pages[ppEssentials].Streaming.Shown);
     EXPECT_EQ(Pages[ppEssentials].Streaming.Caption, StreamingTexts[ppEssentials]);
-    EXPECT_EQ(Sessions->Countdowns[stSports].Seconds, 1190);
+    EXPECT_EQ(Model.Countdowns[stSports].Seconds, 1190);
 }
 
 // One session of N minutes on the Sports page, tick by tick where something happens.
@@ -166,7 +166,7 @@ TEST_P(CountdownTest, CountsDownHandsOverInTheLastMinuteAndEnds)
     EXPECT_FALSE(Toggles[size_t(Row("btnWarmupSports"))].IsDown);
     EXPECT_EQ(Players[25], nullptr);
     EXPECT_FALSE(Pages[ppSports].Streaming.Shown);
-    EXPECT_EQ(Sessions->Countdowns[stSports].Seconds, 60 * n);
+    EXPECT_EQ(Model.Countdowns[stSports].Seconds, 60 * n);
     Seconds(5);
     EXPECT_EQ(Boxes.size(), 1u);
 }
@@ -239,12 +239,12 @@ TEST_F(SessionTest, ASetTimeClickOnAnyPageStopsAndRunsForTheTimeShown)
         EXPECT_EQ(Pages[size_t(page)].Time.V, 2500);
         EXPECT_FALSE(Toggles[size_t(Row(toggle))].IsDown);
         EXPECT_FALSE(TimerOn(timer));
-        EXPECT_EQ(Sessions->Countdowns[size_t(timer)].Seconds, 1500);
+        EXPECT_EQ(Model.Countdowns[size_t(timer)].Seconds, 1500);
         // Dragging stops at the first change too.
         Click(toggle);
         Pages[size_t(page)].SetTime.P = 10;
         Sessions->SetTimeChanging(page, 10);
-        EXPECT_EQ(Sessions->Countdowns[size_t(timer)].Seconds, 600);
+        EXPECT_EQ(Model.Countdowns[size_t(timer)].Seconds, 600);
         EXPECT_EQ(Players[size_t(PresetToggles[size_t(Row(toggle))].Index)], nullptr);
     }
 }

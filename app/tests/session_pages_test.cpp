@@ -39,10 +39,10 @@ TEST_F(MainFormTest, TheAutoManualAndAboutPagesControls)
         EXPECT_EQ(t->Maximum(), s.Maximum) << s.Name;
         EXPECT_EQ(t->Step(), s.Step) << s.Name;
         EXPECT_EQ(t->Position(), s.Position) << s.Name;
-        EXPECT_EQ(t->Parent(), Form->Pages.Pages[size_t(s.Page)]) << s.Name;
+        EXPECT_EQ(t->Parent(), s.Page == 0 ? Form->SXPage : Form->pgManual) << s.Name;
     }
-    EXPECT_FALSE(Form->SessionPages.tbSetManFreq->ShowValues());
-    EXPECT_TRUE(Form->SessionPages.tbSetManFreq->PositionToolTip());
+    EXPECT_FALSE(Form->tbSetManFreq->ShowValues());
+    EXPECT_TRUE(Form->tbSetManFreq->PositionToolTip());
     struct Led {
         const char* Name;
         const char* Format;
@@ -86,8 +86,9 @@ TEST_F(MainFormTest, TheAutoManualAndAboutPagesControls)
     }
     for (const char* image : {"imSXHead", "imSXBody", "imSXLegs"})
         EXPECT_EQ(Named<TImage>(Form, image)->Parent(), Named<TPanel>(Form, "Panel1"));
+    const TSmoothToggleButton* intensity[] = {Form->btnUltra, Form->btnHigh, Form->btnMedium, Form->btnLow};
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(Form->SessionPages.Intensity[i]->Down(), i == inMedium);
+        EXPECT_EQ(intensity[i]->Down(), i == inMedium);
 }
 
 // Each page's Start disables the other page's tab and its Stop enables it again; the
@@ -96,9 +97,9 @@ TEST_F(MainFormTest, TheAutoManualAndAboutPagesControls)
 TEST_F(MainFormTest, TheAutoAndManualControlsDriveTheirSessions)
 {
     Make();
-    TSessionPages& p = Form->SessionPages;
-    TSmoothTabPage* autoTab = Form->Pages.Pages[0];
-    TSmoothTabPage* manualTab = Form->Pages.Pages[1];
+    TForm1& p = *Form;
+    TSmoothTabPage* autoTab = Form->SXPage;
+    TSmoothTabPage* manualTab = Form->pgManual;
 
     p.tbPlateMan->SetPosition(25);
     EXPECT_EQ(p.ledPlateMan->Caption()->Value(), 25.0);
@@ -113,13 +114,13 @@ TEST_F(MainFormTest, TheAutoAndManualControlsDriveTheirSessions)
     EXPECT_TRUE(autoTab->TabEnabled());
     EXPECT_FALSE(Form->outMan->Enabled());
 
-    p.Intensity[inUltra]->SetDown(true);
-    p.Intensity[inUltra]->OnClick(p.Intensity[inUltra]);
-    EXPECT_FALSE(p.Intensity[inMedium]->Down());
+    p.btnUltra->SetDown(true);
+    p.btnUltra->OnClick(p.btnUltra);
+    EXPECT_FALSE(p.btnMedium->Down());
     EXPECT_EQ(Form->mixSX->Channels()->GetItem(0)->Coefficient(), 1.0);
 
-    p.ZoneImages[azLegs]->OnClick(p.ZoneImages[azLegs]);  // no pictures installed: the tap still counts
-    EXPECT_EQ(Form->AutoZone, (std::array<bool, 4> {false, false, true, false}));
+    p.imSXLegs->OnClick(p.imSXLegs);  // no pictures installed: the tap still counts
+    EXPECT_EQ(Form->Model.AutoZone, (std::array<bool, 4> {false, false, true, false}));
     p.btnSXStart->OnClick(p.btnSXStart);
     EXPECT_FALSE(manualTab->TabEnabled());
     EXPECT_TRUE(Form->tmLB->Enabled());
@@ -141,7 +142,7 @@ TEST_F(MainFormTest, AnInstalledCompanionEnablesItsTwoButtons)
     setenv("PROGRAMFILES", (Dir / "pf").c_str(), 1);
     Make();
     unsetenv("PROGRAMFILES");
-    const TSessionPages& p = Form->SessionPages;
+    const TForm1& p = *Form;
     EXPECT_TRUE(p.btnZanter->Enabled());
     EXPECT_TRUE(p.btnZanterM->Enabled());
     EXPECT_FALSE(p.btnOsmer->Enabled());

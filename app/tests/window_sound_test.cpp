@@ -109,7 +109,7 @@ TEST_F(WindowSound, TheManualToneIsOnTheLeftSpeakerAndFollowsItsSlider)
 {
     apptest::RecordingFolder folder("manual");
     MakeBoth(false);
-    TSessionPages& p = Form->SessionPages;
+    TForm1& p = *Form;
     Click(p.btnManStart);  // returns after the 2 s fade-in
     Wait(2.0);
     p.tbSetManFreq->SetPosition(40);

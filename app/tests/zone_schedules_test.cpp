@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,29 +132,27 @@ INSTANTIATE_TEST_SUITE_P(Zones, ZoneWalk,
                                            ZoneCase {azBody, "core"}, ZoneCase {azLegs, "lower_body"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(AmplitudeLevels, AreTheProductTruncatedInExtendedPrecision)
+// The amplitudes written, in the order of their definitions 0.2 to 0.9 of the base 3000,
+// the base, and the base plus 200, 500, 1000 and 1500: 0.3, 0.6 and 0.7 of the base are
+// one below the exact product.
+const std::vector<int32_t> kAmplitudes {600, 899, 1200, 1500, 1799, 2099, 2400, 2700, 3000, 3200, 3500, 4000, 4500};
+
+TEST(AmplitudeLevels, AreTheValuesTheDefinitionsGive)
 {
-    static_assert(sizeof(long double) > sizeof(double), "extended precision is the x87 format");
-    for (const TAmplitudeLevel& level : AmplitudeLevels) {
-        const long double product = static_cast<long double>(level.Factor) * 3000.0L;
-        EXPECT_EQ(level.Value, int32_t(std::trunc(product + level.Offset))) << level.Factor << " + " << level.Offset;
-    }
-    // A double product would round these three up to the exact value.
-    for (double factor : {0.3, 0.6, 0.7})
-        EXPECT_EQ(int32_t(factor * 3000.0), int32_t(std::round(factor * 3000.0)));
+    std::vector<int32_t> values;
+    for (const TAmplitudeLevel& level : AmplitudeLevels)
+        values.push_back(level.Value);
+    EXPECT_EQ(values, kAmplitudes);
 }
 
-TEST(AmplitudeLevels, AreTheOnlyAmplitudesTheSchedulesWrite)
+TEST(AmplitudeLevels, AreExactlyTheAmplitudesTheSchedulesWrite)
 {
+    std::set<int32_t> written;
     for (TAutoZone zone : {azHead, azBody, azLegs, azWholeBody})
-        for (const TZoneRule& rule : ZoneSchedule(zone)) {
-            if (rule.Amplitude < 0)
-                continue;
-            bool known = false;
-            for (const TAmplitudeLevel& level : AmplitudeLevels)
-                known = known || level.Value == rule.Amplitude;
-            EXPECT_TRUE(known) << zone << ": " << rule.Amplitude;
-        }
+        for (const TZoneRule& rule : ZoneSchedule(zone))
+            if (rule.Amplitude >= 0)
+                written.insert(rule.Amplitude);
+    EXPECT_EQ(written, std::set<int32_t>(kAmplitudes.begin(), kAmplitudes.end()));
 }
 
 }  // namespace

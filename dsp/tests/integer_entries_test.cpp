@@ -68,6 +68,9 @@ TEST(DspIntegerEntries, ConstantFormsRoundHalvesToEvenAndSaturate)
         {"sf -31 saturates by sign, zero stays", addC(1, -31), {2, -3, -1}, {kMax, kMin, 0}},
         {"sf above 32 gives zero", addC(kMax, 33), {kMax, kMin}, {0, 0}},
         {"zero constant copies", addC(0, 0), {5, -5}, {5, -5}},
+        {"zero constant in place still scales", addCI(0, 1), {5, 6, -5, 7}, {2, 3, -2, 4}},
+        {"zero constant in place, sf -1", addCI(0, -1), {3, -3}, {6, -6}},
+        {"zero constant still scales", addC(0, 1), {5, 6, -5, 7}, {2, 3, -2, 4}},
         {"min - 1 saturates", subC(1, 0), {kMin, 0}, {kMin, -1}},
         {"in-place subtraction", subCI(-3, 2), {3}, {2}},  // 6/4 = 1.5 -> 2
         {"reverse subtraction in place", revI(10, 0), {3, kMin}, {7, kMax}},
@@ -156,6 +159,10 @@ TEST(DspIntegerEntries, DivisionIsExactThenRoundedAndWarnsOnZeroDivisors)
         {kMax, 1, 32, 0},   {kMax, 1, 31, 1},   {kMax, 1, 33, 0},    {1, 3, -62, kMax},
         {-1, 3, -62, kMin}, {3, -1, -63, kMin}, {0, 5, -63, 0},      {1, 3, -2, 1},  // 4/3
         {2, 3, -2, 3},      {1, 2, -1, 1},      {3, 4, -1, 2},       {-3, 4, -1, -2},
+        // The largest shifts the exact quotient takes: 2^61 / -2^31 fits, 5 * 2^61 and
+        // 3 * 2^62 pass 64 bits before the division.
+        {1, kMin, -61, -1073741824}, {-1, kMin, -61, 1073741824}, {5, 3, -61, kMax},
+        {1, kMin, -62, kMin},        {-1, kMin, -62, kMax},       {3, 7, -62, kMax}, {-3, 7, -62, kMin},
     };
     for (const auto& c : cases) {
         Vps32s d = c.d;

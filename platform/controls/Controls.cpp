@@ -187,7 +187,7 @@ void TControl::Loaded()
     TComponent::Loaded();
     if (FParent) {
         if (FParentFont)
-            ParentFontChanged();
+            Perform(CM_PARENTFONTCHANGED, 0, 0);
         if (FParentColor)
             ParentColorChanged();
     }
@@ -313,8 +313,10 @@ void TControl::SetParentFont(bool V)
     if (V == FParentFont)
         return;
     FParentFont = V;
+    // As a parent's font change: controls that keep a font of their own in step with the
+    // parent's (a face's caption font) hear of it too.
     if (V)
-        ParentFontChanged();
+        Perform(CM_PARENTFONTCHANGED, 0, 0);
 }
 
 void TControl::ParentFontChanged()

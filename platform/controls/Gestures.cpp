@@ -1,5 +1,6 @@
 #include "platform/controls/Gestures.h"
 
+#include "platform/classes/Streaming.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Controls.h"
 #include "platform/win/PlatformFacts.h"
@@ -74,6 +75,79 @@ void TGestureManager::Notification(TComponent* AComponent, TOperation Operation)
     for (auto& b : FBindings)
         if (b.Action == AComponent)
             b.Action = nullptr;
+}
+
+namespace {
+// The stored names of the gestures this manager knows.
+constexpr struct {
+    int ID;
+    const char* Name;
+} kGestureNames[] = {{sgiRight, "sgiRight"}};
+}  // namespace
+
+void TGestureManager::DefineProperties(TFiler& Filer)
+{
+    TComponent::DefineProperties(Filer);
+    auto read = [this](TReader& R) {
+        FStored.clear();
+        R.ReadListBegin();
+        while (!R.EndOfList()) {
+            R.ReadListBegin();
+            TStoredBinding b;
+            b.Control = R.ReadIdent();
+            const std::string gesture = R.ReadIdent();
+            b.GestureID = 0;
+            for (const auto& g : kGestureNames)
+                if (gesture == g.Name)
+                    b.GestureID = g.ID;
+            if (b.GestureID == 0)
+                throw EReadError("Unknown gesture " + gesture + " in " + Name() + ".GestureData");
+            b.Action = R.ReadIdent();
+            if (b.Action == "nil")
+                b.Action.clear();
+            R.ReadListEnd();
+            FStored.push_back(std::move(b));
+        }
+        R.ReadListEnd();
+    };
+    auto write = [this](TWriter& W) {
+        W.WriteListBegin();
+        for (const TBinding& b : FBindings) {
+            W.WriteListBegin();
+            W.WriteIdent(b.Control->Name());
+            const char* gesture = nullptr;
+            for (const auto& g : kGestureNames)
+                if (b.GestureID == g.ID)
+                    gesture = g.Name;
+            if (!gesture)
+                throw EWriteError("Gesture " + std::to_string(b.GestureID) + " of " + Name() + " has no stored name");
+            W.WriteIdent(gesture);
+            W.WriteIdent(b.Action ? b.Action->Name() : std::string("nil"));
+            W.WriteListEnd();
+        }
+        W.WriteListEnd();
+    };
+    Filer.DefineProperty("GestureData", read, write, !FBindings.empty());
+}
+
+void TGestureManager::Loaded()
+{
+    TComponent::Loaded();
+    std::vector<TStoredBinding> stored = std::move(FStored);
+    FStored.clear();
+    TComponent* owner = Owner();
+    for (const TStoredBinding& b : stored) {
+        auto* control = owner ? As<TControl>(owner->FindComponent(b.Control)) : nullptr;
+        if (!control)
+            throw EComponentError(Name() + ": no control " + b.Control + " for a stored gesture");
+        TBasicAction* action = nullptr;
+        if (!b.Action.empty()) {
+            action = owner ? As<TBasicAction>(owner->FindComponent(b.Action)) : nullptr;
+            if (!action)
+                throw EComponentError(Name() + ": no action " + b.Action + " for a stored gesture");
+        }
+        RegisterGesture(control, b.GestureID, action);
+    }
 }
 
 }  // namespace dcs

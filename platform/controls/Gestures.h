@@ -10,6 +10,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/classes/Classes.h"
 
+#include <string>
 #include <vector>
 
 namespace dcs {
@@ -47,13 +48,26 @@ class TGestureManager : public TComponent {
     bool FindGesture(TControl* Control, int GestureID, TBasicAction*& Action) const;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
+    // The bindings are stored with the window as "GestureData", one (control gesture
+    // action) triple each, the action nil for a gesture that reaches OnGesture. Controls
+    // and actions are found by name among the owner's components once loading ends;
+    // a name that is not there fails the load.
+    void DefineProperties(TFiler& Filer) override;
+    void Loaded() override;
+
 private:
     struct TBinding {
         TControl* Control;
         int GestureID;
         TBasicAction* Action;
     };
+    struct TStoredBinding {
+        std::string Control;
+        int GestureID;
+        std::string Action;
+    };
     std::vector<TBinding> FBindings;
+    std::vector<TStoredBinding> FStored;  // read, waiting for the owner's components
 };
 
 }  // namespace dcs

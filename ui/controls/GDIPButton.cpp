@@ -1,6 +1,9 @@
 #include "ui/controls/GDIPButton.h"
 
 #include "platform/base/Strings.h"
+#include "platform/controls/StdCtrls.h"
+#include "ui/controls/SmEnumInfo.h"
+#include "ui/controls/StoreChanged.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,12 +104,51 @@ void TGDIPButton::Assign(TPersistent* Source)
     NotifyChanged();
 }
 
-bool TGDIPButton::IsFontStored()
+bool TGDIPButton::IsFontStored() const
 {
     bool stored = true;
     if (OnIsFontStored)
-        OnIsFontStored(this, stored);
+        OnIsFontStored(const_cast<TGDIPButton*>(this), stored);
     return stored;
+}
+
+namespace {
+// A writer of a plain field of the face: stores a differing value and notifies.
+template <auto Field> auto FaceWriter()
+{
+    return [](TGDIPButton& B, auto V) {
+        if (StoreChanged(B.*Field, static_cast<std::remove_reference_t<decltype(B.*Field)>>(V)))
+            B.NotifyChanged();
+    };
+}
+}  // namespace
+
+void TGDIPButton::DeclareProperties(TClassBuilder<TGDIPButton>& P)
+{
+    using B = TGDIPButton;
+    P.Integer("GlowPercentage", &B::GlowPercentage, FaceWriter<&B::GlowPercentage>()).Default(100);
+    P.Enum("Alignment", AlignmentInfo(), &B::Alignment, FaceWriter<&B::Alignment>()).Default(taCenter);
+    P.Enum("PictureAlignment", AlignmentInfo(), &B::PictureAlignment, FaceWriter<&B::PictureAlignment>())
+        .Default(taRightJustify);
+    P.Boolean("PictureStretch", &B::PictureStretch, FaceWriter<&B::PictureStretch>()).Default(false);
+    P.Enum("PictureStretchMode", PictureModeInfo(), &B::PictureStretchMode, FaceWriter<&B::PictureStretchMode>())
+        .Default(pmNormal);
+    P.Object("Font", &B::Font, &B::SetFont).Info().StoredFn = [](const TObject& O) {
+        return static_cast<const B&>(O).IsFontStored();
+    };
+    P.Enum("Layout", ButtonLayoutInfo(), &B::Layout, FaceWriter<&B::Layout>()).Default(blPictureLeft);
+    P.Integer("Spacing", &B::Spacing, FaceWriter<&B::Spacing>()).Default(3);
+    P.Integer("ShiftDown", &B::ShiftDown, FaceWriter<&B::ShiftDown>()).Default(1);
+    P.Integer("FocusColor", &B::FocusColor, FaceWriter<&B::FocusColor>(), "TColor").Default(clBlack);
+    P.Boolean("SimpleLayout", &B::SimpleLayout, &B::SetSimpleLayout).Default(false);
+    P.Component("ImageList", &B::ImageList, &B::ImageList);
+    P.Component("PictureContainer", &B::PictureContainer, &B::PictureContainer);
+    P.Integer("ImageIndex", &B::ImageIndex, FaceWriter<&B::ImageIndex>()).Default(-1);
+    P.String("PictureName", &B::PictureName, FaceWriter<&B::PictureName>());
+    P.String("DisabledPictureName", &B::DisabledPictureName, FaceWriter<&B::DisabledPictureName>());
+    P.Integer("DisabledImageIndex", &B::DisabledImageIndex, FaceWriter<&B::DisabledImageIndex>()).Default(-1);
+    P.Integer("Rounding", &B::Rounding, &B::SetRounding).Default(8);
+    P.Boolean("WordWrapping", &B::WordWrapping, FaceWriter<&B::WordWrapping>()).Default(true);
 }
 
 void TGDIPButton::DoNotification(TComponent* AOwner, TComponent* AComponent, TOperation AOperation)
@@ -339,6 +381,21 @@ void TGDIPStatus::NotifyChanged()
 {
     if (OnChange)
         OnChange(this);
+}
+
+void TGDIPStatus::DeclareProperties(TClassBuilder<TGDIPStatus>& P)
+{
+    using S = TGDIPStatus;
+    P.Object("Fill", &S::Fill, &S::SetFill);
+    P.Object("Font", &S::Font, &S::SetFont);
+    P.Integer("Spacing", &S::Spacing, [](S& St, int V) {
+         if (StoreChanged(St.Spacing, V))
+             St.NotifyChanged();
+     }).Default(0);
+    P.Boolean("Glow", &S::Glow, [](S& St, bool V) {
+         if (StoreChanged(St.Glow, V))
+             St.NotifyChanged();
+     }).Default(true);
 }
 
 void TGDIPStatus::Assign(TPersistent* Source)

@@ -29,8 +29,11 @@ using TFontStoredEvent = std::function<void(TObject* Sender, bool& IsStored)>;
 // A layout turned for vertical text.
 TGDIPButtonLayout TurnedLayout(TGDIPButtonLayout Layout, bool RightToLeft);
 
+// The face of a smooth button or tab: caption font and alignment, picture placement,
+// glow and rounding, and the image sources the face may take its picture from.
 class TGDIPButton : public TPersistent {
-public:
+    DCS_CLASS(TGDIPButton, TPersistent)
+
     TGDIPButton();
     ~TGDIPButton() override;
 
@@ -66,7 +69,7 @@ public:
     void NotifyChanged();
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate() { --FUpdateCount; }
-    bool IsFontStored();
+    bool IsFontStored() const;
     // Owners forward their component notifications: a removed container or image list
     // is forgotten.
     void DoNotification(TComponent* AOwner, TComponent* AComponent, TOperation AOperation);
@@ -77,6 +80,8 @@ public:
               TSmGDIPPicture* APicture, int TextW, int TextH, bool WW, int AImageIndex,
               const std::string& APictureName);
 
+    static void DeclareProperties(TClassBuilder<TGDIPButton>& P);
+
 private:
     std::unique_ptr<TFont> FFont;
     bool FSimpleLayout = false;
@@ -84,8 +89,10 @@ private:
     int FUpdateCount = 0;
 };
 
+// The look of a status badge: its fill, font, side spacing and glossy top.
 class TGDIPStatus : public TPersistent {
-public:
+    DCS_CLASS(TGDIPStatus, TPersistent)
+
     TGDIPStatus();
     ~TGDIPStatus() override;
     TGDIPFill* Fill() const { return FFill.get(); }
@@ -102,6 +109,8 @@ public:
     void Assign(TPersistent* Source) override;
     void CalculateSize(TGPGraphics* g, const std::string& Caption);
     void Draw(TGPGraphics* g, int x, int y, int Width, int Height, bool AutoSize, const std::string& Caption);
+
+    static void DeclareProperties(TClassBuilder<TGDIPStatus>& P);
 
 private:
     void NotifyChanged();

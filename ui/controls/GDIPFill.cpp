@@ -3,6 +3,7 @@
 #include "platform/base/Streams.h"
 #include "platform/classes/Streaming.h"
 #include "platform/controls/Clipbrd.h"
+#include "ui/controls/SmEnumInfo.h"
 
 #include <cmath>
 #include <memory>
@@ -165,69 +166,11 @@ std::vector<uint8_t> HexToBytes(const std::string& Text)
 
 namespace {
 
-const TEnumInfo kGradientTypes {"TSmGradientType",
-                                {"gtSolid", "gtRadial", "gtVertical", "gtHorizontal", "gtForwardDiagonal",
-                                 "gtBackwardDiagonal", "gtAngle", "gtHatch", "gtPath", "gtTexture", "gtNone"}};
-const TEnumInfo kHatchStyles {"HatchStyle",
-                              {"HatchStyleHorizontal",
-                               "HatchStyleVertical",
-                               "HatchStyleForwardDiagonal",
-                               "HatchStyleBackwardDiagonal",
-                               "HatchStyleCross",
-                               "HatchStyleDiagonalCross",
-                               "HatchStyle05Percent",
-                               "HatchStyle10Percent",
-                               "HatchStyle20Percent",
-                               "HatchStyle25Percent",
-                               "HatchStyle30Percent",
-                               "HatchStyle40Percent",
-                               "HatchStyle50Percent",
-                               "HatchStyle60Percent",
-                               "HatchStyle70Percent",
-                               "HatchStyle75Percent",
-                               "HatchStyle80Percent",
-                               "HatchStyle90Percent",
-                               "HatchStyleLightDownwardDiagonal",
-                               "HatchStyleLightUpwardDiagonal",
-                               "HatchStyleDarkDownwardDiagonal",
-                               "HatchStyleDarkUpwardDiagonal",
-                               "HatchStyleWideDownwardDiagonal",
-                               "HatchStyleWideUpwardDiagonal",
-                               "HatchStyleLightVertical",
-                               "HatchStyleLightHorizontal",
-                               "HatchStyleNarrowVertical",
-                               "HatchStyleNarrowHorizontal",
-                               "HatchStyleDarkVertical",
-                               "HatchStyleDarkHorizontal",
-                               "HatchStyleDashedDownwardDiagonal",
-                               "HatchStyleDashedUpwardDiagonal",
-                               "HatchStyleDashedHorizontal",
-                               "HatchStyleDashedVertical",
-                               "HatchStyleSmallConfetti",
-                               "HatchStyleLargeConfetti",
-                               "HatchStyleZigZag",
-                               "HatchStyleWave",
-                               "HatchStyleDiagonalBrick",
-                               "HatchStyleHorizontalBrick",
-                               "HatchStyleWeave",
-                               "HatchStylePlaid",
-                               "HatchStyleDivot",
-                               "HatchStyleDottedGrid",
-                               "HatchStyleDottedDiamond",
-                               "HatchStyleShingle",
-                               "HatchStyleTrellis",
-                               "HatchStyleSphere",
-                               "HatchStyleSmallGrid",
-                               "HatchStyleSmallCheckerBoard",
-                               "HatchStyleLargeCheckerBoard",
-                               "HatchStyleOutlinedDiamond",
-                               "HatchStyleSolidDiamond"}};
 const TEnumInfo kPictureModes {"TFillPictureMode", {"pmInsideFill", "pmOutsideFill"}};
 const TEnumInfo kPicturePositions {"TFillPicturePosition",
                                    {"ppTopLeft", "ppTopCenter", "ppTopRight", "ppBottomLeft", "ppBottomCenter",
                                     "ppBottomRight", "ppTiled", "ppStretched", "ppCenterLeft", "ppCenterCenter",
                                     "ppCenterRight", "ppCustom"}};
-const TEnumInfo kAspectModes {"TPictureMode", {"pmStretch", "pmNormal"}};
 const TEnumInfo kPictureSizes {"TFillPictureSize", {"psOriginal", "psCustom"}};
 const TEnumInfo kRoundingTypes {"TFillRoundingType", {"rtNone", "rtTop", "rtBottom", "rtBoth", "rtLeft", "rtRight"}};
 const TEnumInfo kShadowTypes {"TShadowType", {"stRightBottom", "stBottom", "stSurround"}};
@@ -244,10 +187,10 @@ void TGDIPFill::DeclareProperties(TClassBuilder<TGDIPFill>& P)
     P.Integer("ColorTo", &F::FColorTo, &F::SetColorTo, "TColor").Default(0x808080);
     P.Integer("ColorMirror", &F::FColorMirror, &F::SetColorMirror, "TColor").NoDefault();
     P.Integer("ColorMirrorTo", &F::FColorMirrorTo, &F::SetColorMirrorTo, "TColor").NoDefault();
-    P.Enum("GradientType", kGradientTypes, &F::FGradientType, &F::SetGradientType).NoDefault();
-    P.Enum("GradientMirrorType", kGradientTypes, &F::FGradientMirrorType, &F::SetGradientMirrorType).NoDefault();
-    P.Enum("HatchStyle", kHatchStyles, &F::FHatchStyle, &F::SetHatchStyle).Default(HatchStyleHorizontal);
-    P.Enum("HatchStyleMirror", kHatchStyles, &F::FHatchStyleMirror, &F::SetHatchStyleMirror)
+    P.Enum("GradientType", SmGradientTypeInfo(), &F::FGradientType, &F::SetGradientType).NoDefault();
+    P.Enum("GradientMirrorType", SmGradientTypeInfo(), &F::FGradientMirrorType, &F::SetGradientMirrorType).NoDefault();
+    P.Enum("HatchStyle", HatchStyleInfo(), &F::FHatchStyle, &F::SetHatchStyle).Default(HatchStyleHorizontal);
+    P.Enum("HatchStyleMirror", HatchStyleInfo(), &F::FHatchStyleMirror, &F::SetHatchStyleMirror)
         .Default(HatchStyleHorizontal);
     P.Boolean("BackGroundPictureAspectRatio", &F::FBackGroundPictureAspectRatio, &F::SetBackGroundPictureAspectRatio)
         .Default(false);
@@ -259,7 +202,7 @@ void TGDIPFill::DeclareProperties(TClassBuilder<TGDIPFill>& P)
         .Default(ppTopLeft);
     P.Integer("BackGroundPictureLeft", &F::FBackGroundPictureLeft, &F::SetBackGroundPictureLeft).Default(0);
     P.Integer("BackGroundPictureTop", &F::FBackGroundPictureTop, &F::SetBackGroundPictureTop).Default(0);
-    P.Enum("BackGroundPictureAspectMode", kAspectModes, &F::FBackGroundPictureAspectMode,
+    P.Enum("BackGroundPictureAspectMode", PictureModeInfo(), &F::FBackGroundPictureAspectMode,
            &F::SetBackGroundPictureAspectMode)
         .Default(pmStretch);
     P.Object("Picture", &F::Picture, &F::SetPicture);
@@ -270,7 +213,7 @@ void TGDIPFill::DeclareProperties(TClassBuilder<TGDIPFill>& P)
     P.Integer("PictureWidth", &F::FPictureWidth, &F::SetPictureWidth).Default(50);
     P.Integer("PictureHeight", &F::FPictureHeight, &F::SetPictureHeight).Default(50);
     P.Boolean("PictureAspectRatio", &F::FPictureAspectRatio, &F::SetPictureAspectRatio).Default(false);
-    P.Enum("PictureAspectMode", kAspectModes, &F::FPictureAspectMode, &F::SetPictureAspectMode).Default(pmStretch);
+    P.Enum("PictureAspectMode", PictureModeInfo(), &F::FPictureAspectMode, &F::SetPictureAspectMode).Default(pmStretch);
     P.Integer("Opacity", &F::FOpacity, &F::SetOpacity, "Byte").Default(255);
     P.Integer("OpacityTo", &F::FOpacityTo, &F::SetOpacityTo, "Byte").Default(255);
     P.Integer("OpacityMirror", &F::FOpacityMirror, &F::SetOpacityMirror, "Byte").Default(255);

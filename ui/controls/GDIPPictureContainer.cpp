@@ -21,6 +21,19 @@ void TPictureItem::Assign(TPersistent* Source)
     FPicture->AssignPicture(s->FPicture.get());
 }
 
+void TPictureItem::DeclareProperties(TClassBuilder<TPictureItem>& P)
+{
+    P.Object("Picture", &TPictureItem::Picture, &TPictureItem::SetPicture);
+    P.String("Name", &TPictureItem::Name, &TPictureItem::Name);
+    P.Integer("Tag", &TPictureItem::Tag, &TPictureItem::Tag).Default(0);
+}
+
+void TGDIPPictureContainer::DeclareProperties(TClassBuilder<TGDIPPictureContainer>& P)
+{
+    P.Object("Items", &TGDIPPictureContainer::Items, &TGDIPPictureContainer::SetItems);
+    P.String("Version", &TGDIPPictureContainer::Version, &TGDIPPictureContainer::SetVersion);
+}
+
 TGDIPPictureContainer::TGDIPPictureContainer(TComponent* AOwner)
     : TComponent(AOwner), FItems(std::make_unique<TPictureCollection>(this))
 {

@@ -22,6 +22,8 @@ class TPictureItem : public TCollectionItem {
     // From another picture item only; any other source is an invalid cast.
     void Assign(TPersistent* Source) override;
 
+    static void DeclareProperties(TClassBuilder<TPictureItem>& P);
+
 private:
     std::unique_ptr<TSmGDIPPicture> FPicture;
 };
@@ -51,6 +53,8 @@ class TGDIPPictureContainer : public TComponent {
     TSmGDIPPicture* FindPicture(const std::string& Name) const;
     // Appends an item named PictureName with the picture of the named raw resource.
     void AddFromResource(const std::string& ResourceName, const std::string& PictureName);
+
+    static void DeclareProperties(TClassBuilder<TGDIPPictureContainer>& P);
 
 private:
     std::unique_ptr<TPictureCollection> FItems;

@@ -9,5 +9,8 @@ const TEnumInfo& SmGradientTypeInfo();
 const TEnumInfo& LedValueTypeInfo();
 const TEnumInfo& SmoothLabelLocationInfo();
 const TEnumInfo& TrackBarDirectionInfo();
+const TEnumInfo& HatchStyleInfo();
+const TEnumInfo& PictureModeInfo();
+const TEnumInfo& ButtonLayoutInfo();
 
 }  // namespace dcs::smooth

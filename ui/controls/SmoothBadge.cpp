@@ -51,6 +51,16 @@ void TSmoothBadge::Assign(TPersistent* Source)
     SetCaption(s->FCaption);
 }
 
+void TSmoothBadge::DeclareProperties(TClassBuilder<TSmoothBadge>& P)
+{
+    using B = TSmoothBadge;
+    P.Integer("OffsetTop", &B::FOffsetTop, &B::SetOffsetTop).Default(0);
+    P.Integer("OffsetLeft", &B::FOffsetLeft, &B::SetOffsetLeft).Default(0);
+    P.Boolean("Visible", &B::FVisible, &B::SetVisible).Default(false);
+    P.String("Caption", &B::FCaption, &B::SetCaption);
+    P.Object("Appearance", &B::Appearance, &B::SetAppearance);
+}
+
 void TakeParentFont(TGDIPButton& Appearance, TFont* ParentFont)
 {
     TNotifyEvent hook = std::move(Appearance.OnFontChange);

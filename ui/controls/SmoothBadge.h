@@ -12,7 +12,8 @@
 namespace dcs::smooth {
 
 class TSmoothBadge : public TPersistent {
-public:
+    DCS_CLASS(TSmoothBadge, TPersistent)
+
     // OwnerChanged runs after every change (after OnChange).
     explicit TSmoothBadge(std::function<void()> OwnerChanged);
     ~TSmoothBadge() override;
@@ -35,6 +36,8 @@ public:
     void ApplyDesignDefaults();
     // Copies the look, offsets, visibility and caption from another badge.
     void Assign(TPersistent* Source) override;
+
+    static void DeclareProperties(TClassBuilder<TSmoothBadge>& P);
 
 private:
     template <class T> void SetValue(T& Field, const T& V)

@@ -413,16 +413,23 @@ void TSmoothButton::DeclareProperties(TClassBuilder<TSmoothButton>& P)
     P.Integer("InitPause", &B::FInitPause, &B::SetInitPause).Default(500);
     P.Integer("RepeatInterval", &B::FRepeatInterval, &B::SetRepeatInterval).Default(100);
     P.Boolean("ClickDelay", &B::FClickDelay, &B::SetClickDelay).Default(true);
+    P.Boolean("AutoSizeToPicture", &B::FAutoSizeToPicture, &B::SetAutoSizeToPicture).Default(false);
+    P.Object("Appearance", &B::Appearance, &B::SetAppearance);
+    P.Object("Status", &B::Status, &B::SetStatus);
     P.Boolean("Bevel", &B::FBevel, &B::SetBevel).Default(true);
     P.Integer("BevelColor", &B::FBevelColor, &B::SetBevelColor, "TColor").Default(clWhite);
     P.Integer("Color", &B::FColor, &B::SetColor, "TColor").Default(0x808080);
+    P.Object("OfficeHint", &B::OfficeHint, &B::SetOfficeHint);
+    P.Object("Picture", &B::Picture, &B::SetPicture);
     P.Boolean("Shadow", &B::FShadow, &B::SetShadow).Default(false);
     P.Integer("DisabledColor", &B::FDisabledColor, &B::SetDisabledColor, "TColor").Default(0x808080);
     P.Integer("DisabledFontColor", &B::FDisabledFontColor, &B::SetDisabledFontColor, "TColor").Default(0xC0C0C0);
     P.Boolean("ShowFocus", &B::FShowFocus, &B::SetShowFocus).Default(true);
     P.Integer("HorizontalSpacing", &B::FHorizontalSpacing, &B::SetHorizontalSpacing).Default(5);
     P.Integer("VerticalSpacing", &B::FVerticalSpacing, &B::SetVerticalSpacing).Default(5);
+    P.String("Version", &B::Version, &B::SetVersion);
     P.Integer("ModalResult", &B::FModalResult, &B::SetModalResult).Default(0);
+    P.Event("OnStatusClick", &B::OnStatusClick);
 }
 
 }  // namespace dcs::smooth

@@ -25,7 +25,8 @@ class TSmoothButton;
 
 // The badge of a button's top right corner.
 class TSmoothButtonStatus : public TSmoothBadge {
-public:
+    DCS_CLASS(TSmoothButtonStatus, TSmoothBadge)
+
     explicit TSmoothButtonStatus(TSmoothButton* AOwner);
 };
 
@@ -114,6 +115,9 @@ protected:
     void KeyPress(char& Key) override;
     void TextChanged() override;
     void FocusChanged() override { FaceChanged(); }
+    // The face is drawn over the parent, which shows where it leaves the rectangle
+    // uncovered.
+    void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
     template <class T> void SetFace(T& Field, const T& V)

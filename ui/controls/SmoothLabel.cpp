@@ -324,22 +324,35 @@ void TSmoothLabelCaption::DeclareProperties(TClassBuilder<TSmoothLabelCaption>& 
     P.Object("Font", &C::Font, &C::SetFont);
     P.Integer("Left", &C::FLeft, &C::SetLeft).Default(0);
     P.Integer("Top", &C::FTop, &C::SetTop).Default(0);
+    P.Object("Picture", &C::Picture, &C::SetPicture);
     P.Integer("ColorStart", &C::FStartColor, &C::SetColorStart, "TColor").Default(0xFFE09F);
     P.Integer("ColorEnd", &C::FEndColor, &C::SetColorEnd, "TColor").Default(0x754F00);
+    P.Integer("OpacityStart", &C::FStartOpacity, &C::SetOpacityStart, "Byte").Default(255);
+    P.Integer("OpacityEnd", &C::FEndOpacity, &C::SetOpacityEnd, "Byte").Default(255);
     P.Enum("GradientType", SmGradientTypeInfo(), &C::FGradientType, &C::SetGradientType).Default(gtVertical);
+    P.Enum("HatchStyle", HatchStyleInfo(), &C::FHatchStyle, &C::SetHatchStyle).Default(HatchStyleHorizontal);
 }
+
+namespace {
+const TEnumInfo kTextRenderings {"TTextRenderingHint", {"tAntiAlias", "tClearType"}};
+}  // namespace
 
 void TSmoothLabel::DeclareProperties(TClassBuilder<TSmoothLabel>& P)
 {
     using L = TSmoothLabel;
     P.Boolean("AutoShadowCaption", &L::FAutoShadowCaption, &L::SetAutoShadowCaption).Default(true);
+    P.Boolean("AutoSize", &L::FAutoSize, &L::SetAutoSize).Default(false);
+    P.Object("Fill", &L::Fill, &L::SetFill);
     P.Object("Caption", &L::Caption, &L::SetCaption);
     P.Object("CaptionShadow", &L::CaptionShadow, &L::SetCaptionShadow);
     P.Boolean("CaptionShadowVisible", &L::FCaptionShadowVisible, &L::SetCaptionShadowVisible).Default(false);
     P.Integer("CaptionShadowOffsetLeft", &L::FCaptionShadowOffsetLeft, &L::SetCaptionShadowOffsetLeft).Default(1);
     P.Integer("CaptionShadowOffsetTop", &L::FCaptionShadowOffsetTop, &L::SetCaptionShadowOffsetTop).Default(1);
+    P.String("Version", &L::Version, &L::SetVersion);
     P.Boolean("Transparent", &L::FTransparent, &L::SetTransparent).Default(true);
     P.Boolean("WordWrap", &L::FWordWrap, &L::SetWordWrap).Default(false);
+    P.Enum("TextRendering", kTextRenderings, &L::FTextRendering, &L::SetTextRendering).Default(tAntiAlias);
+    P.Event("OnChange", &L::OnChange);
 }
 
 }  // namespace dcs::smooth

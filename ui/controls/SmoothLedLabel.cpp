@@ -175,22 +175,32 @@ void TSmoothLedLabelCaption::DeclareProperties(TClassBuilder<TSmoothLedLabelCapt
 {
     using C = TSmoothLedLabelCaption;
     P.Enum("GradientType", SmGradientTypeInfo(), &C::FGradientType, &C::SetGradientType).Default(gtVertical);
+    P.Object("Picture", &C::Picture, &C::SetPicture);
     P.Integer("ColorEnd", &C::FEndColor, &C::SetColorEnd, "TColor").Default(255);
+    P.Enum("HatchStyle", HatchStyleInfo(), &C::FHatchStyle, &C::SetHatchStyle).Default(HatchStyleHorizontal);
+    P.Integer("OpacityStart", &C::FStartOpacity, &C::SetOpacityStart, "Byte").Default(255);
     P.Float("Value", "Double", &C::FValue, [](C& c, double v) { c.SetValue(v); }).NoDefault();
     P.Integer("Top", &C::FTop, &C::SetTop).Default(0);
     P.Integer("Left", &C::FLeft, &C::SetLeft).Default(0);
+    P.Integer("OpacityEnd", &C::FEndOpacity, &C::SetOpacityEnd, "Byte").Default(255);
     P.Integer("ColorStart", &C::FStartColor, &C::SetColorStart, "TColor").Default(0x4080FF);
     P.Integer("ColorOff", &C::FColorOff, &C::SetColorOff, "TColor").Default(0x808080);
+    P.Integer("ColorOffOpacity", &C::FColorOffOpacity, &C::SetColorOffOpacity, "Byte").Default(255);
     P.Integer("Angle", &C::FAngle, &C::SetAngle).Default(0);
     P.String("Format", &C::FFormat, &C::SetFormat);
     P.String("TimeFormat", &C::FTimeFormat, &C::SetTimeFormat);
+    P.Float("TimeValue", "TDateTime", &C::FTimeValue, [](C& c, double v) { c.SetTimeValue(v); });
     P.Enum("ValueType", LedValueTypeInfo(), &C::FValueType, &C::SetValueType).Default(vtNormal);
 }
 
 void TSmoothLedLabel::DeclareProperties(TClassBuilder<TSmoothLedLabel>& P)
 {
-    P.Object("Caption", &TSmoothLedLabel::Caption, &TSmoothLedLabel::SetCaption);
-    P.Boolean("Transparent", &TSmoothLedLabel::FTransparent, &TSmoothLedLabel::SetTransparent).Default(false);
+    using L = TSmoothLedLabel;
+    P.Object("Fill", &L::Fill, &L::SetFill);
+    P.Object("Caption", &L::Caption, &L::SetCaption);
+    P.Boolean("Transparent", &L::FTransparent, &L::SetTransparent).Default(false);
+    P.String("Version", &L::Version, &L::SetVersion);
+    P.Event("OnChange", &L::OnChange);
 }
 
 }  // namespace dcs::smooth

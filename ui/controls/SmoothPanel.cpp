@@ -5,14 +5,55 @@
 #include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/HtmlText.h"
 #include "ui/controls/IniFillFile.h"
+#include "ui/controls/SmEnumInfo.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace dcs::smooth {
 
+using namespace panel;
+
 // ---------------------------------------------------------------------------------
 // TSmoothPanelCaption
+
+namespace {
+const TEnumInfo kPanelLocations {"TSmoothPanelLocation",
+                                 {"plTopLeft", "plTopCenter", "plTopRight", "plCenterLeft", "plCenterCenter",
+                                  "plCenterRight", "plBottomLeft", "plBottomCenter", "plBottomRight", "plCustom"}};
+const TEnumInfo kPanelTextRenderings {"TSmoothPanelTextRenderingHint",
+                                      {"tAntiAlias", "tAntiAliasGridFit", "tClearType"}};
+}  // namespace
+
+void TSmoothPanelCaption::DeclareProperties(TClassBuilder<TSmoothPanelCaption>& P)
+{
+    using C = TSmoothPanelCaption;
+    P.String("Text", &C::Text, &C::SetText);
+    P.Enum("Location", kPanelLocations, &C::Location, &C::SetLocation).Default(plTopLeft);
+    P.Integer("Left", &C::Left, &C::SetLeft).Default(0);
+    P.Integer("Top", &C::Top, &C::SetTop).Default(0);
+    P.Object("Font", &C::Font, &C::SetFont);
+    P.Object("Picture", &C::Picture, &C::SetPicture);
+    P.Integer("ColorStart", &C::ColorStart, &C::SetColorStart, "TColor").Default(0xB0721C);
+    P.Integer("ColorEnd", &C::ColorEnd, &C::SetColorEnd, "TColor").Default(0x9F661A);
+    P.Integer("OpacityStart", &C::OpacityStart, &C::SetOpacityStart, "Byte").Default(255);
+    P.Integer("OpacityEnd", &C::OpacityEnd, &C::SetOpacityEnd, "Byte").Default(255);
+    P.Enum("GradientType", SmGradientTypeInfo(), &C::GradientType, &C::SetGradientType).Default(gtVertical);
+    P.Enum("HatchStyle", HatchStyleInfo(), &C::HatchStyle, &C::SetHatchStyle).Default(HatchStyleHorizontal);
+    P.Integer("LineColor", &C::LineColor, &C::SetLineColor, "TColor").Default(0xB0721C);
+    P.Boolean("Line", &C::Line, &C::SetLine).Default(true);
+    P.Integer("BackgroundColor", &C::BackgroundColor, &C::SetBackgroundColor, "TColor").Default(clNone);
+    P.Integer("BackgroundColorTo", &C::BackgroundColorTo, &C::SetBackgroundColorTo, "TColor").Default(clNone);
+    P.Enum("TextRendering", kPanelTextRenderings, &C::TextRendering, &C::SetTextRendering).Default(tAntiAliasGridFit);
+    P.String("HTMLText", &C::HTMLText, &C::SetHTMLText);
+    P.Object("HTMLFont", &C::HTMLFont, &C::SetHTMLFont);
+    P.Enum("HTMLLocation", kPanelLocations, &C::HTMLLocation, &C::SetHTMLLocation).Default(plCenterCenter);
+    P.Integer("HTMLLeft", &C::HTMLLeft, &C::SetHTMLLeft).Default(0);
+    P.Integer("HTMLTop", &C::HTMLTop, &C::SetHTMLTop).Default(0);
+    P.Integer("HTMLURLColor", &C::HTMLURLColor, &C::SetHTMLURLColor, "TColor").Default(0xFF0000);
+    P.Integer("HTMLShadowColor", &C::HTMLShadowColor, &C::SetHTMLShadowColor, "TColor").Default(0x808080);
+    P.Integer("HTMLShadowOffset", &C::HTMLShadowOffset, &C::SetHTMLShadowOffset).Default(5);
+}
 
 TSmoothPanelCaption::TSmoothPanelCaption(TSmoothPanel* AOwner)
     : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FFont(std::make_unique<TFont>()),
@@ -84,11 +125,21 @@ void TSmoothPanel::DeclareProperties(TClassBuilder<TSmoothPanel>& P)
     P.Boolean("CanMove", &TSmoothPanel::FCanMove, &TSmoothPanel::SetCanMove).Default(false);
     P.Boolean("Resizable", &TSmoothPanel::FResizable, &TSmoothPanel::SetResizable).Default(false);
     P.Boolean("ResizeHandle", &TSmoothPanel::FResizeHandle, &TSmoothPanel::SetResizeHandle).Default(true);
+    P.Integer("ResizeHandleColor", &TSmoothPanel::FResizeHandleColor, &TSmoothPanel::SetResizeHandleColor, "TColor")
+        .Default(clBlack);
+    P.Integer("ResizeHandleOpacity", &TSmoothPanel::FResizeHandleOpacity, &TSmoothPanel::SetResizeHandleOpacity, "Byte")
+        .Default(255);
     P.Integer("ResizeHandleSize", &TSmoothPanel::FResizeHandleSize, &TSmoothPanel::SetResizeHandleSize).Default(17);
     P.Boolean("Transparent", &TSmoothPanel::FTransparent, &TSmoothPanel::SetTransparent).Default(true);
-    P.Component("PictureContainer", &TSmoothPanel::FContainer, &TSmoothPanel::SetPictureContainer);
+    P.Object("Caption", &TSmoothPanel::Caption, &TSmoothPanel::SetCaption);
+    P.Object("Fill", &TSmoothPanel::Fill, &TSmoothPanel::SetFill);
     P.Component("Images", &TSmoothPanel::FImages, &TSmoothPanel::SetImages);
     P.Object("OfficeHint", &TSmoothPanel::OfficeHint, &TSmoothPanel::SetOfficeHint);
+    P.Component("PictureContainer", &TSmoothPanel::FContainer, &TSmoothPanel::SetPictureContainer);
+    P.String("Version", &TSmoothPanel::Version, &TSmoothPanel::SetVersion);
+    P.Event("OnAnchorClick", &TSmoothPanel::OnAnchorClick, nullptr, "TAnchorClickEvent");
+    P.Event("OnDraw", &TSmoothPanel::OnDraw, nullptr, "TPanelDrawEvent");
+    P.Event("OnEndMoveSize", &TSmoothPanel::OnEndMoveSize);
 }
 
 TSmoothPanel::TSmoothPanel(TComponent* AOwner)

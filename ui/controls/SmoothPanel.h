@@ -20,6 +20,9 @@
 
 namespace dcs::smooth {
 
+// The panel's locations and text renderings. The smooth label declares values of the same
+// names, so the panel's live in a namespace of their own and a file may use both controls.
+namespace panel {
 enum TSmoothPanelLocation : int32_t {
     plTopLeft,
     plTopCenter,
@@ -37,6 +40,9 @@ enum TSmoothPanelTextRenderingHint : int32_t {
     tAntiAliasGridFit,
     tClearType
 };
+}  // namespace panel
+using panel::TSmoothPanelLocation;
+using panel::TSmoothPanelTextRenderingHint;
 
 class TSmoothPanel;
 
@@ -45,7 +51,8 @@ class TSmoothPanel;
     void Set##Name(Type V) { SetValue(F##Name, V); }
 
 class TSmoothPanelCaption : public TPersistent {
-public:
+    DCS_CLASS(TSmoothPanelCaption, TPersistent)
+
     explicit TSmoothPanelCaption(TSmoothPanel* AOwner);
     ~TSmoothPanelCaption() override;
 
@@ -86,6 +93,8 @@ public:
     void SaveToFile(TFillIniFile&, const std::string&) {}
     void LoadFromFile(TFillIniFile&, const std::string&) {}
 
+    static void DeclareProperties(TClassBuilder<TSmoothPanelCaption>& P);
+
 private:
     template <class T> void SetValue(T& Field, const T& V)
     {
@@ -96,7 +105,7 @@ private:
 
     TSmoothPanel* FOwner;
     TSmGradientType FGradientType = gtVertical;
-    TSmoothPanelLocation FLocation = plTopLeft;
+    TSmoothPanelLocation FLocation = panel::plTopLeft;
     std::unique_ptr<TSmGDIPPicture> FPicture;
     TColor FColorEnd = 0x9F661A;
     gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal;
@@ -107,7 +116,7 @@ private:
     uint8_t FOpacityEnd = 255;
     TColor FColorStart = 0xB0721C;
     std::string FHTMLText;
-    TSmoothPanelLocation FHTMLLocation = plCenterCenter;
+    TSmoothPanelLocation FHTMLLocation = panel::plCenterCenter;
     int FHTMLTop = 0, FHTMLLeft = 0;
     TColor FHTMLShadowColor = 0x808080;
     TColor FHTMLURLColor = 0xFF0000;
@@ -115,7 +124,7 @@ private:
     std::unique_ptr<TFont> FHTMLFont;
     TColor FLineColor = 0xB0721C;
     bool FLine = true;
-    TSmoothPanelTextRenderingHint FTextRendering = tAntiAliasGridFit;
+    TSmoothPanelTextRenderingHint FTextRendering = panel::tAntiAliasGridFit;
     TColor FBackgroundColor = clNone, FBackgroundColorTo = clNone;
 };
 
@@ -161,6 +170,7 @@ class TSmoothPanel : public TCustomControl, public ISmStyle, public ISmTones {
     TSmHintInfo* OfficeHint() const { return FOfficeHint.get(); }
     void SetOfficeHint(TSmHintInfo* V) { FOfficeHint->Assign(V); }
     std::string Version() const { return "1.4.0.1"; }
+    void SetVersion(const std::string&) {}
     // Sets the control's cursor and the one hover effects return to.
     void SetCursor(TCursor V);
 

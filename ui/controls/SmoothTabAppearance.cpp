@@ -47,8 +47,43 @@ void TSmoothTabStatus::Assign(TPersistent* Source)
     FVisible = s->FVisible;
 }
 
+void TSmoothTabStatus::DeclareProperties(TClassBuilder<TSmoothTabStatus>& P)
+{
+    using S = TSmoothTabStatus;
+    P.Integer("OffsetTop", &S::FOffsetTop, &S::SetOffsetTop).Default(0);
+    P.Integer("OffsetLeft", &S::FOffsetLeft, &S::SetOffsetLeft).Default(0);
+    P.Boolean("Visible", &S::FVisible, &S::SetVisible).Default(false);
+    P.String("Caption", &S::FCaption, &S::SetCaption);
+    P.Object("Appearance", &S::Appearance, &S::SetAppearance);
+}
+
 // ---------------------------------------------------------------------------------
 // TSmoothTabAppearance
+
+void TSmoothTabAppearance::DeclareProperties(TClassBuilder<TSmoothTabAppearance>& P)
+{
+    using A = TSmoothTabAppearance;
+    P.Object("Appearance", &A::Appearance, &A::SetAppearance);
+    P.Object("Status", &A::Status, &A::SetStatus);
+    P.Boolean("Bevel", &A::Bevel, &A::SetBevel).Default(true);
+    P.Integer("BevelColor", &A::BevelColor, &A::SetBevelColor, "TColor").Default(0x808080);
+    P.Integer("BevelColorDown", &A::BevelColorDown, &A::SetBevelColorDown, "TColor").Default(0x808080);
+    P.Integer("BevelColorSelected", &A::BevelColorSelected, &A::SetBevelColorSelected, "TColor").Default(0xAAD9FF);
+    P.Integer("BevelColorHot", &A::BevelColorHot, &A::SetBevelColorHot, "TColor").Default(clWhite);
+    P.Integer("BevelColorDisabled", &A::BevelColorDisabled, &A::SetBevelColorDisabled, "TColor").Default(0x545454);
+    P.Integer("Color", &A::Color, &A::SetColor, "TColor").Default(0xC0C0C0);
+    P.Integer("ColorDown", &A::ColorDown, &A::SetColorDown, "TColor").Default(0x808080);
+    P.Integer("ColorSelected", &A::ColorSelected, &A::SetColorSelected, "TColor").Default(0xAAD9FF);
+    P.Integer("ColorHot", &A::ColorHot, &A::SetColorHot, "TColor").Default(clWhite);
+    P.Integer("ColorDisabled", &A::ColorDisabled, &A::SetColorDisabled, "TColor").Default(0x545454);
+    P.Integer("ColorTextHot", &A::ColorTextHot, &A::SetColorTextHot, "TColor").Default(clBlack);
+    P.Integer("ColorTextDisabled", &A::ColorTextDisabled, &A::SetColorTextDisabled, "TColor").Default(0x808080);
+    P.Integer("ColorTextSelected", &A::ColorTextSelected, &A::SetColorTextSelected, "TColor").Default(clBlack);
+    P.Object("Picture", &A::Picture, &A::SetPicture);
+    P.Boolean("Shadow", &A::Shadow, &A::SetShadow).Default(false);
+    P.Integer("HorizontalSpacing", &A::HorizontalSpacing, &A::SetHorizontalSpacing).Default(0);
+    P.Integer("VerticalSpacing", &A::VerticalSpacing, &A::SetVerticalSpacing).Default(0);
+}
 
 TSmoothTabAppearance::TSmoothTabAppearance(TSmoothTabPage* AOwner, bool DesignTime)
     : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FAppearance(std::make_unique<TGDIPButton>()),

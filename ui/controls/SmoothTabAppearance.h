@@ -15,7 +15,8 @@ class TSmoothTabPage;
 class TSmoothTabAppearance;
 
 class TSmoothTabStatus : public TPersistent {
-public:
+    DCS_CLASS(TSmoothTabStatus, TPersistent)
+
     explicit TSmoothTabStatus(TSmoothTabAppearance* AOwner);
     ~TSmoothTabStatus() override;
 
@@ -35,6 +36,8 @@ public:
     // From another status: badge appearance, caption, offsets and visibility; no
     // notification of its own. Other sources are ignored.
     void Assign(TPersistent* Source) override;
+
+    static void DeclareProperties(TClassBuilder<TSmoothTabStatus>& P);
 
 private:
     void Changed();
@@ -56,7 +59,8 @@ private:
     void Set##Name(Type V) { SetValue(F##Name, V); }
 
 class TSmoothTabAppearance : public TPersistent {
-public:
+    DCS_CLASS(TSmoothTabAppearance, TPersistent)
+
     // Owner may be null (an appearance of its own, e.g. for copying).
     explicit TSmoothTabAppearance(TSmoothTabPage* AOwner = nullptr, bool DesignTime = false);
     ~TSmoothTabAppearance() override;
@@ -94,6 +98,8 @@ public:
     // caption colours, then one notification. Other sources are ignored.
     void Assign(TPersistent* Source) override;
     void Changed();
+
+    static void DeclareProperties(TClassBuilder<TSmoothTabAppearance>& P);
 
 private:
     template <class T> void SetValue(T& Field, T V)

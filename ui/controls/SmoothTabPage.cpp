@@ -10,8 +10,11 @@ void TSmoothTabPage::DeclareProperties(TClassBuilder<TSmoothTabPage>& P)
     P.String("Caption", &TControl::Caption, &TSmoothTabPage::SetCaption);
     P.Integer("ImageIndex", &TSmoothTabPage::FImageIndex, &TSmoothTabPage::SetImageIndex).Default(-1);
     P.Component("TabSmoothTabPager", &TSmoothTabPage::FSmoothTabPager, &TSmoothTabPage::SetSmoothTabPager);
+    P.Object("PageAppearance", &TSmoothTabPage::PageAppearance, &TSmoothTabPage::SetPageAppearance);
     P.Boolean("TabVisible", &TSmoothTabPage::FTabVisible, &TSmoothTabPage::SetTabVisible).Default(true);
     P.Boolean("TabEnabled", &TSmoothTabPage::FTabEnabled, &TSmoothTabPage::SetTabEnabled).Default(true);
+    P.Integer("PageIndex", &TSmoothTabPage::PageIndex, &TSmoothTabPage::SetPageIndex);
+    P.Object("TabAppearance", &TSmoothTabPage::TabAppearance, &TSmoothTabPage::SetTabAppearance);
     P.String("TabHint", &TSmoothTabPage::FTabHint, &TSmoothTabPage::SetTabHint);
     P.Event("OnShow", &TSmoothTabPage::OnShow);
     P.Event("OnHide", &TSmoothTabPage::OnHide);
@@ -162,7 +165,7 @@ int TSmoothTabPage::PageIndex() const
 
 void TSmoothTabPage::SetPageIndex(int V)
 {
-    if (!FSmoothTabPager || V < 0 || V >= FSmoothTabPager->SmoothTabPageCount())
+    if (!FSmoothTabPager || V < 0 || V >= FSmoothTabPager->SmoothTabPageCount() || V == PageIndex())
         return;
     FSmoothTabPager->MoveSmoothTabPage(PageIndex(), V);
     FSmoothTabPager->Invalidate();

@@ -20,6 +20,8 @@ constexpr TRect kNoRect {-1, -1, -1, -1};
 
 void TSmoothTabPager::DeclareProperties(TClassBuilder<TSmoothTabPager>& P)
 {
+    P.Object("Fill", &TSmoothTabPager::Fill, &TSmoothTabPager::SetFill);
+    P.Boolean("Transparent", &TSmoothTabPager::FTransparent, &TSmoothTabPager::SetTransparent).Default(false);
     P.Component("ActivePage", &TSmoothTabPager::ActivePage, &TSmoothTabPager::SetActivePage);
     P.Integer("PageMargin", &TSmoothTabPager::FPageMargin, &TSmoothTabPager::SetPageMargin).Default(1);
     P.Boolean("ShowFocus", &TSmoothTabPager::FShowFocus, &TSmoothTabPager::SetShowFocus).Default(true);
@@ -30,7 +32,7 @@ void TSmoothTabPager::DeclareProperties(TClassBuilder<TSmoothTabPager>& P)
         .Default(toAuto);
     P.Object("TabSettings", &TSmoothTabPager::TabSettings, &TSmoothTabPager::SetTabSettings);
     P.Boolean("TabReorder", &TSmoothTabPager::FTabReorder, &TSmoothTabPager::SetTabReorder).Default(false);
-    P.Boolean("Transparent", &TSmoothTabPager::FTransparent, &TSmoothTabPager::SetTransparent).Default(false);
+    P.String("Version", &TSmoothTabPager::Version, &TSmoothTabPager::SetVersion);
     P.Event("OnChange", &TSmoothTabPager::OnChange);
     P.Event("OnChanging", &TSmoothTabPager::OnChanging, nullptr, "TTabChangingEvent");
     P.Event("OnDrawTab", &TSmoothTabPager::OnDrawTab, nullptr, "TDrawTabEvent");

@@ -109,6 +109,7 @@ class TSmoothTabPager : public TCustomControl, public ISmStyle, public ISmTones 
     void SetTabReorder(bool V) { FTabReorder = V; }
     int TabOffset() const { return FTabOffSet; }
     std::string Version() const { return "1.3.2.1"; }
+    void SetVersion(const std::string&) {}
     int HotPageIndex() const { return FHotPageIndex; }
     int DownPageIndex() const { return FDownPageIndex; }
     bool PropertiesLoaded() const { return FPropertiesLoaded; }

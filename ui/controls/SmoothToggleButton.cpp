@@ -560,6 +560,7 @@ void TSmoothToggleButton::DeclareProperties(TClassBuilder<TSmoothToggleButton>& 
     P.Boolean("AllowTimer", &T::FAllowTimer, &T::SetAllowTimer).Default(false);
     P.Integer("InitPause", &T::FInitPause, &T::SetInitPause).Default(500);
     P.Integer("RepeatInterval", &T::FRepeatInterval, &T::SetRepeatInterval).Default(100);
+    P.Boolean("AutoSizeToPicture", &T::FAutoSizeToPicture, &T::SetAutoSizeToPicture).Default(false);
     P.Integer("Color", &T::FColor, &T::SetColor, "TColor").Default(0xC0C0C0);
     P.Integer("ColorDisabled", &T::FColorDisabled, &T::SetColorDisabled, "TColor").Default(0x808080);
     P.Integer("ColorDown", &T::FColorDown, &T::SetColorDown, "TColor").Default(clNone);
@@ -569,11 +570,21 @@ void TSmoothToggleButton::DeclareProperties(TClassBuilder<TSmoothToggleButton>& 
     P.Integer("BevelColor", &T::FBevelColor, &T::SetBevelColor, "TColor").Default(clWhite);
     P.Integer("BevelColorDisabled", &T::FBevelColorDisabled, &T::SetBevelColorDisabled, "TColor").Default(0x808080);
     P.Integer("BevelColorDown", &T::FBevelColorDown, &T::SetBevelColorDown, "TColor").Default(clWhite);
+    P.Boolean("DropDownButton", &T::FDropDownButton, &T::SetDropDownButton).Default(false);
+    P.Integer("DropDownArrowColor", &T::FDropDownArrowColor, &T::SetDropDownArrowColor, "TColor").Default(clBlack);
+    P.Component("DropDownControl", &T::FDropDownControl, &T::SetDropDownControl);
+    P.Event("OnDropDown", &T::OnDropDown);
     P.Boolean("Down", &T::FDown, &T::SetDown).Default(false);
     P.Boolean("AutoToggle", &T::FAutoToggle, &T::SetAutoToggle).Default(true);
+    P.Object("Picture", &T::Picture, &T::SetPicture);
+    P.Object("PictureDisabled", &T::PictureDisabled, &T::SetPictureDisabled);
+    P.Object("PictureDown", &T::PictureDown, &T::SetPictureDown);
+    P.Object("Appearance", &T::Appearance, &T::SetAppearance);
     P.Integer("VerticalSpacing", &T::FVerticalSpacing, &T::SetVerticalSpacing).Default(5);
     P.Integer("HorizontalSpacing", &T::FHorizontalSpacing, &T::SetHorizontalSpacing).Default(5);
     P.Integer("ModalResult", &T::FModalResult, &T::SetModalResult).Default(0);
+    P.String("Version", &T::Version, &T::SetVersion);
+    P.Object("Status", &T::Status, &T::SetStatus);
     P.Integer("GroupIndex", &T::FGroupIndex, &T::SetGroupIndex).Default(0);
     P.Boolean("ShowFocus", &T::FShowFocus, &T::SetShowFocus).Default(true);
 }

@@ -29,7 +29,8 @@ enum TSmoothToggleButtonState : int32_t {
 };
 
 class TSmoothToggleButtonStatus : public TSmoothBadge {
-public:
+    DCS_CLASS(TSmoothToggleButtonStatus, TSmoothBadge)
+
     explicit TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner);
 };
 
@@ -137,6 +138,9 @@ protected:
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override { Invalidate(); }
+    // The button is drawn over its parent, which shows where the face leaves the
+    // rectangle uncovered.
+    void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
     template <class T> void SetLook(T& Field, const T& V)

@@ -590,6 +590,9 @@ void TSmoothTrackBar::DeclareProperties(TClassBuilder<TSmoothTrackBar>& P)
 {
     using B = TSmoothTrackBar;
     P.Enum("Direction", TrackBarDirectionInfo(), &B::FDirection, &B::SetDirection).Default(dVertical);
+    P.Object("Fill", &B::Fill, &B::SetFill);
+    P.Object("ProgressFill", &B::ProgressFill, &B::SetProgressFill);
+    P.Object("ThumbFill", &B::ThumbFill, &B::SetThumbFill);
     P.Integer("ThumbSize", &B::FThumbSize, &B::SetThumbSize).Default(40);
     P.Object("ProgressFont", &B::ProgressFont, &B::SetProgressFont);
     // The range first, so a stored position lands inside it.
@@ -608,9 +611,14 @@ void TSmoothTrackBar::DeclareProperties(TClassBuilder<TSmoothTrackBar>& P)
     P.Float("SnapMargin", "Double", &B::FSnapMargin, &B::SetSnapMargin).NoDefault();
     P.Boolean("GlowAnimation", &B::FGlowAnimation, &B::SetGlowAnimation).Default(true);
     P.Boolean("ShowProgress", &B::FShowProgress, &B::SetShowProgress).Default(true);
+    P.String("Version", &B::Version, &B::SetVersion);
     P.Boolean("ReadOnly", &B::FReadOnly, &B::SetReadOnly).Default(false);
     P.Boolean("ShowThumb", &B::FShowThumb, &B::SetShowThumb).Default(true);
     P.Boolean("ShowInnerBorder", &B::FShowInnerBorder, &B::SetShowInnerBorder).Default(true);
+    P.Event("OnPositionChanged", &B::OnPositionChanged, nullptr, "TSmoothTrackBarValueChanged");
+    P.Event("OnPositionChanging", &B::OnPositionChanging, nullptr, "TSmoothTrackBarValueChanged");
+    P.Event("OnDrawNumber", &B::OnDrawNumber, nullptr, "TSmoothTrackBarDrawNumber");
+    P.Event("OnGetToolTipText", &B::OnGetToolTipText, nullptr, "TSmoothTrackBarGetToolTipText");
 }
 
 }  // namespace dcs::smooth

@@ -2,6 +2,7 @@
 
 #include "platform/classes/TextForm.h"
 #include "testing/TestWindow.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -68,21 +69,24 @@ TEST(OperationList, IgnoresPushesWhileItsLockIsStopped)
     EXPECT_EQ(q.ItemsCount(), 1);
 }
 
-// A worker whose handler blocks on its first operation until released.
+// A worker whose handler takes the owner's lock for each operation and blocks on its
+// first one, without the lock, until released.
 struct BlockedWorker {
     using Thread = TSGFilterThreadOf<ITestOp>;
     IntfPtr<ICKLock> lock = TCKLock::Create();
     TSGThreading threading {nullptr, *lock};
     TEvent entered {true, false}, release {true, false};
     std::atomic<int> handled {0};
-    std::vector<int> order;  // worker thread only until joined
+    std::vector<int> order;  // under the lock until the worker is joined
     std::unique_ptr<Thread> thread;
 
     void Start()
     {
         thread.reset(NewThread<Thread>(nullptr, IntfPtr<IPNLock>(lock), &threading, [this](const IntfPtr<ITestOp>& op) {
-            IPNLockSection section = lock->WriteLock();
-            order.push_back(op ? op->Value() : -1);
+            {
+                IPNLockSection section = lock->WriteLock();
+                order.push_back(op ? op->Value() : -1);
+            }
             if (handled.fetch_add(1) == 0) {
                 entered.SetEvent();
                 release.WaitFor(INFINITE);
@@ -96,6 +100,8 @@ struct BlockedWorker {
         release.SetEvent();
         EXPECT_TRUE(thread->GetQueueEvent().WaitFor(5000));
     }
+    // No thread holds the owner's lock: a producer that took it waits with it given up.
+    bool LockGivenUp() { return lock->Instance()->State().OwningThread == 0; }
 };
 
 TEST(FilterThread, DropModeKeepsSizePlusOne)
@@ -119,23 +125,23 @@ TEST(FilterThread, BlockModeWaitsForRoomWithTheOwnersLockGivenUp)
     w.Start();
     for (int i = 1; i <= 16; ++i)
         w.thread->PushOperation(Op(i));
-    std::atomic<bool> pushed {false};
+    std::atomic<bool> holding {false}, pushed {false};
     std::thread producer([&] {
         // Holding the owner's lock, as a component delivering an operation does; the
         // worker's handler needs that lock too.
         IPNLockSection held = w.lock->WriteLock();
+        holding = true;
         w.thread->PushOperation(Op(17));
         pushed = true;
     });
-    Sleep(50);
+    ASSERT_TRUE(WaitUntil([&] { return holding.load() && w.LockGivenUp(); })) << "the producer keeps the lock";
     EXPECT_FALSE(pushed.load()) << "the queue is full";
     w.Drain();
     producer.join();
     EXPECT_TRUE(pushed.load());
     // The queue event may still be set from the drain before 17 went in: wait for the
     // handler itself to have seen all 18.
-    for (int waited = 0; w.handled.load() < 18 && waited < 5000; ++waited)
-        Sleep(1);
+    EXPECT_TRUE(WaitUntil([&] { return w.handled.load() == 18; }));
     w.thread.reset();
     EXPECT_EQ(w.order.size(), 18u);
     EXPECT_EQ(w.order.back(), 17);
@@ -171,35 +177,68 @@ TEST(FilterThread, CarriesTheComponentsNotifyOperations)
     EXPECT_EQ(list.Pop(), op);
 }
 
+// Freed at once, before or after its worker reached its loop, with or without an
+// operation queued: every free returns, and a queued operation is handled at most once
+// and never after its thread was freed.
 TEST(FilterThread, DestroyingAJustCreatedThreadWaitsForIt)
 {
-    IntfPtr<ICKLock> lock = TCKLock::Create();
-    TSGThreading threading(nullptr, *lock);
-    for (int i = 0; i < 200; ++i) {
-        std::unique_ptr<TSGFilterThreadOf<ITestOp>> t(
-            NewThread<TSGFilterThreadOf<ITestOp>>(nullptr, nullptr, &threading, [](const IntfPtr<ITestOp>&) {}));
-        if (i % 2)
-            t->PushOperation(Op(i));
+    struct Seen {
+        std::atomic<bool> Freed {false};
+        std::atomic<int> Handled {0}, Late {0};
+    };
+    auto seen = std::make_shared<std::vector<Seen>>(200);
+    ASSERT_TRUE(FinishesWithin(std::chrono::seconds(30), [seen] {
+        IntfPtr<ICKLock> lock = TCKLock::Create();
+        TSGThreading threading(nullptr, *lock);
+        for (int i = 0; i < 200; ++i) {
+            Seen& s = (*seen)[size_t(i)];
+            std::unique_ptr<TSGFilterThreadOf<ITestOp>> t(NewThread<TSGFilterThreadOf<ITestOp>>(
+                nullptr, nullptr, &threading, [seen, &s](const IntfPtr<ITestOp>&) {
+                    s.Late += s.Freed.load();
+                    ++s.Handled;
+                }));
+            if (i % 2)
+                t->PushOperation(Op(i));
+            t.reset();
+            s.Freed = true;
+        }
+    })) << "a free did not return";
+    for (size_t i = 0; i < seen->size(); ++i) {
+        EXPECT_LE((*seen)[i].Handled.load(), int(i % 2)) << i;
+        EXPECT_EQ((*seen)[i].Late.load(), 0) << i;
     }
 }
 
+// Producers wait for room on a full queue; once the worker is terminated each of them
+// gives up, nothing more goes into the queue and the owner is handed nothing more.
 TEST(FilterThread, ProducersWaitingOnATerminatedWorkerGiveUp)
 {
     BlockedWorker w;
     w.Start();
     for (int i = 1; i <= 16; ++i)
         w.thread->PushOperation(Op(i));
+    std::atomic<int> waiting {0}, returned {0};
     std::vector<std::thread> producers;
     for (int i = 0; i < 3; ++i)
-        producers.emplace_back([&w] { w.thread->PushOperation(Op(99)); });
-    Sleep(20);
+        producers.emplace_back([&] {
+            IPNLockSection held = w.lock->WriteLock();
+            ++waiting;
+            w.thread->PushOperation(Op(99));
+            ++returned;
+        });
+    // All three are inside the push, each having given the lock up to wait for room.
+    ASSERT_TRUE(WaitUntil([&] { return waiting.load() == 3 && w.LockGivenUp(); }));
+    EXPECT_EQ(returned.load(), 0) << "the queue is full";
     std::thread terminator([&w] { w.thread->Terminate(); });
-    Sleep(20);
+    ASSERT_TRUE(WaitUntil([&] { return w.thread->Terminated(); }));
     w.release.SetEvent();
     terminator.join();
+    ASSERT_TRUE(WaitUntil([&] { return returned.load() == 3; })) << "a producer still waits on the ended worker";
     for (auto& p : producers)
         p.join();
+    EXPECT_EQ(w.thread->QueuedCount(), 16);
     w.thread.reset();
+    EXPECT_EQ(w.order, std::vector<int> {0});
 }
 
 TEST(Threading, DefaultsAndPriorityNotice)

@@ -1,6 +1,8 @@
 // Links cut while another thread sends.
+#include "components/pins/PNLinkTable.h"
 #include "testing/PinFixtures.h"
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -133,6 +135,75 @@ TEST_F(PinTest, SinksUnlinkedDuringSendingNeverHearAHalfLinkedDelivery)
     for (auto& k : steady) {
         EXPECT_GT(k->Operations().size(), 0u);
         EXPECT_LE(k->Operations().size(), size_t(sends.load()));
+    }
+}
+
+// A send serves the links it copied at its start. Another thread may cut and make links
+// between two of its deliveries (the destroy lock keeps it from doing so during one): a
+// link cut since the copy is not served, unless the same two pins are linked again the
+// same way before its turn. Here the first delivery makes the changes, as that thread
+// would, on a table of three links a, b, c.
+TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
+{
+    auto owner = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto a = MakePin<TTestSink>("a", std::initializer_list<TGUID> {TypeA});
+    auto b = MakePin<TTestSink>("b", std::initializer_list<TGUID> {TypeA, TypeB});
+    auto c = MakePin<TTestSink>("c", std::initializer_list<TGUID> {TypeA});
+    auto other = MakePin<TTestSink>("other", std::initializer_list<TGUID> {TypeA});
+    using Change = std::function<void(TPNLinkTable& T)>;
+    auto link = [](TPNLinkTable& T, TTestSink* Real, TTestSink* Via, const TGUID& ID) {
+        TPNPinEntry& e = T.Add(Real, Via, nullptr);
+        e.ConnectedID = ID;
+        e.SubmitFunction = TPNSubmit::Of<&TTestSink::Submit>(Via);
+    };
+    auto cut = [](TPNLinkTable& T, TTestSink* K) { T.Erase(size_t(T.IndexOfRealPin(K))); };
+    const struct {
+        const char* What;
+        Change During;
+        size_t BHears, CHears;
+    } cases[] = {
+        {"b cut", [&](TPNLinkTable& T) { cut(T, b.get()); }, 0, 1},
+        {"b cut and linked again",
+         [&](TPNLinkTable& T) {
+             cut(T, b.get());
+             link(T, b.get(), b.get(), TypeA);
+         },
+         1, 1},
+        {"b linked again with another type",
+         [&](TPNLinkTable& T) {
+             cut(T, b.get());
+             link(T, b.get(), b.get(), TypeB);
+         },
+         0, 1},
+        {"b linked again through another pin",
+         [&](TPNLinkTable& T) {
+             cut(T, b.get());
+             link(T, b.get(), other.get(), TypeA);
+         },
+         0, 1},
+        {"c cut", [&](TPNLinkTable& T) { cut(T, c.get()); }, 1, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.What);
+        for (TTestSink* p : {a.get(), b.get(), c.get(), other.get()})
+            p->Clear();
+        TPNLinkTable table(owner.get());
+        for (TTestSink* p : {a.get(), b.get(), c.get()})
+            link(table, p, p, TypeA);
+        a->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState) {
+            IPNLockSection w = owner->WriteLock();
+            k.During(table);
+            return TPNNotifyResult {};
+        };
+        auto op = MakeOperation<TPNClockOperation>();
+        table.Send(op.Get(), nullptr, nullptr);
+        a->OnReceive = nullptr;
+        EXPECT_EQ(a->Operations().size(), 1u);
+        EXPECT_EQ(b->Operations().size(), k.BHears);
+        EXPECT_EQ(c->Operations().size(), k.CHears);
+        EXPECT_TRUE(other->Operations().empty());
+        for (const TDelivery& d : b->Operations())
+            EXPECT_EQ(d.ID, TypeA) << "the type of the copy";
     }
 }
 

@@ -6,6 +6,10 @@
 //   dcsform embed CLASSNAME IN OUT.cpp    (registers the binary stream for CLASSNAME and
 //                                          defines dcs::forms::Link_CLASSNAME(), which a
 //                                          form's own source calls so the linker keeps it)
+//   dcsform check IN                      (fails unless IN, turned into the binary stream
+//                                          and back, is the same text: a form file holds
+//                                          what the binary stream carries, written the
+//                                          way the converter writes it)
 #include "platform/base/Streams.h"
 #include "platform/classes/TextForm.h"
 
@@ -41,6 +45,26 @@ std::string TextToBinary(const std::string& Text)
     return std::string(static_cast<const char*>(bin.Memory()), size_t(bin.Size()));
 }
 
+std::string BinaryToText(const std::string& Binary)
+{
+    dcs::TMemoryStream s;
+    s.WriteBuffer(Binary.data(), int64_t(Binary.size()));
+    s.SetPosition(0);
+    return dcs::ObjectBinaryToText(s);
+}
+
+// The first line where the two texts part, or 0 when they are the same.
+size_t FirstDifferentLine(const std::string& A, const std::string& B)
+{
+    size_t line = 1;
+    for (size_t i = 0; i < A.size() || i < B.size(); ++i) {
+        if (i >= A.size() || i >= B.size() || A[i] != B[i])
+            return line;
+        line += A[i] == '\n';
+    }
+    return 0;
+}
+
 std::string Embed(const std::string& ClassName, const std::string& Binary)
 {
     std::ostringstream o;
@@ -67,15 +91,19 @@ int main(int argc, char** argv)
         if (cmd == "text2bin" && argc == 4) {
             WriteFile(argv[3], TextToBinary(ReadFile(argv[2])));
         } else if (cmd == "bin2text" && argc == 4) {
-            std::string bin = ReadFile(argv[2]);
-            dcs::TMemoryStream s;
-            s.WriteBuffer(bin.data(), int64_t(bin.size()));
-            s.SetPosition(0);
-            WriteFile(argv[3], dcs::ObjectBinaryToText(s));
+            WriteFile(argv[3], BinaryToText(ReadFile(argv[2])));
+        } else if (cmd == "check" && argc == 3) {
+            const std::string text = ReadFile(argv[2]);
+            if (size_t line = FirstDifferentLine(text, BinaryToText(TextToBinary(text)))) {
+                std::fprintf(stderr, "dcsform: %s does not come back from the binary stream as it is (line %zu)\n",
+                             argv[2], line);
+                return 1;
+            }
         } else if (cmd == "embed" && argc == 5) {
             WriteFile(argv[4], Embed(argv[2], TextToBinary(ReadFile(argv[3]))));
         } else {
-            std::fprintf(stderr, "usage: dcsform text2bin IN OUT | bin2text IN OUT | embed CLASSNAME IN OUT.cpp\n");
+            std::fprintf(stderr,
+                         "usage: dcsform text2bin IN OUT | bin2text IN OUT | embed CLASSNAME IN OUT.cpp | check IN\n");
             return 2;
         }
     } catch (const std::exception& e) {

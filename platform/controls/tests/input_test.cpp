@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include "platform/classes/TextForm.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ExtCtrls.h"
@@ -178,6 +179,41 @@ TEST_F(Input, ASwipeRunsTheBoundActionOrOnGestureAndNeverAlsoClicks)
     Log.clear();
     Drag(f, {20, 80}, {100, 80});
     EXPECT_EQ(Log, std::vector<std::string> {"image.click"});
+}
+
+// The bindings travel with the stored window, found again by name once it is read; a
+// binding that names a control the window lacks fails the read.
+TEST_F(Input, GestureBindingsComeBackFromTheStoredWindow)
+{
+    TOwned<TForm> f(Create<TForm>(nullptr));
+    f->SetName("Form1");
+    auto* panel = Add<TPanel>(f.get(), "panel", TRect::Bounds(0, 0, 400, 200));
+    auto* body = Add<TImage>(panel, "body", TRect::Bounds(200, 10, 150, 150));
+    auto* action = Create<TAction>(f.get());
+    action->SetName("swipe");
+    auto* gestures = Create<TGestureManager>(f.get());
+    gestures->SetName("gestures");
+    gestures->RegisterGesture(panel, sgiRight, action);
+    gestures->RegisterGesture(body, sgiRight, nullptr);
+    const std::string text = ComponentToText(f.get());
+    EXPECT_NE(text.find("GestureData = ("), std::string::npos) << text;
+
+    TOwned<TForm> g(Create<TForm>(nullptr));
+    ReadComponentFromText(text, g.get());
+    auto* manager = As<TGestureManager>(g->FindComponent("gestures"));
+    ASSERT_NE(manager, nullptr);
+    TBasicAction* bound = nullptr;
+    EXPECT_TRUE(manager->FindGesture(As<TControl>(g->FindComponent("panel")), sgiRight, bound));
+    EXPECT_EQ(bound, g->FindComponent("swipe"));
+    EXPECT_TRUE(manager->FindGesture(As<TControl>(g->FindComponent("body")), sgiRight, bound));
+    EXPECT_EQ(bound, nullptr);
+    EXPECT_EQ(As<TControl>(g->FindComponent("body"))->GestureManager(), manager);
+    EXPECT_EQ(ComponentToText(g.get()), text);
+
+    std::string missing = text;
+    missing.replace(missing.find("(body "), 6, "(legs ");
+    TOwned<TForm> h(Create<TForm>(nullptr));
+    EXPECT_THROW(ReadComponentFromText(missing, h.get()), EComponentError);
 }
 
 TEST_F(Input, AModalFormKeepsTimersTickingAndAnswersItsModalResult)

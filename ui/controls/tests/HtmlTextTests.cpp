@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include "platform/gdiplus/MemoryStream.h"
+#include "testing/WaitUntil.h"
 #include "ui/controls/HtmlText.h"
 #include "ui/controls/ImageEncoders.h"
 
@@ -81,6 +82,10 @@ TEST_F(HtmlTest, WrapRules)
     const int room = 1 + W("aaaa ") + W("bb") + 2;
     EXPECT_EQ(Measure("aaaa bb<B>cc</B>", room).YSize, Gh() + 2);
     EXPECT_EQ(Measure("aaaa bb cc", room).YSize, line + Gh() + 2);
+    // Exactly as wide as the room left fits; one pixel more goes to the next line.
+    const int exact = 1 + W("aaaa ") + W("bbbb");
+    EXPECT_EQ(Measure("aaaa bbbb", exact).YSize, Gh() + 2);
+    EXPECT_EQ(Measure("aaaa bbbb", exact - 1).YSize, line + Gh() + 2);
     // Carriage returns break, line feeds alone do not.
     EXPECT_EQ(Measure("a\rb").YSize, line + Gh() + 2);
     EXPECT_EQ(Measure("a\r\nb").YSize, line + Gh() + 2);
@@ -90,6 +95,15 @@ TEST_F(HtmlTest, WrapRules)
 
 TEST_F(HtmlTest, FontSizesAndTheirEnd)
 {
+    // Sizes 1 to 5 name points from a table, any other number is the points itself.
+    const struct {
+        const char* Size;
+        int Points;
+    } sizes[] = {{"1", 8}, {"2", 10}, {"3", 12}, {"4", 14}, {"5", 16}, {"6", 6}, {"30", 30}, {"24pt", 24}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(Measure(std::string("<FONT size=\"") + c.Size + "\">Wgh</FONT>").XSize,
+                  W("Wgh", {"Tahoma", c.Points, 0, clBlack}) + 2)
+            << c.Size;
     EXPECT_EQ(Measure("<FONT size=\"3\">gh</FONT>").YSize, Gh(12) + 2);
     EXPECT_EQ(Measure("<FONT size=\"20\">gh</FONT>").YSize, Gh(20) + 2);
     // After the end of the inner FONT the base font is back, the outer FONT still open.
@@ -209,6 +223,10 @@ TEST_F(HtmlTest, ColourValues)
     EXPECT_EQ(HtmlColor("#FF0000"), 0x0000FF);
     EXPECT_EQ(HtmlColor("#00ff80"), 0x80FF00);
     EXPECT_EQ(HtmlColor("#F"), 0);
+    EXPECT_EQ(HtmlColor("#09AF0f"), 0x0FAF09) << "every digit, both ends of both ranges";
+    EXPECT_EQ(HtmlColor("#90fA1B"), 0x1BFA90);
+    EXPECT_EQ(HtmlColor("#G0AB12"), 0x12AB00) << "a pair with a character that is no digit reads 0";
+    EXPECT_EQ(HtmlColor("#1234"), 0x3412) << "a missing pair reads 0";
     EXPECT_EQ(HtmlColor("clRed"), 0x0000FF);
     EXPECT_EQ(HtmlColor("CLNAVY"), 0x800000);
     EXPECT_EQ(HtmlColor("clBtnFace"), TColor(0xFF00000F));
@@ -226,6 +244,113 @@ TEST_F(HtmlTest, DrawsTextErrorLineAndRule)
             red += C.Red(x, y) > 200 && C.Green(x, y) < 80;
     EXPECT_GT(red, 10) << "the zigzag under the wrong word";
     C.Dump("html_draw");
+}
+
+// Numbers of indents and offsets: the leading integer of the value, signs and four digits
+// included.
+TEST_F(HtmlTest, IndentAndOffsetNumbers)
+{
+    const struct {
+        const char* Text;
+        int XSize;  // without the width of "x"
+    } cases[] = {
+        {"<IND x=\"1234\">x", 1234 + 2},
+        {"<IND x=\"40px\">x", 40 + 2},
+        {"<IND x=\"-20\">x", 2},  // not past the line's width: nothing
+        {"<OFS x=\"1234\">x", 1234 + 2},
+        {"<OFS x=\"-8\">x", -8 + 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Measure(c.Text, 2000).XSize, c.XSize + W("x")) << c.Text;
+}
+
+// Lists: UL opens a level and ends its line, every LI starts a line of its own and takes
+// 12 pixels per level; the bullet stands 12 pixels before the text.
+TEST_F(HtmlTest, ListsIndentTheirItemsByLevel)
+{
+    const int line = Gh() + 2;
+    const struct {
+        const char* Text;
+        int XSize;  // without the item text "a"
+        int Lines;
+    } cases[] = {
+        {"<UL><LI>a<LI>a</UL>", 12 + 2, 3},
+        {"<UL><UL><LI>a</UL></UL>", 24 + 2, 3},
+        {"<UL><UL></UL><LI>a", 12 + 2, 3},  // the end of the inner list is back at level 1
+        {"a<UL>a", 2, 2},
+    };
+    for (const auto& c : cases) {
+        const THtmlResult r = Measure(c.Text);
+        EXPECT_EQ(r.XSize, c.XSize + W("a")) << c.Text;
+        EXPECT_EQ(r.YSize, (c.Lines - 1) * line + Gh() + 2) << c.Text;
+    }
+
+    // A square bullet at level 2: the third line, 12 pixels in, 2 down, 8 by 8 pixels.
+    DrawHtmlText(&C.G, "<UL><UL><LI type=\"SQUARE\" color=\"clRed\">x", TRect {0, 0, 400, 300}, P);
+    const int top = 2 * line;
+    EXPECT_EQ(C.At(13, top + 2), 0xFFFF0000u);
+    EXPECT_EQ(C.At(20, top + 9), 0xFFFF0000u);
+    EXPECT_EQ(C.At(12, top + 5), 0xFFFFFFFFu);
+    EXPECT_EQ(C.At(21, top + 5), 0xFFFFFFFFu);
+    EXPECT_EQ(C.At(16, top + 1), 0xFFFFFFFFu);
+    EXPECT_EQ(C.At(16, top + 10), 0xFFFFFFFFu);
+    const TGPRect ink = C.Bounds(0xFFFFFFFF);
+    EXPECT_EQ(ink.X, 13);
+    EXPECT_EQ(ink.Y, top + 2) << "nothing above the bullet";
+    EXPECT_GE(ink.X + ink.Width, 25 + 1) << "the text after the bullet";
+    for (int y = top; y < top + line; ++y)
+        for (int x = 21; x < 25; ++x)
+            ASSERT_EQ(C.At(x, y), 0xFFFFFFFFu) << "the text starts 12 pixels after the bullet: " << x << "," << y;
+    C.Dump("html_list");
+}
+
+// Drawing stops before a line that would start below the rectangle; measuring goes on.
+TEST_F(HtmlTest, LinesBelowTheRectangleAreNotDrawn)
+{
+    const int line = Gh() + 2;
+    const std::string text = "a<BR>b<BR>c";
+    const struct {
+        int Bottom;
+        bool MeasureOnly;
+        int Lines;
+        int YSize;  // a line followed by more text carries the spacing
+    } cases[] = {
+        // The second line's top plus its base height passes the bottom by one, or reaches it.
+        {2 * line - 3, false, 1, line + 2},
+        {2 * line - 2, false, 2, 2 * line + 2},
+        {10, false, 1, line + 2},  // the first line is drawn whatever the room
+        {10, true, 3, 2 * line + Gh() + 2},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(100, 100);
+        THtmlParams p = P;
+        p.MeasureOnly = c.MeasureOnly;
+        const THtmlResult r = DrawHtmlText(&canvas.G, text, TRect {0, 0, 100, c.Bottom}, p);
+        EXPECT_EQ(r.YSize, c.YSize) << c.Bottom;
+        if (!c.MeasureOnly) {
+            const TGPRect ink = canvas.Bounds(0xFFFFFFFF);
+            EXPECT_LT(ink.Y + ink.Height, c.Lines * line) << c.Bottom << ": nothing drawn past the last line";
+            EXPECT_GE(ink.Y + ink.Height, (c.Lines - 1) * line + 2) << c.Bottom;
+        }
+    }
+}
+
+// A text that ends in "<" and one character drops them; it must not loop. The work has a
+// canvas of its own: an endless loop left running must not draw on the fixture's.
+TEST_F(HtmlTest, ALoneTagOpenerAtTheEndIsDropped)
+{
+    for (const char* text : {"ab<c", "ab<", "ab <x"}) {
+        THtmlResult r;
+        THtmlParams p = P;
+        p.MeasureOnly = true;
+        ASSERT_TRUE(FinishesWithin(std::chrono::seconds(10), [text, p, &r] {
+            Canvas own(100, 50);
+            const THtmlResult measured = DrawHtmlText(&own.G, text, TRect {0, 0, 400, 300}, p);
+            r = measured;
+        })) << text;
+        EXPECT_EQ(r.XSize, W(std::string(text).substr(0, std::string(text).find('<'))) + 2) << text;
+        EXPECT_EQ(r.YSize, Gh() + 2) << text;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 using namespace dcs;
 using namespace dcs::smooth;
+using namespace dcs::smooth::panel;
 
 namespace {
 

@@ -1,11 +1,18 @@
 #include "ControlFixture.h"
 
 #include "platform/classes/TextForm.h"
+#include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/ImageFormats.h"
 #include "ui/controls/SmoothButton.h"
 #include "ui/controls/SmoothLabel.h"
 #include "ui/controls/SmoothLedLabel.h"
+#include "ui/controls/SmoothPanel.h"
+#include "ui/controls/SmoothTabPage.h"
+#include "ui/controls/SmoothTabPager.h"
 #include "ui/controls/SmoothToggleButton.h"
 #include "ui/controls/SmoothTrackBar.h"
+
+#include <functional>
 
 namespace dcs::smooth::test {
 namespace {
@@ -68,6 +75,161 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     EXPECT_FALSE(toggle2->AllowAllUp());
     EXPECT_EQ(button2->Caption(), "Start");
     EXPECT_EQ(button2->Color(), 0x00FF00);
+}
+
+// A picture file of a few pixels in the format of the encoder given.
+std::vector<uint8_t> PictureFile(const TGUID& AEncoder, uint32_t AColor)
+{
+    imaging::TDecodedImage image;
+    image.Width = 12;
+    image.Height = 10;
+    image.Pixels.assign(120, AColor);
+    image.Pixels[5] = 0xFF000000u;
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(imaging::EncodeImage(image, AEncoder, bytes), imaging::TCodecResult::Ok);
+    return bytes;
+}
+
+struct TStoredClass {
+    const char* Name;
+    // Places the control (and what it holds) on the form, away from its defaults.
+    std::function<void(ControlTest&, TForm*)> Place;
+};
+
+// Every smooth control class with its sub-objects set away from their defaults: written to
+// the text form, read into a new window and written again it gives the same text, and
+// the two windows paint the same pixels. Pictures keep their file bytes.
+TEST_F(StoredLayout, EachControlClassReadsBackToItsTextAndPaintsTheSame)
+{
+    const std::vector<uint8_t> png = PictureFile(imaging::EncoderClsidPNG, 0xFF20C040u);
+    const std::vector<uint8_t> jpeg = PictureFile(imaging::EncoderClsidJPEG, 0xFFC04020u);
+    const TStoredClass classes[] = {
+        {"TSmoothTrackBar",
+         [](ControlTest& T, TForm* F) {
+             auto* b = T.Place<TSmoothTrackBar>(F, TRect::Bounds(10, 10, 260, 60));
+             b->SetName("Bar");
+             b->SetDirection(dHorizontal);
+             b->SetBounds(10, 10, 260, 60);
+             b->SetMinimum(5);
+             b->SetMaximum(30);
+             b->SetStep(5);
+             b->SetPosition(15);
+             b->SetValueFormat("%g");
+             b->SetGlowAnimation(false);
+             b->Fill()->SetColor(0x203040);
+             b->Fill()->SetRounding(6);
+             b->ProgressFill()->SetColor(0x30C030);
+             b->ProgressFill()->SetColorMirror(0x208020);
+             b->ThumbFill()->SetBorderColor(clRed);
+             b->ProgressFont()->SetColor(clWhite);
+         }},
+        {"TSmoothToggleButton",
+         [&](ControlTest& T, TForm* F) {
+             auto* t = T.Place<TSmoothToggleButton>(F, TRect::Bounds(10, 10, 200, 60));
+             t->SetName("Toggle");
+             t->SetCaption("High");
+             t->SetDown(true);
+             t->SetColor(0x80C0FF);
+             t->PictureDown()->LoadFromBytes(png);
+             t->Picture()->LoadFromBytes(jpeg);
+             t->Appearance()->SetRounding(4);
+             t->Appearance()->Layout = blPictureRight;
+             t->Appearance()->Font()->SetStyle(1u << fsBold);
+             t->Status()->SetVisible(true);
+             t->Status()->SetCaption("3");
+             t->Status()->Appearance()->Fill()->SetColor(clRed);
+         }},
+        {"TSmoothButton",
+         [&](ControlTest& T, TForm* F) {
+             auto* b = T.Place<TSmoothButton>(F, TRect::Bounds(10, 10, 200, 70));
+             b->SetName("Button");
+             b->SetCaption("Start");
+             b->SetColor(0x40A040);
+             b->Picture()->LoadFromBytes(png);
+             b->Appearance()->SetRounding(12);
+             b->Appearance()->Font()->SetColor(clWhite);
+             b->Status()->SetVisible(true);
+             b->Status()->SetCaption("9");
+             b->OfficeHint()->Title = "Starts";
+         }},
+        {"TSmoothLedLabel",
+         [](ControlTest& T, TForm* F) {
+             auto* l = T.Place<TSmoothLedLabel>(F, TRect::Bounds(10, 10, 160, 50));
+             l->SetName("Led");
+             l->Fill()->SetColor(clBlack);
+             l->Fill()->SetColorTo(0x404040);
+             l->Caption()->SetFormat("00:00");
+             l->Caption()->SetValue(1459);
+             l->Caption()->SetColorStart(clLime);
+             l->Caption()->SetColorOffOpacity(60);
+         }},
+        {"TSmoothLabel",
+         [&](ControlTest& T, TForm* F) {
+             auto* l = T.Place<TSmoothLabel>(F, TRect::Bounds(10, 10, 250, 50));
+             l->SetName("Heading");
+             l->SetTransparent(false);
+             l->Fill()->SetColor(0xF0E0D0);
+             l->Fill()->SetRounding(8);
+             l->Caption()->SetText("Detox/Recovery");
+             l->Caption()->Font()->SetSize(16);
+             l->Caption()->SetGradientType(gtTexture);
+             l->Caption()->Picture()->LoadFromBytes(png);
+         }},
+        {"TSmoothPanel",
+         [](ControlTest& T, TForm* F) {
+             auto* p = T.Place<TSmoothPanel>(F, TRect::Bounds(10, 10, 240, 110));
+             p->SetName("Frame");
+             p->Fill()->SetColor(clWhite);
+             p->Fill()->SetColorTo(0xF0F0F0);
+             p->Fill()->SetBorderColor(clBlack);
+             p->Fill()->SetRounding(10);
+             p->Fill()->SetShadowOffset(6);
+             p->Fill()->SetGlow(gmRadial);
+             p->Caption()->SetText("Panel");
+             p->Caption()->SetColorStart(0x204080);
+             p->Caption()->Font()->SetSize(10);
+         }},
+        {"TSmoothTabPager",
+         [](ControlTest& T, TForm* F) {
+             auto* pager = T.Place<TSmoothTabPager>(F, TRect::Bounds(0, 0, 280, 200));
+             pager->SetName("Pager");
+             pager->SetTabPosition(tpTopLeft);
+             pager->TabSettings()->SetHeight(30);
+             for (const char* name : {"One", "Two"}) {
+                 auto* page = Create<TSmoothTabPage>(F);
+                 page->SetName(std::string("pg") + name);
+                 page->SetSmoothTabPager(pager);
+                 page->SetCaption(name);
+                 page->PageAppearance()->SetColor(0xE0F0FF);
+                 page->TabAppearance()->SetColor(0x80FF80);
+                 page->TabAppearance()->Appearance()->SetRounding(3);
+             }
+             pager->SetActivePage(pager->GetSmoothTabPages(1));
+         }},
+    };
+    for (const TStoredClass& c : classes) {
+        SCOPED_TRACE(c.Name);
+        TOwned<TForm> f(Create<TForm>(nullptr));
+        f->SetName("Form1");
+        f->SetBounds(0, 0, 300, 240);
+        c.Place(*this, f.get());
+        const std::string text = ComponentToText(f.get());
+        TOwned<TForm> g(Create<TForm>(nullptr));
+        ReadComponentFromText(text, g.get());
+        EXPECT_EQ(ComponentToText(g.get()), text);
+        ASSERT_NE(g->FindComponent(f->Components(0)->Name()), nullptr);
+        EXPECT_EQ(g->FindComponent(f->Components(0)->Name())->ClassName(), c.Name);
+        f->Show();
+        g->Show();
+        Paint(f.get());
+        Paint(g.get());
+        int differing = 0;
+        for (int y = 0; y < f->ClientHeight(); ++y)
+            for (int x = 0; x < f->ClientWidth(); ++x)
+                differing += Px(f.get(), x, y) != Px(g.get(), x, y);
+        EXPECT_EQ(differing, 0);
+        DumpPng(g.get(), std::string("stored-") + c.Name);
+    }
 }
 
 }  // namespace

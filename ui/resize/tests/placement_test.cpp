@@ -293,5 +293,72 @@ TEST(FormResizerPlacement, MaximizedCorrectionAndScreenSizeCheck)
     EXPECT_EQ(rig.Wnd->Moves.size(), 2u);
 }
 
+// After a rescale a maximized window is pulled back only on the side it sticks out,
+// into the work area with a top or left taskbar counted back in (the system puts a
+// maximized window over that edge's bar).
+TEST(FormResizerPlacement, MaximizedWindowPulledBackOnTheSideItSticksOut)
+{
+    const TRect kRightBar {1860, 0, 1920, 1080};
+    struct Case {
+        const char* What;
+        TRect Bar;
+        TRect Window;
+        TPoint Expected;
+    };
+    const Case cases[] = {
+        {"inside", kBottomBar, TRect::Bounds(100, 100, 1000, 700), {100, 100}},
+        {"past the right", kBottomBar, TRect::Bounds(1500, 100, 1000, 700), {920, 100}},
+        {"past the bottom", kBottomBar, TRect::Bounds(100, 800, 1000, 700), {100, 340}},
+        {"left taskbar counted back", kLeftBar, TRect::Bounds(900, 100, 1000, 700), {900, 100}},
+        {"left taskbar, past the right", kLeftBar, TRect::Bounds(1500, 100, 1000, 700), {920, 100}},
+        {"top taskbar counted back", kTopBar, TRect::Bounds(100, 370, 1000, 700), {100, 370}},
+        {"right taskbar takes its room", kRightBar, TRect::Bounds(900, 100, 1000, 700), {860, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fake::Rig rig;
+        rig.Sys->Bar = c.Bar;
+        rig.Wnd->R = c.Window;
+        TFormResizer& kit = rig.Make();
+        kit.SetFormMaxWidth(1000);
+        kit.SetFormMaxHeight(700);
+        rig.Load();
+        rig.Wnd->Max = true;
+        rig.Wnd->Size(1000, 700);
+        EXPECT_EQ(rig.Wnd->R, TRect::Bounds(c.Expected.X, c.Expected.Y, 1000, 700));
+    }
+}
+
+// The screen changes in one dimension only: the window still comes back inside, in that
+// dimension (measured inclusively, so one pixel larger).
+TEST(FormResizerPlacement, ScreenChangingInOneDimension)
+{
+    struct Case {
+        const char* What;
+        int SW, SH;
+        TRect Expected;
+    };
+    const Case cases[] = {
+        {"narrower", 1280, 1080, TRect::Bounds(478, 100, 802, 602)},
+        {"lower", 1920, 600, TRect::Bounds(1000, 0, 802, 560)},
+        {"unchanged", 1920, 1080, TRect::Bounds(1000, 100, 801, 601)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fake::Rig rig;
+        rig.Sys->Minor = 10;
+        rig.Wnd->R = TRect::Bounds(1000, 100, 800, 600);
+        rig.Load();
+        rig.Wnd->Send(WM_SHOWWINDOW, 1);  // records the screen, grows the window by one
+        rig.Wnd->Size(1210, 736);
+        ASSERT_EQ(rig.Wnd->R, TRect::Bounds(1000, 100, 801, 601));
+        rig.Sys->SW = c.SW;
+        rig.Sys->SH = c.SH;
+        rig.Sys->Bar = {0, c.SH - 40, c.SW, c.SH};
+        rig.Wnd->Send(WM_NCPAINT);
+        EXPECT_EQ(rig.Wnd->R, c.Expected);
+    }
+}
+
 }  // namespace
 }  // namespace dcs

@@ -27,11 +27,8 @@ TEST(FormResizerLoad, CorrectsAHigherScreenResolution)
     EXPECT_TRUE(follower.ParentFontOn);
     // 50 / 0.8 and 30 / 0.8 fall just below the half as well.
     EXPECT_EQ(BoundsOf(a), (std::vector<int> {125, 62, 250, 37}));
-    // 6 / 0.8 is just under 7.5 in extended precision; a plain double rounds it up.
-    EXPECT_EQ(rig.F->Get("B").L, 7);
-    volatile double ratio = 96.0 / 120.0;
-    volatile double plain = 6 / ratio + 0.5;
-    EXPECT_EQ(static_cast<int>(plain), 8);
+    // 6 / 0.8 is just under 7.5 in extended precision (0.8 is stored a little above).
+    EXPECT_EQ(BoundsOf(rig.F->Get("B")), (std::vector<int> {7, 7, 7, 7}));
 
     const TCtrlInfo& r = rig.Kit->Ctrls()[0];
     EXPECT_EQ((std::vector<int> {r.Left, r.Top, r.Width, r.Height}), BoundsOf(a));
@@ -95,7 +92,7 @@ TEST(FormResizerLoad, AtDesignTimeTheKitOnlyStores)
     EXPECT_TRUE(TFormResizer::FormResizerList().empty());
 }
 
-// The design example: client 1210 x 736 at 96 dpi.
+// The design example: client 1210 x 736 at 96 dpi, running at Dpi.
 struct RescaleCase {
     const char* What;
     int Cx, Cy;
@@ -104,14 +101,20 @@ struct RescaleCase {
     std::vector<int> After;
     int FontAfter;
     int FormFont, FormFontAfter;
+    double XScale, YScale;  // as OnExitResize hears them
+    int Dpi = 96;
 };
 
 const std::vector<RescaleCase> kRescale = {
-    {"one and a half", 1815, 1104, {100, 50, 200, 30}, 8, {150, 75, 300, 45}, 12, 8, 12},
-    {"half width", 605, 736, {100, 50, 200, 30}, 9, {50, 50, 100, 30}, 4, 9, 5},
+    {"one and a half", 1815, 1104, {100, 50, 200, 30}, 8, {150, 75, 300, 45}, 12, 8, 12, 1.5, 1.5},
+    {"half width", 605, 736, {100, 50, 200, 30}, 9, {50, 50, 100, 30}, 4, 9, 5, 0.5, 1.0},
     // 121 * 615 / 1210 is 61.5; the scale stored as a double lies just below it.
-    {"615 wide", 615, 736, {121, 0, 0, 10}, 8, {61, 1, 1, 10}, 4, 8, 4},
-    {"font to zero", 60, 736, {0, 0, 10, 10}, 8, {1, 1, 1, 10}, 1, 8, 0},
+    {"615 wide", 615, 736, {121, 0, 0, 10}, 8, {61, 1, 1, 10}, 4, 8, 4, 0.50826446280991735, 1.0},
+    {"font to zero", 60, 736, {0, 0, 10, 10}, 8, {1, 1, 1, 10}, 1, 8, 0, 0.049586776859504134, 1.0},
+    {"zero height", 1210, 0, {100, 50, 200, 30}, 8, {100, 1, 200, 1}, 1, 8, 0, 1.0, 0.0},
+    // Loaded at 120 dpi the controls stand at 1.25 times their design values; twice the
+    // design client size is then a scale of 1.6 and gives twice the design geometry.
+    {"at 120 dpi", 2420, 1472, {100, 48, 200, 32}, 8, {200, 96, 400, 64}, 16, 8, 16, 1.6, 1.6, 120},
 };
 
 TEST(FormResizerRescale, ScalesBoundsAndFontsFromTheDesignLayout)
@@ -119,6 +122,7 @@ TEST(FormResizerRescale, ScalesBoundsAndFontsFromTheDesignLayout)
     for (const RescaleCase& c : kRescale) {
         SCOPED_TRACE(c.What);
         fake::Rig rig;
+        rig.Sys->Dpi = c.Dpi;
         rig.F->Font = c.FormFont;
         fake::Comp& a = rig.F->Add("A");
         a.Bounds(c.Before[0], c.Before[1], c.Before[2], c.Before[3]);
@@ -132,13 +136,51 @@ TEST(FormResizerRescale, ScalesBoundsAndFontsFromTheDesignLayout)
         EXPECT_EQ(rig.F->Font, c.FormFontAfter);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(std::get<0>(calls[0]), &kit);
-        EXPECT_EQ(std::get<1>(calls[0]), static_cast<double>(static_cast<long double>(c.Cx) / 1210));
+        EXPECT_DOUBLE_EQ(std::get<1>(calls[0]), c.XScale);
+        EXPECT_DOUBLE_EQ(std::get<2>(calls[0]), c.YScale);
         EXPECT_EQ(rig.Wnd->OwnMessages, std::vector<UINT> {WM_SIZE}) << "the message goes on to the form";
     }
-    // The 615 row only holds in extended precision.
-    volatile double xs = 615.0 / 1210.0;
-    volatile double plain = 121 * xs + 0.5;
-    EXPECT_EQ(static_cast<int>(plain), 62);
+}
+
+// A control's ParentFont switched by the program between two rescales: the size it
+// shows at that moment becomes its own design size, scaled back by the last rescale;
+// after a rescale to no height at all there is no scale to take it back by.
+TEST(FormResizerRescale, ParentFontSwitchedBetweenRescales)
+{
+    struct Step {
+        int ParentFont;  // before the resize: 1 on, 0 off, -1 left as it is
+        int Cx, Cy;
+    };
+    struct Case {
+        const char* What;
+        bool ParentFontAtLoad;
+        std::vector<Step> Steps;
+        int Font;  // the font the control shows in the end
+    };
+    const Case cases[] = {
+        // Own 10 on a form of 8: 15 at 1.5; following the form it shows 16 at 2; its own
+        // again, back at the design size, it keeps the form's 8.
+        {"on at 1.5, off at 2", false, {{-1, 1815, 1104}, {1, 2420, 1472}, {0, 1210, 736}}, 8},
+        {"off after a rescale to zero height", true, {{-1, 1210, 0}, {0, 1210, 736}}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fake::Rig rig;
+        rig.F->Font = 8;
+        fake::Comp& a = rig.F->Add("A");
+        a.Bounds(100, 50, 200, 30);
+        a.Font = 10;
+        a.ParentFontOn = c.ParentFontAtLoad;
+        rig.Load();
+        for (const Step& s : c.Steps) {
+            if (s.ParentFont >= 0)
+                a.SetParentFont(s.ParentFont != 0);
+            rig.Wnd->Size(s.Cx, s.Cy);
+        }
+        EXPECT_EQ(a.FontSize(), c.Font);
+        EXPECT_FALSE(a.ParentFontOn);
+        EXPECT_EQ(BoundsOf(a), (std::vector<int> {100, 50, 200, 30}));
+    }
 }
 
 TEST(FormResizerRescale, ExclusionsParentFontsAndClassesWithoutFont)

@@ -142,49 +142,81 @@ TEST(Samples24, SumsSaturateAndDivisionNeverTraps)
     EXPECT_EQ(ReadSample24(d + 6), 6);
 }
 
-// The packed-run sum the mixer uses must agree with the column sum sample for sample:
-// every length (whole words and the tail), both ends of the range, mixed signs.
-TEST(Samples24, PackedRunSumsMatchColumnSums)
+// Every 24-bit sum saturates sample by sample, whichever loop takes the sample: runs of
+// 1 to 40 samples put each kind of pair (past the top, past the bottom, exactly at either
+// end, in range) at every position of the wide loop, the four-sample loop and the tail.
+// The reference is the plain clamp of the exact sum.
+TEST(Samples24, SumsSaturateEachSampleInRunsOfEveryLength)
 {
-    std::vector<int32_t> values;
-    uint32_t seed = 12345;
-    for (int i = 0; i < 64; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        values.push_back(int32_t(seed >> 8) - 8388608);
-    }
-    values.insert(values.end(), {8388607, 8388607, -8388608, -8388608, 1, -1, 0, 4194304});
-    for (int count = 0; count <= 35; ++count)
-        for (size_t offset = 0; offset + 2 * size_t(count) <= values.size(); offset += 7) {
-            std::vector<uint8_t> a(3 * size_t(count) + 3), b(3 * size_t(count) + 3), column, run;
-            for (int i = 0; i < count; ++i) {
-                WriteSample24(values[offset + size_t(i)], &a[3 * size_t(i)]);
-                WriteSample24(values[offset + size_t(count + i)], &b[3 * size_t(i)]);
+    auto clamp = [](int64_t sum) { return int32_t(std::min<int64_t>(std::max<int64_t>(sum, -8388608), 8388607)); };
+    const std::array<std::pair<int32_t, int32_t>, 9> pairs {{
+        {8388607, 1},          // one past the top
+        {-8388608, -1},        // one past the bottom
+        {4194304, 4194304},    // 2^23: just past the top from two halves
+        {-4194304, -4194305},  // just past the bottom from two halves
+        {8388607, 8388607},    // far past the top
+        {-8388608, -8388608},  // far past the bottom
+        {8388606, 1},          // exactly the top
+        {-8388607, -1},        // exactly the bottom
+        {-1234567, 7654321},   // in range
+    }};
+    using Sum = void (*)(const uint8_t* s, uint8_t* d, int count);
+    struct {
+        const char* What;
+        int Step;  // bytes from one sample to the next in both columns
+        Sum Add;
+    } routines[] = {
+        {"packed run", 3, [](const uint8_t* s, uint8_t* d, int n) { AddSamplesContiguous24(s, d, n); }},
+        {"packed column", 3, [](const uint8_t* s, uint8_t* d, int n) { AddSamples24(s, 3, d, 3, Column(n), 0); }},
+        {"one channel of stereo frames", 6,
+         [](const uint8_t* s, uint8_t* d, int n) { AddSamples24(s, 6, d, 6, Column(n), 0); }},
+    };
+    for (const auto& r : routines)
+        for (int count = 1; count <= 40; ++count)
+            for (size_t shift = 0; shift < pairs.size(); ++shift) {
+                const size_t bytes = size_t(r.Step) * size_t(count) + 1;
+                std::vector<uint8_t> dst(bytes, 0xA5), src(bytes, 0x5A);
+                for (int i = 0; i < count; ++i) {
+                    const auto& [d, s] = pairs[(size_t(i) + shift) % pairs.size()];
+                    WriteSample24(d, &dst[size_t(r.Step * i)]);
+                    WriteSample24(s, &src[size_t(r.Step * i)]);
+                }
+                const std::vector<uint8_t> before = dst;
+                r.Add(src.data(), dst.data(), count);
+                for (int i = 0; i < count; ++i) {
+                    const auto& [d, s] = pairs[(size_t(i) + shift) % pairs.size()];
+                    ASSERT_EQ(ReadSample24(&dst[size_t(r.Step * i)]), clamp(int64_t(d) + s))
+                        << r.What << ": " << d << " + " << s << " at " << i << " of " << count;
+                }
+                for (size_t b = 0; b < bytes; ++b)
+                    if (b % size_t(r.Step) >= 3 || b + 1 == bytes) {
+                        ASSERT_EQ(dst[b], before[b]) << r.What << ": byte " << b << " is not a sample's";
+                    }
             }
-            a.back() = 0xA5;  // a byte past the run stays as it is
-            column = run = a;
-            AddSamples24(b.data(), 3, column.data(), 3, Column(count), 0);
-            AddSamplesContiguous24(b.data(), run.data(), count);
-            EXPECT_EQ(run, column) << count << " samples from " << offset;
-        }
 }
 
 // The generators widen every sample of every buffer: the division-free form must give
-// the truncated division for all 65536 inputs, into every channel of packed frames.
+// the truncated division for all 65536 inputs, into every channel of packed frames. A
+// source column that is not packed (every other sample) takes the frame-by-frame loop
+// that otherwise only finishes the tail of a packed one.
 TEST(SampleWidths, WideningSixteenToTwentyFourMatchesTheDivisionEverywhere)
 {
-    std::vector<int16_t> src(65536);
+    std::vector<int16_t> src(65536), everyOther(2 * 65536, int16_t(0x5A5A));
     for (int i = 0; i < 65536; ++i)
-        src[size_t(i)] = int16_t(i - 32768);
-    std::vector<uint8_t> column(3 * 65536), stereo(2 * 3 * 65536), three(3 * 3 * 65536);
+        src[size_t(i)] = everyOther[2 * size_t(i)] = int16_t(i - 32768);
+    std::vector<uint8_t> column(3 * 65536), stereo(2 * 3 * 65536), three(3 * 3 * 65536), framewise(2 * 3 * 65536);
     ConvertSamples16To24(src.data(), 2, column.data(), 3, Column(65536));
     ConvertSamples16To24Channels(src.data(), 2, stereo.data(), 65536, 2);
     ConvertSamples16To24Channels(src.data(), 2, three.data(), 65536, 3);
+    ConvertSamples16To24Channels(everyOther.data(), 4, framewise.data(), 65536, 2);
     for (int i = 0; i < 65536; ++i) {
         const int64_t x = src[size_t(i)];
         const int32_t expected = int32_t(std::max<int64_t>(x * 8388607 / 32767, -8388608));
         ASSERT_EQ(ReadSample24(&column[3 * size_t(i)]), expected) << x;
-        for (size_t c = 0; c < 2; ++c)
+        for (size_t c = 0; c < 2; ++c) {
             ASSERT_EQ(ReadSample24(&stereo[6 * size_t(i) + 3 * c]), expected) << x;
+            ASSERT_EQ(ReadSample24(&framewise[6 * size_t(i) + 3 * c]), expected) << x << " frame by frame";
+        }
         for (size_t c = 0; c < 3; ++c)
             ASSERT_EQ(ReadSample24(&three[9 * size_t(i) + 3 * c]), expected) << x;
     }

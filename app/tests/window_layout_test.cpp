@@ -1,0 +1,217 @@
+// The two windows' stored layouts on screens of several resolutions: the resizer corrects
+// the stored geometry and fonts for the screen's DPI once the layouts are read, every
+// control stays inside its parent and clear of its neighbours and the headings fit their
+// boxes; the looks over the pages' backgrounds; and headless screenshots of every page for
+// people to look at.
+#include "app/tests/ControlTree.h"
+#include "app/tests/PainFormFixture.h"
+
+#include "platform/win/PlatformFacts.h"
+
+#include <map>
+#include <set>
+
+namespace dcs {
+namespace {
+
+struct TPlaced {
+    TWinControl* Parent;
+    TRect Bounds;
+};
+
+// Every control of the window by name, with its parent and bounds.
+std::map<std::string, TPlaced> Placements(TWinControl& AWindow)
+{
+    std::map<std::string, TPlaced> r;
+    apptest::ForEachControl(AWindow, [&](TControl* C, TWinControl* P) { r[C->Name()] = {P, C->BoundsRect()}; });
+    return r;
+}
+
+// The pairs of controls of one parent whose rectangles share pixels.
+std::set<std::pair<std::string, std::string>> Overlaps(const std::map<std::string, TPlaced>& AControls)
+{
+    std::set<std::pair<std::string, std::string>> r;
+    for (auto a = AControls.begin(); a != AControls.end(); ++a)
+        for (auto b = std::next(a); b != AControls.end(); ++b)
+            if (a->second.Parent == b->second.Parent && !a->second.Bounds.Intersect(b->second.Bounds).IsEmpty())
+                r.insert({a->first, b->first});
+    return r;
+}
+
+class WindowLayout : public apptest::PainFormTest {
+protected:
+    void TearDown() override
+    {
+        apptest::PainFormTest::TearDown();
+        ResetPlatformFacts();
+    }
+    void OpenAt(int ADpi)
+    {
+        TPlatformFacts facts;
+        facts.DpiX = facts.DpiY = ADpi;
+        SetPlatformFacts(facts);
+        MakeBoth(false);
+    }
+    void Close()
+    {
+        Free(Pain);
+        Pain = Form2 = nullptr;
+        Free(Form);
+        Form = Form1 = nullptr;
+    }
+    void Show()
+    {
+        Form->Show();
+        Pain->Show();
+        App->ProcessMessages();
+    }
+    // Every smooth label's text, and the longest the streaming labels show, fits its box.
+    void ExpectHeadingsFit()
+    {
+        for (int i = 0; i < Form->ComponentCount(); ++i) {
+            auto* label = As<TSmoothLabel>(Form->Components(i));
+            if (!label)
+                continue;
+            TOwned<TSmoothLabel> probe(Create<TSmoothLabel>(nullptr));
+            probe->Assign(label);
+            if (probe->Caption()->Text().empty())
+                probe->Caption()->SetText(ResonanceText);
+            probe->UpdateSize();
+            EXPECT_LE(probe->Width(), label->Width()) << label->Name() << ": " << probe->Caption()->Text();
+            EXPECT_LE(probe->Height(), label->Height()) << label->Name() << ": " << probe->Caption()->Text();
+        }
+    }
+    void Shoot(TCustomForm* AWindow, const std::string& AName)
+    {
+        std::filesystem::create_directories(DCS_SCREENSHOTS);
+        AWindow->PaintNow();
+        EXPECT_TRUE(AWindow->Backbuffer().SavePng(std::string(DCS_SCREENSHOTS) + "/" + AName + ".png")) << AName;
+    }
+};
+
+// At each resolution the stored geometry and fonts are corrected when the layouts are
+// read (the fonts of 8 points by trunc(8 / (96 / DPI) + 0.5), the audio slider's left
+// edge of 1114 likewise, the ratio a double: 1114 / 0.8 falls just short of 1392.5), and
+// once shown no control leaves its parent's client area or runs
+// into a neighbour it was clear of at 96 DPI. The pages are shot at 96 and 120 DPI.
+TEST_F(WindowLayout, EachResolutionKeepsEveryControlInsideItsParentAndClearOfItsNeighbours)
+{
+    const struct {
+        int Dpi;
+        int FontSize;
+        int AudioLeft;
+        bool Shots;
+    } resolutions[] = {{96, 8, 1114, true}, {92, 8, 1068, false}, {120, 10, 1392, true}, {144, 12, 1671, false}};
+    std::set<std::pair<std::string, std::string>> clearAt96[2];
+    for (const auto& r : resolutions) {
+        SCOPED_TRACE(std::to_string(r.Dpi) + " DPI");
+        OpenAt(r.Dpi);
+        EXPECT_EQ(Form->Font()->Size(), r.FontSize);
+        EXPECT_EQ(Pain->Font()->Size(), r.FontSize);
+        EXPECT_EQ(Pain->Label4->Font()->Size(), r.FontSize) << "a font of its own";
+        TSmoothTrackBar* audio = Form->PresetPages[ppEssentials].Audio;
+        EXPECT_EQ(audio->Left(), r.AudioLeft);
+        const auto& records = Form->FormResizer1->Ctrls();
+        const auto record =
+            std::find_if(records.begin(), records.end(), [](const TCtrlInfo& I) { return I.Name == "tbAudio"; });
+        ASSERT_NE(record, records.end()) << "the resizer recorded the stored control";
+        EXPECT_EQ(record->Left, r.AudioLeft);
+
+        if (r.Dpi == 96)
+            ExpectHeadingsFit();
+        Show();
+        // The faces' caption fonts follow the window's, as the labels' do.
+        EXPECT_EQ(Form->PresetToggleButtons[0]->Appearance()->Font()->Size(), Form->Font()->Size());
+        EXPECT_EQ(Form->btnSXStart->Appearance()->Font()->Size(), Form->Font()->Size());
+        TCustomForm* windows[] = {Form, Pain};
+        for (int w = 0; w < 2; ++w) {
+            const auto placed = Placements(*windows[w]);
+            for (const auto& [name, p] : placed) {
+                const TRect client {0, 0, p.Parent->ClientWidth(), p.Parent->ClientHeight()};
+                EXPECT_EQ(client.Intersect(p.Bounds), p.Bounds)
+                    << name << " at " << p.Bounds.Left << "," << p.Bounds.Top << " " << p.Bounds.Width() << "x"
+                    << p.Bounds.Height() << " in " << p.Parent->Name();
+            }
+            const auto overlaps = Overlaps(placed);
+            if (r.Dpi == 96)
+                clearAt96[w] = overlaps;
+            for (const auto& pair : overlaps)
+                EXPECT_TRUE(clearAt96[w].count(pair)) << pair.first << " runs into " << pair.second;
+        }
+        if (r.Shots) {
+            const std::string dpi = "dpi" + std::to_string(r.Dpi) + "-";
+            Form->pgExit->OnShow = nullptr;  // showing it would end the program
+            for (int i = 0; i < Form->pgr1->SmoothTabPageCount(); ++i) {
+                TSmoothTabPage* page = Form->pgr1->GetSmoothTabPages(i);
+                Form->pgr1->SetActivePage(page);
+                App->ProcessMessages();
+                Shoot(Form, dpi + "Form1-" + page->Name());
+            }
+            Shoot(Pain, dpi + "Form2");
+        }
+        Close();
+    }
+}
+
+// On the gradient pages the labels and the toggles' corners show the page behind them;
+// the streaming label, opaque, shows its own fill.
+TEST_F(WindowLayout, LabelsAndTogglesShowThePageBehindThemAndTheStreamingLabelItsFill)
+{
+    OpenAt(96);
+    Show();
+    Form->pgr1->SetActivePage(Form->pgGeneral);
+    TSmoothTabPage* page = Form->pgGeneral;
+    auto* label = As<TLabel>(Form->FindComponent("Label2"));
+    TSmoothToggleButton* toggle = Form->PresetToggleButtons[0];
+    TSmoothLabel* streaming = Form->PresetPages[ppEssentials].Streaming;
+    ASSERT_NE(label, nullptr);
+    streaming->Caption()->SetText("Streaming");
+    // The pixels of a row of the control, in window coordinates.
+    auto row = [this](TControl* AControl, int AY) {
+        App->ProcessMessages();
+        Form->PaintNow();
+        const TPoint origin =
+            Form->ScreenToClient(AControl->Parent()->ClientToScreen({AControl->Left(), AControl->Top()}));
+        std::vector<uint32_t> pixels;
+        for (int x = 0; x < AControl->Width(); ++x)
+            pixels.push_back(Form->Backbuffer().Pixel(origin.X + x, origin.Y + AY));
+        return pixels;
+    };
+    const struct {
+        TControl* Control;
+        int Y;
+        bool ShowsPage;
+    } cases[] = {
+        {label, 0, true},        // above the glyphs
+        {toggle, 0, true},       // across the rounded corners
+        {streaming, 16, false},  // through the middle of its fill
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Control->Name());
+        c.Control->SetVisible(true);
+        const std::vector<uint32_t> shown = row(c.Control, c.Y);
+        c.Control->SetVisible(false);
+        const std::vector<uint32_t> behind = row(c.Control, c.Y);
+        if (c.ShowsPage) {
+            // The corners: the ends of the row; the label: all of it.
+            const size_t n = c.Control == toggle ? 3 : shown.size();
+            for (size_t i = 0; i < n; ++i) {
+                EXPECT_EQ(shown[i], behind[i]) << i;
+                EXPECT_EQ(shown[shown.size() - 1 - i], behind[behind.size() - 1 - i]) << i;
+            }
+        } else {
+            // The label's fill runs from $F0F8FF at its top to $D0E0F0 at its bottom.
+            const uint32_t p = shown[4];
+            EXPECT_NE(p, behind[4]);
+            for (int shift : {0, 8, 16}) {
+                const int v = int(p >> shift) & 0xFF;
+                EXPECT_GE(v, 0xD0) << shift;
+                EXPECT_LE(v, 0xFF) << shift;
+            }
+        }
+    }
+    (void)page;
+}
+
+}  // namespace
+}  // namespace dcs
