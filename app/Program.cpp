@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/PainForm.h"
+#include "components/audio/buffers/SGInternalStore.h"
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/SdlPresenter.h"
@@ -49,6 +50,8 @@ int RunProgram()
     try {
         UseMessageBoxForExceptions();
         Application->Initialize();
+        // The audio pool's idle blocks go back to the system by a timer of this thread's loop.
+        PoolStartTrimming();
         Application->SetMainFormOnTaskBar(true);
         CreateForm(Form1);
         CreateForm(Form2);

@@ -3,18 +3,32 @@
 // play on the recorded device, and for each N the program prints
 //   cores    CPU time (user + sys) per second of audio played
 //   x sin    that cost over a plain std::sin loop making the same samples in this run
-//   threads, wake-ups per second (voluntary context switches), peak memory
-//   build and teardown time of the N players, audio seconds per wall second
+//   threads, the shared clocks' threads, wake-ups per second (voluntary context
+//   switches), peak memory
+//   idle     cores of the machine nobody used meanwhile (so this process had up to
+//            cores + idle to itself)
+//   build and teardown time of the N players, audio seconds per wall second (of the
+//   slowest player)
 //   the mixers' dropped frames and the players' underruns
-//   the level of every tone of the checked preset on both players (a DFT of the recording)
+//   the level of every tone of the checked preset on every player (a DFT of the recording)
+// and a memory line: resident memory before the build, at the end of the play, after
+// the teardown, and once the pool's trimming timer has run its count-down on the idle
+// blocks the graph left (ticked on a manual clock, back to back: nothing else runs then).
+// A short unreported play of the first N comes first.
 //
-//   bench_audio_scale [--chains=1,10,46,52] [--seconds=10] [--check=<slot>]
+//   bench_audio_scale [--chains=1,10,46,52] [--graphs=1] [--seconds=10] [--check=<slot>]
 //                     [--competitor=<seconds>] [--staggered=<ms>]
+// --graphs plays that many preset graphs side by side, each with its own two output
+// mixers and players and N chains (52 when --chains is not given).
 // --competitor starts a process that spins on the same cores for that many seconds in
 // the middle of the play (run under `taskset -c 0` to share one core) and prints the
 // timeline and how long the audio took to come back to real time afterwards.
 // --staggered starts the presets one at a time, that many ms apart, while the others play.
 #include "testing/PresetChains.h"
+
+#include "components/audio/SGClockLanes.h"
+#include "components/audio/SGSharedClock.h"
+#include "components/audio/buffers/SGInternalStore.h"
 
 #include "platform/threads/Thread.h"
 #include "platform/waveout/WaveOut.h"
@@ -79,6 +93,19 @@ int Threads()
         closedir(d);
     }
     return n;
+}
+
+// Seconds the machine's cores have been idle so far, all cores together.
+double MachineIdleSeconds()
+{
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0;
+    if (f) {
+        if (std::fscanf(f, "cpu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle, &iowait) != 5)
+            idle = iowait = 0;
+        std::fclose(f);
+    }
+    return double(idle + iowait) / double(sysconf(_SC_CLK_TCK));
 }
 
 // kB of /proc/self/status's field.
@@ -147,6 +174,7 @@ double SinBaseline(int ATones)
 
 struct Options {
     std::vector<int> Chains {1, 10, 46, 52};
+    int Graphs = 1;
     double Play = 10.0;
     int Check = -1;  // the last chain's slot
     double Competitor = 0.0;
@@ -156,6 +184,7 @@ struct Options {
 Options Parse(int argc, char** argv)
 {
     Options o;
+    bool chains = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* name) -> std::optional<std::string> {
@@ -165,10 +194,13 @@ Options Parse(int argc, char** argv)
             return std::nullopt;
         };
         if (auto v = value("chains")) {
+            chains = true;
             o.Chains.clear();
             std::stringstream s(*v);
             for (std::string item; std::getline(s, item, ',');)
                 o.Chains.push_back(std::clamp(std::atoi(item.c_str()), 1, kSlots));
+        } else if (auto v = value("graphs")) {
+            o.Graphs = std::max(1, std::atoi(v->c_str()));
         } else if (auto v = value("seconds")) {
             o.Play = std::max(1.0, std::atof(v->c_str()));
         } else if (auto v = value("check")) {
@@ -182,6 +214,8 @@ Options Parse(int argc, char** argv)
             std::exit(2);
         }
     }
+    if (o.Graphs > 1 && !chains)
+        o.Chains = {kSlots};
     return o;
 }
 
@@ -203,25 +237,60 @@ pid_t StartCompetitor(double ASeconds)
 
 double AudioSeconds(TAUAudioOut* AOut) { return double(AOut->CompletedBlocks()) * 4096.0 / kRate; }
 
-void Run(const Options& AOptions, int AChains, double ASinPerChain)
+// Audio the slowest player has played.
+double AudioSeconds(const std::vector<std::unique_ptr<Outputs>>& AOutputs)
+{
+    double least = 1e300;
+    for (const auto& o : AOutputs)
+        least = std::min({least, AudioSeconds(o->outLeft.get()), AudioSeconds(o->outRight.get())});
+    return least;
+}
+
+// The pool's trimming timer on a manual clock until the pool holds no list: the ticks
+// that took (the count-down of the largest idle list).
+int RunTrimCountDown()
+{
+    TManualClock clock;
+    SetMessageClock(&clock);
+    PoolStartTrimming();
+    int ticks = 0;
+    while (SmartBufferManager().ListCount() > 0 && ticks < 1000000) {
+        clock.Advance(TSGSmartBufferManager::TrimIntervalMs);
+        TMsg msg;
+        while (PeekMessage(msg, true))
+            DispatchMessage(msg);
+        ++ticks;
+    }
+    SetMessageClock(nullptr);
+    PoolStartTrimming();
+    return ticks;
+}
+
+// AReport false: a warm-up, which prints nothing.
+void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport = true)
 {
     const fs::path dir =
         fs::temp_directory_path() / ("dcs-scale-" + std::to_string(::getpid()) + "-" + std::to_string(AChains));
     fs::create_directories(dir);
     setenv("DCS_AUDIO_DIR", dir.c_str(), 1);
+    const double rssBefore = StatusKb("VmRSS") / 1024.0;
     ResetPeakMemory();
     const int check = AOptions.Check >= 0 ? std::min(AOptions.Check, AChains - 1) : AChains - 1;
 
-    double build = 0, teardown = 0, cores = 0, realTime = 0, wakeups = 0;
-    int threads = 0;
+    double build = 0, teardown = 0, cores = 0, realTime = 0, wakeups = 0, rssPlayed = 0, idle = 0;
+    int threads = 0, clockThreads = 0;
     uint64_t dropped = 0, underruns = 0;
     {
-        Outputs outputs;
+        std::vector<std::unique_ptr<Outputs>> graphs;
+        for (int g = 0; g < AOptions.Graphs; ++g)
+            graphs.push_back(std::make_unique<Outputs>());
+        Outputs& outputs = *graphs.front();
         std::vector<std::unique_ptr<Chain>> chains;
         const auto b0 = Clock::now();
         const double bc0 = ThreadCpu();
         for (int p = 0; p < AChains; ++p) {
-            chains.push_back(std::make_unique<Chain>(outputs, p));
+            for (const auto& g : graphs)
+                chains.push_back(std::make_unique<Chain>(*g, p));
             if (AOptions.StaggeredMs >= 0)
                 PumpFor(AOptions.StaggeredMs / 1000.0);
         }
@@ -232,7 +301,8 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain)
 
         const double cpu0 = ProcessCpu();
         const long sw0 = VoluntarySwitches();
-        const double a0 = AudioSeconds(outputs.outLeft.get());
+        const double idle0 = MachineIdleSeconds();
+        const double a0 = AudioSeconds(graphs);
         const auto w0 = Clock::now();
         pid_t competitor = 0;
         const double competitorFrom = std::max(0.0, (AOptions.Play - AOptions.Competitor) / 2);
@@ -249,7 +319,8 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain)
             }
             PumpFor(step);
             threads = std::max(threads, Threads());
-            const double audio = AudioSeconds(outputs.outLeft.get());
+            clockThreads = std::max(clockThreads, TSGSharedClockMember::SharedClockThreads());
+            const double audio = AudioSeconds(graphs);
             const double rate = (audio - previousAudio) / step;
             previousAudio = audio;
             audioAt.push_back(audio);
@@ -263,9 +334,11 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain)
             }
         }
         const double wall = Seconds(Clock::now() - w0);
-        const double audio = AudioSeconds(outputs.outLeft.get()) - a0;
+        const double audio = AudioSeconds(graphs) - a0;
+        rssPlayed = StatusKb("VmRSS") / 1024.0;
         cores = (ProcessCpu() - cpu0) / std::max(audio, 1e-9);
         realTime = audio / wall;
+        idle = (MachineIdleSeconds() - idle0) / wall;
         wakeups = double(VoluntarySwitches() - sw0) / wall;
         if (competitor) {
             kill(competitor, SIGKILL);
@@ -275,10 +348,12 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain)
                         competitorEnd, back, lastBehind > AOptions.Play - step ? " (not within the run)" : "");
         }
 
-        dropped = outputs.mixLeft->DroppedFrames() + outputs.mixRight->DroppedFrames();
+        for (const auto& g : graphs) {
+            dropped += g->mixLeft->DroppedFrames() + g->mixRight->DroppedFrames();
+            underruns += g->outLeft->Underruns() + g->outRight->Underruns();
+        }
         for (const auto& c : chains)
             dropped += c->Mixer()->DroppedFrames();
-        underruns = outputs.outLeft->Underruns() + outputs.outRight->Underruns();
 
         const auto t0 = Clock::now();
         const double c0 = ThreadCpu();
@@ -287,6 +362,9 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain)
         std::fprintf(stderr, "teardown main-thread cpu %.3f s\n", ThreadCpu() - c0);
     }
     const double peakMb = StatusKb("VmHWM") / 1024.0;
+    const double rssTornDown = StatusKb("VmRSS") / 1024.0;
+    const int trimTicks = RunTrimCountDown();
+    const double rssTrimmed = StatusKb("VmRSS") / 1024.0;
 
     // The checked preset's tones on both players, one second from the middle of the play.
     std::vector<double> freqs;
@@ -309,10 +387,17 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain)
     }
     fs::remove_all(dir);
 
-    std::printf("%6d %8.4f %7.2f %7d %9.0f %8.1f %8.3f %8.3f %7.3f %9llu %9llu   %5.3f..%5.3f (%d sides)\n", AChains,
-                cores, cores / (ASinPerChain * AChains), threads, wakeups, peakMb, build, teardown, realTime,
-                static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(underruns), worst, best,
-                sides);
+    if (!AReport)
+        return;
+    const int total = AChains * AOptions.Graphs;
+    std::printf("%6d %6d %8.4f %7.2f %5.1f %7d %7d %9.0f %8.1f %8.3f %8.3f %7.3f %9llu %9llu   %5.3f..%5.3f (%d sides)\n",
+                AOptions.Graphs, total, cores, cores / (ASinPerChain * total), idle, threads, clockThreads, wakeups,
+                peakMb, build, teardown, realTime, static_cast<unsigned long long>(dropped),
+                static_cast<unsigned long long>(underruns), worst, best, sides);
+    std::printf("       memory: %.1f MB before the build, %.1f MB at the end of the play, %.1f MB after the teardown, "
+                "%.1f MB after the pool's count-down (%d ticks = %.1f s)\n",
+                rssBefore, rssPlayed, rssTornDown, rssTrimmed, trimTicks,
+                trimTicks * TSGSmartBufferManager::TrimIntervalMs / 1000.0);
     std::fflush(stdout);
 }
 
@@ -325,6 +410,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the recorded device is not available\n");
         return 1;
     }
+    // As the program does: the pool's idle blocks are trimmed by the main thread's loop.
+    PoolStartTrimming();
     const double sinPerChain = SinBaseline(kTones);
     double load[3] = {0, 0, 0};
     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -332,10 +419,18 @@ int main(int argc, char** argv)
             load[0] = -1;
         std::fclose(f);
     }
-    std::printf("std::sin baseline: %.5f cores per chain (19 tones at %u Hz); load average %.2f; %.0f s played per N\n",
-                sinPerChain, kRate, load[0], options.Play);
-    std::printf("%6s %8s %7s %7s %9s %8s %8s %8s %7s %9s %9s   %s\n", "chains", "cores", "x sin", "threads",
-                "wakeups/s", "peak MB", "build s", "tear s", "rt", "dropped", "underruns", "tone level / expected");
+    std::printf("std::sin baseline: %.5f cores per chain (19 tones at %u Hz); %d cores; load average %.2f; %.0f s "
+                "played per N\n",
+                sinPerChain, kRate, TSGClockLanes::MaxThreads(), load[0], options.Play);
+    std::printf("%6s %6s %8s %7s %5s %7s %7s %9s %8s %8s %8s %7s %9s %9s   %s\n", "graphs", "chains", "cores", "x sin",
+                "idle", "threads", "clk thr", "wakeups/s", "peak MB", "build s", "tear s", "rt", "dropped",
+                "underruns", "tone level / expected");
+    // One short play first, so that what a process makes once (its first threads' stacks
+    // and heaps, registries) is there before the memory line's first level is taken.
+    Options warmUp = options;
+    warmUp.Play = 1.0;
+    warmUp.Competitor = 0.0;
+    Run(warmUp, options.Chains.front(), sinPerChain, false);
     for (int n : options.Chains)
         Run(options, n, sinPerChain);
     return 0;

@@ -327,7 +327,14 @@ void TAUMultiInput::ProcessOnDeliveringThread()
     int32_t served;
     do {
         served = FProcessRequests.load(std::memory_order_acquire);
-        ProcessInputs();
+        try {
+            ProcessInputs();
+        } catch (...) {
+            // The requests counted meanwhile go with this thread's round: the samples stay
+            // queued, and the next delivery processes again.
+            FProcessRequests.store(0, std::memory_order_release);
+            throw;
+        }
     } while (FProcessRequests.fetch_sub(served, std::memory_order_acq_rel) != served);
 }
 

@@ -1,5 +1,6 @@
 #include "components/audio/SGSharedClock.h"
 
+#include "components/audio/SGClockLanes.h"
 #include "platform/threads/Thread.h"
 
 #include <algorithm>
@@ -11,76 +12,183 @@
 
 namespace dcs {
 
-// The members of one period and the clock thread that runs them.
+// The members of one period and the clock that runs them.
 class TSGSharedClockGroup {
 public:
     // The clock's event owns the group: it goes with the clock, on the clock's own
-    // thread once Stop has let it go, so stopping never waits for that thread.
+    // thread once Stop has let it go, so stopping never waits for that thread. Raises
+    // when the clock's thread cannot start, and nothing is left behind then.
     static TSGSharedClockGroup* Create(const TComponent* AOwner, int64_t AInterval)
     {
-        std::shared_ptr<TSGSharedClockGroup> group(new TSGSharedClockGroup);
-        group->FClock = TSGClockGen::Create(AOwner, AInterval, [group] { group->RunMembers(); });
+        std::shared_ptr<TSGSharedClockGroup> group(
+            new TSGSharedClockGroup(TCKThread::OwnerThreadName(AOwner, "TSGClockGen"), AInterval));
+        group->FClock = TSGClockGen::Create(AOwner, AInterval, [group] { group->RunPeriod(); });
         return group.get();
     }
 
+    // The member runs from the next period on.
     void Join(TSGSharedClockMember* AMember)
     {
         std::lock_guard lock(FMutex);
-        FMembers.push_back(AMember);
+        FJoining.push_back(AMember);
+        ++FCount;
+        FDirty = true;
     }
 
-    // Waits while the member's event runs (unless on the clock's own thread), then takes
-    // it out: it never runs again.
+    // Waits while the member's event runs (unless from within that event), then takes it
+    // out: it never runs again.
     void Leave(TSGSharedClockMember* AMember)
     {
         std::unique_lock lock(FMutex);
-        if (GetCurrentThreadId() != FClock->ThreadID())
-            FIdle.wait(lock, [&] { return FCurrent != AMember; });
-        const auto it = std::find(FMembers.begin(), FMembers.end(), AMember);
-        if (it != FMembers.end()) {
-            // A member before the cursor leaves: the rest of this round shifts down by one.
-            if (size_t(it - FMembers.begin()) < FCursor)
-                --FCursor;
-            FMembers.erase(it);
+        --FCount;
+        FDirty = true;
+        if (AMember->FSlot < 0) {
+            std::erase(FJoining, AMember);
+            return;
         }
+        TSlot& slot = FSlots[size_t(AMember->FSlot)];
+        for (uint8_t state = slot.State.load(std::memory_order_acquire);;) {
+            if (state == Idle) {
+                if (slot.State.compare_exchange_weak(state, Gone, std::memory_order_acq_rel))
+                    return;
+            } else if (tlsRunning == &slot) {
+                // From within its own event: the end of the run marks it gone.
+                if (slot.State.compare_exchange_weak(state, LeftInRun, std::memory_order_acq_rel))
+                    return;
+            } else if (slot.State.compare_exchange_weak(state, Leaving, std::memory_order_acq_rel)) {
+                break;
+            }
+        }
+        // On the member, not the slot: once the run has ended, the slots may be rebuilt
+        // before this thread has the lock back.
+        FLeft.wait(lock, [&] { return AMember->FLeft; });
     }
 
     int Count()
     {
         std::lock_guard lock(FMutex);
-        return int(FMembers.size());
+        return FCount;
     }
+
+    int Threads() const { return FLanes.Threads(); }
 
     // Ends the thread without waiting for it; the group is gone once the thread is.
     void Stop() { FClock->Release(); }
 
 private:
-    // One period: every member once, in the order they joined. Members may join and
-    // leave meanwhile; the lock is never held while an event runs.
-    void RunMembers()
+    enum : uint8_t {
+        Idle,
+        Running,
+        Leaving,    // running, and its member waits to leave
+        LeftInRun,  // running, and its member left from within the run: it is gone already
+        Gone
+    };
+    // A member's place in the rounds. The slots change only between rounds, on the
+    // clock's thread; during a round only their states do.
+    struct TSlot {
+        TSGSharedClockMember* Member = nullptr;
+        std::atomic<uint8_t> State {Idle};
+    };
+
+    TSGSharedClockGroup(std::string AName, int64_t AInterval) : FLanes(std::move(AName), AInterval) {}
+
+    // One period: every member once; in join order while one thread runs them.
+    void RunPeriod()
     {
-        std::unique_lock lock(FMutex);
-        for (FCursor = 0; FCursor < FMembers.size();) {
-            TSGSharedClockMember* member = FMembers[FCursor++];
-            FCurrent = member;
-            lock.unlock();
-            if (member->FEvent)
-                member->FEvent();
-            lock.lock();
-            FCurrent = nullptr;
-            FIdle.notify_all();
+        {
+            std::lock_guard lock(FMutex);
+            if (FDirty)
+                Rebuild();
+        }
+        FCursor.store(0, std::memory_order_relaxed);
+        // Small pieces, so that threads that start late or run slow members still share
+        // the period's work evenly.
+        FPiece = std::max<size_t>(1, FSlotCount / (size_t(FLanes.Threads()) * 8));
+        FLanes.RunRound(FShare);
+    }
+
+    // On every thread of a round: pieces of the members until none is left.
+    void RunShare()
+    {
+        for (;;) {
+            const size_t begin = FCursor.fetch_add(FPiece, std::memory_order_relaxed);
+            if (begin >= FSlotCount)
+                return;
+            for (size_t i = begin, end = std::min(FSlotCount, begin + FPiece); i < end; ++i)
+                RunSlot(FSlots[i]);
         }
     }
 
-    TSGSharedClockGroup() = default;
+    void RunSlot(TSlot& ASlot)
+    {
+        uint8_t state = Idle;
+        if (!ASlot.State.compare_exchange_strong(state, Running, std::memory_order_acq_rel))
+            return;
+        struct TEnd {
+            TSGSharedClockGroup* Group;
+            TSlot& Slot;
+            ~TEnd()
+            {
+                tlsRunning = nullptr;
+                Group->EndRun(Slot);
+            }
+        } end {this, ASlot};
+        tlsRunning = &ASlot;
+        // The member stays while it runs: leaving waits for the end of the run.
+        if (ASlot.Member->FEvent)
+            ASlot.Member->FEvent();
+    }
+
+    void EndRun(TSlot& ASlot) noexcept
+    {
+        uint8_t state = Running;
+        if (ASlot.State.compare_exchange_strong(state, Idle, std::memory_order_acq_rel))
+            return;
+        std::lock_guard lock(FMutex);
+        if (state == Leaving)
+            ASlot.Member->FLeft = true;
+        ASlot.State.store(Gone, std::memory_order_release);
+        FLeft.notify_all();
+    }
+
+    // Under FMutex, between rounds: the members that stay, in join order, then those that
+    // joined since.
+    void Rebuild()
+    {
+        std::vector<TSGSharedClockMember*> members;
+        members.reserve(size_t(FCount));
+        for (size_t i = 0; i < FSlotCount; ++i)
+            if (FSlots[i].State.load(std::memory_order_relaxed) != Gone)
+                members.push_back(FSlots[i].Member);
+        members.insert(members.end(), FJoining.begin(), FJoining.end());
+        auto slots = std::make_unique<TSlot[]>(members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            slots[i].Member = members[i];
+            members[i]->FSlot = std::ptrdiff_t(i);
+        }
+        FSlots = std::move(slots);
+        FSlotCount = members.size();
+        FJoining.clear();
+        FDirty = false;
+    }
+
+    static thread_local TSlot* tlsRunning;
 
     TSGClockGen* FClock = nullptr;
+    TSGClockLanes FLanes;
+    const std::function<void()> FShare = [this] { RunShare(); };
     std::mutex FMutex;
-    std::condition_variable FIdle;
-    std::vector<TSGSharedClockMember*> FMembers;
-    size_t FCursor = 0;
-    TSGSharedClockMember* FCurrent = nullptr;
+    std::condition_variable FLeft;
+    std::unique_ptr<TSlot[]> FSlots;
+    size_t FSlotCount = 0;
+    std::vector<TSGSharedClockMember*> FJoining;
+    int FCount = 0;
+    bool FDirty = false;
+    std::atomic<size_t> FCursor {0};
+    size_t FPiece = 1;
 };
+
+thread_local TSGSharedClockGroup::TSlot* TSGSharedClockGroup::tlsRunning = nullptr;
 
 namespace {
 
@@ -101,17 +209,35 @@ TRegistry& Registry()
 TSGSharedClockMember* TSGSharedClockMember::Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent,
                                                    int AKind)
 {
-    auto* member = new TSGSharedClockMember(AInterval, std::move(AEvent), AKind);
+    std::unique_ptr<TSGSharedClockMember> member(new TSGSharedClockMember(AInterval, std::move(AEvent), AKind));
     if (AInterval <= 0)
-        return member;
+        return member.release();
     TRegistry& r = Registry();
     std::lock_guard lock(r.Mutex);
-    TSGSharedClockGroup*& group = r.Groups[{AKind, AInterval}];
-    if (!group)
-        group = TSGSharedClockGroup::Create(AOwner, AInterval);
+    auto it = r.Groups.find({AKind, AInterval});
+    if (it == r.Groups.end()) {
+        // Registered only once its thread runs: a group whose thread could not start
+        // must not be found by the next member.
+        TSGSharedClockGroup* group = TSGSharedClockGroup::Create(AOwner, AInterval);
+        try {
+            it = r.Groups.emplace(std::pair {AKind, AInterval}, group).first;
+        } catch (...) {
+            group->Stop();
+            throw;
+        }
+    }
+    TSGSharedClockGroup* group = it->second;
+    try {
+        group->Join(member.get());
+    } catch (...) {
+        if (group->Count() == 0) {
+            r.Groups.erase(it);
+            group->Stop();
+        }
+        throw;
+    }
     member->FGroup = group;
-    group->Join(member);
-    return member;
+    return member.release();
 }
 
 TSGSharedClockMember::~TSGSharedClockMember()
@@ -149,6 +275,24 @@ int TSGSharedClockMember::Members(int64_t AInterval, int AKind)
     std::lock_guard lock(r.Mutex);
     const auto it = r.Groups.find({AKind, AInterval});
     return it == r.Groups.end() ? 0 : it->second->Count();
+}
+
+int TSGSharedClockMember::Threads(int64_t AInterval, int AKind)
+{
+    TRegistry& r = Registry();
+    std::lock_guard lock(r.Mutex);
+    const auto it = r.Groups.find({AKind, AInterval});
+    return it == r.Groups.end() ? 0 : it->second->Threads();
+}
+
+int TSGSharedClockMember::SharedClockThreads()
+{
+    TRegistry& r = Registry();
+    std::lock_guard lock(r.Mutex);
+    int threads = 0;
+    for (const auto& group : r.Groups)
+        threads += group.second->Threads();
+    return threads;
 }
 
 }  // namespace dcs

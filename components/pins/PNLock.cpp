@@ -30,8 +30,8 @@ IPNLockSection::IPNLockSection(std::unique_ptr<TPNLockSection> AObject) noexcept
 }
 
 IPNLockSection::IPNLockSection(IPNLockSection&& AOther) noexcept
-    : FKind(std::exchange(AOther.FKind, Kind::Nil)), FWrite(AOther.FWrite), FCountLocks(AOther.FCountLocks),
-      FCountStops(AOther.FCountStops), FLock(std::exchange(AOther.FLock, nullptr)),
+    : FKind(std::exchange(AOther.FKind, Kind::Nil)), FWrite(AOther.FWrite), FSet(AOther.FSet),
+      FLock(std::exchange(AOther.FLock, nullptr)),
       FFirstLock(std::exchange(AOther.FFirstLock, nullptr)), FObject(std::move(AOther.FObject))
 {
 }
@@ -42,8 +42,7 @@ IPNLockSection& IPNLockSection::operator=(IPNLockSection&& AOther) noexcept
         Release();
         FKind = std::exchange(AOther.FKind, Kind::Nil);
         FWrite = AOther.FWrite;
-        FCountLocks = AOther.FCountLocks;
-        FCountStops = AOther.FCountStops;
+        FSet = AOther.FSet;
         FLock = std::exchange(AOther.FLock, nullptr);
         FFirstLock = std::exchange(AOther.FFirstLock, nullptr);
         FObject = std::move(AOther.FObject);
@@ -59,9 +58,9 @@ void IPNLockSection::Release() noexcept
     TPNLock* lock = std::exchange(FLock, nullptr);
     IPNLock* first = std::exchange(FFirstLock, nullptr);
     switch (kind) {
-    case Kind::Level: lock->ReleaseLevel(FWrite, this); break;
-    case Kind::Stop: lock->ReleaseStop(this); break;
-    case Kind::Unlock: lock->Restore(FCountLocks, FCountStops, first, this); break;
+    case Kind::Level: lock->ReleaseLevel(FWrite, FSet, this); break;
+    case Kind::Stop: lock->ReleaseStop(FSet, this); break;
+    case Kind::Unlock: lock->Restore(FSet, first, this); break;
     default: break;
     }
     // The lock is let go before whatever the heap part holds (a slave lock's levels come
@@ -88,25 +87,28 @@ bool TPNLock::TakeLocked(std::uint32_t ATimeout, std::uint32_t ASelf, bool ARefu
         if (FOwningThread != 0)
             return false;
         FOwningThread = ASelf;
+        if (++FLastSet == 0)
+            ++FLastSet;
+        FOwnerSet = FLastSet;
         taken = true;
         return true;
     });
     return taken;
 }
 
-bool TPNLock::AcquireLevel(std::uint32_t ATimeout, std::uint32_t ASelf)
+std::uint32_t TPNLock::AcquireLevel(std::uint32_t ATimeout, std::uint32_t ASelf)
 {
     // A thread finds its own id here only while it owns the lock (it wrote it, and only
     // it clears it): nested levels, the common case, need no mutex.
     if (FOwningThread == ASelf) {
         ++FCountLocks;
-        return true;
+        return FOwnerSet;
     }
     detail::TWaitCoreLock guard(FCore);
     if (!TakeLocked(ATimeout, ASelf, true))
-        return false;
+        return 0;
     ++FCountLocks;
-    return true;
+    return FOwnerSet;
 }
 
 IPNLockSection TPNLock::LockSection(bool AWrite, IPNLock* ASlaveLock, bool ANilOnRefusal)
@@ -117,8 +119,9 @@ IPNLockSection TPNLock::LockSection(bool AWrite, IPNLock* ASlaveLock, bool ANilO
     IPNLockSection slaveUnlock;
     std::uint32_t wait = 1;
     for (;;) {
-        if (AcquireLevel(wait, self)) {
+        if (const std::uint32_t set = AcquireLevel(wait, self)) {
             result.FKind = IPNLockSection::Kind::Level;
+            result.FSet = set;
             break;
         }
         bool stopping;
@@ -160,31 +163,71 @@ void TPNLock::ReleaseIfFree() noexcept
     }
 }
 
-void TPNLock::DropLostLevel(std::uint32_t ASelf) noexcept
+std::uint32_t TPNLock::Resolve(std::uint32_t ASet) const noexcept
 {
-    auto it =
-        std::find_if(FLostLevels.begin(), FLostLevels.end(), [&](const TLostLevels& l) { return l.Thread == ASelf; });
-    if (it == FLostLevels.end())
-        return;
-    if (--it->Count == 0)
-        FLostLevels.erase(it);
+    for (;;) {
+        const auto it = std::find_if(FSets.begin(), FSets.end(), [&](const TLevelSet& l) {
+            return l.Set == ASet && l.State == TLevelSet::TState::Merged;
+        });
+        if (it == FSets.end())
+            return ASet;
+        ASet = it->Into;
+    }
 }
 
-void TPNLock::ReleaseLevel(bool AWrite, const IPNLockSection* ASection) noexcept
+TPNLock::TLevelSet* TPNLock::FindSet(std::uint32_t ASet) noexcept
+{
+    const auto it = std::find_if(FSets.begin(), FSets.end(), [&](const TLevelSet& l) {
+        return l.Set == ASet && l.State != TLevelSet::TState::Merged;
+    });
+    return it == FSets.end() ? nullptr : &*it;
+}
+
+void TPNLock::ForgetSet(std::uint32_t ASet) noexcept
+{
+    if (FSets.empty())
+        return;
+    // Every record is resolved before any goes: a chain of merges leads through records
+    // that go too.
+    for (TLevelSet& l : FSets)
+        l.Forget = l.State == TLevelSet::TState::Merged ? Resolve(l.Set) == ASet : l.Set == ASet;
+    std::erase_if(FSets, [](const TLevelSet& l) { return l.Forget; });
+}
+
+void TPNLock::EndLevel(std::uint32_t ASelf, std::uint32_t ASet, bool AStop) noexcept
+{
+    const std::uint32_t set = Resolve(ASet);
+    if (FOwningThread == ASelf && set == FOwnerSet && FCountLocks > 0) {
+        --FCountLocks;
+        if (AStop)
+            FOwnerStops = std::max<std::int32_t>(FOwnerStops - 1, 0);
+        else
+            FOwnerStops = std::min<std::int32_t>(FOwnerStops, FCountLocks);
+        if (FCountLocks == 0)
+            ForgetSet(set);
+        ReleaseIfFree();
+        return;
+    }
+    // A level given up by an unlock-all still outstanding, or lost to a refused restore.
+    TLevelSet* away = FindSet(set);
+    if (!away || away->Levels == 0)
+        return;
+    --away->Levels;
+    if (AStop && away->Stops > 0)
+        --away->Stops;
+    if (away->State == TLevelSet::TState::Lost && away->Levels == 0)
+        ForgetSet(set);
+}
+
+void TPNLock::ReleaseLevel(bool AWrite, std::uint32_t ASet, const IPNLockSection* ASection) noexcept
 {
     const std::uint32_t self = GetCurrentThreadId();
     TraceLock(this, ASection, AWrite ? TPNLockTraceEvent::BeginWriteDestroy : TPNLockTraceEvent::BeginReadDestroy);
-    if (FOwningThread == self && FCountLocks > 1 && FOwnerStops < FCountLocks) {
+    if (FOwningThread == self && ASet == FOwnerSet && FCountLocks > 1 && FOwnerStops < FCountLocks) {
         --FCountLocks;  // a nested level of the owner: nothing else changes
     } else {
         detail::TWaitCoreLock guard(FCore);
-        if (FOwningThread == self && FCountLocks > 0) {
-            --FCountLocks;
-            FOwnerStops = std::min<std::int32_t>(FOwnerStops, FCountLocks);
-            ReleaseIfFree();
-        } else {
-            DropLostLevel(self);
-        }
+        EndLevel(self, ASet, false);
     }
     TraceLock(this, ASection, AWrite ? TPNLockTraceEvent::WriteDestroy : TPNLockTraceEvent::ReadDestroy);
 }
@@ -204,6 +247,7 @@ IPNLockSection TPNLock::StopLock()
             while (!TakeLocked(StopWait, self, false)) {}
         ++FCountLocks;
         ++FOwnerStops;
+        result.FSet = FOwnerSet;
     }
     result.FKind = IPNLockSection::Kind::Stop;
     result.FLock = this;
@@ -212,21 +256,14 @@ IPNLockSection TPNLock::StopLock()
     return result;
 }
 
-void TPNLock::ReleaseStop(const IPNLockSection* ASection) noexcept
+void TPNLock::ReleaseStop(std::uint32_t ASet, const IPNLockSection* ASection) noexcept
 {
     const std::uint32_t self = GetCurrentThreadId();
     TraceLock(this, ASection, TPNLockTraceEvent::BeginStopDestroy);
     {
         detail::TWaitCoreLock guard(FCore);
         --FInStopCount;
-        if (FOwningThread == self && FCountLocks > 0) {
-            --FCountLocks;
-            if (FOwnerStops > 0)
-                --FOwnerStops;
-            ReleaseIfFree();
-        } else {
-            DropLostLevel(self);
-        }
+        EndLevel(self, ASet, true);
     }
     TraceLock(this, ASection, TPNLockTraceEvent::StopDestroy);
 }
@@ -240,8 +277,8 @@ IPNLockSection TPNLock::UnlockAllSection(IPNLock* AFirstLock)
         // A thread that does not own the lock has nothing to give up.
         detail::TWaitCoreLock guard(FCore);
         if (FOwningThread == self && FCountLocks > 0) {
-            result.FCountLocks = FCountLocks;
-            result.FCountStops = FOwnerStops;
+            FSets.push_back({FOwnerSet, FCountLocks, FOwnerStops, TLevelSet::TState::Suspended, 0});
+            result.FSet = FOwnerSet;
             FCountLocks = 0;
             ReleaseIfFree();
         }
@@ -257,37 +294,48 @@ IPNLockSection TPNLock::UnlockAllSection(IPNLock* AFirstLock)
     return result;
 }
 
-void TPNLock::Restore(std::int32_t ALevels, std::int32_t AStops, IPNLock* AFirstLock,
-                      const IPNLockSection* ASection) noexcept
+void TPNLock::Restore(std::uint32_t ASet, IPNLock* AFirstLock, const IPNLockSection* ASection) noexcept
 {
     TraceLock(this, ASection, TPNLockTraceEvent::BeginUnlockDestroy);
     IPNLockSection first;
     if (AFirstLock)
         first = AFirstLock->WriteLock();
-    if (ALevels > 0) {
+    if (ASet != 0) {
         const std::uint32_t self = GetCurrentThreadId();
         detail::TWaitCoreLock guard(FCore);
         for (;;) {
+            // Looked up again after every wait: other threads add and remove sets.
+            TLevelSet* away = FindSet(ASet);
+            if (!away)
+                break;
+            if (away->Levels == 0) {
+                // Every section of the set ended meanwhile: nothing to take back.
+                ForgetSet(ASet);
+                break;
+            }
             if (FOwningThread == self && FCountLocks > 0) {
-                FCountLocks += ALevels;
-                FOwnerStops += AStops;
+                // The thread holds levels again: the set joins them.
+                FCountLocks += away->Levels;
+                FOwnerStops += away->Stops;
+                away->State = TLevelSet::TState::Merged;
+                away->Into = FOwnerSet;
                 break;
             }
             // Another thread's stop refuses plain levels; they end later one by one,
-            // each touching only this thread's record. A stop of our own is never
-            // given up: its holder waits until it has the lock back.
-            if (AStops == 0 && FInStopCount > 0) {
-                auto it = std::find_if(FLostLevels.begin(), FLostLevels.end(),
-                                       [&](const TLostLevels& l) { return l.Thread == self; });
-                if (it != FLostLevels.end())
-                    it->Count += ALevels;
-                else
-                    FLostLevels.push_back({self, ALevels});
+            // each touching only its own set. A stop of our own is never given up: its
+            // holder waits until it has the lock back.
+            if (away->Stops == 0 && FInStopCount > 0) {
+                away->State = TLevelSet::TState::Lost;
                 break;
             }
-            if (TakeLocked(RestoreWait, self, AStops == 0)) {
-                FCountLocks += ALevels;
-                FOwnerStops += AStops;
+            if (TakeLocked(RestoreWait, self, away->Stops == 0)) {
+                away = FindSet(ASet);
+                FOwnerSet = ASet;
+                FCountLocks = away->Levels;
+                FOwnerStops = away->Stops;
+                std::erase_if(FSets, [&](const TLevelSet& l) {
+                    return l.Set == ASet && l.State != TLevelSet::TState::Merged;
+                });
                 break;
             }
         }
@@ -311,8 +359,9 @@ TPNLockState TPNLock::State()
     s.CountLocks = FCountLocks;
     s.OwnerStops = FOwnerStops;
     s.InStopCount = FInStopCount;
-    for (const auto& l : FLostLevels)
-        s.LostLevels += l.Count;
+    for (const TLevelSet& l : FSets)
+        if (l.State == TLevelSet::TState::Lost)
+            s.LostLevels += l.Levels;
     return s;
 }
 

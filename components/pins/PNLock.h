@@ -71,9 +71,11 @@ private:
     };
 
     Kind FKind = Kind::Nil;
-    bool FWrite = false;                      // level: a write section (for the trace only)
-    std::int32_t FCountLocks = 0;             // unlock-all: levels it took away
-    std::int32_t FCountStops = 0;             // unlock-all: how many of them were stop levels
+    bool FWrite = false;  // level: a write section (for the trace only)
+    // Level and stop: the set of levels this one joined. Unlock-all: the set it gave up
+    // (0: none). The lock keeps each set's count, so that a section that ends out of
+    // order ends a level of its own set, whichever levels its thread holds by then.
+    std::uint32_t FSet = 0;
     TPNLock* FLock = nullptr;                 // counted reference, keeps the lock alive
     IPNLock* FFirstLock = nullptr;            // counted reference: taken first when restoring
     std::unique_ptr<TPNLockSection> FObject;  // ended after the lock part
@@ -161,24 +163,43 @@ public:
 private:
     friend class IPNLockSection;
 
-    bool AcquireLevel(std::uint32_t ATimeout, std::uint32_t ASelf);
-    void ReleaseLevel(bool AWrite, const IPNLockSection* ASection) noexcept;
-    void ReleaseStop(const IPNLockSection* ASection) noexcept;
+    // The set the caller's new level joined, or 0 when it got none.
+    std::uint32_t AcquireLevel(std::uint32_t ATimeout, std::uint32_t ASelf);
+    void ReleaseLevel(bool AWrite, std::uint32_t ASet, const IPNLockSection* ASection) noexcept;
+    void ReleaseStop(std::uint32_t ASet, const IPNLockSection* ASection) noexcept;
     IPNLockSection UnlockAllSection(IPNLock* AFirstLock);
-    void Restore(std::int32_t ALevels, std::int32_t AStops, IPNLock* AFirstLock,
-                 const IPNLockSection* ASection) noexcept;
-    // Under FIntLockSection: the calling thread lets go of one level its restore lost.
-    void DropLostLevel(std::uint32_t ASelf) noexcept;
+    void Restore(std::uint32_t ASet, IPNLock* AFirstLock, const IPNLockSection* ASection) noexcept;
+    // Under FCore: ends one level (a stop level when AStop) of the set ASet.
+    void EndLevel(std::uint32_t ASelf, std::uint32_t ASet, bool AStop) noexcept;
     // Under FCore: lets the exclusive level go when the owner holds no more levels.
     void ReleaseIfFree() noexcept;
-    // Under FCore: waits up to ATimeout ms until no thread owns the lock and takes it;
-    // false on time-out, or at once when ARefuseOnStop and a stop is pending.
+    // Under FCore: waits up to ATimeout ms until no thread owns the lock and takes it
+    // with a new set of levels; false on time-out, or at once when ARefuseOnStop and a
+    // stop is pending.
     bool TakeLocked(std::uint32_t ATimeout, std::uint32_t ASelf, bool ARefuseOnStop);
 
-    struct TLostLevels {
-        std::uint32_t Thread;
-        std::int32_t Count;
+    // A set of levels away from the owner: given up by an unlock-all that has not ended
+    // yet, lost because its restore was refused during another thread's stop (its
+    // sections end later, one level each, touching nobody's count), or merged into the
+    // set of the levels its thread held again when the restore came.
+    struct TLevelSet {
+        enum class TState : std::uint8_t {
+            Suspended,
+            Lost,
+            Merged
+        };
+        std::uint32_t Set;
+        std::int32_t Levels;
+        std::int32_t Stops;
+        TState State;
+        std::uint32_t Into;   // merged: the set its levels belong to now
+        bool Forget = false;  // ForgetSet's mark
     };
+    // Under FCore.
+    std::uint32_t Resolve(std::uint32_t ASet) const noexcept;
+    TLevelSet* FindSet(std::uint32_t ASet) noexcept;
+    // The set ended: merged records that lead to it go.
+    void ForgetSet(std::uint32_t ASet) noexcept;
 
     // One mutex guards the counts, and the owner field is the exclusive level itself:
     // a level costs one short hold of it, and waiters sleep on its condition.
@@ -186,11 +207,10 @@ private:
     TPNOwnerField<std::uint32_t> FOwningThread;
     TPNOwnerField<std::int32_t> FCountLocks;
     TPNOwnerField<std::int32_t> FOwnerStops;
+    TPNOwnerField<std::uint32_t> FOwnerSet;  // the set the owner's levels belong to
     std::int32_t FInStopCount = 0;
-    // Levels of threads whose unlock-all could not be undone because another thread was
-    // stopping the lock: each such thread's sections still end one level each, and those
-    // ends must touch nobody else's count.
-    std::vector<TLostLevels> FLostLevels;
+    std::uint32_t FLastSet = 0;
+    std::vector<TLevelSet> FSets;
 };
 
 // ---- lock trace ----

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace dcs {
 
@@ -53,6 +54,12 @@ void TThread::AfterConstruction()
         Start();
 }
 
+namespace {
+thread_local int tlsFailedStarts = 0;
+}  // namespace
+
+void FailThreadStarts(int ACount) { tlsFailedStarts = std::max(ACount, 0); }
+
 void TThread::Start()
 {
     {
@@ -64,7 +71,8 @@ void TThread::Start()
     pthread_t handle;
     // The new thread records its own handle: once it runs, a FreeOnTerminate object may
     // be gone before pthread_create returns, so nothing here touches `this` after it.
-    int rc = pthread_create(&handle, nullptr, &TThread::ThreadMain, this);
+    int rc = tlsFailedStarts > 0 ? (--tlsFailedStarts, EAGAIN)
+                                 : pthread_create(&handle, nullptr, &TThread::ThreadMain, this);
     if (rc != 0) {
         detail::TWaitCoreLock lock(FCore);
         FStarted = false;

@@ -125,6 +125,10 @@ private:
     std::exception_ptr FFatalException;
 };
 
+// Test support: the calling thread's next ACount thread starts fail as if the system had
+// refused a thread (EThread); 0 ends that.
+void FailThreadStarts(int ACount);
+
 // Constructs a T (derived from TThread) and starts it unless it was created suspended.
 // The caller owns the result, unless T sets FreeOnTerminate: then the pointer must not be
 // used once the thread may have ended.

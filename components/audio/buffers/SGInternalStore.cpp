@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include <malloc.h>
 #include <sched.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -190,13 +191,32 @@ void TSGSmartBufferManager::ReleaseMemory()
 
 void TSGSmartBufferManager::TimerHandler() noexcept
 {
-    std::lock_guard guard(FLock);
-    for (size_t i = FChains.size(); i-- > 0;) {
-        if (FChains[i]->DownSize()) {
-            delete FChains[i];
-            FChains.erase(FChains.begin() + ptrdiff_t(i));
+    bool trim = false;
+    {
+        std::lock_guard guard(FLock);
+        bool idleLeft = false;
+        for (size_t i = FChains.size(); i-- > 0;) {
+            TSGSmartBufferList* list = FChains[i];
+            const int idle = list->IdleCount();
+            if (list->DownSize()) {
+                FUntrimmedBytes += uint64_t(idle) * list->Size();
+                delete list;
+                FChains.erase(FChains.begin() + ptrdiff_t(i));
+            } else {
+                FUntrimmedBytes += uint64_t(idle - list->IdleCount()) * list->Size();
+                idleLeft = idleLeft || list->IdleCount() > 0;
+            }
         }
+        trim = FUntrimmedBytes >= TrimHeapBytes || (FUntrimmedBytes > 0 && !idleLeft);
+        if (trim)
+            FUntrimmedBytes = 0;
     }
+    // The heap keeps freed blocks for its own reuse, most of them in the middle of its
+    // arenas where it never gives them back by itself: without this, memory a burst of
+    // streaming took would stay with the process after the pool let go of it. A trim
+    // walks the whole heap, so it waits for a megabyte's worth, or for the last blocks.
+    if (trim)
+        malloc_trim(0);
 }
 
 int TSGSmartBufferManager::ListCount()
@@ -234,6 +254,9 @@ bool PoolStartTrimming()
         gTrimTimer = new TTimer(nullptr);
         gTrimTimer->SetInterval(TSGSmartBufferManager::TrimIntervalMs);
         gTrimTimer->SetOnTimer([](TObject*) { SmartBufferManager().TimerHandler(); });
+    } else {
+        gTrimTimer->SetEnabled(false);
+        gTrimTimer->SetEnabled(true);
     }
     return true;
 }

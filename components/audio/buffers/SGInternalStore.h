@@ -65,6 +65,7 @@ private:
 class TSGSmartBufferManager : public TObject {
 public:
     static constexpr uint32_t TrimIntervalMs = 200;
+    static constexpr uint64_t TrimHeapBytes = 1 << 20;
 
     TSGSmartBufferManager() = default;
     ~TSGSmartBufferManager() override;
@@ -81,7 +82,9 @@ public:
     void ReturnIdle(uint32_t size, void* const* blocks, int count) noexcept;
     // Frees every idle block and every list; blocks in use come back into new lists.
     void ReleaseMemory();
-    // One trimming tick; never raises.
+    // One trimming tick; never raises. The heap's free pages go back to the system once a
+    // megabyte of blocks has been released since the last time, and after the tick that
+    // releases the last idle blocks.
     void TimerHandler() noexcept;
 
     // Observation for tests and benchmarks.
@@ -97,6 +100,7 @@ private:
     TSGPoolLock FLock;
     std::vector<TSGSmartBufferList*> FChains;  // in order of creation
     std::atomic<uint64_t> FHeapAllocations {0};
+    uint64_t FUntrimmedBytes = 0;  // released to the heap since it last gave memory back
 };
 
 // The process-wide pool, made on first use and kept until the process ends (containers
@@ -112,8 +116,8 @@ void PoolDeallocate(void* block, uint32_t size) noexcept;
 // theirs until they end).
 void PoolReleaseMemory();
 // Starts trimming the process-wide pool every 200 ms by a timer of the calling thread's
-// message loop. Call once on the main thread at start-up; false (and nothing started)
-// on any other thread. Later calls do nothing.
+// message loop. Call on the main thread at start-up; false (and nothing started) on any
+// other thread. A later call restarts the timer's period.
 bool PoolStartTrimming();
 
 // The program's main thread, recorded when the library starts (on that thread).

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -331,6 +335,64 @@ TEST(BufferPool, TrimsTheGlobalPoolFromTheMainThreadsMessageLoop)
     EXPECT_EQ(SmartBufferManager().IdleCount(size), 1);
     tick();
     EXPECT_EQ(SmartBufferManager().IdleCount(size), -1);
+    SetMessageClock(nullptr);
+}
+
+// kB the process holds in memory now.
+long ResidentKb()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A streaming thread takes 40 MB of blocks and gives them back, as queues that fell behind
+// and caught up do, while small blocks of the stream that goes on stay in use among them.
+// Once the count-down of the idle blocks has run out, the memory is the system's again.
+TEST(BufferPool, ABurstGoesBackToTheSystemWithinTheCountDown)
+{
+    TManualClock clock;
+    SetMessageClock(&clock);
+    ASSERT_TRUE(PoolStartTrimming());
+    auto tick = [&clock] {
+        clock.Advance(TSGSmartBufferManager::TrimIntervalMs);
+        TMsg msg;
+        while (PeekMessage(msg, true))
+            DispatchMessage(msg);
+    };
+    constexpr uint32_t size = 8192;
+    constexpr int blocks = 40 * 1024 * 1024 / size;
+    constexpr uint32_t small = 96;
+    std::vector<void*> stream;
+    const long before = ResidentKb();
+    std::thread([&stream] {
+        std::vector<void*> taken;
+        for (int i = 0; i < blocks; ++i) {
+            taken.push_back(PoolAllocate(size));
+            std::memset(taken.back(), 1, size);
+            if (i % 16 == 0)
+                stream.push_back(PoolAllocate(small));
+        }
+        for (void* block : taken)
+            PoolDeallocate(block, size);
+    }).join();
+    const int idle = SmartBufferManager().IdleCount(size);
+    ASSERT_GE(idle, blocks);
+    EXPECT_GT(ResidentKb() - before, 30 * 1024);
+    for (int i = 0; i < idle + 8; ++i)
+        tick();
+    EXPECT_EQ(SmartBufferManager().IdleCount(size), -1);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // (The sanitizers' heaps keep freed memory for their own checks.)
+    EXPECT_LE(ResidentKb(), before + 1024);
+#endif
+    for (void* block : stream)
+        PoolDeallocate(block, small);
     SetMessageClock(nullptr);
 }
 

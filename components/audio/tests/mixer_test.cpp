@@ -2,7 +2,9 @@
 // channel collection.
 #include "components/audio/AUAudioMixer.h"
 #include "components/audio/AUAudioOut.h"
+#include "components/audio/buffers/SGInternalStore.h"
 #include "components/audio/tests/StreamPinFixtures.h"
+#include "dsp/DspCore.h"
 #include "platform/waveout/WaveOutVirtual.h"
 #include "testing/WaitUntil.h"
 
@@ -237,6 +239,31 @@ TEST_F(Mixer, AnInputThatOutrunsTheMixerLosesItsOldestFramesCounted)
     std::vector<int32_t> expected(1024 - 239, 9);
     expected.insert(expected.end(), 239, 10);
     EXPECT_EQ(Samples(mixed[0].Get()), expected);
+}
+
+// A mix that fails on the delivering thread (the pool cannot get its block) must leave the
+// mixer able to mix on the next delivery, which then catches up.
+TEST_F(Mixer, AMixThatFailsOnTheDeliveringThreadLeavesTheNextDeliveryMixing)
+{
+    Format(true, 22050, 16, 1, 4096);
+    TAUPNAudioSourcePin* in = AddInput(22050);
+    IntfPtr<IAUAudioBuffer> first = Mono16(std::vector<int16_t>(4096, 1), 22050);
+    IntfPtr<IAUAudioBuffer> second = Mono16(std::vector<int16_t>(4096, 2), 22050);
+    PoolReleaseMemory();
+    {
+        // The mix buffer's block (8 KB) must come from the heap, which refuses it.
+        DspAllocFailGuard refuse(0, 4096);
+        try {
+            in->SubmitBuffer(first.Get());
+        } catch (const EOutOfMemory&) {
+        }
+    }
+    EXPECT_TRUE(Mixed().empty());
+    in->SubmitBuffer(second.Get());
+    auto mixed = Mixed();
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(Samples(mixed[0].Get()), std::vector<int32_t>(4096, 1));
+    EXPECT_EQ(Samples(mixed[1].Get()), std::vector<int32_t>(4096, 2));
 }
 
 // 16-bit input samples as the mixer widens them.

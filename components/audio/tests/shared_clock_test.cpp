@@ -2,12 +2,15 @@
 // join order, on one thread per period; leaving waits only for the member's own run.
 #include "components/audio/SGSharedClock.h"
 
+#include "components/audio/SGClockLanes.h"
+
 #include "platform/mmtimer/MMTimer.h"
 #include "platform/threads/Sync.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace dcs {
 namespace {
@@ -165,6 +170,87 @@ TEST(SharedClock, LeavingWaitsForTheMembersOwnRunOnly)
     EXPECT_EQ(slowRuns.load(), 1);
     ASSERT_TRUE(timer.WaitUntilIdle());
     EXPECT_EQ(quickRuns.load(), 1) << "the round went on after the slow member";
+}
+
+double ThreadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Work of AMs of CPU time, however slow the build or busy the machine.
+void Burn(double AMs)
+{
+    const double until = ThreadCpuMs() + AMs;
+    while (ThreadCpuMs() < until) {}
+}
+
+TEST(SharedClock, ALoadedClockSpreadsOverCoresAndJoinsAgainWhenTheLoadFalls)
+{
+    if (TSGClockLanes::MaxThreads() < 2)
+        GTEST_SKIP() << "one core";
+    TManualMMTimer timer;
+    constexpr int kMembers = 8;
+    std::atomic<bool> heavy {true};
+    std::array<std::atomic<int>, kMembers> runs {};
+    std::array<std::atomic<bool>, kMembers> inRun {};
+    std::atomic<int> overlaps {0};
+    Runs threads;
+    std::vector<MemberPtr> members;
+    for (int i = 0; i < kMembers; ++i)
+        members.emplace_back(TSGSharedClockMember::Create(nullptr, kPeriod, [&, i] {
+            if (inRun[size_t(i)].exchange(true))
+                ++overlaps;
+            ++runs[size_t(i)];
+            threads.Event("")();
+            if (heavy)
+                Burn(1.0);  // 8 ms of work in each 5 ms period
+            inRun[size_t(i)] = false;
+        }));
+    auto periods = [&](int ACount) {
+        for (int i = 0; i < ACount; ++i)
+            RunFor(timer, 5);
+    };
+    auto eachRanOncePerPeriod = [&] {
+        for (const auto& r : runs)
+            EXPECT_EQ(r.load(), runs[0].load());
+    };
+    RunFor(timer, 1);
+    periods(20);
+    const int spread = TSGSharedClockMember::Threads(kPeriod);
+    EXPECT_GT(spread, 1);
+    EXPECT_LE(spread, TSGClockLanes::MaxThreads());
+    eachRanOncePerPeriod();
+    {
+        std::lock_guard lock(threads.Mutex);
+        EXPECT_GT(std::set<uint32_t>(threads.Threads.begin(), threads.Threads.end()).size(), 1u);
+    }
+
+    heavy = false;
+    periods(100);
+    EXPECT_EQ(TSGSharedClockMember::Threads(kPeriod), spread) << "a short calm keeps the threads";
+    periods(400);
+    EXPECT_EQ(TSGSharedClockMember::Threads(kPeriod), 1);
+    eachRanOncePerPeriod();
+    EXPECT_EQ(runs[0].load(), 520);
+    EXPECT_EQ(overlaps.load(), 0);
+}
+
+TEST(SharedClock, AClockThreadThatCannotStartLeavesNoGroupBehind)
+{
+    TManualMMTimer timer;
+    FailThreadStarts(1);
+    EXPECT_THROW(TSGSharedClockMember::Create(nullptr, kPeriod, [] {}), EThread);
+    FailThreadStarts(0);
+    EXPECT_EQ(TSGSharedClockMember::SharedClocks(), 0);
+    EXPECT_EQ(TSGSharedClockMember::Members(kPeriod), 0);
+    EXPECT_EQ(TSGClockGen::LiveClocks(), 0);
+    std::atomic<int> runs {0};
+    MemberPtr a(TSGSharedClockMember::Create(nullptr, kPeriod, [&] { ++runs; }));
+    EXPECT_EQ(TSGSharedClockMember::Members(kPeriod), 1);
+    RunFor(timer, 6);
+    EXPECT_EQ(runs.load(), 1);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ enum class Op {
     Enter,            // destroy lock: Lock
     Destroy,          // destroy lock: DestroyLock
     Release,          // ends the thread's newest section
+    ReleaseOldest,    // ends the thread's oldest section
+    ReleaseUnder,     // ends the section just under the thread's newest
     Await,            // the thread's waiting request has finished
     StillWaiting,     // the thread's request is still waiting
 };
@@ -154,6 +156,8 @@ private:
         }
         case Op::Destroy: FStacks[t].emplace_back(FDestroy->DestroyLock()); return Res::Done;
         case Op::Release: FStacks[t].pop_back(); return Res::Done;
+        case Op::ReleaseOldest: FStacks[t].erase(FStacks[t].begin()); return Res::Done;
+        case Op::ReleaseUnder: FStacks[t].erase(FStacks[t].end() - 2); return Res::Done;
         default: return Res::Done;
         }
     }
@@ -302,6 +306,74 @@ const Table Tables[] = {
          {B, Op::Release, Res::Done, St {-1, 0, 0, 1}},
          {C, Op::Write, Res::Held, St {C, 1, 0, 1}},
          {A, Op::Release, Res::Done, St {C, 1}},
+         {C, Op::Release, Res::Done, Free},
+     }},
+    // Sections end in any order. A level lost to a refused restore, ended after the
+    // thread took a new one, must leave that new level held: C waits for it.
+    {"LostLevelEndedAfterANewOneLeavesTheNewOneHeld",
+     {
+         {A, Op::Write, Res::Held},
+         {A, Op::UnlockAll, Res::Done, Free},
+         {B, Op::Stop, Res::Held},
+         {A, Op::Release, Res::Done, St {B, 1, 1, 1}},
+         {B, Op::Release, Res::Done, St {-1, 0, 0, 1}},
+         {A, Op::Write, Res::Held, St {A, 1, 0, 1}},
+         {A, Op::ReleaseOldest, Res::Done, St {A, 1}},
+         {C, Op::Write, Res::Waits},
+         {A, Op::Release, Res::Done},
+         {C, Op::Await, Res::Held, St {C, 1}},
+         {C, Op::Release, Res::Done, Free},
+     }},
+    // A level ended while the unlock-all that gave it up is outstanding is not taken back.
+    {"LevelEndedWhileItsUnlockAllIsOutstanding",
+     {
+         {A, Op::Write, Res::Held},
+         {A, Op::Read, Res::Held},
+         {A, Op::UnlockAll, Res::Done, Free},
+         {A, Op::ReleaseOldest, Res::Done, Free},
+         {B, Op::Write, Res::Held, St {B, 1}},
+         {B, Op::Release, Res::Done, Free},
+         {A, Op::Release, Res::Done, St {A, 1}},
+         {A, Op::Release, Res::Done, Free},
+         {C, Op::Write, Res::Held, St {C, 1}},
+         {C, Op::Release, Res::Done, Free},
+     }},
+    // Restored into levels the thread took meanwhile, beside a level lost earlier: each
+    // ends its own, in any order.
+    {"RestoredIntoNewLevelsBesideALostOne",
+     {
+         {A, Op::Write, Res::Held},
+         {A, Op::UnlockAll, Res::Done},
+         {B, Op::Stop, Res::Held},
+         {A, Op::Release, Res::Done, St {B, 1, 1, 1}},
+         {B, Op::Release, Res::Done},
+         {A, Op::Write, Res::Held},
+         {A, Op::UnlockAll, Res::Done, St {-1, 0, 0, 1}},
+         {A, Op::Write, Res::Held, St {A, 1, 0, 1}},
+         {A, Op::ReleaseUnder, Res::Done, St {A, 2, 0, 1}},
+         {A, Op::ReleaseOldest, Res::Done, St {A, 2}},
+         {A, Op::ReleaseOldest, Res::Done, St {A, 1}},
+         {C, Op::Write, Res::Waits},
+         {A, Op::Release, Res::Done},
+         {C, Op::Await, Res::Held, St {C, 1}},
+         {C, Op::Release, Res::Done, Free},
+     }},
+    // Levels restored into newer ones twice over still end one level each.
+    {"RestoredTwiceOverEndsInAnyOrder",
+     {
+         {A, Op::Write, Res::Held},
+         {A, Op::UnlockAll, Res::Done, Free},
+         {A, Op::Write, Res::Held, St {A, 1}},
+         {A, Op::ReleaseUnder, Res::Done, St {A, 2}},
+         {A, Op::UnlockAll, Res::Done, Free},
+         {A, Op::Write, Res::Held, St {A, 1}},
+         {A, Op::ReleaseUnder, Res::Done, St {A, 3}},
+         {A, Op::ReleaseOldest, Res::Done, St {A, 2}},
+         {C, Op::Write, Res::Waits},
+         {A, Op::ReleaseOldest, Res::Done, St {A, 1}},
+         {C, Op::StillWaiting, Res::Waits},
+         {A, Op::Release, Res::Done},
+         {C, Op::Await, Res::Held, St {C, 1}},
          {C, Op::Release, Res::Done, Free},
      }},
     // A stopper that gives up its levels (as the destroy handshake does) takes its stop
