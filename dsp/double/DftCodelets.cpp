@@ -36,8 +36,6 @@ void Real3Inv(const double* x, double* y, double f)
     y[2] = a + kC * b2 - kH * e2;
 }
 
-}  // namespace
-
 void dspDFTFwd3_64fc(const Vps64fc* x, Vps64fc* y) { Complex3<false>(x, y, 1.0); }
 void dspDFTFwd3Scale_64fc(const Vps64fc* x, Vps64fc* y, double f) { Complex3<false>(x, y, f); }
 void dspDFTInv3_64fc(const Vps64fc* x, Vps64fc* y) { Complex3<true>(x, y, 1.0); }
@@ -46,6 +44,8 @@ void dspDFTFwd3_64f(const double* x, double* y) { Real3Fwd(x, y, 1.0); }
 void dspDFTFwd3Scale_64f(const double* x, double* y, double f) { Real3Fwd(x, y, f); }
 void dspDFTInv3_64f(const double* x, double* y) { Real3Inv(x, y, 1.0); }
 void dspDFTInv3Scale_64f(const double* x, double* y, double f) { Real3Inv(x, y, f); }
+
+}  // namespace
 
 const FftCodeletTable<Vps64fc, double> kDftFwdCodelets_64fc = {
     {dspFFT1_64fc, dspFFT2_64fc, dspDFTFwd3_64fc, dspFFTFwd4_64fc},

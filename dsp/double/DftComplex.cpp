@@ -49,11 +49,7 @@ template <bool Inv> VpsStatus RunComplex(const Vps64fc* src, Vps64fc* dst, const
     const int n = spec->length;
     const bool scaled = Inv ? spec->inverseScaled : spec->forwardScaled;
     if (n <= 4) {
-        const auto& table = Inv ? kDftInvCodelets_64fc : kDftFwdCodelets_64fc;
-        if (scaled)
-            table.scaled[n - 1](src, dst, spec->scale);
-        else
-            table.plain[n - 1](src, dst);
+        (Inv ? kDftInvCodelets_64fc : kDftFwdCodelets_64fc).Run(n - 1, src, dst, scaled, spec->scale);
         return StatusOk;
     }
     DftWork work(spec->workSize, buffer);

@@ -305,10 +305,7 @@ VpsStatus vpsDFTFwd_RToCCS_64f(const double* pSrc, double* pDst, const DftSpec* 
     const int n = pSpec->length;
     const bool scaled = pSpec->forwardScaled;
     if (n <= 4) {
-        if (scaled)
-            kDftFwdCodelets_64f.scaled[n - 1](pSrc, pDst, pSpec->scale);
-        else
-            kDftFwdCodelets_64f.plain[n - 1](pSrc, pDst);
+        kDftFwdCodelets_64f.Run(n - 1, pSrc, pDst, scaled, pSpec->scale);
         PermToCcs(pDst, n);
         return StatusOk;
     }
@@ -343,10 +340,7 @@ VpsStatus vpsDFTInv_CCSToR_64f(const double* pSrc, double* pDst, const DftSpec* 
         pDst[1] = mid;
     }
     if (n <= 4) {
-        if (scaled)
-            kDftInvCodelets_64f.scaled[n - 1](pDst, pDst, pSpec->scale);
-        else
-            kDftInvCodelets_64f.plain[n - 1](pDst, pDst);
+        kDftInvCodelets_64f.Run(n - 1, pDst, pDst, scaled, pSpec->scale);
         return StatusOk;
     }
     if (pSpec->powerOfTwo)

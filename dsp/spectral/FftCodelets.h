@@ -16,6 +16,15 @@ namespace dcs {
 template <class D, class F> struct FftCodeletTable {
     void (*plain[4])(const D* src, D* dst);
     void (*scaled[4])(const D* src, D* dst, F f);
+
+    // The codelet at `index`, scaled by f where `scale` is set.
+    void Run(int index, const D* src, D* dst, bool scale, F f) const
+    {
+        if (scale)
+            scaled[index](src, dst, f);
+        else
+            plain[index](src, dst);
+    }
 };
 
 // ---- complex double (copy and 2-point serve both directions) ----

@@ -108,10 +108,7 @@ VpsStatus FftComplexRun(const Vps64fc* src, Vps64fc* dst, const FftSpec* spec, V
     const bool scaled = (Inv ? spec->inverseScaled : spec->forwardScaled) != 0;
     if (order <= 3) {
         const auto& codelets = Inv ? kFftInvCodelets_64fc : kFftFwdCodelets_64fc;
-        if (scaled)
-            codelets.scaled[order](src, dst, spec->scale);
-        else
-            codelets.plain[order](src, dst);
+        codelets.Run(order, src, dst, scaled, spec->scale);
         return StatusOk;
     }
     const WorkArea<Vps64fc> work(spec->workSize, buffer);
@@ -132,10 +129,7 @@ VpsStatus FftRealFwdRun(const T* src, T* dst, const FftSpecT<T>* spec, Vps8u* bu
     const std::int64_t n = std::int64_t {1} << order;
     if (order <= 3) {
         const auto& codelets = RealFwdCodelets<T>();
-        if (spec->forwardScaled)
-            codelets.scaled[order](src, dst, spec->scale);
-        else
-            codelets.plain[order](src, dst);
+        codelets.Run(order, src, dst, spec->forwardScaled, spec->scale);
     } else {
         const WorkArea<C> work(spec->workSize, buffer);
         if (work.Failed())
@@ -196,10 +190,7 @@ VpsStatus FftRealInvRun(const double* src, double* dst, const FftSpec* spec, Vps
         perm = dst;
     }
     if (order <= 3) {
-        if (spec->inverseScaled)
-            kFftInvCodelets_64f.scaled[order](perm, dst, spec->scale);
-        else
-            kFftInvCodelets_64f.plain[order](perm, dst);
+        kFftInvCodelets_64f.Run(order, perm, dst, spec->inverseScaled, spec->scale);
         return StatusOk;
     }
     const double x0 = perm[0];
