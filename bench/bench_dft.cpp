@@ -1,6 +1,7 @@
 // The any-length DFT and DCT entries against FFTW (FFTW_ESTIMATE plans) on the same lengths
 // in the same run: complex DFT through the mixed-radix plan (1000, 1155, 22201) and the
-// chirp-z plan (302, 22801), real DFT of 1000, DCT-II of 1000 (chirp path) and 1024 (split).
+// chirp-z plan (302, 22801), real DFT of 1000 (half-length complex) and 1155 (odd mixed
+// radix), DCT-II of 1000 (chirp path) and 1024 (split).
 // Each run uses the caller's work buffer. After the runs a table gives the CPU time per
 // transform and the ratio (ours / FFTW), from the medians with --benchmark_repetitions.
 #include <benchmark/benchmark.h>
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
 {
     const Kind kinds[] = {
         {"complex", DcsComplex, FftwComplex, {1000, 1155, 22201, 302, 22801}},
-        {"real", DcsReal, FftwReal, {1000}},
+        {"real", DcsReal, FftwReal, {1000, 1155}},
         {"dct", DcsDct, FftwDct, {1000, 1024}},
     };
     // Each length of ours right before the same length of FFTW, so both meet the same load.
