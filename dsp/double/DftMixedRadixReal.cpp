@@ -62,31 +62,24 @@ inline C StageTwiddle(const DftStage& st, Index k, int p)
 
 // Real DFTs of length F of the groups' digit-reversed samples: for group g and t < count
 // the samples base[s·t + s·count·k] go, as F doubles in the odd Perm layout, to
-// out[(g·count + t)·F].
-void FirstPass(const DftStage& fRec, const double* src, Index s, double* out, int count, int groups,
-               const std::int32_t* perm, double* scratch)
+// out[(g·count + t)·F]. The inverse takes each block of F spectrum values back to F samples
+// (F times the signal), scattered to the positions the forward pass reads.
+template <bool Inv>
+void DirectPass(const DftStage& fRec, const double* from, double* to, Index s, int count, int groups,
+                const std::int32_t* perm, double* scratch)
 {
     const int f = fRec.radix;
     double local[2 * kStackRadix];
     double* w = f > kStackRadix ? scratch : local;
     for (int g = 0; g < groups; ++g)
-        for (int t = 0; t < count; ++t)
-            dspDFTDirect_64f(src + perm[g] + s * t, s * count, out + static_cast<Index>(g * count + t) * f, f,
-                             RootsOf(fRec), w);
-}
-
-// Inverse of FirstPass: each block of F spectrum values back to F samples (F times the
-// signal), scattered to the positions the forward pass reads.
-void LastPass(const DftStage& fRec, const double* in, double* dst, Index s, int count, int groups,
-              const std::int32_t* perm, double* scratch)
-{
-    const int f = fRec.radix;
-    double local[2 * kStackRadix];
-    double* w = f > kStackRadix ? scratch : local;
-    for (int g = 0; g < groups; ++g)
-        for (int t = 0; t < count; ++t)
-            dspDFTDirectInv_64f(in + static_cast<Index>(g * count + t) * f, dst + perm[g] + s * t, s * count, f,
-                                RootsOf(fRec), w);
+        for (int t = 0; t < count; ++t) {
+            const Index block = static_cast<Index>(g * count + t) * f;
+            const Index samples = perm[g] + s * t;
+            if constexpr (Inv)
+                dspDFTDirectInv_64f(from + block, to + samples, s * count, f, RootsOf(fRec), w);
+            else
+                dspDFTDirect_64f(from + samples, s * count, to + block, f, RootsOf(fRec), w);
+        }
 }
 
 // The sum and difference of a pair, kept at sums[2i - 2] and sums[2i - 1]; the sum joins total.
@@ -114,16 +107,28 @@ template <bool Inv> inline C Combine(C base, const C* sums, int h, const C* w, i
     return {re, im};
 }
 
+// A stage of radix r seen from either direction: h = (r - 1) / 2 conjugate pairs, the
+// sub-spectrum length m, the length n = r·m and the radix's roots w.
+struct StageShape {
+    int r;
+    int h;
+    Index m;
+    Index n;
+    const C* w;
+};
+
+inline StageShape ShapeOf(const DftStage& st)
+{
+    const int r = st.radix;
+    return {r, (r - 1) / 2, st.remaining, r * st.remaining, RootsOf(st)};
+}
+
 // Stage of radix r: in each group the r consecutive sub-spectra of length m (odd Perm
 // layout) combine into one spectrum of length r·m. Y_(k+qm) = a + Σ_p [Re ω^(pq)·(t_p +
 // t_(r-p)) + i·Im ω^(pq)·(t_p - t_(r-p))], t_p the twiddled value k of sub-spectrum p.
 void Stage(const DftStage& st, const double* in, double* out, int groups, C* scratch)
 {
-    const int r = st.radix;
-    const int h = (r - 1) / 2;
-    const Index m = st.remaining;
-    const Index n = r * m;
-    const C* w = RootsOf(st);
+    const auto [r, h, m, n, w] = ShapeOf(st);
     C local[2 * kStackRadix];
     C* sums = r > kStackRadix ? scratch : local;  // Σ_p at 2p - 2, Δ_p at 2p - 1
     for (int g = 0; g < groups; ++g) {
@@ -168,11 +173,7 @@ void Stage(const DftStage& st, const double* in, double* out, int groups, C* scr
 // B^(p)_k = conj(tw(k, p))·Σ_q ω^(-pq)·Y_(k+qm) (r times the forward's sub-spectra).
 void StageInv(const DftStage& st, const double* in, double* out, int groups, C* scratch)
 {
-    const int r = st.radix;
-    const int h = (r - 1) / 2;
-    const Index m = st.remaining;
-    const Index n = r * m;
-    const C* w = RootsOf(st);
+    const auto [r, h, m, n, w] = ShapeOf(st);
     C local[2 * kStackRadix];
     C* sums = r > kStackRadix ? scratch : local;  // Y_q + Y_(r-q) at 2q - 2, Y_q - Y_(r-q) at 2q - 1
     for (int g = 0; g < groups; ++g) {
@@ -204,25 +205,38 @@ void StageInv(const DftStage& st, const double* in, double* out, int groups, C* 
     }
 }
 
+// What every level of one transform reads: the plan's stages, the last stage, the first
+// pass's record and the work area past the two blocks.
 struct Run {
+    Run(const DftSpec* plan, C* work)
+        : spec(plan), st(plan->stages), last(plan->last), fRec(plan->stages[plan->last + 1]), scratch(work),
+          realScratch(reinterpret_cast<double*>(work))
+    {
+    }
+    // Level a runs its stages one after another over all groups (breadth first) rather
+    // than recursing into each sub-problem.
+    bool BreadthFirst(int a) const { return a < last && st[a].radix * st[a].remaining <= kDftBreadthLimit; }
+
     const DftSpec* spec;
+    const DftStage* st;
+    int last;
+    const DftStage& fRec;
     C* scratch;
+    double* realScratch;
 };
 
 // The forward transform of level a on the samples from src (stride of the level's own
 // sub-problem), ending in out; other is a block of the same size the passes alternate with.
 void Level(const Run& run, int a, const double* src, double* out, double* other)
 {
-    const DftSpec* spec = run.spec;
-    const DftStage* st = spec->stages;
-    const int last = spec->last;
-    const DftStage& fRec = st[last + 1];
-    double* scratch = reinterpret_cast<double*>(run.scratch);
-    if (a < last && st[a].radix * st[a].remaining <= kDftBreadthLimit) {
+    const DftStage* st = run.st;
+    const int last = run.last;
+    if (run.BreadthFirst(a)) {
         // first pass then stages last .. a, alternating so that stage a writes out
         double* bufs[2] = {out, other};
         int cur = (last - a + 1) % 2;
-        FirstPass(fRec, src, st[last].stride, bufs[cur], st[last].radix, st[last].groups, spec->digitRev, scratch);
+        DirectPass<false>(run.fRec, src, bufs[cur], st[last].stride, st[last].radix, st[last].groups,
+                          run.spec->digitRev, run.realScratch);
         for (int i = last; i >= a; --i, cur ^= 1)
             Stage(st[i], bufs[cur], bufs[cur ^ 1], st[i].groups, run.scratch);
         return;
@@ -232,7 +246,7 @@ void Level(const Run& run, int a, const double* src, double* out, double* other)
         for (int q = 0; q < st[a].radix; ++q)
             Level(run, a + 1, src + static_cast<Index>(q) * st[a].stride, other + q * m, out + q * m);
     } else {
-        FirstPass(fRec, src, st[a].stride, other, st[a].radix, 1, spec->digitRev, scratch);
+        DirectPass<false>(run.fRec, src, other, st[a].stride, st[a].radix, 1, run.spec->digitRev, run.realScratch);
     }
     Stage(st[a], other, out, 1, run.scratch);
 }
@@ -241,17 +255,15 @@ void Level(const Run& run, int a, const double* src, double* out, double* other)
 // the next level down) back to samples at dst with the level's stride.
 void LevelInv(const Run& run, int a, double* in, double* other, double* dst)
 {
-    const DftSpec* spec = run.spec;
-    const DftStage* st = spec->stages;
-    const int last = spec->last;
-    const DftStage& fRec = st[last + 1];
-    double* scratch = reinterpret_cast<double*>(run.scratch);
-    if (a < last && st[a].radix * st[a].remaining <= kDftBreadthLimit) {
+    const DftStage* st = run.st;
+    const int last = run.last;
+    if (run.BreadthFirst(a)) {
         double* bufs[2] = {in, other};
         int cur = 0;
         for (int i = a; i <= last; ++i, cur ^= 1)
             StageInv(st[i], bufs[cur], bufs[cur ^ 1], st[i].groups, run.scratch);
-        LastPass(fRec, bufs[cur], dst, st[last].stride, st[last].radix, st[last].groups, spec->digitRev, scratch);
+        DirectPass<true>(run.fRec, bufs[cur], dst, st[last].stride, st[last].radix, st[last].groups, run.spec->digitRev,
+                         run.realScratch);
         return;
     }
     const Index m = st[a].remaining;
@@ -260,7 +272,7 @@ void LevelInv(const Run& run, int a, double* in, double* other, double* dst)
         for (int q = 0; q < st[a].radix; ++q)
             LevelInv(run, a + 1, other + q * m, in + q * m, dst + static_cast<Index>(q) * st[a].stride);
     } else {
-        LastPass(fRec, other, dst, st[a].stride, st[a].radix, 1, spec->digitRev, scratch);
+        DirectPass<true>(run.fRec, other, dst, st[a].stride, st[a].radix, 1, run.spec->digitRev, run.realScratch);
     }
 }
 
