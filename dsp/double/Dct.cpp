@@ -55,31 +55,36 @@ void DctInv4(const double* y, double* x)
     x[2] = m - o;
 }
 
-constexpr double k0 = 0.3535533905932738, k1 = 0.46193976625564337, k2 = 0.1913417161825449, k3 = 1.4142135623730951,
-                 k4 = 0.3467599613305369, k5 = 0.06897484482073576, k6 = 0.1964237395967756, k7 = 0.2939689006048397;
+// ---- eight-point butterflies ----
+//
+// The normalised eight-point kernels and the split transform's unnormalised flow graph are
+// one butterfly with different rotations; they differ only in how the two DC-path terms
+// are scaled. K gives the rotations (c, s), (p1, q1), (p3, q3), the factor r on the outer
+// differences, and Dc / DcInv for the DC path. x may equal y.
 
-void DctFwd8(const double* x, double* y)
+template <class K> void Fwd8(const double* x, double* y)
 {
     const double o = x[0] + x[7], r = x[1] + x[6], t = x[2] + x[5], m = x[3] + x[4];
-    const double b = x[1] - x[6], dl = x[2] - x[5], c = b + dl, d = (x[0] - x[7]) * k3, b2 = b - dl,
-                 e = k3 * (x[3] - x[4]);
-    y[0] = ((m + o) + (r + t)) * k0;
-    y[4] = ((m + o) - (r + t)) * k0;
-    y[2] = (o - m) * k1 + (r - t) * k2;
-    y[6] = (o - m) * k2 - (r - t) * k1;
-    y[1] = (c + d) * k4 + (b2 + e) * k5;
-    y[7] = (c + d) * k5 - k4 * (b2 + e);
-    y[5] = (d - c) * k6 + (e - b2) * k7;
-    y[3] = (d - c) * k7 - (e - b2) * k6;
+    const double b = x[1] - x[6], dl = x[2] - x[5], c = b + dl, d = (x[0] - x[7]) * K::r, b2 = b - dl,
+                 e = K::r * (x[3] - x[4]);
+    const auto [y0, y4] = K::Dc(m + o, r + t);
+    y[0] = y0;
+    y[4] = y4;
+    y[2] = (o - m) * K::c + (r - t) * K::s;
+    y[6] = (o - m) * K::s - (r - t) * K::c;
+    y[1] = (c + d) * K::p1 + (b2 + e) * K::q1;
+    y[7] = (c + d) * K::q1 - K::p1 * (b2 + e);
+    y[5] = (d - c) * K::p3 + (e - b2) * K::q3;
+    y[3] = (d - c) * K::q3 - (e - b2) * K::p3;
 }
 
-void DctInv8(const double* y, double* x)
+template <class K> void Inv8(const double* y, double* x)
 {
-    const double a = (y[0] + y[4]) * k0, b = y[2] * k1 + y[6] * k2, c = y[1] * k4 + y[7] * k5,
-                 d = y[5] * k6 + y[3] * k7, e = (c + d) * k3;
-    const double f = k0 * (y[0] - y[4]), g = y[2] * k2 - y[6] * k1, h = y[1] * k5 - k4 * y[7],
-                 i = y[5] * k7 - k6 * y[3];
-    const double j = c - d + (h - i), c2 = c - d - (h - i), h2 = k3 * (h + i);
+    const auto [a, f] = K::DcInv(y[0], y[4]);
+    const double b = y[2] * K::c + y[6] * K::s, c = y[1] * K::p1 + y[7] * K::q1, d = y[5] * K::p3 + y[3] * K::q3,
+                 e = (c + d) * K::r;
+    const double g = y[2] * K::s - y[6] * K::c, h = y[1] * K::q1 - K::p1 * y[7], i = y[5] * K::q3 - K::p3 * y[3];
+    const double j = c - d + (h - i), c2 = c - d - (h - i), h2 = K::r * (h + i);
     x[0] = a + b + e;
     x[7] = a + b - e;
     x[1] = f + g + j;
@@ -90,45 +95,41 @@ void DctInv8(const double* y, double* x)
     x[4] = a - b - h2;
 }
 
+struct DcPair {
+    double sum, difference;
+};
+
+// Orthonormal: both DC-path terms scaled by 1/sqrt(8).
+struct Normalised8 {
+    static constexpr double k0 = 0.3535533905932738;
+    static constexpr double c = 0.46193976625564337, s = 0.1913417161825449, r = 1.4142135623730951,
+                            p1 = 0.3467599613305369, q1 = 0.06897484482073576, p3 = 0.1964237395967756,
+                            q3 = 0.2939689006048397;
+    static DcPair Dc(double u, double v) { return {(u + v) * k0, (u - v) * k0}; }
+    static DcPair DcInv(double y0, double y4) { return {(y0 + y4) * k0, k0 * (y0 - y4)}; }
+};
+
+// Unnormalised (split transform): the DC sum as it is, the other term times cos(pi/4).
+struct Flow8 {
+    static constexpr double c4 = 0.7071067811865476;
+    static constexpr double c = 0.9238795325112867, s = 0.3826834323650898, r = 1.4142135623730951,
+                            p1 = 0.6935199226610738, q1 = 0.13794968964147153, p3 = 0.3928474791935512,
+                            q3 = 0.5879378012096794;
+    static DcPair Dc(double u, double v) { return {u + v, (u - v) * c4}; }
+    static DcPair DcInv(double z0, double z4)
+    {
+        const double g = z4 * c4;
+        return {g + z0, z0 - g};
+    }
+};
+
 using DctKernel = void (*)(const double*, double*);
-constexpr DctKernel kFwdKernels[8] = {dspFFT1_64f, Dct2, nullptr, DctFwd4, nullptr, nullptr, nullptr, DctFwd8};
-constexpr DctKernel kInvKernels[8] = {dspFFT1_64f, Dct2, nullptr, DctInv4, nullptr, nullptr, nullptr, DctInv8};
+constexpr DctKernel kFwdKernels[8] = {dspFFT1_64f, Dct2,    nullptr, DctFwd4,
+                                      nullptr,     nullptr, nullptr, Fwd8<Normalised8>};
+constexpr DctKernel kInvKernels[8] = {dspFFT1_64f, Dct2,    nullptr, DctInv4,
+                                      nullptr,     nullptr, nullptr, Inv8<Normalised8>};
 
 // ---- split transform (unnormalised) ----
-
-constexpr double c4 = 0.7071067811865476, c2 = 0.9238795325112867, s2 = 0.3826834323650898, r2 = 1.4142135623730951,
-                 q1 = 0.6935199226610738, q2 = 0.13794968964147153, q3 = 0.3928474791935512, q4 = 0.5879378012096794;
-
-void Flow8Fwd(double* z)
-{
-    const double al = z[0] + z[7], ak = z[1] + z[6], aj = z[2] + z[5], am = z[3] + z[4];
-    const double d1 = z[1] - z[6], d2 = z[2] - z[5], ah = d1 + d2, ag = (z[0] - z[7]) * r2, ai = d1 - d2,
-                 ae = r2 * (z[3] - z[4]);
-    z[0] = (am + al) + (ak + aj);
-    z[4] = ((am + al) - (ak + aj)) * c4;
-    z[2] = (al - am) * c2 + (ak - aj) * s2;
-    z[6] = (al - am) * s2 - (ak - aj) * c2;
-    z[1] = (ah + ag) * q1 + (ai + ae) * q2;
-    z[7] = (ah + ag) * q2 - (ai + ae) * q1;
-    z[5] = (ag - ah) * q3 + (ae - ai) * q4;
-    z[3] = (ag - ah) * q4 - (ae - ai) * q3;
-}
-
-void Flow8Inv(double* z)
-{
-    const double d = q1 * z[1] + z[7] * q2, e = q3 * z[5] + z[3] * q4, f = (d + e) * r2, g = z[4] * c4, h = g + z[0],
-                 i = c2 * z[2] + z[6] * s2;
-    const double g2 = z[0] - g, j = z[2] * s2 - c2 * z[6], k = z[1] * q2 - q1 * z[7], l = z[5] * q4 - q3 * z[3];
-    const double m = d - e + (k - l), d2 = d - e - (k - l), k2 = r2 * (k + l);
-    z[0] = f + (h + i);
-    z[7] = h + i - f;
-    z[1] = g2 + j + m;
-    z[6] = g2 + j - m;
-    z[2] = g2 - j + d2;
-    z[5] = g2 - j - d2;
-    z[3] = h - i + k2;
-    z[4] = h - i - k2;
-}
 
 void dspDCTFwdSplit_64f(const double* x, double* y, int n, const double* t, double* w)
 {
@@ -142,8 +143,8 @@ void dspDCTFwdSplit_64f(const double* x, double* y, int n, const double* t, doub
         dspDCTFwdSplit_64f(w, w, h, t + h, y);
         dspDCTFwdSplit_64f(w + h, w + h, h, t + h, y);
     } else {
-        Flow8Fwd(w);
-        Flow8Fwd(w + 8);
+        Fwd8<Flow8>(w, w);
+        Fwd8<Flow8>(w + 8, w + 8);
     }
     for (int k = 0; k < h - 1; ++k)
         w[h + k] += w[h + k + 1];
@@ -166,8 +167,8 @@ void dspDCTInvSplit_64f(const double* y, double* x, int n, const double* t, doub
         dspDCTInvSplit_64f(w, w, h, t + h, x);
         dspDCTInvSplit_64f(w + h, w + h, h, t + h, x);
     } else {
-        Flow8Inv(w);
-        Flow8Inv(w + 8);
+        Inv8<Flow8>(w, w);
+        Inv8<Flow8>(w + 8, w + 8);
     }
     for (int k = 0; k < h; ++k) {
         const double e = w[k], o = w[h + k] * t[k];
