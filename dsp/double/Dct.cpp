@@ -131,6 +131,22 @@ constexpr DctKernel kInvKernels[8] = {dspFFT1_64f, Dct2,    nullptr, DctInv4,
 
 // ---- split transform (unnormalised) ----
 
+void dspDCTFwdSplit_64f(const double* x, double* y, int n, const double* t, double* w);
+void dspDCTInvSplit_64f(const double* y, double* x, int n, const double* t, double* w);
+
+// The two half-length transforms of a split step, in place in w and w + h: Split again
+// down to eight points, then Kernel. t is the next level's table, spare their work room.
+template <auto Split, auto Kernel> void SplitHalves(double* w, int h, const double* t, double* spare)
+{
+    if (h > 8) {
+        Split(w, w, h, t, spare);
+        Split(w + h, w + h, h, t, spare);
+    } else {
+        Kernel(w, w);
+        Kernel(w + 8, w + 8);
+    }
+}
+
 void dspDCTFwdSplit_64f(const double* x, double* y, int n, const double* t, double* w)
 {
     const int h = n / 2;
@@ -139,13 +155,7 @@ void dspDCTFwdSplit_64f(const double* x, double* y, int n, const double* t, doub
         w[k] = a + b;
         w[h + k] = (a - b) * t[k];
     }
-    if (h > 8) {
-        dspDCTFwdSplit_64f(w, w, h, t + h, y);
-        dspDCTFwdSplit_64f(w + h, w + h, h, t + h, y);
-    } else {
-        Fwd8<Flow8>(w, w);
-        Fwd8<Flow8>(w + 8, w + 8);
-    }
+    SplitHalves<dspDCTFwdSplit_64f, Fwd8<Flow8>>(w, h, t + h, y);
     for (int k = 0; k < h - 1; ++k)
         w[h + k] += w[h + k + 1];
     for (int k = 0; k < h; ++k) {
@@ -163,13 +173,7 @@ void dspDCTInvSplit_64f(const double* y, double* x, int n, const double* t, doub
         w[k] = y[2 * k];
         w[h + k] = y[2 * k + 1] + (k ? y[2 * k - 1] : 0.0);
     }
-    if (h > 8) {
-        dspDCTInvSplit_64f(w, w, h, t + h, x);
-        dspDCTInvSplit_64f(w + h, w + h, h, t + h, x);
-    } else {
-        Inv8<Flow8>(w, w);
-        Inv8<Flow8>(w + 8, w + 8);
-    }
+    SplitHalves<dspDCTInvSplit_64f, Inv8<Flow8>>(w, h, t + h, x);
     for (int k = 0; k < h; ++k) {
         const double e = w[k], o = w[h + k] * t[k];
         x[k] = e + o;
@@ -468,6 +472,15 @@ void dspDCTSpecFree(DctSpec* spec)
     dspFree(spec);
 }
 
+// Keeps the table of the split or the direct path (null when it could not be made) and
+// sets the work both paths need.
+VpsStatus KeepTable(DctSpec* spec, double*& slot, double* table)
+{
+    slot = table;
+    spec->workSize = 8 * static_cast<std::int64_t>(spec->length) + 16;
+    return table ? StatusOk : StatusNoMemory;
+}
+
 VpsStatus DctInit(DctSpec** out, int n, int hint, bool inverse)
 {
     if (!out)
@@ -494,17 +507,13 @@ VpsStatus DctInit(DctSpec** out, int n, int hint, bool inverse)
                 spec->fftPath = 1;
                 st = FftPathInit(spec, inverse);
             } else {
-                spec->splitTable = SplitTable(n);
-                st = spec->splitTable ? StatusOk : StatusNoMemory;
-                spec->workSize = 8 * static_cast<std::int64_t>(n) + 16;
+                st = KeepTable(spec, spec->splitTable, SplitTable(n));
             }
         } else if (n > kDctDirectLimit) {
             spec->chirpPath = 1;
             st = ChirpPathInit(spec, inverse);
         } else {
-            spec->cosTable = CosTable(n);
-            st = spec->cosTable ? StatusOk : StatusNoMemory;
-            spec->workSize = 8 * static_cast<std::int64_t>(n) + 16;
+            st = KeepTable(spec, spec->cosTable, CosTable(n));
         }
     }
     if (st != StatusOk) {
