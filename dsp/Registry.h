@@ -13,7 +13,9 @@
 //   1. In the module's header, declare each entry once (inside namespace dcs):
 //        DCS_DSP_DECLARE(VpsStatus, vpsCopy_8u, (const Vps8u* pSrc, Vps8u* pDst, int len))
 //      This declares the typed global dcs::vpsCopy_8u (type vpsCopy_8u_fn) and the hidden
-//      fallback dcs::fallback::vpsCopy_8u.
+//      fallback dcs::fallback::vpsCopy_8u. Entries of one family that share a parameter
+//      list name it once as a function type and are declared with it:
+//        DCS_DSP_DECLARE_AS(vpsAbs_64f, VpsUnarySignature<double>)
 //   2. In the module's .cpp (inside namespace dcs): define the fallbacks in namespace
 //      fallback, define each global once with DCS_DSP_DEFINE(vpsCopy_8u), list the
 //      entries in registration order, and write the module's registration function:
@@ -100,6 +102,15 @@ void DspRestartForTesting();
     extern Name##_fn Name;                                                                                             \
     namespace fallback {                                                                                               \
     DCS_DSP_HIDDEN Ret Name Params;                                                                                    \
+    }
+
+// Declares the entry `Name` of function type Signature, for a family of entries that share
+// one parameter list (declared once as a function type alias).
+#define DCS_DSP_DECLARE_AS(Name, Signature)                                                                            \
+    using Name##_fn = Signature*;                                                                                      \
+    extern Name##_fn Name;                                                                                             \
+    namespace fallback {                                                                                               \
+    DCS_DSP_HIDDEN Signature Name;                                                                                     \
     }
 
 // Declares an entry that has no fallback (null unless a library exports it).
