@@ -3,24 +3,25 @@
 // spectrum, phase, magnitude, Euclidean norm).
 #pragma once
 
+#include "dsp/EntrySignatures.h"
 #include "dsp/Registry.h"
 
 namespace dcs {
 
-DCS_DSP_DECLARE(VpsStatus, vpsAbs_64f, (const double* pSrc, double* pDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsAbs_64f_I, (double* pSrcDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqr_64f, (const double* pSrc, double* pDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqr_64f_I, (double* pSrcDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqrt_64f, (const double* pSrc, double* pDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqrt_64f_I, (double* pSrcDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsExp_64f, (const double* pSrc, double* pDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsExp_64f_I, (double* pSrcDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsLn_64f, (const double* pSrc, double* pDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsLn_64f_I, (double* pSrcDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqr_64fc, (const Vps64fc* pSrc, Vps64fc* pDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqr_64fc_I, (Vps64fc * pSrcDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqrt_64fc, (const Vps64fc* pSrc, Vps64fc* pDst, int len))
-DCS_DSP_DECLARE(VpsStatus, vpsSqrt_64fc_I, (Vps64fc * pSrcDst, int len))
+DCS_DSP_DECLARE_AS(vpsAbs_64f, VpsUnarySignature<double>)
+DCS_DSP_DECLARE_AS(vpsAbs_64f_I, VpsUnaryInPlaceSignature<double>)
+DCS_DSP_DECLARE_AS(vpsSqr_64f, VpsUnarySignature<double>)
+DCS_DSP_DECLARE_AS(vpsSqr_64f_I, VpsUnaryInPlaceSignature<double>)
+DCS_DSP_DECLARE_AS(vpsSqrt_64f, VpsUnarySignature<double>)
+DCS_DSP_DECLARE_AS(vpsSqrt_64f_I, VpsUnaryInPlaceSignature<double>)
+DCS_DSP_DECLARE_AS(vpsExp_64f, VpsUnarySignature<double>)
+DCS_DSP_DECLARE_AS(vpsExp_64f_I, VpsUnaryInPlaceSignature<double>)
+DCS_DSP_DECLARE_AS(vpsLn_64f, VpsUnarySignature<double>)
+DCS_DSP_DECLARE_AS(vpsLn_64f_I, VpsUnaryInPlaceSignature<double>)
+DCS_DSP_DECLARE_AS(vpsSqr_64fc, VpsUnarySignature<Vps64fc>)
+DCS_DSP_DECLARE_AS(vpsSqr_64fc_I, VpsUnaryInPlaceSignature<Vps64fc>)
+DCS_DSP_DECLARE_AS(vpsSqrt_64fc, VpsUnarySignature<Vps64fc>)
+DCS_DSP_DECLARE_AS(vpsSqrt_64fc_I, VpsUnaryInPlaceSignature<Vps64fc>)
 DCS_DSP_DECLARE(VpsStatus, vpsPowerSpectr_64fc, (const Vps64fc* pSrc, double* pDst, int len))
 DCS_DSP_DECLARE(VpsStatus, vpsPhase_64fc, (const Vps64fc* pSrc, double* pDst, int len))
 DCS_DSP_DECLARE(VpsStatus, vpsMagnitude_64fc, (const Vps64fc* pSrc, double* pDst, int len))

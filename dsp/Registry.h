@@ -104,13 +104,13 @@ void DspRestartForTesting();
     DCS_DSP_HIDDEN Ret Name Params;                                                                                    \
     }
 
-// Declares the entry `Name` of function type Signature, for a family of entries that share
-// one parameter list (declared once as a function type alias).
-#define DCS_DSP_DECLARE_AS(Name, Signature)                                                                            \
-    using Name##_fn = Signature*;                                                                                      \
+// Declares the entry `Name` of the function type given after it, for a family of entries
+// that share one parameter list (declared once as a function type alias).
+#define DCS_DSP_DECLARE_AS(Name, ...)                                                                                  \
+    using Name##_fn = __VA_ARGS__*;                                                                                    \
     extern Name##_fn Name;                                                                                             \
     namespace fallback {                                                                                               \
-    DCS_DSP_HIDDEN Signature Name;                                                                                     \
+    DCS_DSP_HIDDEN __VA_ARGS__ Name;                                                                                   \
     }
 
 // Declares an entry that has no fallback (null unless a library exports it).
