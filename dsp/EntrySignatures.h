@@ -19,8 +19,8 @@ template <class T> using VpsConstInPlaceSfsSignature = VpsStatus(T value, T* pSr
 
 // Image planes of one channel.
 template <class T>
-using VpiBinaryInPlaceSfsSignature =
-    VpsStatus(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, VpiSize roi, int sf);
+using VpiBinaryInPlaceSfsSignature = VpsStatus(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, VpiSize roi,
+                                               int sf);
 template <class T>
 using VpiConstSfsSignature = VpsStatus(const T* pSrc, int srcStep, T value, T* pDst, int dstStep, VpiSize roi, int sf);
 template <class T>
@@ -31,5 +31,19 @@ using VpiConvertSignature = VpsStatus(const S* pSrc, int srcStep, D* pDst, int d
 // The mode is the rounding mode or scaling hint of the entry.
 template <class S, class D>
 using VpiConvertModeSignature = VpsStatus(const S* pSrc, int srcStep, D* pDst, int dstStep, VpiSize roi, int mode);
+
+// Generators of T samples. The waves start at *pPhase (radians, of type P like the
+// relative frequency) and leave there the phase of the next block; the noise takes the two
+// parameters of its distribution (low and high, or mean and standard deviation) and keeps
+// its state in *pSeed.
+template <class T, class P> using VpsToneSignature = VpsStatus(T* pDst, int len, T magn, P rFreq, P* pPhase, int hint);
+template <class T, class P>
+using VpsTriangleSignature = VpsStatus(T* pDst, int len, T magn, P rFreq, P asym, P* pPhase);
+template <class T> using VpsNoiseSignature = VpsStatus(T* pDst, int len, T a, T b, Vps32u* pSeed);
+
+// Transforms on a spec made beforehand: src to dst, an optional work buffer (null: the
+// transform allocates its own).
+template <class T, class Spec>
+using VpsTransformSignature = VpsStatus(const T* pSrc, T* pDst, const Spec* pSpec, Vps8u* pBuffer);
 
 }  // namespace dcs

@@ -42,6 +42,44 @@ float advancePhase(double phi, double w, int len)
 // Range checks written so that NaN fails them as well.
 inline bool inHalfOpen(double x, double lo, double hi) { return x >= lo && x < hi; }
 
+// vpsRandGauss_Direct_16s after its checks.
+void GaussPairs(Vps16s* pDst, int len, Vps16s mean, Vps16s stdDev, SwbRandom& rng)
+{
+    double u = 0.0;
+    double v = 0.0;
+    double k = 0.0;
+    // Polar method: draw points of the square until one falls inside the unit circle
+    // (and off its centre), then scale both coordinates into a normal pair.
+    auto draw = [&] {
+        for (;;) {
+            const Vps32u xa = rng.nextSwb();
+            const Vps32u xb = rng.nextSwb();
+            const Vps32u ga = rng.nextLcg();
+            const Vps32u gb = rng.nextLcg();
+            u = static_cast<std::int32_t>(xa + ga) * 0x1p-31;
+            v = static_cast<std::int32_t>(xb + gb) * 0x1p-31;
+            const double s = u * u + v * v;
+            if (s < 1.0 && s != 0.0) {
+                k = stdDev * dspSqrt(-2.0 * dspLn(s) / s);
+                return;
+            }
+        }
+    };
+    auto sample = [&](double x) {
+        const double t = std::trunc(mean + k * x);
+        return static_cast<Vps16s>(t > 32767.0 ? 32767.0 : (t < -32768.0 ? -32768.0 : t));
+    };
+    draw();
+    int i = 0;
+    for (; len - i >= 2; i += 2) {
+        pDst[i] = sample(v);
+        pDst[i + 1] = sample(u);
+        draw();
+    }
+    if (i < len)
+        pDst[i] = sample(v);
+}
+
 }  // namespace
 
 int vpsTone_Direct_16s(Vps16s* pDst, int len, Vps16s magn, float rFreq, float* pPhase, int /*hint*/)
@@ -225,59 +263,19 @@ int vpsTriangle_Direct_16s(Vps16s* pDst, int len, Vps16s magn, float rFreq, floa
 
 int vpsRandUniform_Direct_16s(Vps16s* pDst, int len, Vps16s low, Vps16s high, Vps32u* pSeed)
 {
-    if (const VpsStatus st = DspCheck(len, pDst, pSeed))
-        return st;
-    SwbRandom rng(*pSeed);
     const double mid = (static_cast<double>(low) + high) * 0.5;
     const double scale = (static_cast<double>(high) - low) * 0x1p-32;
-    for (int i = 0; i < len; ++i) {
-        // Lies in [low, high) (mirrored when low > high), so it fits 16 bits.
-        pDst[i] = static_cast<Vps16s>(static_cast<std::int32_t>(mid + scale * rng.next()));
-    }
-    *pSeed = rng.lastSwb();
-    return StatusOk;
+    return RunSeeded(pDst, len, pSeed, [&](SwbRandom& rng) {
+        for (int i = 0; i < len; ++i) {
+            // Lies in [low, high) (mirrored when low > high), so it fits 16 bits.
+            pDst[i] = static_cast<Vps16s>(static_cast<std::int32_t>(mid + scale * rng.next()));
+        }
+    });
 }
 
 int vpsRandGauss_Direct_16s(Vps16s* pDst, int len, Vps16s mean, Vps16s stdDev, Vps32u* pSeed)
 {
-    if (const VpsStatus st = DspCheck(len, pDst, pSeed))
-        return st;
-    SwbRandom rng(*pSeed);
-    double u = 0.0;
-    double v = 0.0;
-    double k = 0.0;
-    // Polar method: draw points of the square until one falls inside the unit circle
-    // (and off its centre), then scale both coordinates into a normal pair.
-    auto draw = [&] {
-        for (;;) {
-            const Vps32u xa = rng.nextSwb();
-            const Vps32u xb = rng.nextSwb();
-            const Vps32u ga = rng.nextLcg();
-            const Vps32u gb = rng.nextLcg();
-            u = static_cast<std::int32_t>(xa + ga) * 0x1p-31;
-            v = static_cast<std::int32_t>(xb + gb) * 0x1p-31;
-            const double s = u * u + v * v;
-            if (s < 1.0 && s != 0.0) {
-                k = stdDev * dspSqrt(-2.0 * dspLn(s) / s);
-                return;
-            }
-        }
-    };
-    auto sample = [&](double x) {
-        const double t = std::trunc(mean + k * x);
-        return static_cast<Vps16s>(t > 32767.0 ? 32767.0 : (t < -32768.0 ? -32768.0 : t));
-    };
-    draw();
-    int i = 0;
-    for (; len - i >= 2; i += 2) {
-        pDst[i] = sample(v);
-        pDst[i + 1] = sample(u);
-        draw();
-    }
-    if (i < len)
-        pDst[i] = sample(v);
-    *pSeed = rng.lastSwb();
-    return StatusOk;
+    return RunSeeded(pDst, len, pSeed, [&](SwbRandom& rng) { GaussPairs(pDst, len, mean, stdDev, rng); });
 }
 
 int vpsThreshold_LTValGTVal_16s_I(Vps16s* pSrcDst, int len, Vps16s levelLT, Vps16s valueLT, Vps16s levelGT,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EntrySignatures.h"
 #include "dsp/Registry.h"
 
 // Registry entries that produce and shape blocks of 16-bit samples: the tone (cosine)
@@ -8,12 +9,11 @@
 // and a saturating add. The ramp lives in dsp/RampEntries.h.
 namespace dcs {
 
-DCS_DSP_DECLARE(VpsStatus, vpsTone_Direct_16s,
-                (Vps16s * pDst, int len, Vps16s magn, float rFreq, float* pPhase, int hint))
-DCS_DSP_DECLARE(VpsStatus, vpsTriangle_Direct_16s,
-                (Vps16s * pDst, int len, Vps16s magn, float rFreq, float asym, float* pPhase))
-DCS_DSP_DECLARE(VpsStatus, vpsRandUniform_Direct_16s, (Vps16s * pDst, int len, Vps16s low, Vps16s high, Vps32u* pSeed))
-DCS_DSP_DECLARE(VpsStatus, vpsRandGauss_Direct_16s, (Vps16s * pDst, int len, Vps16s mean, Vps16s stdDev, Vps32u* pSeed))
+DCS_DSP_DECLARE_AS(vpsTone_Direct_16s, VpsToneSignature<Vps16s, float>)
+DCS_DSP_DECLARE_AS(vpsTriangle_Direct_16s, VpsTriangleSignature<Vps16s, float>)
+// Noise parameters: (low, high) for the uniform, (mean, stdDev) for the Gaussian.
+DCS_DSP_DECLARE_AS(vpsRandUniform_Direct_16s, VpsNoiseSignature<Vps16s>)
+DCS_DSP_DECLARE_AS(vpsRandGauss_Direct_16s, VpsNoiseSignature<Vps16s>)
 DCS_DSP_DECLARE(VpsStatus, vpsThreshold_LTValGTVal_16s_I,
                 (Vps16s * pSrcDst, int len, Vps16s levelLT, Vps16s valueLT, Vps16s levelGT, Vps16s valueGT))
 DCS_DSP_DECLARE(VpsStatus, vpsAdd_16s_I, (const Vps16s* pSrc, Vps16s* pSrcDst, int len))

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "dsp/DspCore.h"
+
 namespace dcs {
 
 // The noise generator shared by the uniform and Gaussian noise entries: a
@@ -54,5 +56,17 @@ private:
     std::uint32_t borrow_ = 1;
     std::uint32_t lcg_ = 1131199209u;
 };
+
+// The frame of every noise entry: the checks (pDst and pSeed not null, len > 0), then
+// fill(rng) with the generator seeded from *pSeed, whose last value goes back to *pSeed.
+template <class T, class Fill> VpsStatus RunSeeded(T* pDst, int len, Vps32u* pSeed, Fill fill)
+{
+    if (const VpsStatus st = DspCheck(len, pDst, pSeed))
+        return st;
+    SwbRandom rng(*pSeed);
+    fill(rng);
+    *pSeed = rng.lastSwb();
+    return StatusOk;
+}
 
 }  // namespace dcs

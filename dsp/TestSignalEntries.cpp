@@ -30,16 +30,13 @@ int vpsVectorJaehne_64f(double* pDst, int len, double magn)
 
 int vpsRandUniform_Direct_64f(double* pDst, int len, double low, double high, Vps32u* pSeed)
 {
-    if (const VpsStatus st = DspCheck(len, pDst, pSeed))
-        return st;
     // The scale constant is slightly above 2^-32, as the generator was defined.
     const long double scale = (static_cast<long double>(high) - low) * 2.3283064365387e-10L;
     const long double mid = (static_cast<long double>(low) + high) * 0.5L;
-    SwbRandom rng(*pSeed);
-    for (int i = 0; i < len; ++i)
-        pDst[i] = static_cast<double>(mid + scale * rng.next());
-    *pSeed = rng.lastSwb();
-    return StatusOk;
+    return RunSeeded(pDst, len, pSeed, [&](SwbRandom& rng) {
+        for (int i = 0; i < len; ++i)
+            pDst[i] = static_cast<double>(mid + scale * rng.next());
+    });
 }
 
 }  // namespace fallback

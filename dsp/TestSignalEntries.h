@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EntrySignatures.h"
 #include "dsp/Registry.h"
 
 // Registry entries that fill doubles: the Jaehne test signal (a chirp whose frequency
@@ -8,6 +9,7 @@
 namespace dcs {
 
 DCS_DSP_DECLARE(VpsStatus, vpsVectorJaehne_64f, (double* pDst, int len, double magn))
-DCS_DSP_DECLARE(VpsStatus, vpsRandUniform_Direct_64f, (double* pDst, int len, double low, double high, Vps32u* pSeed))
+// Noise parameters (low, high).
+DCS_DSP_DECLARE_AS(vpsRandUniform_Direct_64f, VpsNoiseSignature<double>)
 
 }  // namespace dcs

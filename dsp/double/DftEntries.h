@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "dsp/EntrySignatures.h"
 #include "dsp/Registry.h"
 #include "dsp/double/DctSpec.h"
 #include "dsp/double/DftSpec.h"
@@ -21,24 +22,20 @@ namespace dcs {
 
 DCS_DSP_DECLARE(VpsStatus, vpsDFTInitAlloc_C_64fc, (DftSpec * *ppSpec, int length, int flag, int hint))
 DCS_DSP_DECLARE(VpsStatus, vpsDFTFree_C_64fc, (DftSpec * pSpec))
-DCS_DSP_DECLARE(VpsStatus, vpsDFTFwd_CToC_64fc,
-                (const Vps64fc* pSrc, Vps64fc* pDst, const DftSpec* pSpec, Vps8u* pBuffer))
-DCS_DSP_DECLARE(VpsStatus, vpsDFTInv_CToC_64fc,
-                (const Vps64fc* pSrc, Vps64fc* pDst, const DftSpec* pSpec, Vps8u* pBuffer))
+DCS_DSP_DECLARE_AS(vpsDFTFwd_CToC_64fc, VpsTransformSignature<Vps64fc, DftSpec>)
+DCS_DSP_DECLARE_AS(vpsDFTInv_CToC_64fc, VpsTransformSignature<Vps64fc, DftSpec>)
 DCS_DSP_DECLARE(VpsStatus, vpsDFTInitAlloc_R_64f, (DftSpec * *ppSpec, int length, int flag, int hint))
 DCS_DSP_DECLARE(VpsStatus, vpsDFTFree_R_64f, (DftSpec * pSpec))
-DCS_DSP_DECLARE(VpsStatus, vpsDFTFwd_RToCCS_64f,
-                (const double* pSrc, double* pDst, const DftSpec* pSpec, Vps8u* pBuffer))
+DCS_DSP_DECLARE_AS(vpsDFTFwd_RToCCS_64f, VpsTransformSignature<double, DftSpec>)
 // src may equal dst.
-DCS_DSP_DECLARE(VpsStatus, vpsDFTInv_CCSToR_64f,
-                (const double* pSrc, double* pDst, const DftSpec* pSpec, Vps8u* pBuffer))
+DCS_DSP_DECLARE_AS(vpsDFTInv_CCSToR_64f, VpsTransformSignature<double, DftSpec>)
 
 DCS_DSP_DECLARE(VpsStatus, vpsDCTFwdInitAlloc_64f, (DctSpec * *ppSpec, int length, int hint))
 DCS_DSP_DECLARE(VpsStatus, vpsDCTInvInitAlloc_64f, (DctSpec * *ppSpec, int length, int hint))
 DCS_DSP_DECLARE(VpsStatus, vpsDCTFwdFree_64f, (DctSpec * pSpec))
 DCS_DSP_DECLARE(VpsStatus, vpsDCTInvFree_64f, (DctSpec * pSpec))
-DCS_DSP_DECLARE(VpsStatus, vpsDCTFwd_64f, (const double* pSrc, double* pDst, const DctSpec* pSpec, Vps8u* pBuffer))
-DCS_DSP_DECLARE(VpsStatus, vpsDCTInv_64f, (const double* pSrc, double* pDst, const DctSpec* pSpec, Vps8u* pBuffer))
+DCS_DSP_DECLARE_AS(vpsDCTFwd_64f, VpsTransformSignature<double, DctSpec>)
+DCS_DSP_DECLARE_AS(vpsDCTInv_64f, VpsTransformSignature<double, DctSpec>)
 
 // Not registered: the work bytes a caller's buffer must hold for transforms on the spec
 // (0: none needed). -8 null, -17 not a DFT (DCT) spec.

@@ -34,6 +34,34 @@ void Sawtooth(double* pDst, int len, double magn, double w, double phase)
     }
 }
 
+// vpsRandGauss_Direct_64f after its checks.
+void GaussPairs(double* pDst, int len, double mean, double stdev, SwbRandom& rng)
+{
+    double x1 = 0.0, x2 = 0.0, f = 0.0;
+    // Polar method: points of the square until one falls inside the unit circle and off
+    // its centre, both coordinates then scaled into a normal pair.
+    auto accept = [&] {
+        for (;;) {
+            x1 = rng.next() * 4.656612873077e-10;
+            x2 = rng.next() * 4.656612873077e-10;
+            const double s = x1 * x1 + x2 * x2;
+            if (s < 1.0 && s != 0.0) {
+                f = dspSqrt(-2.0 * dspLn(s) / s) * stdev;
+                return;
+            }
+        }
+    };
+    accept();
+    int i = 0;
+    for (; len - i >= 2; i += 2) {
+        pDst[i] = mean + x2 * f;
+        pDst[i + 1] = mean + x1 * f;
+        accept();
+    }
+    if (i < len)
+        pDst[i] = mean + x2 * f;
+}
+
 }  // namespace
 
 namespace fallback {
@@ -159,34 +187,7 @@ VpsStatus vpsTriangle_Direct_64f(double* pDst, int len, double magn, double rFre
 
 VpsStatus vpsRandGauss_Direct_64f(double* pDst, int len, double mean, double stdev, Vps32u* pSeed)
 {
-    if (const VpsStatus st = DspCheck(len, pDst, pSeed))
-        return st;
-    SwbRandom rng(*pSeed);
-    double x1 = 0.0, x2 = 0.0, f = 0.0;
-    // Polar method: points of the square until one falls inside the unit circle and off
-    // its centre, both coordinates then scaled into a normal pair.
-    auto accept = [&] {
-        for (;;) {
-            x1 = rng.next() * 4.656612873077e-10;
-            x2 = rng.next() * 4.656612873077e-10;
-            const double s = x1 * x1 + x2 * x2;
-            if (s < 1.0 && s != 0.0) {
-                f = dspSqrt(-2.0 * dspLn(s) / s) * stdev;
-                return;
-            }
-        }
-    };
-    accept();
-    int i = 0;
-    for (; len - i >= 2; i += 2) {
-        pDst[i] = mean + x2 * f;
-        pDst[i + 1] = mean + x1 * f;
-        accept();
-    }
-    if (i < len)
-        pDst[i] = mean + x2 * f;
-    *pSeed = rng.lastSwb();
-    return StatusOk;
+    return RunSeeded(pDst, len, pSeed, [&](SwbRandom& rng) { GaussPairs(pDst, len, mean, stdev, rng); });
 }
 
 VpsStatus vpsVectorRamp_64f(double* pDst, int len, float offset, float slope)

@@ -9,22 +9,21 @@
 // the pDst and len checks.
 #pragma once
 
+#include "dsp/EntrySignatures.h"
 #include "dsp/Registry.h"
 
 namespace dcs {
 
 // -8 pPhase null, -46 magn <= 0, -45 rFreq outside [0, 0.5), -44 phase outside [0, 2π),
 // -8 pDst null, -6 len <= 0. hint is not used.
-DCS_DSP_DECLARE(VpsStatus, vpsTone_Direct_64f,
-                (double* pDst, int len, double magn, double rFreq, double* pPhase, int hint))
+DCS_DSP_DECLARE_AS(vpsTone_Direct_64f, VpsToneSignature<double, double>)
 // -8 pPhase null, -43 magn <= 0, -42 rFreq outside [0, 0.5), -40 asym outside [-π, π),
 // -41 phase outside [0, 2π), -8 pDst null, -6 len <= 0. The wave falls from +magn at phase
 // 0 to -magn at π + asym and rises back by 2π; at asym = -π it is the rising sawtooth from
 // -magn at phase 0.
-DCS_DSP_DECLARE(VpsStatus, vpsTriangle_Direct_64f,
-                (double* pDst, int len, double magn, double rFreq, double asym, double* pPhase))
-// -8 pDst or pSeed null, -6 len <= 0.
-DCS_DSP_DECLARE(VpsStatus, vpsRandGauss_Direct_64f, (double* pDst, int len, double mean, double stdev, Vps32u* pSeed))
+DCS_DSP_DECLARE_AS(vpsTriangle_Direct_64f, VpsTriangleSignature<double, double>)
+// Noise parameters (mean, stdev). -8 pDst or pSeed null, -6 len <= 0.
+DCS_DSP_DECLARE_AS(vpsRandGauss_Direct_64f, VpsNoiseSignature<double>)
 // pDst[i] = offset + i·slope, rounded once. -8, -6.
 DCS_DSP_DECLARE(VpsStatus, vpsVectorRamp_64f, (double* pDst, int len, float offset, float slope))
 

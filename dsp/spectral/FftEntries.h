@@ -9,6 +9,7 @@
 // several threads when each call has its own data and work buffer.
 #pragma once
 
+#include "dsp/EntrySignatures.h"
 #include "dsp/Registry.h"
 #include "dsp/spectral/FftSpec.h"
 
@@ -22,15 +23,11 @@ DCS_DSP_DECLARE(VpsStatus, vpsFFTInitAlloc_R_64f, (FftSpec * *ppSpec, int order,
 // Releases a spec of its kind (takes ownership back); -8 null, -17 other kind (untouched).
 DCS_DSP_DECLARE(VpsStatus, vpsFFTFree_C_64fc, (FftSpec * pSpec))
 DCS_DSP_DECLARE(VpsStatus, vpsFFTFree_R_64f, (FftSpec * pSpec))
-DCS_DSP_DECLARE(VpsStatus, vpsFFTFwd_CToC_64fc,
-                (const Vps64fc* pSrc, Vps64fc* pDst, const FftSpec* pSpec, Vps8u* pBuffer))
-DCS_DSP_DECLARE(VpsStatus, vpsFFTInv_CToC_64fc,
-                (const Vps64fc* pSrc, Vps64fc* pDst, const FftSpec* pSpec, Vps8u* pBuffer))
+DCS_DSP_DECLARE_AS(vpsFFTFwd_CToC_64fc, VpsTransformSignature<Vps64fc, FftSpec>)
+DCS_DSP_DECLARE_AS(vpsFFTInv_CToC_64fc, VpsTransformSignature<Vps64fc, FftSpec>)
 // pDst holds N + 2 doubles (2 for N = 1).
-DCS_DSP_DECLARE(VpsStatus, vpsFFTFwd_RToCCS_64f,
-                (const double* pSrc, double* pDst, const FftSpec* pSpec, Vps8u* pBuffer))
-DCS_DSP_DECLARE(VpsStatus, vpsFFTInv_CCSToR_64f,
-                (const double* pSrc, double* pDst, const FftSpec* pSpec, Vps8u* pBuffer))
+DCS_DSP_DECLARE_AS(vpsFFTFwd_RToCCS_64f, VpsTransformSignature<double, FftSpec>)
+DCS_DSP_DECLARE_AS(vpsFFTInv_CCSToR_64f, VpsTransformSignature<double, FftSpec>)
 
 // Not registered; called directly by the convolution, FIR and transform code.
 // Work buffer size in bytes: 0 when no buffer is needed. -8 null, -17 other kind.
