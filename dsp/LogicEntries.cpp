@@ -17,21 +17,18 @@ template <class T> VpsStatus Copy32(const T* pSrc, T* pDst, int len)
     return StatusOk;
 }
 
-template <class Op> VpsStatus ConstInPlace(Vps32u* pSrcDst, int len, Op op)
+template <class T, class Op> void Map(const T* pSrc, T* pDst, int len, Op op)
 {
-    if (VpsStatus st = DspCheck(len, pSrcDst))
-        return st;
     for (int i = 0; i < len; ++i)
-        pSrcDst[i] = op(pSrcDst[i]);
-    return StatusOk;
+        pDst[i] = op(pSrc[i]);
 }
 
-template <class Op> VpsStatus Unary(const Vps32u* pSrc, Vps32u* pDst, int len, Op op)
+// pDst[i] = op(pSrc[i]) after the checks; pSrc may equal pDst.
+template <class T, class Op> VpsStatus Unary(const T* pSrc, T* pDst, int len, Op op)
 {
     if (VpsStatus st = DspCheck(len, pSrc, pDst))
         return st;
-    for (int i = 0; i < len; ++i)
-        pDst[i] = op(pSrc[i]);
+    Map(pSrc, pDst, len, op);
     return StatusOk;
 }
 
@@ -50,12 +47,6 @@ inline Vps32s Shl(Vps32s x, int n) { return static_cast<Vps32s>(static_cast<Vps3
 // Arithmetic right shift; counts of 32 and more keep only the sign.
 inline Vps32s Sar(Vps32s x, int n) { return x >> (n > 31 ? 31 : n); }
 
-template <class Op> void Map32s(const Vps32s* pSrc, Vps32s* pDst, int len, Op op)
-{
-    for (int i = 0; i < len; ++i)
-        pDst[i] = op(pSrc[i]);
-}
-
 }  // namespace
 
 namespace fallback {
@@ -64,21 +55,21 @@ VpsStatus vpsAndC_32u_I(Vps32u val, Vps32u* pSrcDst, int len)
 {
     if (val == 0)
         return fallback::vpsZero_32s(reinterpret_cast<Vps32s*>(pSrcDst), len);
-    return ConstInPlace(pSrcDst, len, [val](Vps32u d) { return d & val; });
+    return Unary(pSrcDst, pSrcDst, len, [val](Vps32u d) { return d & val; });
 }
 
 VpsStatus vpsOrC_32u_I(Vps32u val, Vps32u* pSrcDst, int len)
 {
     if (val == 0)
         return DspCheck(len, pSrcDst);
-    return ConstInPlace(pSrcDst, len, [val](Vps32u d) { return d | val; });
+    return Unary(pSrcDst, pSrcDst, len, [val](Vps32u d) { return d | val; });
 }
 
 VpsStatus vpsXorC_32u_I(Vps32u val, Vps32u* pSrcDst, int len)
 {
     if (val == 0)
         return DspCheck(len, pSrcDst);
-    return ConstInPlace(pSrcDst, len, [val](Vps32u d) { return d ^ val; });
+    return Unary(pSrcDst, pSrcDst, len, [val](Vps32u d) { return d ^ val; });
 }
 
 VpsStatus vpsAnd_32u_I(const Vps32u* pSrc, Vps32u* pSrcDst, int len)
@@ -130,7 +121,7 @@ VpsStatus vpsLShiftC_32s(const Vps32s* pSrc, int val, Vps32s* pDst, int len)
         return st;
     if (val < 0)
         return StatusBadShift;
-    Map32s(pSrc, pDst, len, [val](Vps32s x) { return Shl(x, val); });
+    Map(pSrc, pDst, len, [val](Vps32s x) { return Shl(x, val); });
     return StatusOk;
 }
 
@@ -142,7 +133,7 @@ VpsStatus vpsRShiftC_32s(const Vps32s* pSrc, int val, Vps32s* pDst, int len)
         return st;
     if (val < 0)
         return StatusBadShift;
-    Map32s(pSrc, pDst, len, [val](Vps32s x) { return Sar(x, val); });
+    Map(pSrc, pDst, len, [val](Vps32s x) { return Sar(x, val); });
     return StatusOk;
 }
 
@@ -155,7 +146,7 @@ VpsStatus vpsLShiftC_32s_I(int val, Vps32s* pSrcDst, int len)
     if (val < 0)
         return StatusBadShift;
     if (val > 0)
-        Map32s(pSrcDst, pSrcDst, len, [val](Vps32s x) { return Shl(x, val); });
+        Map(pSrcDst, pSrcDst, len, [val](Vps32s x) { return Shl(x, val); });
     return StatusOk;
 }
 
@@ -166,24 +157,18 @@ VpsStatus vpsRShiftC_32s_I(int val, Vps32s* pSrcDst, int len)
     if (val < 0)
         return StatusBadShift;
     if (val > 0)
-        Map32s(pSrcDst, pSrcDst, len, [val](Vps32s x) { return Sar(x, val); });
+        Map(pSrcDst, pSrcDst, len, [val](Vps32s x) { return Sar(x, val); });
     return StatusOk;
 }
 
 VpsStatus vpsThreshold_LT_32s_I(Vps32s* pSrcDst, int len, Vps32s level)
 {
-    if (VpsStatus st = DspCheck(len, pSrcDst))
-        return st;
-    Map32s(pSrcDst, pSrcDst, len, [level](Vps32s x) { return x < level ? level : x; });
-    return StatusOk;
+    return Unary(pSrcDst, pSrcDst, len, [level](Vps32s x) { return x < level ? level : x; });
 }
 
 VpsStatus vpsThreshold_GT_32s_I(Vps32s* pSrcDst, int len, Vps32s level)
 {
-    if (VpsStatus st = DspCheck(len, pSrcDst))
-        return st;
-    Map32s(pSrcDst, pSrcDst, len, [level](Vps32s x) { return x > level ? level : x; });
-    return StatusOk;
+    return Unary(pSrcDst, pSrcDst, len, [level](Vps32s x) { return x > level ? level : x; });
 }
 
 VpsStatus vpsSwapBytes_16u(const Vps16u* pSrc, Vps16u* pDst, int len)
