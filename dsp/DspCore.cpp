@@ -133,29 +133,11 @@ void* dspCopyBytes(const void* src, void* dst, std::int64_t n) noexcept
     return dst;
 }
 
-VpsStatus dspCopy_32f(const float* pSrc, float* pDst, int len) noexcept
-{
-    if (VpsStatus st = DspCheck(len, pSrc, pDst))
-        return st;
-    dspCopyBytes(pSrc, pDst, std::int64_t {4} * len);
-    return StatusOk;
-}
+VpsStatus dspCopy_32f(const float* pSrc, float* pDst, int len) noexcept { return DspCopy(pSrc, pDst, len); }
 
-VpsStatus dspZero_32f(float* pDst, int len) noexcept
-{
-    if (VpsStatus st = DspCheck(len, pDst))
-        return st;
-    std::memset(pDst, 0, std::size_t {4} * static_cast<std::size_t>(len));
-    return StatusOk;
-}
+VpsStatus dspZero_32f(float* pDst, int len) noexcept { return DspZero(pDst, len); }
 
-VpsStatus dspCopy_64fc(const Vps64fc* pSrc, Vps64fc* pDst, int len) noexcept
-{
-    if (VpsStatus st = DspCheck(len, pSrc, pDst))
-        return st;
-    dspCopyBytes(pSrc, pDst, std::int64_t {16} * len);
-    return StatusOk;
-}
+VpsStatus dspCopy_64fc(const Vps64fc* pSrc, Vps64fc* pDst, int len) noexcept { return DspCopy(pSrc, pDst, len); }
 
 VpsStatus dspConj_64fc(const Vps64fc* pSrc, Vps64fc* pDst, int len) noexcept
 {

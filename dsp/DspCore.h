@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "dsp/DspTypes.h"
@@ -74,6 +75,25 @@ double dspAtan2(double y, double x) noexcept;  // angle of (x, y); y first
 
 // No checks: copies n bytes (nothing for n <= 0); returns dst.
 void* dspCopyBytes(const void* src, void* dst, std::int64_t n) noexcept;
+
+// Checked copy and clear of len elements: null -8, len <= 0 -6, else the work and 0.
+// Copies go through memmove: as fast as a plain copy, and an overlapping call still gets
+// the source's old values instead of a smeared pattern.
+template <class T> VpsStatus DspCopy(const T* pSrc, T* pDst, int len) noexcept
+{
+    if (VpsStatus st = DspCheck(len, pSrc, pDst))
+        return st;
+    std::memmove(static_cast<void*>(pDst), pSrc, sizeof(T) * static_cast<std::size_t>(len));
+    return StatusOk;
+}
+
+template <class T> VpsStatus DspZero(T* pDst, int len) noexcept
+{
+    if (VpsStatus st = DspCheck(len, pDst))
+        return st;
+    std::memset(static_cast<void*>(pDst), 0, sizeof(T) * static_cast<std::size_t>(len));
+    return StatusOk;
+}
 
 // Status helpers: null -8, len <= 0 -6, else the work and 0.
 VpsStatus dspCopy_32f(const float* pSrc, float* pDst, int len) noexcept;

@@ -9,14 +9,6 @@ namespace dcs {
 
 namespace {
 
-template <class T> VpsStatus Copy32(const T* pSrc, T* pDst, int len)
-{
-    if (VpsStatus st = DspCheck(len, pSrc, pDst))
-        return st;
-    std::memmove(pDst, pSrc, 4 * static_cast<std::size_t>(len));
-    return StatusOk;
-}
-
 template <class T, class Op> void Map(const T* pSrc, T* pDst, int len, Op op)
 {
     for (int i = 0; i < len; ++i)
@@ -97,21 +89,21 @@ VpsStatus vpsAndC_32u(const Vps32u* pSrc, Vps32u val, Vps32u* pDst, int len)
 VpsStatus vpsOrC_32u(const Vps32u* pSrc, Vps32u val, Vps32u* pDst, int len)
 {
     if (val == 0)
-        return Copy32(pSrc, pDst, len);
+        return DspCopy(pSrc, pDst, len);
     return Unary(pSrc, pDst, len, [val](Vps32u x) { return x | val; });
 }
 
 VpsStatus vpsXorC_32u(const Vps32u* pSrc, Vps32u val, Vps32u* pDst, int len)
 {
     if (val == 0)
-        return Copy32(pSrc, pDst, len);
+        return DspCopy(pSrc, pDst, len);
     return Unary(pSrc, pDst, len, [val](Vps32u x) { return x ^ val; });
 }
 
 VpsStatus vpsLShiftC_32s(const Vps32s* pSrc, int val, Vps32s* pDst, int len)
 {
     if (val == 0)
-        return Copy32(pSrc, pDst, len);
+        return DspCopy(pSrc, pDst, len);
     if (val >= 32) {
         if (!pSrc)
             return StatusNullPointer;
@@ -128,7 +120,7 @@ VpsStatus vpsLShiftC_32s(const Vps32s* pSrc, int val, Vps32s* pDst, int len)
 VpsStatus vpsRShiftC_32s(const Vps32s* pSrc, int val, Vps32s* pDst, int len)
 {
     if (val == 0)
-        return Copy32(pSrc, pDst, len);
+        return DspCopy(pSrc, pDst, len);
     if (VpsStatus st = DspCheck(len, pSrc, pDst))
         return st;
     if (val < 0)

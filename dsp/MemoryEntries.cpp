@@ -8,24 +8,6 @@ namespace dcs {
 
 namespace {
 
-// Copies go through memmove: as fast as a plain copy, and an overlapping call still gets
-// the source's old values instead of a smeared pattern.
-template <class T> VpsStatus Copy(const T* pSrc, T* pDst, int len)
-{
-    if (VpsStatus st = DspCheck(len, pSrc, pDst))
-        return st;
-    std::memmove(pDst, pSrc, sizeof(T) * static_cast<std::size_t>(len));
-    return StatusOk;
-}
-
-template <class T> VpsStatus Zero(T* pDst, int len)
-{
-    if (VpsStatus st = DspCheck(len, pDst))
-        return st;
-    std::memset(static_cast<void*>(pDst), 0, sizeof(T) * static_cast<std::size_t>(len));
-    return StatusOk;
-}
-
 // Fills with the value's bit pattern (a NaN payload or -0.0 is stored unchanged).
 template <class Bits, class T> VpsStatus FillBits(T val, T* pDst, int len)
 {
@@ -50,13 +32,13 @@ template <class Bits, class T> VpsStatus FillBits(T val, T* pDst, int len)
 
 namespace fallback {
 
-VpsStatus vpsCopy_8u(const Vps8u* pSrc, Vps8u* pDst, int len) { return Copy(pSrc, pDst, len); }
-VpsStatus vpsCopy_32f(const Vps32f* pSrc, Vps32f* pDst, int len) { return Copy(pSrc, pDst, len); }
-VpsStatus vpsCopy_64f(const Vps64f* pSrc, Vps64f* pDst, int len) { return Copy(pSrc, pDst, len); }
+VpsStatus vpsCopy_8u(const Vps8u* pSrc, Vps8u* pDst, int len) { return DspCopy(pSrc, pDst, len); }
+VpsStatus vpsCopy_32f(const Vps32f* pSrc, Vps32f* pDst, int len) { return DspCopy(pSrc, pDst, len); }
+VpsStatus vpsCopy_64f(const Vps64f* pSrc, Vps64f* pDst, int len) { return DspCopy(pSrc, pDst, len); }
 
 // Overlap-safe for every overlap, including vectors that overlap by less than one element.
-VpsStatus vpsMove_64f(const Vps64f* pSrc, Vps64f* pDst, int len) { return Copy(pSrc, pDst, len); }
-VpsStatus vpsMove_8u(const Vps8u* pSrc, Vps8u* pDst, int len) { return Copy(pSrc, pDst, len); }
+VpsStatus vpsMove_64f(const Vps64f* pSrc, Vps64f* pDst, int len) { return DspCopy(pSrc, pDst, len); }
+VpsStatus vpsMove_8u(const Vps8u* pSrc, Vps8u* pDst, int len) { return DspCopy(pSrc, pDst, len); }
 
 VpsStatus vpsSet_8u(Vps8u val, Vps8u* pDst, int len)
 {
@@ -90,12 +72,12 @@ VpsStatus vpsSet_64fc(Vps64fc val, Vps64fc* pDst, int len)
     return StatusOk;
 }
 
-VpsStatus vpsZero_8u(Vps8u* pDst, int len) { return Zero(pDst, len); }
-VpsStatus vpsZero_16s(Vps16s* pDst, int len) { return Zero(pDst, len); }
-VpsStatus vpsZero_32s(Vps32s* pDst, int len) { return Zero(pDst, len); }
-VpsStatus vpsZero_32f(Vps32f* pDst, int len) { return Zero(pDst, len); }
-VpsStatus vpsZero_64f(Vps64f* pDst, int len) { return Zero(pDst, len); }
-VpsStatus vpsZero_64fc(Vps64fc* pDst, int len) { return Zero(pDst, len); }
+VpsStatus vpsZero_8u(Vps8u* pDst, int len) { return DspZero(pDst, len); }
+VpsStatus vpsZero_16s(Vps16s* pDst, int len) { return DspZero(pDst, len); }
+VpsStatus vpsZero_32s(Vps32s* pDst, int len) { return DspZero(pDst, len); }
+VpsStatus vpsZero_32f(Vps32f* pDst, int len) { return DspZero(pDst, len); }
+VpsStatus vpsZero_64f(Vps64f* pDst, int len) { return DspZero(pDst, len); }
+VpsStatus vpsZero_64fc(Vps64fc* pDst, int len) { return DspZero(pDst, len); }
 
 // Steps are in bytes and may be negative (rows walked upward); they are not checked.
 VpsStatus vpiCopy_32s_C1R(const Vps32s* pSrc, int srcStep, Vps32s* pDst, int dstStep, VpiSize roiSize)
