@@ -252,25 +252,6 @@ VpsStatus vpsNorm_L2_64fc64f(const Vps64fc* pSrc, int len, double* pNorm)
 
 namespace dcs {
 
-DCS_DSP_DEFINE(vpsAbs_64f)
-DCS_DSP_DEFINE(vpsAbs_64f_I)
-DCS_DSP_DEFINE(vpsSqr_64f)
-DCS_DSP_DEFINE(vpsSqr_64f_I)
-DCS_DSP_DEFINE(vpsSqrt_64f)
-DCS_DSP_DEFINE(vpsSqrt_64f_I)
-DCS_DSP_DEFINE(vpsExp_64f)
-DCS_DSP_DEFINE(vpsExp_64f_I)
-DCS_DSP_DEFINE(vpsLn_64f)
-DCS_DSP_DEFINE(vpsLn_64f_I)
-DCS_DSP_DEFINE(vpsSqr_64fc)
-DCS_DSP_DEFINE(vpsSqr_64fc_I)
-DCS_DSP_DEFINE(vpsSqrt_64fc)
-DCS_DSP_DEFINE(vpsSqrt_64fc_I)
-DCS_DSP_DEFINE(vpsPowerSpectr_64fc)
-DCS_DSP_DEFINE(vpsPhase_64fc)
-DCS_DSP_DEFINE(vpsMagnitude_64fc)
-DCS_DSP_DEFINE(vpsNorm_L2_64fc64f)
-
 constexpr DspEntryDef kElementaryEntries[] = {
     DCS_DSP_ENTRY(vpsAbs_64f_I),      DCS_DSP_ENTRY(vpsAbs_64f),          DCS_DSP_ENTRY(vpsSqr_64f_I),
     DCS_DSP_ENTRY(vpsSqr_64f),        DCS_DSP_ENTRY(vpsSqrt_64f_I),       DCS_DSP_ENTRY(vpsSqrt_64f),

@@ -138,15 +138,6 @@ VpsStatus vpsDivC_32f_I(float val, float* pSrcDst, int len) { return dspDivC_32f
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsIIRInitAlloc_32f)
-DCS_DSP_DEFINE(vpsIIRFree_32f)
-DCS_DSP_DEFINE(vpsIIRInit_BiQuad_32f)
-DCS_DSP_DEFINE(vpsIIRGetStateSize_BiQuad_32f)
-DCS_DSP_DEFINE(vpsIIR_32f)
-DCS_DSP_DEFINE(vpsIIR_32f_I)
-DCS_DSP_DEFINE(vpsMulC_32f)
-DCS_DSP_DEFINE(vpsDivC_32f_I)
-
 constexpr DspEntryDef kIirEntries[] = {
     DCS_DSP_ENTRY(vpsIIRInitAlloc_32f),
     DCS_DSP_ENTRY(vpsIIRFree_32f),

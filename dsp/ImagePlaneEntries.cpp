@@ -256,14 +256,6 @@ VpsStatus vpiMirror_8u_C3IR(Vps8u* pSrcDst, int srcDstStep, VpiSize roiSize, int
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpiAlphaComp_8u_AC4R)
-DCS_DSP_DEFINE(vpiCopy_8u_C4R)
-DCS_DSP_DEFINE(vpiSet_8u_C4R)
-DCS_DSP_DEFINE(vpiLUT_Linear_8u_C4R)
-DCS_DSP_DEFINE(vpiMirror_8u_C4R)
-DCS_DSP_DEFINE(vpiMirror_8u_C3R)
-DCS_DSP_DEFINE(vpiMirror_8u_C3IR)
-
 constexpr DspEntryDef kPlaneEntries[] = {
     DCS_DSP_ENTRY(vpiMirror_8u_C3IR), DCS_DSP_ENTRY(vpiAlphaComp_8u_AC4R), DCS_DSP_ENTRY(vpiCopy_8u_C4R),
     DCS_DSP_ENTRY(vpiSet_8u_C4R),     DCS_DSP_ENTRY(vpiLUT_Linear_8u_C4R), DCS_DSP_ENTRY(vpiMirror_8u_C4R),

@@ -208,22 +208,6 @@ VpsStatus vpsMul_8u_ISfs(const Vps8u* pSrc, Vps8u* pSrcDst, int len, int sf)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsAddC_32s_ISfs)
-DCS_DSP_DEFINE(vpsAddC_32s_Sfs)
-DCS_DSP_DEFINE(vpsSubC_32s_ISfs)
-DCS_DSP_DEFINE(vpsSubC_32s_Sfs)
-DCS_DSP_DEFINE(vpsSubCRev_32s_ISfs)
-DCS_DSP_DEFINE(vpsSubCRev_32s_Sfs)
-DCS_DSP_DEFINE(vpsMulC_32s_ISfs)
-DCS_DSP_DEFINE(vpsMulC_32s_Sfs)
-DCS_DSP_DEFINE(vpsAdd_32s_ISfs)
-DCS_DSP_DEFINE(vpsSub_32s_ISfs)
-DCS_DSP_DEFINE(vpsMul_32s_ISfs)
-DCS_DSP_DEFINE(vpsDiv_32s_ISfs)
-DCS_DSP_DEFINE(vpsAdd_8u_ISfs)
-DCS_DSP_DEFINE(vpsSub_8u_ISfs)
-DCS_DSP_DEFINE(vpsMul_8u_ISfs)
-
 namespace {
 
 constexpr DspEntryDef kIntegerEntries[] = {

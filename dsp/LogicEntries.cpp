@@ -198,26 +198,6 @@ VpsStatus vpsSwapBytes_32u_I(Vps32u* pSrcDst, int len) { return vpsSwapBytes_32u
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsAndC_32u_I)
-DCS_DSP_DEFINE(vpsOrC_32u_I)
-DCS_DSP_DEFINE(vpsXorC_32u_I)
-DCS_DSP_DEFINE(vpsAnd_32u_I)
-DCS_DSP_DEFINE(vpsOr_32u_I)
-DCS_DSP_DEFINE(vpsXor_32u_I)
-DCS_DSP_DEFINE(vpsAndC_32u)
-DCS_DSP_DEFINE(vpsOrC_32u)
-DCS_DSP_DEFINE(vpsXorC_32u)
-DCS_DSP_DEFINE(vpsLShiftC_32s)
-DCS_DSP_DEFINE(vpsRShiftC_32s)
-DCS_DSP_DEFINE(vpsLShiftC_32s_I)
-DCS_DSP_DEFINE(vpsRShiftC_32s_I)
-DCS_DSP_DEFINE(vpsThreshold_LT_32s_I)
-DCS_DSP_DEFINE(vpsThreshold_GT_32s_I)
-DCS_DSP_DEFINE(vpsSwapBytes_16u)
-DCS_DSP_DEFINE(vpsSwapBytes_24u)
-DCS_DSP_DEFINE(vpsSwapBytes_32u)
-DCS_DSP_DEFINE(vpsSwapBytes_32u_I)
-
 namespace {
 
 constexpr DspEntryDef kLogicEntries[] = {

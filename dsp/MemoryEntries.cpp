@@ -99,24 +99,6 @@ VpsStatus vpiCopy_32s_C1R(const Vps32s* pSrc, int srcStep, Vps32s* pDst, int dst
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsCopy_8u)
-DCS_DSP_DEFINE(vpsCopy_32f)
-DCS_DSP_DEFINE(vpsCopy_64f)
-DCS_DSP_DEFINE(vpsMove_64f)
-DCS_DSP_DEFINE(vpsMove_8u)
-DCS_DSP_DEFINE(vpsSet_8u)
-DCS_DSP_DEFINE(vpsSet_32s)
-DCS_DSP_DEFINE(vpsSet_32f)
-DCS_DSP_DEFINE(vpsSet_64f)
-DCS_DSP_DEFINE(vpsSet_64fc)
-DCS_DSP_DEFINE(vpsZero_8u)
-DCS_DSP_DEFINE(vpsZero_16s)
-DCS_DSP_DEFINE(vpsZero_32s)
-DCS_DSP_DEFINE(vpsZero_32f)
-DCS_DSP_DEFINE(vpsZero_64f)
-DCS_DSP_DEFINE(vpsZero_64fc)
-DCS_DSP_DEFINE(vpiCopy_32s_C1R)
-
 namespace {
 
 constexpr DspEntryDef kMemoryEntries[] = {

@@ -30,8 +30,6 @@ int vpsVectorRamp_16s(Vps16s* pDst, int len, float offset, float slope)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsVectorRamp_16s)
-
 namespace {
 constexpr DspEntryDef kRampEntries[] = {DCS_DSP_ENTRY(vpsVectorRamp_16s)};
 }  // namespace

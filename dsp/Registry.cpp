@@ -149,8 +149,6 @@ namespace fallback {
 int vpGetCpuType() { return 0; }
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpGetCpuType)
-
 namespace {
 constexpr DspEntryDef kCoreEntry[] = {DCS_DSP_ENTRY(vpGetCpuType)};
 }  // namespace

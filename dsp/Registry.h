@@ -12,16 +12,16 @@
 // Adding a module (one .cpp and one .h per family of entries):
 //   1. In the module's header, declare each entry once (inside namespace dcs):
 //        DCS_DSP_DECLARE(VpsStatus, vpsCopy_8u, (const Vps8u* pSrc, Vps8u* pDst, int len))
-//      This declares the typed global dcs::vpsCopy_8u (type vpsCopy_8u_fn) and the hidden
-//      fallback dcs::fallback::vpsCopy_8u. Entries of one family that share a parameter
+//      This declares the hidden fallback dcs::fallback::vpsCopy_8u and defines the typed
+//      global dcs::vpsCopy_8u (type vpsCopy_8u_fn, an inline variable set to the fallback). Entries of one family that share a parameter
 //      list name it once as a function type and are declared with it:
 //        DCS_DSP_DECLARE_AS(vpsAbs_64f, VpsUnarySignature<double>)
 //   2. In the module's .cpp (inside namespace dcs): define the fallbacks in namespace
-//      fallback, define each global once with DCS_DSP_DEFINE(vpsCopy_8u), list the
-//      entries in registration order, and write the module's registration function:
+//      fallback, list the entries in registration order, and write the module's
+//      registration function:
 //        constexpr DspEntryDef kMemoryEntries[] = { DCS_DSP_ENTRY(vpsCopy_8u), ... };
 //        void RegisterMemoryEntries(DspRegistrar& r) { r.Add(kMemoryEntries); }
-//      A name that two modules register is declared and defined by one of them only; the
+//      A name that two modules register is declared by one of them only; the
 //      other includes that header and lists DCS_DSP_ENTRY(name) too (same fallback).
 //   3. Add one line DCS_DSP_MODULE(RegisterMemoryEntries) to dsp/DspModules.inc, under
 //      the comment of its place in the start-up order.
@@ -96,31 +96,28 @@ void DspRestartForTesting();
 
 }  // namespace dcs
 
-// Declares the typed entry `Name` and its hidden fallback `fallback::Name`.
+// Declares the hidden fallback `fallback::Name` and defines the typed entry `Name`, set to
+// it (constant initialisation: callable before start-up).
 #define DCS_DSP_DECLARE(Ret, Name, Params)                                                                             \
     using Name##_fn = Ret(*) Params;                                                                                   \
-    extern Name##_fn Name;                                                                                             \
     namespace fallback {                                                                                               \
     DCS_DSP_HIDDEN Ret Name Params;                                                                                    \
-    }
+    }                                                                                                                  \
+    inline Name##_fn Name = &fallback::Name;
 
 // Declares the entry `Name` of the function type given after it, for a family of entries
 // that share one parameter list (declared once as a function type alias).
 #define DCS_DSP_DECLARE_AS(Name, ...)                                                                                  \
     using Name##_fn = __VA_ARGS__*;                                                                                    \
-    extern Name##_fn Name;                                                                                             \
     namespace fallback {                                                                                               \
     DCS_DSP_HIDDEN __VA_ARGS__ Name;                                                                                   \
-    }
+    }                                                                                                                  \
+    inline Name##_fn Name = &fallback::Name;
 
 // Declares an entry that has no fallback (null unless a library exports it).
 #define DCS_DSP_DECLARE_NO_FALLBACK(Ret, Name, Params)                                                                 \
     using Name##_fn = Ret(*) Params;                                                                                   \
-    extern Name##_fn Name;
-
-// Defines the typed global of an entry, initially its fallback (exactly once per name).
-#define DCS_DSP_DEFINE(Name) Name##_fn Name = &fallback::Name;
-#define DCS_DSP_DEFINE_NO_FALLBACK(Name) Name##_fn Name = nullptr;
+    inline Name##_fn Name = nullptr;
 
 // One element of a module's entry list.
 #define DCS_DSP_ENTRY(Name)                                                                                            \

@@ -307,13 +307,6 @@ int vpsAdd_16s_I(const Vps16s* pSrc, Vps16s* pSrcDst, int len)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsTone_Direct_16s)
-DCS_DSP_DEFINE(vpsTriangle_Direct_16s)
-DCS_DSP_DEFINE(vpsRandUniform_Direct_16s)
-DCS_DSP_DEFINE(vpsRandGauss_Direct_16s)
-DCS_DSP_DEFINE(vpsThreshold_LTValGTVal_16s_I)
-DCS_DSP_DEFINE(vpsAdd_16s_I)
-
 namespace {
 // The signal vector fallbacks' generation entries, in their registration order.
 constexpr DspEntryDef kSignalGenerationEntries[] = {

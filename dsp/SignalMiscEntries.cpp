@@ -190,16 +190,6 @@ VpsStatus vpsCompensateOffset_32f_I(float* pSrcDst, int len, float* pSrcLast, fl
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsSum_32f)
-DCS_DSP_DEFINE(vpsSqr_32f_I)
-DCS_DSP_DEFINE(vpiConvert_16s32f_C1R)
-DCS_DSP_DEFINE(vpiConvert_8s32f_C1R)
-DCS_DSP_DEFINE(vpiConvert_32f16s_C1R)
-DCS_DSP_DEFINE(vpiConvert_32f8s_C1R)
-DCS_DSP_DEFINE(vpsSampleDown_32f)
-DCS_DSP_DEFINE(vpsPeriodicityLSPE_32f)
-DCS_DSP_DEFINE(vpsCompensateOffset_32f_I)
-
 // The signal vector fallbacks list the CCS expansion of the float entries again.
 constexpr DspEntryDef kSignalMiscEntries[] = {
     DCS_DSP_ENTRY(vpsSum_32f),

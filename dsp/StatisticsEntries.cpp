@@ -377,29 +377,6 @@ VpsStatus vpsThreshold_64fc_I(Vps64fc* pSrcDst, int len, double level, int relOp
 
 namespace dcs {
 
-DCS_DSP_DEFINE(vpsNormDiff_L1_64f)
-DCS_DSP_DEFINE(vpsNormDiff_L2_64f)
-DCS_DSP_DEFINE(vpsNormDiff_Inf_64f)
-DCS_DSP_DEFINE(vpsMean_64f)
-DCS_DSP_DEFINE(vpsMean_32f)
-DCS_DSP_DEFINE(vpsSum_64f)
-DCS_DSP_DEFINE(vpsStdDev_64f)
-DCS_DSP_DEFINE(vpsMin_64f)
-DCS_DSP_DEFINE(vpsMax_64f)
-DCS_DSP_DEFINE(vpsMinIndx_64f)
-DCS_DSP_DEFINE(vpsMaxIndx_64f)
-DCS_DSP_DEFINE(vpsNormalize_64f)
-DCS_DSP_DEFINE(vpsNormalize_32f)
-DCS_DSP_DEFINE(vpsNormalize_64fc)
-DCS_DSP_DEFINE(vpsDotProd_64f)
-DCS_DSP_DEFINE(vpsDotProd_64fc)
-DCS_DSP_DEFINE(vpsDotProd_32s_Sfs)
-DCS_DSP_DEFINE(vpsThreshold_32f_I)
-DCS_DSP_DEFINE(vpsThreshold_64f_I)
-DCS_DSP_DEFINE(vpsThreshold_64f)
-DCS_DSP_DEFINE(vpsThreshold_64fc)
-DCS_DSP_DEFINE(vpsThreshold_64fc_I)
-
 constexpr DspEntryDef kStatsEntries[] = {
     DCS_DSP_ENTRY(vpsNormDiff_L1_64f), DCS_DSP_ENTRY(vpsNormDiff_L2_64f),  DCS_DSP_ENTRY(vpsNormDiff_Inf_64f),
     DCS_DSP_ENTRY(vpsMean_64f),        DCS_DSP_ENTRY(vpsMean_32f),         DCS_DSP_ENTRY(vpsStdDev_64f),

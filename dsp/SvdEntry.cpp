@@ -2,8 +2,6 @@
 
 namespace dcs {
 
-DCS_DSP_DEFINE_NO_FALLBACK(vpsSVD_64f_D2L)
-
 namespace {
 constexpr DspEntryDef kSvdEntry[] = {DCS_DSP_ENTRY_NO_FALLBACK(vpsSVD_64f_D2L)};
 }  // namespace

@@ -41,9 +41,6 @@ int vpsRandUniform_Direct_64f(double* pDst, int len, double low, double high, Vp
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsVectorJaehne_64f)
-DCS_DSP_DEFINE(vpsRandUniform_Direct_64f)
-
 namespace {
 constexpr DspEntryDef kTestSignalEntries[] = {
     DCS_DSP_ENTRY(vpsVectorJaehne_64f),

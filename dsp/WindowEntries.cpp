@@ -271,22 +271,6 @@ VpsStatus vpsWinKaiser_64fc_I(Vps64fc* p, int len, float alpha)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsWinBartlett_64f_I)
-DCS_DSP_DEFINE(vpsWinBartlett_64f)
-DCS_DSP_DEFINE(vpsWinBartlett_64fc_I)
-DCS_DSP_DEFINE(vpsWinHamming_64f_I)
-DCS_DSP_DEFINE(vpsWinHamming_64f)
-DCS_DSP_DEFINE(vpsWinHamming_64fc_I)
-DCS_DSP_DEFINE(vpsWinHann_64f_I)
-DCS_DSP_DEFINE(vpsWinHann_64f)
-DCS_DSP_DEFINE(vpsWinHann_64fc_I)
-DCS_DSP_DEFINE(vpsWinBlackman_64f_I)
-DCS_DSP_DEFINE(vpsWinBlackman_64f)
-DCS_DSP_DEFINE(vpsWinBlackman_64fc_I)
-DCS_DSP_DEFINE(vpsWinKaiser_64f_I)
-DCS_DSP_DEFINE(vpsWinKaiser_64f)
-DCS_DSP_DEFINE(vpsWinKaiser_64fc_I)
-
 constexpr DspEntryDef kWindowEntries[] = {
     DCS_DSP_ENTRY(vpsWinBartlett_64fc_I), DCS_DSP_ENTRY(vpsWinBlackman_64fc_I), DCS_DSP_ENTRY(vpsWinHamming_64fc_I),
     DCS_DSP_ENTRY(vpsWinHann_64fc_I),     DCS_DSP_ENTRY(vpsWinKaiser_64fc_I),   DCS_DSP_ENTRY(vpsWinBartlett_64f_I),

@@ -11,21 +11,6 @@
 
 namespace dcs {
 
-DCS_DSP_DEFINE(vpsDFTFwd_CToC_64fc)
-DCS_DSP_DEFINE(vpsDFTFwd_RToCCS_64f)
-DCS_DSP_DEFINE(vpsDFTInitAlloc_C_64fc)
-DCS_DSP_DEFINE(vpsDFTInitAlloc_R_64f)
-DCS_DSP_DEFINE(vpsDFTFree_C_64fc)
-DCS_DSP_DEFINE(vpsDFTFree_R_64f)
-DCS_DSP_DEFINE(vpsDFTInv_CCSToR_64f)
-DCS_DSP_DEFINE(vpsDFTInv_CToC_64fc)
-DCS_DSP_DEFINE(vpsDCTFwdFree_64f)
-DCS_DSP_DEFINE(vpsDCTFwdInitAlloc_64f)
-DCS_DSP_DEFINE(vpsDCTFwd_64f)
-DCS_DSP_DEFINE(vpsDCTInvFree_64f)
-DCS_DSP_DEFINE(vpsDCTInvInitAlloc_64f)
-DCS_DSP_DEFINE(vpsDCTInv_64f)
-
 namespace {
 
 // The conversion, imaginary-part and absolute-value names are the vector library's own

@@ -83,13 +83,4 @@ VpsStatus vpsMove_64fc(const Vps64fc* pSrc, Vps64fc* pDst, int len)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsCartToPolar_64fc)
-DCS_DSP_DEFINE(vpsCplxToReal_64fc)
-DCS_DSP_DEFINE(vpsPolarToCart_64fc)
-DCS_DSP_DEFINE(vpsThreshold_LTValGTVal_64f_I)
-DCS_DSP_DEFINE(vpsConj_64fc)
-DCS_DSP_DEFINE(vpsConjFlip_64fc)
-DCS_DSP_DEFINE(vpsCopy_64fc)
-DCS_DSP_DEFINE(vpsMove_64fc)
-
 }  // namespace dcs

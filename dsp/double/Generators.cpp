@@ -203,9 +203,4 @@ VpsStatus vpsVectorRamp_64f(double* pDst, int len, float offset, float slope)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsTone_Direct_64f)
-DCS_DSP_DEFINE(vpsTriangle_Direct_64f)
-DCS_DSP_DEFINE(vpsRandGauss_Direct_64f)
-DCS_DSP_DEFINE(vpsVectorRamp_64f)
-
 }  // namespace dcs

@@ -33,6 +33,4 @@ VpsStatus vpsGoertz_64fc(const Vps64fc* pSrc, int len, Vps64fc* pVal, double rFr
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsGoertz_64fc)
-
 }  // namespace dcs

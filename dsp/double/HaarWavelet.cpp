@@ -38,7 +38,4 @@ VpsStatus vpsWTHaarInv_64f(const double* pSrcLow, const double* pSrcHigh, double
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsWTHaarFwd_64f)
-DCS_DSP_DEFINE(vpsWTHaarInv_64f)
-
 }  // namespace dcs

@@ -131,9 +131,4 @@ VpsStatus vpsIIRFree_64f(IirState64f* pState)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsIIRInitAlloc_64f)
-DCS_DSP_DEFINE(vpsIIRInitAlloc_BiQuad_64f)
-DCS_DSP_DEFINE(vpsIIR_64f)
-DCS_DSP_DEFINE(vpsIIRFree_64f)
-
 }  // namespace dcs

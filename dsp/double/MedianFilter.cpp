@@ -145,6 +145,4 @@ VpsStatus vpsFilterMedian_64f(const double* pSrc, double* pDst, int len, int mas
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsFilterMedian_64f)
-
 }  // namespace dcs

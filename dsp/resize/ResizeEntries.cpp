@@ -78,12 +78,6 @@ VpsStatus vpiResizeCenter_8u_C4R(const Vps8u* pSrc, VpiSize srcSize, int srcStep
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpiResize_8u_C3R)
-DCS_DSP_DEFINE(vpiResize_8u_C4R)
-DCS_DSP_DEFINE(vpiResize_8u_C1R)
-DCS_DSP_DEFINE(vpiResize_16u_C1R)
-DCS_DSP_DEFINE(vpiResizeCenter_8u_C4R)
-
 namespace {
 constexpr DspEntryDef kResizeEntries[] = {
     DCS_DSP_ENTRY(vpiResize_8u_C3R),  DCS_DSP_ENTRY(vpiResize_8u_C4R),       DCS_DSP_ENTRY(vpiResize_8u_C1R),

@@ -117,6 +117,4 @@ VpsStatus vpsConv_64f(const double* pSrc1, int len1, const double* pSrc2, int le
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsConv_64f)
-
 }  // namespace dcs

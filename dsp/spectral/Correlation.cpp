@@ -273,13 +273,4 @@ VpsStatus vpsCrossCorr_64fc(const Vps64fc* pSrc1, int len1, const Vps64fc* pSrc2
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsAutoCorr_64f)
-DCS_DSP_DEFINE(vpsAutoCorr_NormA_64f)
-DCS_DSP_DEFINE(vpsAutoCorr_NormB_64f)
-DCS_DSP_DEFINE(vpsCrossCorr_64f)
-DCS_DSP_DEFINE(vpsAutoCorr_64fc)
-DCS_DSP_DEFINE(vpsAutoCorr_NormA_64fc)
-DCS_DSP_DEFINE(vpsAutoCorr_NormB_64fc)
-DCS_DSP_DEFINE(vpsCrossCorr_64fc)
-
 }  // namespace dcs

@@ -42,15 +42,6 @@ VpsStatus vpsFFTInv_CCSToR_64f(const double* pSrc, double* pDst, const FftSpec* 
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsFFTInitAlloc_C_64fc)
-DCS_DSP_DEFINE(vpsFFTInitAlloc_R_64f)
-DCS_DSP_DEFINE(vpsFFTFree_C_64fc)
-DCS_DSP_DEFINE(vpsFFTFree_R_64f)
-DCS_DSP_DEFINE(vpsFFTFwd_CToC_64fc)
-DCS_DSP_DEFINE(vpsFFTInv_CToC_64fc)
-DCS_DSP_DEFINE(vpsFFTFwd_RToCCS_64f)
-DCS_DSP_DEFINE(vpsFFTInv_CCSToR_64f)
-
 VpsStatus dspFFTGetBufSize_C_64fc(const FftSpec* pSpec, int* pSize) noexcept
 {
     return FftBufSize(pSpec, kIdFftSpecComplex, pSize);

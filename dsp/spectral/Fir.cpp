@@ -254,9 +254,4 @@ VpsStatus vpsFIROne_64f(double src, double* pDstVal, FirState* pState)
 
 }  // namespace fallback
 
-DCS_DSP_DEFINE(vpsFIRInitAlloc_64f)
-DCS_DSP_DEFINE(vpsFIR_64f)
-DCS_DSP_DEFINE(vpsFIRFree_64f)
-DCS_DSP_DEFINE(vpsFIROne_64f)
-
 }  // namespace dcs
