@@ -55,26 +55,34 @@ template <bool Inv> VpsStatus RunComplex(const Vps64fc* src, Vps64fc* dst, const
     DftWork work(spec->workSize, buffer);
     if (!work.ok())
         return StatusNoMemory;
-    VpsStatus st = StatusOk;
     if (spec->powerOfTwo) {
         return Inv ? fallback::vpsFFTInv_CToC_64fc(src, dst, spec->fft, work.get())
                    : fallback::vpsFFTFwd_CToC_64fc(src, dst, spec->fft, work.get());
-    } else if (spec->mixedRadix) {
-        if (Inv)
-            dspDFTMixedRadixInv_64fc(spec, src, dst, work.get());
-        else
-            dspDFTMixedRadixFwd_64fc(spec, src, dst, work.get());
-    } else if (n > kDftMaxLastFactor) {
-        st = dspDFTChirp_64fc(spec, src, dst, n, Inv ? -1 : 1, work.get());
-    } else {
-        dspDFTDirect_64fc(src, dst, n, Inv ? -1 : 1, spec->directRoots, work.get());
     }
+    const VpsStatus st = dspDFTPlanned_64fc(spec, src, dst, n, Inv ? -1 : 1, work.get());
     if (scaled && st == StatusOk)
         dspScale_64f_I(spec->scale, &dst->re, 2 * n);
     return st;
 }
 
 }  // namespace
+
+VpsStatus dspDFTPlanned_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* dst, int n, int direction,
+                             Vps8u* work) noexcept
+{
+    if (spec->mixedRadix) {
+        if (direction > 0)
+            dspDFTMixedRadixFwd_64fc(spec, src, dst, work);
+        else
+            dspDFTMixedRadixInv_64fc(spec, src, dst, work);
+        return StatusOk;
+    }
+    if (n <= kDftMaxLastFactor) {
+        dspDFTDirect_64fc(src, dst, n, direction, spec->directRoots, work);
+        return StatusOk;
+    }
+    return dspDFTChirp_64fc(spec, src, dst, n, direction, work);
+}
 
 namespace fallback {
 

@@ -225,14 +225,8 @@ VpsStatus ForwardPerm(const double* src, double* dst, const DftSpec* spec, Vps8u
         return dspFFTFwd_RToPerm_64f(src, dst, spec->fft, work);
     if (n % 2 == 0) {
         const int m = n / 2;
-        const auto* csrc = reinterpret_cast<const Vps64fc*>(src);
-        auto* cdst = reinterpret_cast<Vps64fc*>(dst);
-        if (spec->mixedRadix)
-            dspDFTMixedRadixFwd_64fc(spec, csrc, cdst, work);
-        else if (m <= kDftMaxLastFactor)
-            dspDFTDirect_64fc(csrc, cdst, m, 1, spec->directRoots, work);
-        else
-            st = dspDFTChirp_64fc(spec, csrc, cdst, m, 1, work);
+        st = dspDFTPlanned_64fc(spec, reinterpret_cast<const Vps64fc*>(src), reinterpret_cast<Vps64fc*>(dst), m, 1,
+                                work);
         if (st != StatusOk)
             return st;
         dspDFTRealPost_64f(dst, m, spec->realPost);
@@ -256,6 +250,25 @@ VpsStatus CheckReal(const void* src, const void* dst, const DftSpec* spec)
         return StatusWrongContext;
     return src && dst ? StatusOk : StatusNullPointer;
 }
+
+// What both real transforms start with: the checks, then the work area (none for the
+// codelet lengths up to 4). Status() is the first failure, else StatusOk.
+class RealCall {
+public:
+    RealCall(const void* src, const void* dst, const DftSpec* spec, Vps8u* buffer)
+        : status_(CheckReal(src, dst, spec)),
+          work_(status_ == StatusOk && spec->length > 4 ? spec->workSize : 0, buffer)
+    {
+        if (status_ == StatusOk && !work_.ok())
+            status_ = StatusNoMemory;
+    }
+    VpsStatus Status() const { return status_; }
+    Vps8u* Work() const { return work_.get(); }
+
+private:
+    VpsStatus status_;
+    DftWork work_;
+};
 
 }  // namespace
 
@@ -299,35 +312,28 @@ VpsStatus vpsDFTFree_R_64f(DftSpec* pSpec)
 
 VpsStatus vpsDFTFwd_RToCCS_64f(const double* pSrc, double* pDst, const DftSpec* pSpec, Vps8u* pBuffer)
 {
-    VpsStatus st = CheckReal(pSrc, pDst, pSpec);
-    if (st != StatusOk)
-        return st;
+    const RealCall call(pSrc, pDst, pSpec, pBuffer);
+    if (call.Status() != StatusOk)
+        return call.Status();
     const int n = pSpec->length;
-    const bool scaled = pSpec->forwardScaled;
-    if (n <= 4) {
-        kDftFwdCodelets_64f.Run(n - 1, pSrc, pDst, scaled, pSpec->scale);
-        PermToCcs(pDst, n);
-        return StatusOk;
-    }
-    DftWork work(pSpec->workSize, pBuffer);
-    if (!work.ok())
-        return StatusNoMemory;
-    // A failed FFT still leaves its partial result, converted like a whole one.
-    st = ForwardPerm(pSrc, pDst, pSpec, work.get());
+    VpsStatus st = StatusOk;
+    if (n <= 4)
+        kDftFwdCodelets_64f.Run(n - 1, pSrc, pDst, pSpec->forwardScaled, pSpec->scale);
+    else  // a failed FFT still leaves its partial result, converted like a whole one
+        st = ForwardPerm(pSrc, pDst, pSpec, call.Work());
     PermToCcs(pDst, n);
     return st;
 }
 
 VpsStatus vpsDFTInv_CCSToR_64f(const double* pSrc, double* pDst, const DftSpec* pSpec, Vps8u* pBuffer)
 {
-    VpsStatus st = CheckReal(pSrc, pDst, pSpec);
-    if (st != StatusOk)
-        return st;
+    const RealCall call(pSrc, pDst, pSpec, pBuffer);
+    if (call.Status() != StatusOk)
+        return call.Status();
     const int n = pSpec->length;
     const bool scaled = pSpec->inverseScaled;
-    DftWork work(n > 4 ? pSpec->workSize : 0, pBuffer);
-    if (!work.ok())
-        return StatusNoMemory;
+    Vps8u* work = call.Work();
+    VpsStatus st = StatusOk;
     // CCS to Perm into dst; the imaginary slots of R0 and R(N/2) are never read.
     pDst[0] = pSrc[0];
     if (n % 2) {
@@ -344,24 +350,19 @@ VpsStatus vpsDFTInv_CCSToR_64f(const double* pSrc, double* pDst, const DftSpec* 
         return StatusOk;
     }
     if (pSpec->powerOfTwo)
-        return dspFFTInv_PermToR_64f(pDst, pDst, pSpec->fft, work.get());
+        return dspFFTInv_PermToR_64f(pDst, pDst, pSpec->fft, work);
     if (n % 2) {
         if (pSpec->mixedRadix)
-            dspDFTMixedRadixInv_64f(pSpec, pDst, pDst, work.get());
+            dspDFTMixedRadixInv_64f(pSpec, pDst, pDst, work);
         else if (n <= kDirectRealLimit)
-            dspDFTDirectInv_64f(pDst, pDst, 1, n, pSpec->directRoots, reinterpret_cast<double*>(work.get()));
+            dspDFTDirectInv_64f(pDst, pDst, 1, n, pSpec->directRoots, reinterpret_cast<double*>(work));
         else
-            st = dspDFTChirpInv_64f(pSpec, pDst, pDst, work.get());
+            st = dspDFTChirpInv_64f(pSpec, pDst, pDst, work);
     } else {
         const int m = n / 2;
         auto* c = reinterpret_cast<Vps64fc*>(pDst);
         dspDFTRealPre_64f(pDst, pDst, m, pSpec->realPre);
-        if (pSpec->mixedRadix)
-            dspDFTMixedRadixInv_64fc(pSpec, c, c, work.get());
-        else if (m <= kDftMaxLastFactor)
-            dspDFTDirect_64fc(c, c, m, -1, pSpec->directRoots, work.get());
-        else
-            st = dspDFTChirp_64fc(pSpec, c, c, m, -1, work.get());
+        st = dspDFTPlanned_64fc(pSpec, c, c, m, -1, work);
     }
     if (scaled && st == StatusOk)
         dspScale_64f_I(pSpec->scale, pDst, n);
