@@ -45,47 +45,94 @@ template <class T> void CopyPadded(const T* src, std::int64_t n, T* dst, std::in
 
 // ---- autocorrelation ----------------------------------------------------------------
 
-VpsStatus AutoCorrFft(const double* src, int srcLen, double* dst, int lags, int dstLen, const SpectralPath& p)
-{
-    SpectralScratch s;
-    if (const VpsStatus st = s.MakeSpec(false, p.order))
-        return st;
-    s.AllocWork();
-    const int g = static_cast<int>(p.fftSize);
-    if (!s.AllocBlock(std::int64_t {8} * g))
-        return StatusNoMemory;
-    double* x = static_cast<double*>(s.block);
-    CopyPadded(src, srcLen, x, g);
-    if (const VpsStatus st = dspFFTFwd_RToPack_64f(x, x, s.spec, s.work))
-        return st;
-    dspMulPackConj_64f_I(x, x, g);
-    const VpsStatus st = dspFFTInv_PackToR_64f(x, x, s.spec, s.work);
-    if (st == StatusOk) {
-        std::memcpy(dst, x, sizeof(double) * static_cast<std::size_t>(lags));
-        Zero(dst + lags, std::int64_t {dstLen} - lags);
+// The transform steps of the FFT correlations per element type: real data through the Pack
+// layout, complex data through the complex FFT.
+struct RealSteps {
+    using T = double;
+    static constexpr bool kComplex = false;
+    static constexpr int kPowerArrays = 1;  // the power spectrum is formed in place
+    static VpsStatus Forward(T* x, const SpectralScratch& s) { return dspFFTFwd_RToPack_64f(x, x, s.spec, s.work); }
+    static VpsStatus Inverse(const T* x, T* y, const SpectralScratch& s)
+    {
+        return dspFFTInv_PackToR_64f(x, y, s.spec, s.work);
     }
-    return st;
+    // x := x·conj(x); spare is not used.
+    static void Power(T* x, T* /*spare*/, int g) { dspMulPackConj_64f_I(x, x, g); }
+    // x := x·conj(y), the cross spectrum.
+    static void Cross(T* x, const T* y, int g) { dspMulPackConj_64f_I(y, x, g); }
+    static void Take(const T* src, T* dst, int n) { std::memcpy(dst, src, sizeof(T) * static_cast<std::size_t>(n)); }
+};
+
+struct ComplexSteps {
+    using T = Vps64fc;
+    static constexpr bool kComplex = true;
+    static constexpr int kPowerArrays = 2;  // the conjugate goes to a second array
+    static VpsStatus Forward(T* x, const SpectralScratch& s)
+    {
+        return fallback::vpsFFTFwd_CToC_64fc(x, x, s.spec, s.work);
+    }
+    static VpsStatus Inverse(const T* x, T* y, const SpectralScratch& s)
+    {
+        return fallback::vpsFFTInv_CToC_64fc(x, y, s.spec, s.work);
+    }
+    static void Power(T* x, T* spare, int g)
+    {
+        dspConj_64fc(x, spare, g);
+        fallback::vpsMul_64fc_I(spare, x, g);
+    }
+    // x := conj(x)·y.
+    static void Cross(T* x, const T* y, int g)
+    {
+        dspConj_64fc_I(x, g);
+        fallback::vpsMul_64fc_I(y, x, g);
+    }
+    static void Take(const T* src, T* dst, int n) { dspCopy_64fc(src, dst, n); }
+};
+
+template <class T> struct StepsOf;
+template <> struct StepsOf<double> {
+    using type = RealSteps;
+};
+template <> struct StepsOf<Vps64fc> {
+    using type = ComplexSteps;
+};
+
+// The spec of the path's order, a separate work area and a block of `arrays` arrays of
+// the FFT length, src padded with zeros into the first. Null with *status set on failure.
+template <class Steps>
+typename Steps::T* StartFft(SpectralScratch& s, const SpectralPath& p, int arrays, const typename Steps::T* src,
+                            int srcLen, VpsStatus* status)
+{
+    using T = typename Steps::T;
+    *status = s.MakeSpec(Steps::kComplex, p.order);
+    if (*status != StatusOk)
+        return nullptr;
+    s.AllocWork();
+    const std::int64_t g = p.fftSize;
+    if (!s.AllocBlock(static_cast<std::int64_t>(sizeof(T)) * arrays * g)) {
+        *status = StatusNoMemory;
+        return nullptr;
+    }
+    T* x = static_cast<T*>(s.block);
+    CopyPadded(src, srcLen, x, g);
+    return x;
 }
 
-VpsStatus AutoCorrFft(const Vps64fc* src, int srcLen, Vps64fc* dst, int lags, int dstLen, const SpectralPath& p)
+template <class T> VpsStatus AutoCorrFft(const T* src, int srcLen, T* dst, int lags, int dstLen, const SpectralPath& p)
 {
+    using Steps = typename StepsOf<T>::type;
     SpectralScratch s;
-    if (const VpsStatus st = s.MakeSpec(true, p.order))
+    VpsStatus st = StatusOk;
+    T* x = StartFft<Steps>(s, p, Steps::kPowerArrays, src, srcLen, &st);
+    if (!x)
         return st;
-    s.AllocWork();
     const int g = static_cast<int>(p.fftSize);
-    if (!s.AllocBlock(std::int64_t {32} * g))
-        return StatusNoMemory;
-    Vps64fc* x = static_cast<Vps64fc*>(s.block);
-    Vps64fc* y = x + g;
-    CopyPadded(src, srcLen, x, g);
-    if (const VpsStatus st = fallback::vpsFFTFwd_CToC_64fc(x, x, s.spec, s.work))
-        return st;
-    dspConj_64fc(x, y, g);
-    fallback::vpsMul_64fc_I(y, x, g);
-    const VpsStatus st = fallback::vpsFFTInv_CToC_64fc(x, x, s.spec, s.work);
+    if (const VpsStatus fwd = Steps::Forward(x, s))
+        return fwd;
+    Steps::Power(x, x + g, g);
+    st = Steps::Inverse(x, x, s);
     if (st == StatusOk) {
-        dspCopy_64fc(x, dst, lags);
+        Steps::Take(x, dst, lags);
         Zero(dst + lags, std::int64_t {dstLen} - lags);
     }
     return st;
@@ -149,56 +196,27 @@ template <class T> VpsStatus AutoCorrNormB(const T* src, int srcLen, T* dst, int
 
 // ---- cross-correlation --------------------------------------------------------------
 
-VpsStatus CrossCorrFft(const double* s1, int len1, const double* s2, int len2, double* dst, const CrossCorrPlan& plan)
+template <class T>
+VpsStatus CrossCorrFft(const T* s1, int len1, const T* s2, int len2, T* dst, const CrossCorrPlan& plan)
 {
+    using Steps = typename StepsOf<T>::type;
     SpectralScratch s;
-    if (const VpsStatus st = s.MakeSpec(false, plan.path.order))
+    VpsStatus st = StatusOk;
+    T* x = StartFft<Steps>(s, plan.path, 2, s1, len1, &st);
+    if (!x)
         return st;
-    s.AllocWork();
     const int g = static_cast<int>(plan.path.fftSize);
-    if (!s.AllocBlock(std::int64_t {16} * g))
-        return StatusNoMemory;
-    double* x = static_cast<double*>(s.block);
-    double* y = x + g;
-    CopyPadded(s1, len1, x, g);
-    if (const VpsStatus st = dspFFTFwd_RToPack_64f(x, x, s.spec, s.work))
-        return st;
+    T* y = x + g;
+    if (const VpsStatus fwd = Steps::Forward(x, s))
+        return fwd;
     Zero(y, len1 - 1);
     CopyPadded(s2, len2, y + (len1 - 1), g - (len1 - 1));
-    if (const VpsStatus st = dspFFTFwd_RToPack_64f(y, y, s.spec, s.work))
-        return st;
-    dspMulPackConj_64f_I(y, x, g);
-    const VpsStatus st = dspFFTInv_PackToR_64f(x, y, s.spec, s.work);
+    if (const VpsStatus fwd = Steps::Forward(y, s))
+        return fwd;
+    Steps::Cross(x, y, g);
+    st = Steps::Inverse(x, y, s);
     if (st == StatusOk)
-        std::memcpy(dst, y + std::max(0, plan.lowLag + len1 - 1),
-                    sizeof(double) * static_cast<std::size_t>(plan.dstLen));
-    return st;
-}
-
-VpsStatus CrossCorrFft(const Vps64fc* s1, int len1, const Vps64fc* s2, int len2, Vps64fc* dst,
-                       const CrossCorrPlan& plan)
-{
-    SpectralScratch s;
-    if (const VpsStatus st = s.MakeSpec(true, plan.path.order))
-        return st;
-    s.AllocWork();
-    const int g = static_cast<int>(plan.path.fftSize);
-    if (!s.AllocBlock(std::int64_t {32} * g))
-        return StatusNoMemory;
-    Vps64fc* x = static_cast<Vps64fc*>(s.block);
-    Vps64fc* y = x + g;
-    CopyPadded(s1, len1, x, g);
-    if (const VpsStatus st = fallback::vpsFFTFwd_CToC_64fc(x, x, s.spec, s.work))
-        return st;
-    Zero(y, len1 - 1);
-    CopyPadded(s2, len2, y + (len1 - 1), g - (len1 - 1));
-    if (const VpsStatus st = fallback::vpsFFTFwd_CToC_64fc(y, y, s.spec, s.work))
-        return st;
-    dspConj_64fc_I(x, g);
-    fallback::vpsMul_64fc_I(y, x, g);
-    const VpsStatus st = fallback::vpsFFTInv_CToC_64fc(x, y, s.spec, s.work);
-    if (st == StatusOk)
-        dspCopy_64fc(y + std::max(0, plan.lowLag + len1 - 1), dst, plan.dstLen);
+        Steps::Take(y + std::max(0, plan.lowLag + len1 - 1), dst, plan.dstLen);
     return st;
 }
 
