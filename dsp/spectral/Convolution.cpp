@@ -30,12 +30,6 @@ void ConvDirect(const double* a, std::int64_t la, const double* b, std::int64_t 
     }
 }
 
-void CopyPadded(const double* src, std::int64_t n, double* dst, std::int64_t size)
-{
-    std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(double));
-    std::fill(dst + n, dst + size, 0.0);
-}
-
 VpsStatus ConvSingle(const double* a, int la, const double* b, int lb, double* dst, const SpectralPath& p)
 {
     SpectralScratch s;

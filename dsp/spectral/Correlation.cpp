@@ -35,14 +35,6 @@ Vps64fc CorrSum(const Vps64fc* x, const Vps64fc* y, std::int64_t n)
     return {static_cast<double>(re), static_cast<double>(im)};
 }
 
-template <class T> void Zero(T* p, std::int64_t n) { std::fill(p, p + std::max<std::int64_t>(n, 0), T {}); }
-
-template <class T> void CopyPadded(const T* src, std::int64_t n, T* dst, std::int64_t size)
-{
-    std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(T));
-    Zero(dst + n, size - n);
-}
-
 // ---- autocorrelation ----------------------------------------------------------------
 
 // The transform steps of the FFT correlations per element type: real data through the Pack
@@ -133,7 +125,7 @@ template <class T> VpsStatus AutoCorrFft(const T* src, int srcLen, T* dst, int l
     st = Steps::Inverse(x, x, s);
     if (st == StatusOk) {
         Steps::Take(x, dst, lags);
-        Zero(dst + lags, std::int64_t {dstLen} - lags);
+        ZeroFill(dst + lags, std::int64_t {dstLen} - lags);
     }
     return st;
 }
@@ -148,7 +140,7 @@ template <class T> VpsStatus AutoCorr(const T* src, int srcLen, T* dst, int dstL
     const SpectralPath p = AutoCorrPath(srcLen, dstLen, IsComplex(src));
     if (p.method != SpectralMethod::Direct)
         return AutoCorrFft(src, srcLen, dst, lags, dstLen, p);
-    Zero(dst + lags, std::int64_t {dstLen} - lags);
+    ZeroFill(dst + lags, std::int64_t {dstLen} - lags);
     for (int k = 0; k < lags; ++k)
         dst[k] = CorrSum(src, src + k, srcLen - k);
     return StatusOk;
@@ -209,7 +201,7 @@ VpsStatus CrossCorrFft(const T* s1, int len1, const T* s2, int len2, T* dst, con
     T* y = x + g;
     if (const VpsStatus fwd = Steps::Forward(x, s))
         return fwd;
-    Zero(y, len1 - 1);
+    ZeroFill(y, len1 - 1);
     CopyPadded(s2, len2, y + (len1 - 1), g - (len1 - 1));
     if (const VpsStatus fwd = Steps::Forward(y, s))
         return fwd;
@@ -227,9 +219,9 @@ template <class T> VpsStatus CrossCorr(const T* s1, int len1, const T* s2, int l
     if (len1 <= 0 || len2 <= 0 || dstLen <= 0)
         return StatusBadSize;
     const CrossCorrPlan plan = CrossCorrChoosePath(len1, len2, dstLen, lowLag);
-    Zero(dst, plan.leadZeros);
+    ZeroFill(dst, plan.leadZeros);
     T* out = dst + plan.leadZeros;
-    Zero(out + plan.dstLen, plan.tailZeros);
+    ZeroFill(out + plan.dstLen, plan.tailZeros);
     if (plan.dstLen == 0)
         return StatusOk;
     if (plan.path.method != SpectralMethod::Direct)

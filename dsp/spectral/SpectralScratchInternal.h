@@ -3,6 +3,10 @@
 // call returns, whatever its outcome.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "dsp/DspCore.h"
 #include "dsp/spectral/FftEntries.h"
 #include "dsp/spectral/SpectralSpecCache.h"
@@ -36,5 +40,15 @@ private:
     int workSize_ = 0;
     void* ownWork_ = nullptr;
 };
+
+// Zeros n elements of a scratch array (none for n <= 0).
+template <class T> void ZeroFill(T* p, std::int64_t n) { std::fill(p, p + std::max<std::int64_t>(n, 0), T {}); }
+
+// n input values laid into a scratch array of `size` elements, zeros after them.
+template <class T> void CopyPadded(const T* src, std::int64_t n, T* dst, std::int64_t size)
+{
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(T));
+    ZeroFill(dst + n, size - n);
+}
 
 }  // namespace dcs
