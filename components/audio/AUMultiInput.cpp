@@ -1,5 +1,6 @@
 #include "components/audio/AUMultiInput.h"
 
+#include "components/audio/AUInputOperation.h"
 #include "platform/classes/Streaming.h"
 
 #include <algorithm>
@@ -117,54 +118,40 @@ TPNNotifyResult TAUMultiInput::ProcessInputOperation(TPNBasicPin* APin, IPNNotif
     IPNLockSection section = FInputLock->WriteLock();
     if (!section)
         return {};
-    if (auto* start = OperationAs<TPNStartWaveOperation>(AOperation)) {
-        if (pin) {
-            pin->FIgnored = start->Paused;
-            pin->StartRate(start->WaveFormat);
-        }
-        StartOutput();
-    } else if (OperationAs<TPNActivateStreamOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = false;
-    } else if (OperationAs<TPNStartPumpOperation>(AOperation)) {
-        if (!FRunning)
-            FPumpStarted = true;
+    const TAUInputStep& step = InputStep(ClassifyInputOperation(AOperation));
+    if (pin) {
+        if (auto* start = OperationAs<TPNStartWaveOperation>(AOperation))
+            pin->StartRate(start->WaveFormat, step.Event);
         else
-            return FOutputPin->Notify(AOperation);
-    } else if (OperationAs<TPNStopOperation>(AOperation)) {
-        if (pin) {
-            pin->FIgnored = true;
-            UpdateSendState();
-            if (StopInputFully())
-                pin->StopFull();
-            else
-                pin->Stop();
-        }
-        StopWhenAllStopped();
-    } else if (OperationAs<TPNFileEndNoStopOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = true;
+            pin->Apply(step.Event);
+    }
+    if (step.SendState)
         UpdateSendState();
+    if (step.StopInput && pin)
+        pin->Apply(StopInputFully() ? TAUInputEvent::StopFull : TAUInputEvent::Stop);
+    if (step.StopWhenAllStopped)
         StopWhenAllStopped();
-    } else if (OperationAs<TPNIgnoreStreamOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = true;
-        return FOutputPin->Notify(AOperation);
-    } else if (OperationAs<TPNSGResumeOperation>(AOperation)) {
-        if (pin) {
-            pin->FResumed = true;
-            pin->FIgnored = false;
-        }
+    switch (step.Then) {
+    case TAUInputFollowUp::None:
+        break;
+    case TAUInputFollowUp::StartOutput:
+        StartOutput();
+        break;
+    case TAUInputFollowUp::StartOutputIfStopped:
         if (!FRunning)
             StartOutput();
-    } else if (OperationAs<TPNSGPauseOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = true;
-    } else if (auto* request = OperationAs<TPNPumpRequestOperation>(AOperation)) {
-        ArbitratePump(request);
+        break;
+    case TAUInputFollowUp::StartPump:
+        if (FRunning)
+            return FOutputPin->Notify(AOperation);
+        FPumpStarted = true;
+        break;
+    case TAUInputFollowUp::ArbitratePump:
+        ArbitratePump(OperationAs<TPNPumpRequestOperation>(AOperation));
         if (ForwardPumpRequests())
             return FOutputPin->Notify(AOperation);
-    } else {
+        break;
+    case TAUInputFollowUp::PassOn:
         return FOutputPin->Notify(AOperation);
     }
     return {};
@@ -270,7 +257,7 @@ bool TAUMultiInput::PrepareFormat()
                 return false;
         for (int i = 0; i < InputCount(); ++i) {
             TAUPNQueuedAudioSinkPin* pin = Input(i);
-            if (pin->IsConnected() && pin->Running)
+            if (pin->IsConnected() && pin->Running())
                 FCalculatedRate = std::max(FCalculatedRate, double(pin->InputRate()));
         }
         // Without a rate there is nothing to play at: wait for the next start.
@@ -288,17 +275,17 @@ void TAUMultiInput::CalculateSampleCounts()
         return;
     for (int i = 0; i < InputCount(); ++i) {
         TAUPNQueuedAudioSinkPin* pin = Input(i);
-        if (pin->IsConnected() && pin->Running)
+        if (pin->IsConnected() && pin->Running())
             pin->CalculateSampleCount(FAudioFormat->BufferSize(), float(FCalculatedRate));
         else
-            pin->FDelayed = true;
+            pin->Apply(TAUInputEvent::Delay);
     }
 }
 
 void TAUMultiInput::StopWhenAllStopped()
 {
     for (int i = 0; i < InputCount(); ++i)
-        if (Input(i)->Running)
+        if (Input(i)->Running())
             return;
     StopOutput();
 }
@@ -347,11 +334,14 @@ void TAUMultiInput::ProcessInputs()
     for (int cycle = 0; cycle < 301; ++cycle) {
         for (int i = 0; i < InputCount(); ++i) {
             TAUPNQueuedAudioSinkPin* pin = Input(i);
-            if (!pin->IsConnected() || pin->FIgnored)
+            if (!pin->IsConnected())
+                continue;
+            const TAUInputState state = pin->State();
+            if (state.Has(imIgnored))
                 continue;
             // A running input without its samples holds the cycle; an input that is
             // not running (delayed, or not yet counted) joins later and never holds it.
-            if (pin->Running && !pin->IsReady())
+            if (state.Running() && !pin->IsReady())
                 return;
         }
         if (!MixInputs())
