@@ -150,7 +150,7 @@ void TAUAudioMixer::StartOutput()
 {
     TAUMultiInput::StartOutput();
     FDontSendOutput = false;
-    if (FRunning)
+    if (Running())
         StartClock();
 }
 

@@ -91,9 +91,17 @@ TAUPNQueuedAudioSinkPin* TAUMultiInput::CreateInputPin()
 
 void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin) { FAllInputPins->Remove(APin); }
 
+void TAUMultiInput::Apply(TAUOutputEvent AEvent)
+{
+    const uint16_t before = FState.load(std::memory_order_relaxed);
+    const uint16_t after = StepOutput(TAUOutputState::FromWord(before), AEvent).Word();
+    if (after != before)
+        FState.store(after, std::memory_order_release);
+}
+
 void TAUMultiInput::AudioFormatChanged()
 {
-    if (!FInCalculateRate && FRunning)
+    if (OutputState().Restartable())
         StartOutput();
 }
 
@@ -106,7 +114,7 @@ TPNNotifyResult TAUMultiInput::ProcessInputOperation(TPNBasicPin* APin, IPNNotif
         // for a mix in progress (with many sources on one mixer they would queue up behind
         // each other). Not running, nothing would take the samples: they would pile up,
         // and play late once a start gets through.
-        if (pin && supplied->Buffer && FRunning) {
+        if (pin && supplied->Buffer && Running()) {
             FDroppedFrames.Add(
                 pin->AddBuffer(IntfPtr<IAUAudioBuffer>(TAUAudioBuffer::CreateUniversal(supplied->Buffer.Get()))),
                 Name().empty() ? ClassName() : Name());
@@ -138,13 +146,13 @@ TPNNotifyResult TAUMultiInput::ProcessInputOperation(TPNBasicPin* APin, IPNNotif
         StartOutput();
         break;
     case TAUInputFollowUp::StartOutputIfStopped:
-        if (!FRunning)
+        if (!Running())
             StartOutput();
         break;
     case TAUInputFollowUp::StartPump:
-        if (FRunning)
+        if (Running())
             return FOutputPin->Notify(AOperation);
-        FPumpStarted = true;
+        Apply(TAUOutputEvent::StartPump);
         break;
     case TAUInputFollowUp::ArbitratePump:
         ArbitratePump(OperationAs<TPNPumpRequestOperation>(AOperation));
@@ -210,11 +218,11 @@ void TAUMultiInput::StartOutput()
     IPNLockSection section = FInputLock->WriteLock();
     if (!section)
         return;
-    if (FRunning) {
+    if (Running()) {
         CalculateSampleCounts();
         return;
     }
-    FInCalculateRate = true;
+    Apply(TAUOutputEvent::BeginStart);
     if (PrepareFormat()) {
         FRunningAudioFormat->SetSampleRate(uint32_t(std::nearbyint(FCalculatedRate)));
         const TAUWaveFormatExtensible format = RunningWaveFormat();
@@ -224,33 +232,33 @@ void TAUMultiInput::StartOutput()
             // Downstream could not start (a player that cannot open its device): the
             // caller learns it, and the mixer stays cleanly stopped, so that the next
             // start or resume tries again.
-            FInCalculateRate = false;
+            Apply(TAUOutputEvent::EndStart);
             throw;
         }
-        FRunning = true;
-        if (FPumpStarted)
+        Apply(TAUOutputEvent::Run);
+        if (OutputState().Has(omPumpStarted))
             FOutputPin->Notify(MakeOperation<TPNPumpRequestOperation>().Get());
-        FPumpStarted = false;
+        Apply(TAUOutputEvent::TakePump);
         if (!FMasterPump.load() && FThreading->Enabled() && !FFilterThread) {
             FFilterThread = NewThread<TSGFilterThread>(this, IntfPtr<IPNLock>(FInputLock), FThreading,
                                                        [this](const TSGFilterThread::TItem&) { ProcessInputs(); });
-            FFilterStarted = true;
+            Apply(TAUOutputEvent::StartFilter);
         }
     }
-    FInCalculateRate = false;
+    Apply(TAUOutputEvent::EndStart);
 }
 
 bool TAUMultiInput::PrepareFormat()
 {
     if (FAudioFormat->Enabled()) {
         FCalculatedRate = FAudioFormat->SampleRate();
-        FRateCalculated = true;
+        Apply(TAUOutputEvent::FixRate);
     }
     FRunningAudioFormat->SetChannels(FAudioFormat->Channels());
     FRunningAudioFormat->SetBits(FAudioFormat->Bits());
     FRunningAudioFormat->SetChannelMask(FAudioFormat->ChannelMask());
     FRunningAudioFormat->SetBufferSize(FAudioFormat->BufferSize());
-    if (!FRateCalculated) {
+    if (!OutputState().Has(omRateFixed)) {
         FCalculatedRate = 0.0;
         for (int i = 0; i < InputCount(); ++i)
             if (!Input(i)->IsStartReady())
@@ -263,7 +271,7 @@ bool TAUMultiInput::PrepareFormat()
         // Without a rate there is nothing to play at: wait for the next start.
         if (FCalculatedRate <= 0.0)
             return false;
-        FRateCalculated = true;
+        Apply(TAUOutputEvent::FixRate);
     }
     CalculateSampleCounts();
     return true;
@@ -271,7 +279,7 @@ bool TAUMultiInput::PrepareFormat()
 
 void TAUMultiInput::CalculateSampleCounts()
 {
-    if (!FRateCalculated)
+    if (!OutputState().Has(omRateFixed))
         return;
     for (int i = 0; i < InputCount(); ++i) {
         TAUPNQueuedAudioSinkPin* pin = Input(i);
@@ -293,7 +301,7 @@ void TAUMultiInput::StopWhenAllStopped()
 void TAUMultiInput::ScheduleProcessing()
 {
     // The filter thread exists only under the input lock; without one, no lock is taken.
-    if (FFilterStarted.load()) {
+    if (OutputState().Has(omFilterStarted)) {
         IPNLockSection section = FInputLock->ReadLock();
         if (!section)
             return;
@@ -356,11 +364,10 @@ void TAUMultiInput::ProcessInputs()
 void TAUMultiInput::StopOutput()
 {
     IPNLockSection stop = FLock->StopLock();
-    FFilterStarted = false;
+    Apply(TAUOutputEvent::StopFilter);
     delete FFilterThread;
     FFilterThread = nullptr;
-    FRunning = false;
-    FRateCalculated = false;
+    Apply(TAUOutputEvent::Stop);
     FMasterPump = nullptr;
     FOutputPin->Stop();
 }
