@@ -4,6 +4,8 @@
 // an operation half done.
 #pragma once
 
+#include "components/audio/AUPackedState.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -41,38 +43,22 @@ enum class TAUInputEvent : uint8_t {
     Disable
 };
 
-class TAUInputState {
+class TAUInputState : public TAUPackedState<TAUInputState, TAUInputPhase> {
 public:
-    constexpr TAUInputState() = default;
-    constexpr TAUInputState(TAUInputPhase APhase, uint8_t AMarks) : FWord(uint16_t(uint16_t(APhase) | AMarks << 8)) {}
-    static constexpr TAUInputState FromWord(uint16_t AWord)
-    {
-        TAUInputState s;
-        s.FWord = AWord;
-        return s;
-    }
+    constexpr TAUInputState() : TAUPackedState(TAUInputPhase::Idle, imEnabled) {}
+    constexpr TAUInputState(TAUInputPhase APhase, uint8_t AMarks) : TAUPackedState(APhase, AMarks) {}
 
-    constexpr uint16_t Word() const { return FWord; }
-    constexpr TAUInputPhase Phase() const { return TAUInputPhase(FWord & 0xFF); }
-    constexpr uint8_t Marks() const { return uint8_t(FWord >> 8); }
     constexpr bool Has(TAUInputMark AMark) const { return (Marks() & AMark) != 0; }
     // A start arrived and no full stop since.
     constexpr bool Running() const { return Phase() != TAUInputPhase::Idle; }
     // A start arrived and no stop since.
     constexpr bool Streaming() const { return Phase() == TAUInputPhase::Streaming; }
-
-    friend constexpr bool operator==(TAUInputState, TAUInputState) = default;
-
-private:
-    uint16_t FWord = uint16_t(imEnabled) << 8;
 };
 
 namespace au_input_detail {
 
 struct TRow {
-    TAUInputPhase Next[3];  // the phase after, by the phase before
-    uint8_t Set;
-    uint8_t Clear;
+    TAUPackedRow<TAUInputPhase, 3> Step;
     bool OnlyRunning;  // an idle input is left as it is
 };
 
@@ -82,19 +68,19 @@ constexpr TAUInputPhase T = TAUInputPhase::Stopped;
 
 // One row per event, in the order of TAUInputEvent.
 constexpr TRow kRows[] = {
-    {{I, S, T}, 0, 0, false},                                  // None
-    {{S, S, S}, 0, imIgnored, false},                          // Start
-    {{S, S, S}, imIgnored, 0, false},                          // StartPaused
-    {{I, S, T}, 0, imIgnored, false},                          // Activate
-    {{I, S, T}, imIgnored, 0, false},                          // Ignore
-    {{I, S, T}, imResumed, imIgnored, false},                  // Resume
-    {{I, T, T}, imIgnored, imDelayed | imPrefilled, false},    // Stop
-    {{I, I, I}, imIgnored, imDelayed | imPrefilled, false},    // StopFull
-    {{I, S, T}, imDelayed, 0, false},                          // Delay
-    {{I, S, T}, 0, imDelayed, true},                           // Join
-    {{I, S, T}, imPrefilled, 0, true},                         // Prefilled
-    {{I, S, T}, imEnabled, 0, false},                          // Enable
-    {{I, S, T}, 0, imEnabled, false},                          // Disable
+    {{{I, S, T}, 0, 0}, false},                                // None
+    {{{S, S, S}, 0, imIgnored}, false},                        // Start
+    {{{S, S, S}, imIgnored, 0}, false},                        // StartPaused
+    {{{I, S, T}, 0, imIgnored}, false},                        // Activate
+    {{{I, S, T}, imIgnored, 0}, false},                        // Ignore
+    {{{I, S, T}, imResumed, imIgnored}, false},                // Resume
+    {{{I, T, T}, imIgnored, imDelayed | imPrefilled}, false},  // Stop
+    {{{I, I, I}, imIgnored, imDelayed | imPrefilled}, false},  // StopFull
+    {{{I, S, T}, imDelayed, 0}, false},                        // Delay
+    {{{I, S, T}, 0, imDelayed}, true},                         // Join
+    {{{I, S, T}, imPrefilled, 0}, true},                       // Prefilled
+    {{{I, S, T}, imEnabled, 0}, false},                        // Enable
+    {{{I, S, T}, 0, imEnabled}, false},                        // Disable
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == std::size_t(TAUInputEvent::Disable) + 1);
 
@@ -106,7 +92,7 @@ constexpr TAUInputState StepInput(TAUInputState AState, TAUInputEvent AEvent)
     const au_input_detail::TRow& row = au_input_detail::kRows[std::size_t(AEvent)];
     if (row.OnlyRunning && !AState.Running())
         return AState;
-    return TAUInputState(row.Next[std::size_t(AState.Phase())], uint8_t((AState.Marks() & ~row.Clear) | row.Set));
+    return StepPacked(AState, row.Step);
 }
 
 // The states a finished event can leave: an idle input has no prefill behind it.

@@ -91,13 +91,7 @@ TAUPNQueuedAudioSinkPin* TAUMultiInput::CreateInputPin()
 
 void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin) { FAllInputPins->Remove(APin); }
 
-void TAUMultiInput::Apply(TAUOutputEvent AEvent)
-{
-    const uint16_t before = FState.load(std::memory_order_relaxed);
-    const uint16_t after = StepOutput(TAUOutputState::FromWord(before), AEvent).Word();
-    if (after != before)
-        FState.store(after, std::memory_order_release);
-}
+void TAUMultiInput::Apply(TAUOutputEvent AEvent) { StepAtomic(FState, &StepOutput, AEvent); }
 
 void TAUMultiInput::AudioFormatChanged()
 {

@@ -3,6 +3,8 @@
 // component's lock. Arriving buffers read it without the lock, in one load.
 #pragma once
 
+#include "components/audio/AUPackedState.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -35,37 +37,18 @@ enum class TAUOutputEvent : uint8_t {
     Stop
 };
 
-class TAUOutputState {
+class TAUOutputState : public TAUPackedState<TAUOutputState, TAUOutputPhase> {
 public:
-    constexpr TAUOutputState() = default;
-    constexpr TAUOutputState(TAUOutputPhase APhase, uint8_t AMarks) : FWord(uint16_t(uint16_t(APhase) | AMarks << 8))
-    {
-    }
-    static constexpr TAUOutputState FromWord(uint16_t AWord)
-    {
-        TAUOutputState s;
-        s.FWord = AWord;
-        return s;
-    }
+    constexpr TAUOutputState() : TAUPackedState(TAUOutputPhase::Stopped, 0) {}
+    constexpr TAUOutputState(TAUOutputPhase APhase, uint8_t AMarks) : TAUPackedState(APhase, AMarks) {}
 
-    constexpr uint16_t Word() const { return FWord; }
-    constexpr TAUOutputPhase Phase() const { return TAUOutputPhase(FWord & 0xFF); }
-    constexpr bool Has(TAUOutputMark AMark) const { return ((FWord >> 8) & AMark) != 0; }
+    constexpr bool Has(TAUOutputMark AMark) const { return (Marks() & AMark) != 0; }
     constexpr bool Running() const { return Phase() >= TAUOutputPhase::Started; }
     // A format change restarts only an output that finished its start.
     constexpr bool Restartable() const { return Phase() == TAUOutputPhase::Running; }
-
-private:
-    uint16_t FWord = 0;
 };
 
 namespace au_output_detail {
-
-struct TRow {
-    TAUOutputPhase Next[4];  // the phase after, by the phase before
-    uint8_t Set;
-    uint8_t Clear;
-};
 
 constexpr TAUOutputPhase X = TAUOutputPhase::Stopped;
 constexpr TAUOutputPhase B = TAUOutputPhase::Starting;
@@ -73,7 +56,7 @@ constexpr TAUOutputPhase S = TAUOutputPhase::Started;
 constexpr TAUOutputPhase R = TAUOutputPhase::Running;
 
 // One row per event, in the order of TAUOutputEvent.
-constexpr TRow kRows[] = {
+constexpr TAUPackedRow<TAUOutputPhase, 4> kRows[] = {
     {{B, B, S, R}, 0, 0},                              // BeginStart
     {{S, S, S, R}, 0, 0},                              // Run
     {{X, X, R, R}, 0, 0},                              // EndStart
@@ -91,9 +74,7 @@ static_assert(sizeof(kRows) / sizeof(kRows[0]) == std::size_t(TAUOutputEvent::St
 // The one transition of the output's state.
 constexpr TAUOutputState StepOutput(TAUOutputState AState, TAUOutputEvent AEvent)
 {
-    const au_output_detail::TRow& row = au_output_detail::kRows[std::size_t(AEvent)];
-    const uint8_t marks = uint8_t(AState.Word() >> 8);
-    return TAUOutputState(row.Next[std::size_t(AState.Phase())], uint8_t((marks & ~row.Clear) | row.Set));
+    return StepPacked(AState, au_output_detail::kRows[std::size_t(AEvent)]);
 }
 
 }  // namespace dcs

@@ -15,15 +15,7 @@ TAUPNQueuedAudioSinkPin::TAUPNQueuedAudioSinkPin(TComponent* AOwner, IntfPtr<IPN
 {
 }
 
-void TAUPNQueuedAudioSinkPin::Apply(TAUInputEvent AEvent)
-{
-    // One writer at a time (the input half); a change only where the event changes
-    // something, so the marks set again on every cycle cost no store.
-    const uint16_t before = FState.load(std::memory_order_relaxed);
-    const uint16_t after = StepInput(TAUInputState::FromWord(before), AEvent).Word();
-    if (after != before)
-        FState.store(after, std::memory_order_release);
-}
+void TAUPNQueuedAudioSinkPin::Apply(TAUInputEvent AEvent) { StepAtomic(FState, &StepInput, AEvent); }
 
 void TAUPNQueuedAudioSinkPin::SetEnabled(bool AValue)
 {
