@@ -45,7 +45,7 @@ constexpr TAUInputStep kSteps[] = {
     {E::StartPaused, false, false, false, F::StartOutput},      // StartWavePaused
     {E::Activate, false, false, false, F::None},                // Activate
     {E::None, false, false, false, F::StartPump},               // StartPump
-    {E::Ignore, true, true, true, F::None},                     // Stop
+    {E::Ignore, false, true, true, F::None},                    // Stop
     {E::Ignore, true, false, true, F::None},                    // FileEnd
     {E::Ignore, false, false, false, F::PassOn},                // Ignore
     {E::Resume, false, false, false, F::StartOutputIfStopped},  // Resume

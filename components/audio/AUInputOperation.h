@@ -38,7 +38,8 @@ enum class TAUInputFollowUp : uint8_t {
 struct TAUInputStep {
     TAUInputEvent Event;      // the input's event, first
     bool SendState;           // the component recomputes whether it sends
-    bool StopInput;           // the input then stops (fully where the component says so)
+    bool StopInput;           // an input (not the output standing in): the same, then it stops
+                              // (fully where the component says so)
     bool StopWhenAllStopped;  // the output stops once no input runs
     TAUInputFollowUp Then;
 };

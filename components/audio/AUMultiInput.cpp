@@ -129,8 +129,10 @@ TPNNotifyResult TAUMultiInput::ProcessInputOperation(TPNBasicPin* APin, IPNNotif
     }
     if (step.SendState)
         UpdateSendState();
-    if (step.StopInput && pin)
+    if (step.StopInput && pin) {
+        UpdateSendState();
         pin->Apply(StopInputFully() ? TAUInputEvent::StopFull : TAUInputEvent::Stop);
+    }
     if (step.StopWhenAllStopped)
         StopWhenAllStopped();
     switch (step.Then) {
