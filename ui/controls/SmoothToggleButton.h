@@ -128,6 +128,8 @@ private:
     void TellGroup();
     void ButtonPressed(int Group, TSmoothToggleButton* Sender);
     void UndoPress();
+    // Everything Paint draws, on anti-aliased graphics.
+    void PaintFace(TGPGraphics* g);
     void Toggle();
     void DropDown();
 
