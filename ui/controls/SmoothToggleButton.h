@@ -120,9 +120,6 @@ protected:
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override { Invalidate(); }
-    // The button is drawn over its parent, which shows where the face leaves the
-    // rectangle uncovered.
-    void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
     void TellGroup();
