@@ -24,6 +24,7 @@
 #include "dsp/double/HaarWavelet.h"
 #include "dsp/double/IirFilters.h"
 #include "dsp/double/MedianFilter.h"
+#include "testing/TempPath.h"
 
 namespace dcs {
 namespace {
@@ -651,11 +652,11 @@ TEST_F(DspLoader, ColourLibraryAloneServesImageNames)
 
 TEST_F(DspLoader, CorruptFilesOrAnEmptyDirectoryLeaveEveryFallbackSilently)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "dcs_corrupt_libs";
+    const std::filesystem::path dir = std::filesystem::path(TempPath("corrupt_libs"));
     std::filesystem::create_directories(dir);
     for (const char* file : {"libvps-5.1.so", "libvpi-5.1.so", "libvpcc-5.1.so", "libvpcore-5.1.so"})
         std::ofstream(dir / file) << "not a shared object";
-    const std::filesystem::path empty = std::filesystem::path(::testing::TempDir()) / "dcs_empty_libs";
+    const std::filesystem::path empty = std::filesystem::path(TempPath("empty_libs"));
     std::filesystem::create_directories(empty);
 
     for (const auto& d : {dir, empty}) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/base/DynLib.h"
+#include "testing/TempPath.h"
 
 namespace dcs {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(DynLibSearch, FindsTheLibraryInTheOverrideDirectoryAndItsExports)
 
 TEST_F(DynLibSearch, FailuresAreSilentNulls)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "dcs_dynlib_corrupt";
+    const std::filesystem::path dir = std::filesystem::path(TempPath("dynlib_corrupt"));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "libcorrupt-1.0.so") << "\x7f"
                                                 "ELF but nothing more";
@@ -77,7 +78,7 @@ TEST_F(DynLibSearch, ExecutableDirectoryComesAfterTheOverrideDirectory)
     FreeLibrary(lib);
 
     // The first file found is the one loaded, even when it turns out to be broken.
-    const fs::path dir = fs::path(::testing::TempDir()) / "dcs_dynlib_shadow";
+    const fs::path dir = fs::path(TempPath("dynlib_shadow"));
     fs::create_directories(dir);
     std::ofstream(dir / "libdcsprobe-beside.so") << "garbage";
     SetOverride(dir.string());

@@ -1,5 +1,6 @@
 #include "platform/base/IniFiles.h"
 #include "testing/HostileFiles.h"
+#include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ class IniFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Path = ::testing::TempDir() + "/dcs_ini_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-            ".ini";
+        Path = TempPath(std::string("ini_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            ".ini");
         std::remove(Path.c_str());
     }
     void TearDown() override { std::remove(Path.c_str()); }

@@ -6,6 +6,7 @@
 #include "platform/controls/GraphicFormats.h"
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "testing/TempPath.h"
 
 #include <cairo.h>
 
@@ -111,7 +112,7 @@ TEST_F(Graphics, EachFileComesBackAsTheClassThatKeepsItsFormat)
 TEST_F(Graphics, AJpegImageShowsInAnImageAndIsStoredWithTheFormAsLoaded)
 {
     std::vector<uint8_t> jpeg = RedBlueJpeg();
-    std::string file = ::testing::TempDir() + "/red_blue.jpeg.bin";  // the content decides, not the name
+    std::string file = TempPath("red_blue.jpeg.bin");  // the content decides, not the name
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
     TForm* f = MakeForm(200, 100);

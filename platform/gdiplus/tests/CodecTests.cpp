@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/MemoryStream.h"
 #include "testing/HostileFiles.h"
+#include "testing/TempPath.h"
 
 #include <cstring>
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(GdipCodecs, FixturesLoadWithRawFormatOrFailWithAStatus)
 // A name that is no regular file loads nothing, at once, by every loader of the layer.
 TEST(GdipCodecs, NamesThatAreNoFileAreNotFoundAtOnce)
 {
-    const std::string file = ::testing::TempDir() + "/not-a-picture.png";
+    const std::string file = TempPath("not-a-picture.png");
     for (const auto& c : testing::HostileFiles()) {
         SCOPED_TRACE(c.What);
         std::filesystem::remove_all(file);

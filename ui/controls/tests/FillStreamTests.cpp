@@ -4,6 +4,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/ImageEncoders.h"
+#include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST(FillStream, ClipboardDataThatIsNoFillStreamIsRefused)
 
 TEST(FillStream, AnIniFileOfTheWindowLayerRoundTrips)
 {
-    const std::string name = ::testing::TempDir() + "/fill_theme.ini";
+    const std::string name = TempPath("fill_theme.ini");
     std::remove(name.c_str());
     TIniFile ini(name);
     TGDIPFill a, b;

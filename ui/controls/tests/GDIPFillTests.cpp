@@ -4,6 +4,7 @@
 #include "platform/gdiplus/MemoryStream.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/ImageEncoders.h"
+#include "testing/TempPath.h"
 
 #include <algorithm>
 #include <climits>
@@ -159,7 +160,7 @@ TEST(GDIPFill, ShadowTypesReturnTheirRectangles)
 // range (the sanitizer build stops at a sum that overflows).
 TEST(GDIPFill, ExtremePixelWidthsAreClampedWhereRead)
 {
-    const std::string path = ::testing::TempDir() + "/extreme-fill.ini";
+    const std::string path = TempPath("extreme-fill.ini");
     const struct {
         const char* Key;
         int (TGDIPFill::*Get)() const;
@@ -311,8 +312,8 @@ TEST(GDIPFill, RoundedFillMatchesImageMagick)
     f.SetColor(clRed);
     f.SetRounding(12);
     f.Fill(&c.G, TGPRectF {10, 10, 80, 50});
-    const std::string ours = testing::TempDir() + "/smooth-rounded-ours.png";
-    const std::string theirs = testing::TempDir() + "/smooth-rounded-magick.png";
+    const std::string ours = TempPath("smooth-rounded-ours.png");
+    const std::string theirs = TempPath("smooth-rounded-magick.png");
     c.WritePng(ours);
     const std::string draw = "convert -size 100x70 xc:white -fill red -stroke none -draw "
                              "'roundrectangle 10,10 90,60 12,12' PNG32:" +

@@ -10,6 +10,7 @@
 #include "testing/HostileFiles.h"
 
 #include "platform/controls/GraphicFormats.h"
+#include "testing/TempPath.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -44,7 +45,7 @@ Bytes Image(int w, int h, ARGB fill, ARGB corner, TImageType t)
 
 std::string TempFile(const std::string& name, const Bytes& bytes)
 {
-    std::string path = ::testing::TempDir() + "/" + name;
+    std::string path = TempPath(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -133,7 +134,7 @@ TEST(Picture, LoadFromFileUsesTheHeaderThenDrawDecodes)
     EXPECT_EQ(c.At(2, 2), 0xFF00FF00u);
 
     TSmGDIPPicture missing;
-    missing.LoadFromFile(::testing::TempDir() + "/no-such-file.png");
+    missing.LoadFromFile(TempPath("no-such-file.png"));
     EXPECT_TRUE(missing.Empty());
 }
 
@@ -314,7 +315,7 @@ TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
         // A fill that reads the picture from its INI section paints it as a texture and
         // as its picture.
         std::remove(TempFile("hostile.ini", {}).c_str());
-        TIniFile ini(::testing::TempDir() + "/hostile.ini");
+        TIniFile ini(TempPath("hostile.ini"));
         TGDIPFill source;
         source.Picture()->Assign(&fromStream);
         source.BackGroundPicture()->Assign(&fromStream);
@@ -331,7 +332,7 @@ TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
 // A name that is no regular file leaves both picture classes empty, at once.
 TEST(Picture, NamesThatAreNoFileLoadNothingAtOnce)
 {
-    const std::string file = ::testing::TempDir() + "/not-a-picture.png";
+    const std::string file = TempPath("not-a-picture.png");
     for (const auto& c : dcs::testing::HostileFiles()) {
         SCOPED_TRACE(c.What);
         std::filesystem::remove_all(file);

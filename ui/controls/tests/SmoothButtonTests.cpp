@@ -3,6 +3,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/win/Timer.h"
 #include "ui/controls/SmoothButton.h"
+#include "testing/TempPath.h"
 
 namespace dcs::smooth::test {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(Button, StylesTonesAndTheme)
     EXPECT_EQ(B->Color(), 0x123456);
     EXPECT_EQ(B->Appearance()->Font()->Color(), 0x654321);
 
-    const std::string ini = ::testing::TempDir() + "button-theme.ini";
+    const std::string ini = TempPath("button-theme.ini");
     B->SaveToTheme(ini);
     B->SetColor(clRed);
     B->LoadFromTheme(ini);

@@ -586,7 +586,6 @@ TEST_F(TabPagerTest, DisabledTabAndJoinedBorderByPixels)
     const TRect pg = Pages[0]->BoundsRect();
     EXPECT_TRUE(Near(Pixel(t0.Left + t0.Width() / 2, pg.Top), clWhite)) << std::hex << Pixel(t0.Left + 5, pg.Top);
     EXPECT_TRUE(Near(Pixel(t2.Left + t2.Width() / 2, pg.Top), clBlack, 60));
-    Form->Backbuffer().SavePng("/tmp/i24/tabs_top.png");
 }
 
 TEST_F(TabPagerTest, VerticalCaptionIsTallerThanWide)
@@ -612,7 +611,6 @@ TEST_F(TabPagerTest, VerticalCaptionIsTallerThanWide)
         }
     ASSERT_GE(rr, l) << "no caption pixels";
     EXPECT_GT(b - t, 3 * (rr - l)) << "the caption runs along the tab";
-    Form->Backbuffer().SavePng("/tmp/i24/tabs_left.png");
 }
 
 TEST_F(TabPagerTest, TransparentPagerShowsItsParent)
