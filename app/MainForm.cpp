@@ -129,14 +129,7 @@ void TForm1::Loaded()
 void TForm1::BindFields()
 {
     TForm1& f = *this;
-    BindStoredField(f, pgr1, "pgr1");
-    BindStoredField(f, SXPage, "SXPage");
-    BindStoredField(f, pgManual, "pgManual");
-    BindStoredField(f, pgGeneral, "pgGeneral");
-    BindStoredField(f, pgSports, "pgSports");
-    BindStoredField(f, pgMed, "pgMed");
-    BindStoredField(f, pgAbout, "pgAbout");
-    BindStoredField(f, pgExit, "pgExit");
+    DCS_BIND_STORED_FIELDS(f, pgr1, SXPage, pgManual, pgGeneral, pgSports, pgMed, pgAbout, pgExit);
     for (int p = 0; p < PresetPageCount; ++p) {
         const TPresetPageNames& n = kPresetPageNames[size_t(p)];
         TPresetPageControls& c = PresetPages[size_t(p)];
@@ -153,57 +146,12 @@ void TForm1::BindFields()
     }
     for (int row = 0; row < PresetToggleCount; ++row)
         BindStoredField(f, PresetToggleButtons[size_t(row)], PresetToggles[size_t(row)].Name);
-    BindStoredField(f, ledSXTime, "ledSXTime");
-    BindStoredField(f, tbSXTime, "tbSXTime");
-    BindStoredField(f, Panel1, "Panel1");
-    BindStoredField(f, imSXHead, "imSXHead");
-    BindStoredField(f, imSXBody, "imSXBody");
-    BindStoredField(f, imSXLegs, "imSXLegs");
-    BindStoredField(f, btnSXStart, "btnSXStart");
-    BindStoredField(f, btnSXStop, "btnSXStop");
-    BindStoredField(f, btnZanter, "btnZanter");
-    BindStoredField(f, btnOsmer, "btnOsmer");
-    BindStoredField(f, btnUltra, "btnUltra");
-    BindStoredField(f, btnHigh, "btnHigh");
-    BindStoredField(f, btnMedium, "btnMedium");
-    BindStoredField(f, btnLow, "btnLow");
-    BindStoredField(f, ledManFreq, "ledManFreq");
-    BindStoredField(f, tbSetManFreq, "tbSetManFreq");
-    BindStoredField(f, ledPlateMan, "ledPlateMan");
-    BindStoredField(f, tbPlateMan, "tbPlateMan");
-    BindStoredField(f, ledTimeMan, "ledTimeMan");
-    BindStoredField(f, tbSetTimeMan, "tbSetTimeMan");
-    BindStoredField(f, btnManStart, "btnManStart");
-    BindStoredField(f, btnManStop, "btnManStop");
-    BindStoredField(f, btnOsmerM, "btnOsmerM");
-    BindStoredField(f, btnZanterM, "btnZanterM");
-    BindStoredField(f, tm1, "tm1");
-    BindStoredField(f, tmEss, "tmEss");
-    BindStoredField(f, tmSp, "tmSp");
-    BindStoredField(f, tmMed, "tmMed");
-    BindStoredField(f, tmMan, "tmMan");
-    BindStoredField(f, tmWB, "tmWB");
-    BindStoredField(f, tmUB, "tmUB");
-    BindStoredField(f, tmCore, "tmCore");
-    BindStoredField(f, tmLB, "tmLB");
-    BindStoredField(f, FormResizer1, "FormResizer1");
-    BindStoredField(f, Action1, "Action1");
-    BindStoredField(f, GestureManager1, "GestureManager1");
-    BindStoredField(f, sg338, "sg338");
-    BindStoredField(f, sgSX, "sgSX");
-    BindStoredField(f, sgmL, "sgmL");
-    BindStoredField(f, mixer, "mixer");
-    BindStoredField(f, mixerRD, "mixerRD");
-    BindStoredField(f, mixSX, "mixSX");
-    BindStoredField(f, mixMan, "mixMan");
-    BindStoredField(f, mixLeft, "mixLeft");
-    BindStoredField(f, mixRight, "mixRight");
-    BindStoredField(f, out1, "out1");
-    BindStoredField(f, outDR, "outDR");
-    BindStoredField(f, outSX, "outSX");
-    BindStoredField(f, outMan, "outMan");
-    BindStoredField(f, outLeft, "outLeft");
-    BindStoredField(f, outRight, "outRight");
+    DCS_BIND_STORED_FIELDS(f, ledSXTime, tbSXTime, Panel1, imSXHead, imSXBody, imSXLegs, btnSXStart, btnSXStop,
+                           btnZanter, btnOsmer, btnUltra, btnHigh, btnMedium, btnLow, ledManFreq, tbSetManFreq,
+                           ledPlateMan, tbPlateMan, ledTimeMan, tbSetTimeMan, btnManStart, btnManStop, btnOsmerM,
+                           btnZanterM, tm1, tmEss, tmSp, tmMed, tmMan, tmWB, tmUB, tmCore, tmLB, FormResizer1, Action1,
+                           GestureManager1, sg338, sgSX, sgmL, mixer, mixerRD, mixSX, mixMan, mixLeft, mixRight, out1,
+                           outDR, outSX, outMan, outLeft, outRight);
 }
 
 void TForm1::BindPresetPairs()

@@ -53,27 +53,9 @@ void TForm2::Loaded()
 {
     TForm::Loaded();
     TForm2& f = *this;
-    BindStoredField(f, imHead, "imHead");
-    BindStoredField(f, imBody, "imBody");
-    BindStoredField(f, imLegs, "imLegs");
-    BindStoredField(f, lblBodySelect, "lblBodySelect");
-    BindStoredField(f, Label5, "Label5");
-    BindStoredField(f, Label4, "Label4");
-    BindStoredField(f, tbSetTimePain, "tbSetTimePain");
-    BindStoredField(f, Label1, "Label1");
-    BindStoredField(f, ledTimePain, "ledTimePain");
-    BindStoredField(f, tbPlatePain, "tbPlatePain");
-    BindStoredField(f, Label2, "Label2");
-    BindStoredField(f, ledPlatePain, "ledPlatePain");
-    BindStoredField(f, tbAudioPain, "tbAudioPain");
-    BindStoredField(f, Label3, "Label3");
-    BindStoredField(f, ledAudioPain, "ledAudioPain");
-    BindStoredField(f, btnBodyPainStart, "btnBodyPainStart");
-    BindStoredField(f, btnPainStop, "btnPainStop");
-    BindStoredField(f, btnHome, "btnHome");
-    BindStoredField(f, SmoothPanel1, "SmoothPanel1");
-    BindStoredField(f, FormResizer1, "FormResizer1");
-    BindStoredField(f, tmB, "tmB");
+    DCS_BIND_STORED_FIELDS(f, imHead, imBody, imLegs, lblBodySelect, Label5, Label4, tbSetTimePain, Label1, ledTimePain,
+                           tbPlatePain, Label2, ledPlatePain, tbAudioPain, Label3, ledAudioPain, btnBodyPainStart,
+                           btnPainStop, btnHome, SmoothPanel1, FormResizer1, tmB);
 }
 
 void TForm2::FormCreate(TObject*)

@@ -82,15 +82,28 @@ void Write(const fs::path& APath, const std::vector<uint8_t>& ABytes)
     std::printf("%s  %zu bytes\n", APath.c_str(), ABytes.size());
 }
 
+// Fills the current path with the gradient AGradient running from AFrom to ATo, and frees
+// the gradient.
+void FillGradient(cairo_t* cr, cairo_pattern_t* AGradient, Rgb AFrom, Rgb ATo)
+{
+    cairo_pattern_add_color_stop_rgb(AGradient, 0, AFrom.R, AFrom.G, AFrom.B);
+    cairo_pattern_add_color_stop_rgb(AGradient, 1, ATo.R, ATo.G, ATo.B);
+    cairo_set_source(cr, AGradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(AGradient);
+}
+
 void Background(cairo_t* cr, double w, double h)
 {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(g, 0, kBackTop.R, kBackTop.G, kBackTop.B);
-    cairo_pattern_add_color_stop_rgb(g, 1, kBackBottom.R, kBackBottom.G, kBackBottom.B);
     cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillGradient(cr, cairo_pattern_create_linear(0, 0, 0, h), kBackTop, kBackBottom);
+}
+
+// A disc of radius ARadius in the middle of a 64-pixel picture, lit from its upper left.
+void GlossyDisc(cairo_t* cr, double ARadius, Rgb ALight, Rgb ADeep)
+{
+    cairo_arc(cr, 32, 32, ARadius, 0, 2 * M_PI);
+    FillGradient(cr, cairo_pattern_create_radial(26, 24, 4, 32, 32, ARadius + 2), ALight, ADeep);
 }
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -178,12 +191,7 @@ TDecodedImage ZonePicture(int AZone, Look ALook)
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_stroke_preserve(cr);
         }
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, kFigureHeight);
-        cairo_pattern_add_color_stop_rgb(g, 0, light.R, light.G, light.B);
-        cairo_pattern_add_color_stop_rgb(g, 1, deep.R, deep.G, deep.B);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillGradient(cr, cairo_pattern_create_linear(0, 0, 0, kFigureHeight), light, deep);
     });
 }
 
@@ -193,13 +201,7 @@ TDecodedImage StopPicture()
 {
     return Render(64, 64, [](cairo_t* cr) {
         Background(cr, 64, 64);
-        cairo_arc(cr, 32, 32, 26, 0, 2 * M_PI);
-        cairo_pattern_t* g = cairo_pattern_create_radial(26, 24, 4, 32, 32, 28);
-        cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.42, 0.36);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.72, 0.08, 0.06);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        GlossyDisc(cr, 26, {1.0, 0.42, 0.36}, {0.72, 0.08, 0.06});
         RoundedRect(cr, 21, 21, 22, 22, 3);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill(cr);
@@ -209,13 +211,7 @@ TDecodedImage StopPicture()
 TDecodedImage StartPicture()
 {
     return Render(64, 64, [](cairo_t* cr) {
-        cairo_arc(cr, 32, 32, 28, 0, 2 * M_PI);
-        cairo_pattern_t* g = cairo_pattern_create_radial(26, 24, 4, 32, 32, 30);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.45, 0.95, 0.50);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.08, 0.55, 0.20);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        GlossyDisc(cr, 28, {0.45, 0.95, 0.50}, {0.08, 0.55, 0.20});
         cairo_move_to(cr, 25, 18);
         cairo_line_to(cr, 47, 32);
         cairo_line_to(cr, 25, 46);
@@ -248,12 +244,7 @@ TDecodedImage IconImage(int ASize)
         const double s = ASize / 64.0;
         cairo_scale(cr, s, s);
         RoundedRect(cr, 2, 2, 60, 60, 12);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 64);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.20, 0.26, 0.34);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.07, 0.09, 0.12);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillGradient(cr, cairo_pattern_create_linear(0, 0, 0, 64), {0.20, 0.26, 0.34}, {0.07, 0.09, 0.12});
         cairo_move_to(cr, 10, 30);
         for (int x = 10; x <= 54; ++x)
             cairo_line_to(cr, x, 30 - 11 * std::sin((x - 10) * 2 * M_PI / 22));

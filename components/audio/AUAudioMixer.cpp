@@ -131,7 +131,7 @@ bool TAUAudioMixer::CanMix()
 {
     const int n = std::min(FChannels->Count(), InputCount());
     for (int i = 0; i < n; ++i)
-        if (FChannels->GetItem(i)->WaitForDataBefore() == cwStart && !Input(i)->FResumed)
+        if (FChannels->GetItem(i)->WaitForDataBefore() == cwStart && !Input(i)->Resumed())
             return false;
     return true;
 }
@@ -141,7 +141,7 @@ void TAUAudioMixer::UpdateSendState()
     bool dontSend = false;
     const int n = std::min(FChannels->Count(), InputCount());
     for (int i = 0; i < n; ++i)
-        if (FChannels->GetItem(i)->WaitForDataBefore() == cwStart && !Input(i)->Streaming)
+        if (FChannels->GetItem(i)->WaitForDataBefore() == cwStart && !Input(i)->Streaming())
             dontSend = true;
     FDontSendOutput = dontSend;
 }
@@ -150,7 +150,7 @@ void TAUAudioMixer::StartOutput()
 {
     TAUMultiInput::StartOutput();
     FDontSendOutput = false;
-    if (FRunning)
+    if (Running())
         StartClock();
 }
 
@@ -233,11 +233,13 @@ bool TAUAudioMixer::MixInputs()
         const int n = InputCount();
         for (int i = 0; i < n; ++i) {
             TAUPNQueuedAudioSinkPin* pin = Input(i);
-            if (pin->FDelayed || !pin->IsConnected() || !pin->Running)
+            const TAUInputState state = pin->State();
+            if (state.Has(imDelayed) || !pin->IsConnected() || !state.Running())
                 continue;
             const double coefficient = i < FChannels->Count() ? FChannels->GetItem(i)->Coefficient() : 1.0;
             // An input at full gain is summed straight from its queue: no scratch copy.
-            if (taken && pin->Enabled() && coefficient == 1.0 &&
+            const bool enabled = state.Has(imEnabled);
+            if (taken && enabled && coefficient == 1.0 &&
                 pin->StretchAddBuffer(mix.Get()) != TAUSamplesQueue::TAddResult::NeedsCopy)
                 continue;
             if (taken && !scratch)
@@ -249,18 +251,18 @@ bool TAUAudioMixer::MixInputs()
                 target->Zero();
             if (!taken)
                 loaded = ok;
-            if (pin->Enabled())
+            if (enabled)
                 target->ApplyGain(coefficient);
             else if (!taken)
                 mix->Zero();
-            if (taken && pin->Enabled())
+            if (taken && enabled)
                 mix->Add(scratch.Get());
             taken = true;
         }
     }
     if (!taken) {
         for (int i = 0; i < InputCount(); ++i)
-            if (!Input(i)->FIgnored)
+            if (!Input(i)->Ignored())
                 return false;
         mix->Zero();
         FOutputPin->SubmitBuffer(mix.Get());

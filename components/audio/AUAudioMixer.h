@@ -43,8 +43,8 @@ class TAUAudioMixerChannelItem : public TCKCollectionItem {
     void SetEnabled(bool AValue) { FInputPin->SetEnabled(AValue); }
     TSGMixerChannelWaitType WaitForDataBefore() const { return FWaitForActiveBefore; }
     void SetWaitForDataBefore(TSGMixerChannelWaitType AValue) { FLock->Setter(FWaitForActiveBefore, AValue); }
-    uint32_t PrefillInterval() const { return FInputPin->FPrefillInterval; }
-    void SetPrefillInterval(uint32_t AValue) { FLock->Setter(FInputPin->FPrefillInterval, AValue); }
+    uint32_t PrefillInterval() const { return FInputPin->PrefillInterval(); }
+    void SetPrefillInterval(uint32_t AValue) { FInputPin->SetPrefillInterval(*FLock, AValue); }
     TAUPNQueuedAudioSinkPin* InputPin() const { return FInputPin; }
 
     static void DeclareProperties(TClassBuilder<TAUAudioMixerChannelItem>& P);

@@ -1,5 +1,6 @@
 #include "components/audio/AUMultiInput.h"
 
+#include "components/audio/AUInputOperation.h"
 #include "platform/classes/Streaming.h"
 
 #include <algorithm>
@@ -90,9 +91,11 @@ TAUPNQueuedAudioSinkPin* TAUMultiInput::CreateInputPin()
 
 void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin) { FAllInputPins->Remove(APin); }
 
+void TAUMultiInput::Apply(TAUOutputEvent AEvent) { StepAtomic(FState, &StepOutput, AEvent); }
+
 void TAUMultiInput::AudioFormatChanged()
 {
-    if (!FInCalculateRate && FRunning)
+    if (OutputState().Restartable())
         StartOutput();
 }
 
@@ -105,7 +108,7 @@ TPNNotifyResult TAUMultiInput::ProcessInputOperation(TPNBasicPin* APin, IPNNotif
         // for a mix in progress (with many sources on one mixer they would queue up behind
         // each other). Not running, nothing would take the samples: they would pile up,
         // and play late once a start gets through.
-        if (pin && supplied->Buffer && FRunning) {
+        if (pin && supplied->Buffer && Running()) {
             FDroppedFrames.Add(
                 pin->AddBuffer(IntfPtr<IAUAudioBuffer>(TAUAudioBuffer::CreateUniversal(supplied->Buffer.Get()))),
                 Name().empty() ? ClassName() : Name());
@@ -117,54 +120,42 @@ TPNNotifyResult TAUMultiInput::ProcessInputOperation(TPNBasicPin* APin, IPNNotif
     IPNLockSection section = FInputLock->WriteLock();
     if (!section)
         return {};
-    if (auto* start = OperationAs<TPNStartWaveOperation>(AOperation)) {
-        if (pin) {
-            pin->FIgnored = start->Paused;
-            pin->StartRate(start->WaveFormat);
-        }
-        StartOutput();
-    } else if (OperationAs<TPNActivateStreamOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = false;
-    } else if (OperationAs<TPNStartPumpOperation>(AOperation)) {
-        if (!FRunning)
-            FPumpStarted = true;
+    const TAUInputStep& step = InputStep(ClassifyInputOperation(AOperation));
+    if (pin) {
+        if (auto* start = OperationAs<TPNStartWaveOperation>(AOperation))
+            pin->StartRate(start->WaveFormat, step.Event);
         else
-            return FOutputPin->Notify(AOperation);
-    } else if (OperationAs<TPNStopOperation>(AOperation)) {
-        if (pin) {
-            pin->FIgnored = true;
-            UpdateSendState();
-            if (StopInputFully())
-                pin->StopFull();
-            else
-                pin->Stop();
-        }
-        StopWhenAllStopped();
-    } else if (OperationAs<TPNFileEndNoStopOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = true;
+            pin->Apply(step.Event);
+    }
+    if (step.SendState)
         UpdateSendState();
+    if (step.StopInput && pin) {
+        UpdateSendState();
+        pin->Apply(StopInputFully() ? TAUInputEvent::StopFull : TAUInputEvent::Stop);
+    }
+    if (step.StopWhenAllStopped)
         StopWhenAllStopped();
-    } else if (OperationAs<TPNIgnoreStreamOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = true;
-        return FOutputPin->Notify(AOperation);
-    } else if (OperationAs<TPNSGResumeOperation>(AOperation)) {
-        if (pin) {
-            pin->FResumed = true;
-            pin->FIgnored = false;
-        }
-        if (!FRunning)
+    switch (step.Then) {
+    case TAUInputFollowUp::None:
+        break;
+    case TAUInputFollowUp::StartOutput:
+        StartOutput();
+        break;
+    case TAUInputFollowUp::StartOutputIfStopped:
+        if (!Running())
             StartOutput();
-    } else if (OperationAs<TPNSGPauseOperation>(AOperation)) {
-        if (pin)
-            pin->FIgnored = true;
-    } else if (auto* request = OperationAs<TPNPumpRequestOperation>(AOperation)) {
-        ArbitratePump(request);
+        break;
+    case TAUInputFollowUp::StartPump:
+        if (Running())
+            return FOutputPin->Notify(AOperation);
+        Apply(TAUOutputEvent::StartPump);
+        break;
+    case TAUInputFollowUp::ArbitratePump:
+        ArbitratePump(OperationAs<TPNPumpRequestOperation>(AOperation));
         if (ForwardPumpRequests())
             return FOutputPin->Notify(AOperation);
-    } else {
+        break;
+    case TAUInputFollowUp::PassOn:
         return FOutputPin->Notify(AOperation);
     }
     return {};
@@ -223,11 +214,11 @@ void TAUMultiInput::StartOutput()
     IPNLockSection section = FInputLock->WriteLock();
     if (!section)
         return;
-    if (FRunning) {
+    if (Running()) {
         CalculateSampleCounts();
         return;
     }
-    FInCalculateRate = true;
+    Apply(TAUOutputEvent::BeginStart);
     if (PrepareFormat()) {
         FRunningAudioFormat->SetSampleRate(uint32_t(std::nearbyint(FCalculatedRate)));
         const TAUWaveFormatExtensible format = RunningWaveFormat();
@@ -237,46 +228,46 @@ void TAUMultiInput::StartOutput()
             // Downstream could not start (a player that cannot open its device): the
             // caller learns it, and the mixer stays cleanly stopped, so that the next
             // start or resume tries again.
-            FInCalculateRate = false;
+            Apply(TAUOutputEvent::EndStart);
             throw;
         }
-        FRunning = true;
-        if (FPumpStarted)
+        Apply(TAUOutputEvent::Run);
+        if (OutputState().Has(omPumpStarted))
             FOutputPin->Notify(MakeOperation<TPNPumpRequestOperation>().Get());
-        FPumpStarted = false;
+        Apply(TAUOutputEvent::TakePump);
         if (!FMasterPump.load() && FThreading->Enabled() && !FFilterThread) {
             FFilterThread = NewThread<TSGFilterThread>(this, IntfPtr<IPNLock>(FInputLock), FThreading,
                                                        [this](const TSGFilterThread::TItem&) { ProcessInputs(); });
-            FFilterStarted = true;
+            Apply(TAUOutputEvent::StartFilter);
         }
     }
-    FInCalculateRate = false;
+    Apply(TAUOutputEvent::EndStart);
 }
 
 bool TAUMultiInput::PrepareFormat()
 {
     if (FAudioFormat->Enabled()) {
         FCalculatedRate = FAudioFormat->SampleRate();
-        FRateCalculated = true;
+        Apply(TAUOutputEvent::FixRate);
     }
     FRunningAudioFormat->SetChannels(FAudioFormat->Channels());
     FRunningAudioFormat->SetBits(FAudioFormat->Bits());
     FRunningAudioFormat->SetChannelMask(FAudioFormat->ChannelMask());
     FRunningAudioFormat->SetBufferSize(FAudioFormat->BufferSize());
-    if (!FRateCalculated) {
+    if (!OutputState().Has(omRateFixed)) {
         FCalculatedRate = 0.0;
         for (int i = 0; i < InputCount(); ++i)
             if (!Input(i)->IsStartReady())
                 return false;
         for (int i = 0; i < InputCount(); ++i) {
             TAUPNQueuedAudioSinkPin* pin = Input(i);
-            if (pin->IsConnected() && pin->Running)
+            if (pin->IsConnected() && pin->Running())
                 FCalculatedRate = std::max(FCalculatedRate, double(pin->InputRate()));
         }
         // Without a rate there is nothing to play at: wait for the next start.
         if (FCalculatedRate <= 0.0)
             return false;
-        FRateCalculated = true;
+        Apply(TAUOutputEvent::FixRate);
     }
     CalculateSampleCounts();
     return true;
@@ -284,21 +275,21 @@ bool TAUMultiInput::PrepareFormat()
 
 void TAUMultiInput::CalculateSampleCounts()
 {
-    if (!FRateCalculated)
+    if (!OutputState().Has(omRateFixed))
         return;
     for (int i = 0; i < InputCount(); ++i) {
         TAUPNQueuedAudioSinkPin* pin = Input(i);
-        if (pin->IsConnected() && pin->Running)
+        if (pin->IsConnected() && pin->Running())
             pin->CalculateSampleCount(FAudioFormat->BufferSize(), float(FCalculatedRate));
         else
-            pin->FDelayed = true;
+            pin->Apply(TAUInputEvent::Delay);
     }
 }
 
 void TAUMultiInput::StopWhenAllStopped()
 {
     for (int i = 0; i < InputCount(); ++i)
-        if (Input(i)->Running)
+        if (Input(i)->Running())
             return;
     StopOutput();
 }
@@ -306,7 +297,7 @@ void TAUMultiInput::StopWhenAllStopped()
 void TAUMultiInput::ScheduleProcessing()
 {
     // The filter thread exists only under the input lock; without one, no lock is taken.
-    if (FFilterStarted.load()) {
+    if (OutputState().Has(omFilterStarted)) {
         IPNLockSection section = FInputLock->ReadLock();
         if (!section)
             return;
@@ -347,11 +338,14 @@ void TAUMultiInput::ProcessInputs()
     for (int cycle = 0; cycle < 301; ++cycle) {
         for (int i = 0; i < InputCount(); ++i) {
             TAUPNQueuedAudioSinkPin* pin = Input(i);
-            if (!pin->IsConnected() || pin->FIgnored)
+            if (!pin->IsConnected())
+                continue;
+            const TAUInputState state = pin->State();
+            if (state.Has(imIgnored))
                 continue;
             // A running input without its samples holds the cycle; an input that is
             // not running (delayed, or not yet counted) joins later and never holds it.
-            if (pin->Running && !pin->IsReady())
+            if (state.Running() && !pin->IsReady())
                 return;
         }
         if (!MixInputs())
@@ -366,11 +360,10 @@ void TAUMultiInput::ProcessInputs()
 void TAUMultiInput::StopOutput()
 {
     IPNLockSection stop = FLock->StopLock();
-    FFilterStarted = false;
+    Apply(TAUOutputEvent::StopFilter);
     delete FFilterThread;
     FFilterThread = nullptr;
-    FRunning = false;
-    FRateCalculated = false;
+    Apply(TAUOutputEvent::Stop);
     FMasterPump = nullptr;
     FOutputPin->Stop();
 }

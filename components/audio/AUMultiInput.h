@@ -6,6 +6,7 @@
 #pragma once
 
 #include "components/audio/AUAudioFormat.h"
+#include "components/audio/AUOutputState.h"
 #include "components/audio/AUQueuedAudioSinkPin.h"
 #include "components/audio/AUStreamTypes.h"
 #include "components/audio/SGCommonFilter.h"
@@ -36,7 +37,9 @@ class TAUMultiInput : public TCKComponent {
 
     // The format actually sent and its rate (observation).
     const TAUWaveFormatExtensible RunningWaveFormat();
-    bool Running() const { return FRunning; }
+    bool Running() const { return OutputState().Running(); }
+    // The output's state in one load.
+    TAUOutputState OutputState() const { return TAUOutputState::FromWord(FState.load(std::memory_order_acquire)); }
 
     static void DeclareProperties(TClassBuilder<TAUMultiInput>& P);
 
@@ -67,6 +70,8 @@ protected:
     void ProcessOnDeliveringThread();
     TSGNotifyThread* MasterPumpThread();
 
+    // The one way the output's state changes, under the input half.
+    void Apply(TAUOutputEvent AEvent);
     bool PrepareFormat();
     void CalculateSampleCounts();
     void StopWhenAllStopped();
@@ -79,16 +84,12 @@ protected:
     TPNPinList* FAllInputPins = nullptr;
     TSGThreading* FThreading = nullptr;
     TSGFilterThread* FFilterThread = nullptr;
-    std::atomic<bool> FFilterStarted {false};  // read without a lock by buffer deliveries
-    std::atomic<bool> FRunning {false};
-    bool FPumpStarted = false;
-    bool FRateCalculated = false;
+    std::atomic<uint16_t> FState {TAUOutputState().Word()};  // read without a lock by buffer deliveries
     TAUOptionalAudioFormat* FAudioFormat = nullptr;
     TSGNotifyThread* FMasterPumpThread = nullptr;
     std::atomic<TObject*> FMasterPump {nullptr};
     TAUAudioFormat* FRunningAudioFormat = nullptr;
     double FCalculatedRate = 0.0;
-    bool FInCalculateRate = false;
     std::atomic<int32_t> FProcessRequests {0};
     TSGLossCounter FDroppedFrames {"frames dropped from full input queues"};
 };

@@ -15,12 +15,15 @@ TAUPNQueuedAudioSinkPin::TAUPNQueuedAudioSinkPin(TComponent* AOwner, IntfPtr<IPN
 {
 }
 
+void TAUPNQueuedAudioSinkPin::Apply(TAUInputEvent AEvent) { StepAtomic(FState, &StepInput, AEvent); }
+
 void TAUPNQueuedAudioSinkPin::SetEnabled(bool AValue)
 {
     auto* owner = dynamic_cast<TAUMultiInput*>(Owner());
     IPNLockSection section = owner ? owner->Lock()->WriteLock() : IPNLockSection();
-    if (FEnabled.exchange(AValue) == AValue)
+    if (Enabled() == AValue)
         return;
+    Apply(AValue ? TAUInputEvent::Enable : TAUInputEvent::Disable);
     if (owner && owner->Running())
         CalculateSampleCount(owner->AudioFormat()->BufferSize(),
                              float(owner->RunningWaveFormat().Format.nSamplesPerSec));
@@ -40,27 +43,12 @@ uint32_t QueueCapacity(uint32_t ANeeded, uint32_t APrefillMs, uint32_t AInputRat
 
 }  // namespace
 
-void TAUPNQueuedAudioSinkPin::StartRate(const TAUWaveFormatExtensible& AWaveFormat)
+void TAUPNQueuedAudioSinkPin::StartRate(const TAUWaveFormatExtensible& AWaveFormat, TAUInputEvent AStart)
 {
     FWaveFormat = AWaveFormat;
     FBufferQueue.SetCapacity(QueueCapacity(FNeddedSamples, FPrefillInterval, InputRate()));
     FMasterPumpCounter = 0.0;
-    Running = true;
-    Streaming = true;
-}
-
-void TAUPNQueuedAudioSinkPin::Stop()
-{
-    FDelayed = false;
-    Streaming = false;
-    FHadEnoghSamples = false;
-    FIgnored = true;
-}
-
-void TAUPNQueuedAudioSinkPin::StopFull()
-{
-    Stop();
-    Running = false;
+    Apply(AStart);
 }
 
 void TAUPNQueuedAudioSinkPin::CalculateSampleCount(uint32_t ABufferSize, float AOutputRate)
@@ -74,14 +62,15 @@ void TAUPNQueuedAudioSinkPin::CalculateSampleCount(uint32_t ABufferSize, float A
 
 bool TAUPNQueuedAudioSinkPin::IsReady()
 {
-    if (FDelayed) {
-        if (Running && (!Streaming || GetCollectedSamples() >= FNeddedSamples))
-            FDelayed = false;
+    const TAUInputState state = State();
+    if (state.Has(imDelayed)) {
+        if (state.Running() && (!state.Streaming() || GetCollectedSamples() >= FNeddedSamples))
+            Apply(TAUInputEvent::Join);
         return true;  // a delayed input never holds the mixer
     }
-    if (!Running)
+    if (!state.Running())
         return false;
-    if (!Streaming)
+    if (!state.Streaming())
         return true;
     if (GetCollectedSamples() >= FNeddedSamples)
         return true;
@@ -90,12 +79,12 @@ bool TAUPNQueuedAudioSinkPin::IsReady()
 
 bool TAUPNQueuedAudioSinkPin::IsStartReady()
 {
-    if (Running || !IsConnected() || !FEnabled)
+    if (Running() || !IsConnected() || !Enabled())
         return true;
     // A source that will not stream answers with an ignore.
-    FIgnored = false;
+    Apply(TAUInputEvent::Activate);
     Notify(MakeOperation<TPNQueryStreamOperation>().Get());
-    return FIgnored;
+    return Ignored();
 }
 
 bool TAUPNQueuedAudioSinkPin::StretchLoadBuffer(IAUAudioBuffer* ATarget)
@@ -111,7 +100,7 @@ bool TAUPNQueuedAudioSinkPin::StretchLoadBuffer(IAUAudioBuffer* ATarget)
         FPrefillCount -= int32_t(needed);
         return false;
     }
-    FHadEnoghSamples = true;
+    Apply(TAUInputEvent::Prefilled);
     const uint32_t length = ATarget->GetSize();
     if (length == needed)
         return FBufferQueue.Pop(ATarget);
@@ -150,13 +139,13 @@ TAUSamplesQueue::TAddResult TAUPNQueuedAudioSinkPin::StretchAddBuffer(IAUAudioBu
         FPrefillCount -= int32_t(needed);
         return R::Short;
     }
-    FHadEnoghSamples = true;
+    Apply(TAUInputEvent::Prefilled);
     return FBufferQueue.PopAdd(ATarget);
 }
 
 void TAUPNQueuedAudioSinkPin::MasterPump(IPNNotifyOperation* AOperation, double AOutputRate)
 {
-    if (!Running || !(AOutputRate > 0.0))
+    if (!Running() || !(AOutputRate > 0.0))
         return;
     FMasterPumpCounter += double(InputRate()) / AOutputRate;
     while (FMasterPumpCounter >= 1.0) {

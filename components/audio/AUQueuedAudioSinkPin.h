@@ -2,8 +2,10 @@
 // queue of arriving buffers and where its stream stands.
 #pragma once
 
+#include "components/audio/AUInputState.h"
 #include "components/audio/AUSamplesQueue.h"
 #include "components/audio/AUStreamTypes.h"
+#include "components/pins/CKLock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,14 +20,32 @@ class TAUPNQueuedAudioSinkPin : public TAUPNAudioSinkPin {
 
     TAUPNQueuedAudioSinkPin(TComponent* AOwner, IntfPtr<IPNLock> AOwnerLock, TSGOperationEvent AOperationEvent);
 
-    bool Enabled() const { return FEnabled.load(); }
-    // While the owner runs, the sample counts are computed again.
+    // The stream's state in one load; the accessors below read one load each.
+    TAUInputState State() const { return TAUInputState::FromWord(FState.load(std::memory_order_acquire)); }
+    // The one way the state changes: the input's operations apply their events under the
+    // input half of the owner's lock, its mixing under both halves.
+    void Apply(TAUInputEvent AEvent);
+
+    bool Running() const { return State().Running(); }
+    bool Streaming() const { return State().Streaming(); }
+    bool Ignored() const { return State().Has(imIgnored); }
+    bool Resumed() const { return State().Has(imResumed); }
+    bool Delayed() const { return State().Has(imDelayed); }
+    bool HadEnoghSamples() const { return State().Has(imPrefilled); }
+    bool Enabled() const { return State().Has(imEnabled); }
+    // Takes the owner's lock; while the owner runs, the sample counts are computed again.
     void SetEnabled(bool AValue);
     uint32_t PrefillInterval() const { return FPrefillInterval; }
+    // Stores AValue through ALock (the owner's), which notifies its change.
+    void SetPrefillInterval(ICKLock& ALock, uint32_t AValue) { ALock.Setter(FPrefillInterval, AValue); }
+    uint32_t NeddedSamples() const { return FNeddedSamples; }
+    int32_t PrefillCount() const { return FPrefillCount; }
+    const TAUWaveFormatExtensible& WaveFormat() const { return FWaveFormat; }
 
-    void StartRate(const TAUWaveFormatExtensible& AWaveFormat);
-    void Stop();
-    void StopFull();
+    // Takes AWaveFormat and streams: AStart is the start event (paused or not).
+    void StartRate(const TAUWaveFormatExtensible& AWaveFormat, TAUInputEvent AStart = TAUInputEvent::Start);
+    void Stop() { Apply(TAUInputEvent::Stop); }
+    void StopFull() { Apply(TAUInputEvent::StopFull); }
     // Queues ABuffer; answers how many of the oldest queued frames made room for it.
     uint32_t AddBuffer(const IntfPtr<IAUAudioBuffer>& ABuffer) { return FBufferQueue.Push(ABuffer); }
     void CalculateSampleCount(uint32_t ABufferSize, float AOutputRate);
@@ -43,18 +63,12 @@ class TAUPNQueuedAudioSinkPin : public TAUPNAudioSinkPin {
     void MasterPump(IPNNotifyOperation* AOperation, double AOutputRate);
     uint32_t InputRate() const { return FWaveFormat.Format.nSamplesPerSec; }
 
+private:
+    // Counts and format change under the input half, like the state.
     uint32_t FNeddedSamples = 0;
     TAUSamplesQueue FBufferQueue;
-    std::atomic<bool> FEnabled {true};
-    // The stream's flags: the input's operations write them under the input half of the
-    // mixer's lock while its mixing reads and writes them under the output half.
-    std::atomic<bool> Running {false};
-    std::atomic<bool> Streaming {false};
+    std::atomic<uint16_t> FState {TAUInputState().Word()};
     TAUWaveFormatExtensible FWaveFormat {};
-    std::atomic<bool> FIgnored {false};
-    std::atomic<bool> FResumed {false};
-    std::atomic<bool> FDelayed {false};
-    std::atomic<bool> FHadEnoghSamples {false};
     int32_t FPrefillCount = 0;
     uint32_t FPrefillInterval = 0;
     double FMasterPumpCounter = 0.0;

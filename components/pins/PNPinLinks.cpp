@@ -308,10 +308,7 @@ void TPNPin::DefineProperties(TFiler& Filer)
 void TPNSinkPin::RecordPlaceholderSource(TPNBasicPin* APlaceholder)
 {
     IPNLockSection w = WriteLock();
-    FConnectionSourcePin = APlaceholder;
-    FRealSourcePin = APlaceholder;
-    NotePinReference(this, APlaceholder);
-    FIntRealSourcePin = APlaceholder;
+    TakeSourceFields(APlaceholder);
     FSubmitFunction = {};
     FConnectedID = GUID_NULL;
 }

@@ -297,13 +297,18 @@ void TPNSinkPin::SetConnectionSource(TPNBasicPin* APin)
     NotePinReference(this, APin);
 }
 
-void TPNSinkPin::RecordConverterSource(TPNSourcePin* ASource)
+void TPNSinkPin::TakeSourceFields(TPNBasicPin* ASource)
 {
-    IPNLockSection w = WriteLock();
     FConnectionSourcePin = ASource;
     FRealSourcePin = ASource;
     NotePinReference(this, ASource);
     FIntRealSourcePin = ASource;
+}
+
+void TPNSinkPin::RecordConverterSource(TPNSourcePin* ASource)
+{
+    IPNLockSection w = WriteLock();
+    TakeSourceFields(ASource);
     TClass cc = nullptr;
     IntfPtr<IPNFormatConverter> c;
     TGUID offer = TPNSourcePin::ChooseLinkType(ASource, this, false, cc, c, false);

@@ -113,6 +113,9 @@ class TPNSinkPin : public TPNBasicSinkPin {
 
 private:
     void ClearSourceFields();
+    // Under the write lock: ASource becomes the source on every path (connection, real
+    // and internal) without a link entry of its own.
+    void TakeSourceFields(TPNBasicPin* ASource);
 
     TPNBasicPin* FConnectionSourcePin = nullptr;
     TPNBasicPin* FRealSourcePin = nullptr;

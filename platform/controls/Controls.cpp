@@ -1268,14 +1268,7 @@ void TGraphicControl::WndProc(TMessage& M)
     if (M.Msg == WM_PAINT) {
         TCanvas canvas(reinterpret_cast<cairo_t*>(M.LParam));
         canvas.Font()->Assign(Font());
-        FCanvas = &canvas;
-        try {
-            Paint();
-        } catch (...) {
-            FCanvas = nullptr;
-            throw;
-        }
-        FCanvas = nullptr;
+        PaintOn(FCanvas, canvas, [this] { Paint(); });
         return;
     }
     TControl::WndProc(M);
@@ -1285,14 +1278,7 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(TCanvas& Canvas)
 {
-    FCanvas = &Canvas;
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas = nullptr;
-        throw;
-    }
-    FCanvas = nullptr;
+    PaintOn(FCanvas, Canvas, [this] { Paint(); });
 }
 
 }  // namespace dcs

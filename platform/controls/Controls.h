@@ -395,6 +395,18 @@ private:
     int FStoredTabOrder = -1;
 };
 
+// A control's canvas is valid only while the control paints: Slot points at Canvas
+// while Paint runs and is cleared however Paint ends.
+template <class F> void PaintOn(TCanvas*& Slot, TCanvas& Canvas, F&& Paint)
+{
+    struct TTakeBack {
+        TCanvas*& Slot;
+        ~TTakeBack() { Slot = nullptr; }
+    } takeBack {Slot};
+    Slot = &Canvas;
+    Paint();
+}
+
 class TGraphicControl : public TControl {
     DCS_CLASS(TGraphicControl, TControl)
 

@@ -459,14 +459,7 @@ void TCustomForm::PaintWindow(TCanvas& Canvas)
 {
     if (!OnPaint)
         return;
-    FCanvas = &Canvas;
-    try {
-        OnPaint(this);
-    } catch (...) {
-        FCanvas = nullptr;
-        throw;
-    }
-    FCanvas = nullptr;
+    PaintOn(FCanvas, Canvas, [this] { OnPaint(this); });
 }
 
 void TCustomForm::WndProc(TMessage& M)

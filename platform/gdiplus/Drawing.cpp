@@ -1,6 +1,7 @@
 #include "platform/gdiplus/GdipObjects.h"
 
 #include <functional>
+#include <optional>
 
 namespace dcs::gdiplus {
 namespace {
@@ -69,8 +70,14 @@ void SetupPen(cairo_t* cr, const GpPenImpl& pen)
         cairo_set_dash(cr, pattern.data(), int(pattern.size()), pen.DashOffset * std::max(1.0f, pen.Width));
 }
 
-Status Fill(GpGraphics* graphics, const GpBrush* brush, const TBuild& build)
+// A figure to draw or fill; none when its arguments describe no figure. Both
+// drawing and filling refuse such arguments before they look at the graphics.
+using TShape = std::optional<TBuild>;
+
+Status Fill(GpGraphics* graphics, const GpBrush* brush, const TShape& shape)
 {
+    if (!shape)
+        return InvalidParameter;
     Status st = CheckGraphics(graphics);
     if (st != Ok)
         return st;
@@ -80,13 +87,15 @@ Status Fill(GpGraphics* graphics, const GpBrush* brush, const TBuild& build)
     cairo_set_fill_rule(p.Cr(), CAIRO_FILL_RULE_EVEN_ODD);
     if (!Source(p, brush))
         return Ok;
-    build(p.Cr());
+    (*shape)(p.Cr());
     cairo_fill(p.Cr());
     return Ok;
 }
 
-Status Draw(GpGraphics* graphics, GpPen* pen, const TBuild& build)
+Status Draw(GpGraphics* graphics, GpPen* pen, const TShape& shape)
 {
+    if (!shape)
+        return InvalidParameter;
     Status st = CheckGraphics(graphics);
     if (st != Ok)
         return st;
@@ -96,7 +105,7 @@ Status Draw(GpGraphics* graphics, GpPen* pen, const TBuild& build)
     if (!Source(p, Pn(pen)->Brush))
         return Ok;
     SetupPen(p.Cr(), *Pn(pen));
-    build(p.Cr());
+    (*shape)(p.Cr());
     cairo_stroke(p.Cr());
     return Ok;
 }
@@ -136,8 +145,35 @@ TBuild PathOf(const GpPathImpl& path)
     return [&path](cairo_t* cr) { AppendPath(cr, path); };
 }
 
-TBuild Ellipse(REAL x, REAL y, REAL w, REAL h)
+bool ValidRect(REAL x, REAL y, REAL w, REAL h) { return AllFinite(x, y) && ValidSize(w, h); }
+
+TShape Rectangle(REAL x, REAL y, REAL w, REAL h)
 {
+    if (!ValidRect(x, y, w, h))
+        return std::nullopt;
+    return [=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); };
+}
+
+// Overlapping rectangles fill as their union.
+TShape Rectangles(const GpRectF* rects, INT count)
+{
+    if (!rects || count <= 0)
+        return std::nullopt;
+    for (INT i = 0; i < count; ++i)
+        if (!ValidRect(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height))
+            return std::nullopt;
+    std::vector<GpRectF> v(rects, rects + count);
+    return [v](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        for (const GpRectF& r : v)
+            cairo_rectangle(cr, r.X, r.Y, r.Width, r.Height);
+    };
+}
+
+TShape Ellipse(REAL x, REAL y, REAL w, REAL h)
+{
+    if (!ValidRect(x, y, w, h))
+        return std::nullopt;
     return [=](cairo_t* cr) {
         GpPathImpl path;
         std::vector<GpPointF> b = ArcPoints(x, y, w, h, 0, 360);
@@ -147,8 +183,10 @@ TBuild Ellipse(REAL x, REAL y, REAL w, REAL h)
     };
 }
 
-TBuild Arc(REAL x, REAL y, REAL w, REAL h, REAL start, REAL sweep, bool pie)
+TShape Arc(REAL x, REAL y, REAL w, REAL h, REAL start, REAL sweep, bool pie)
 {
+    if (!ValidRect(x, y, w, h) || !AllFinite(start, sweep))
+        return std::nullopt;
     return [=](cairo_t* cr) {
         GpPathImpl path;
         if (pie)
@@ -183,8 +221,6 @@ TBuild Curve(const GpPointF* pts, INT count, REAL tension, bool closed)
     };
 }
 
-bool ValidRect(REAL x, REAL y, REAL w, REAL h) { return AllFinite(x, y) && ValidSize(w, h); }
-
 }  // namespace
 
 Status GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2)
@@ -214,8 +250,6 @@ Status GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, I
 Status GdipDrawArc(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                    REAL sweepAngle)
 {
-    if (!ValidRect(x, y, width, height) || !AllFinite(startAngle, sweepAngle))
-        return InvalidParameter;
     return Draw(graphics, pen, Arc(x, y, width, height, startAngle, sweepAngle, false));
 }
 
@@ -241,9 +275,7 @@ Status GdipDrawBeziers(GpGraphics* graphics, GpPen* pen, const GpPointF* points,
 
 Status GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height)
 {
-    if (!ValidRect(x, y, width, height))
-        return InvalidParameter;
-    return Draw(graphics, pen, [=](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); });
+    return Draw(graphics, pen, Rectangle(x, y, width, height));
 }
 
 Status GdipDrawRectangleI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height)
@@ -253,22 +285,11 @@ Status GdipDrawRectangleI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT wi
 
 Status GdipDrawRectangles(GpGraphics* graphics, GpPen* pen, const GpRectF* rects, INT count)
 {
-    if (!rects || count <= 0)
-        return InvalidParameter;
-    for (INT i = 0; i < count; ++i)
-        if (!ValidRect(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height))
-            return InvalidParameter;
-    std::vector<GpRectF> v(rects, rects + count);
-    return Draw(graphics, pen, [v](cairo_t* cr) {
-        for (const GpRectF& r : v)
-            cairo_rectangle(cr, r.X, r.Y, r.Width, r.Height);
-    });
+    return Draw(graphics, pen, Rectangles(rects, count));
 }
 
 Status GdipDrawEllipse(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height)
 {
-    if (!ValidRect(x, y, width, height))
-        return InvalidParameter;
     return Draw(graphics, pen, Ellipse(x, y, width, height));
 }
 
@@ -280,8 +301,6 @@ Status GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT widt
 Status GdipDrawPie(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                    REAL sweepAngle)
 {
-    if (!ValidRect(x, y, width, height) || !AllFinite(startAngle, sweepAngle))
-        return InvalidParameter;
     return Draw(graphics, pen, Arc(x, y, width, height, startAngle, sweepAngle, true));
 }
 
@@ -326,9 +345,7 @@ Status GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path)
 
 Status GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height)
 {
-    if (!ValidRect(x, y, width, height))
-        return InvalidParameter;
-    return Fill(graphics, brush, [=](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); });
+    return Fill(graphics, brush, Rectangle(x, y, width, height));
 }
 
 Status GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height)
@@ -338,23 +355,11 @@ Status GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, IN
 
 Status GdipFillRectangles(GpGraphics* graphics, GpBrush* brush, const GpRectF* rects, INT count)
 {
-    if (!rects || count <= 0)
-        return InvalidParameter;
-    for (INT i = 0; i < count; ++i)
-        if (!ValidRect(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height))
-            return InvalidParameter;
-    std::vector<GpRectF> v(rects, rects + count);
-    return Fill(graphics, brush, [v](cairo_t* cr) {
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        for (const GpRectF& r : v)
-            cairo_rectangle(cr, r.X, r.Y, r.Width, r.Height);
-    });
+    return Fill(graphics, brush, Rectangles(rects, count));
 }
 
 Status GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height)
 {
-    if (!ValidRect(x, y, width, height))
-        return InvalidParameter;
     return Fill(graphics, brush, Ellipse(x, y, width, height));
 }
 
@@ -366,8 +371,6 @@ Status GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT 
 Status GdipFillPie(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                    REAL sweepAngle)
 {
-    if (!ValidRect(x, y, width, height) || !AllFinite(startAngle, sweepAngle))
-        return InvalidParameter;
     return Fill(graphics, brush, Arc(x, y, width, height, startAngle, sweepAngle, true));
 }
 

@@ -64,26 +64,21 @@ enum Status : int32_t {
 };
 using GpStatus = Status;
 
-struct GpPointF {
-    REAL X = 0;
-    REAL Y = 0;
+// Points and rectangles come in float and integer coordinates.
+template <class T> struct GpPointOf {
+    T X = 0;
+    T Y = 0;
 };
-struct GpPoint {
-    INT X = 0;
-    INT Y = 0;
+template <class T> struct GpRectOf {
+    T X = 0;
+    T Y = 0;
+    T Width = 0;
+    T Height = 0;
 };
-struct GpRectF {
-    REAL X = 0;
-    REAL Y = 0;
-    REAL Width = 0;
-    REAL Height = 0;
-};
-struct GpRect {
-    INT X = 0;
-    INT Y = 0;
-    INT Width = 0;
-    INT Height = 0;
-};
+using GpPointF = GpPointOf<REAL>;
+using GpPoint = GpPointOf<INT>;
+using GpRectF = GpRectOf<REAL>;
+using GpRect = GpRectOf<INT>;
 
 enum MatrixOrder : int32_t {
     MatrixOrderPrepend = 0,

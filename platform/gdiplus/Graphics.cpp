@@ -142,19 +142,20 @@ GpGraphicsImpl* NewGraphics(cairo_surface_t* target)
     return g;
 }
 
-template <class T> Status SetEnum(GpGraphics* graphics, T& field, T value, int lo, int hi)
+// A rendering setting takes the values 0..hi of its enumeration.
+template <class T> Status SetSetting(GpGraphics* graphics, T TGraphicsState::*field, T value, int hi)
 {
-    if (!graphics || int(value) < lo || int(value) > hi)
+    if (!graphics || int(value) < 0 || int(value) > hi)
         return InvalidParameter;
-    field = value;
+    G(graphics)->S.*field = value;
     return Ok;
 }
 
-template <class T> Status GetValue(GpGraphics* graphics, const T& field, T* out)
+template <class T> Status GetSetting(GpGraphics* graphics, T TGraphicsState::*field, T* out)
 {
     if (!graphics || !out)
         return InvalidParameter;
-    *out = field;
+    *out = G(graphics)->S.*field;
     return Ok;
 }
 
@@ -399,66 +400,31 @@ Status GdipRotateWorldTransform(GpGraphics* graphics, REAL angle, MatrixOrder or
     return Transform(graphics, MakeMatrix(c, s, -s, c, 0, 0), order);
 }
 
-Status GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode mode)
-{
-    return SetEnum(graphics, G(graphics)->S.Smoothing, mode, 0, 5);
-}
+// The rendering settings with nothing to them but their range.
+#define DCS_GRAPHICS_SETTING(Setter, Getter, Type, Field, Hi)                                                          \
+    Status Setter(GpGraphics* graphics, Type value)                                                                    \
+    {                                                                                                                  \
+        return SetSetting(graphics, &TGraphicsState::Field, value, Hi);                                                \
+    }                                                                                                                  \
+    Status Getter(GpGraphics* graphics, Type* value) { return GetSetting(graphics, &TGraphicsState::Field, value); }
 
-Status GdipGetSmoothingMode(GpGraphics* graphics, SmoothingMode* mode)
-{
-    return graphics ? GetValue(graphics, G(graphics)->S.Smoothing, mode) : InvalidParameter;
-}
-
-Status GdipSetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode mode)
-{
-    return SetEnum(graphics, G(graphics)->S.PixelOffset, mode, 0, 4);
-}
-
-Status GdipGetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode* mode)
-{
-    return graphics ? GetValue(graphics, G(graphics)->S.PixelOffset, mode) : InvalidParameter;
-}
-
-Status GdipSetCompositingMode(GpGraphics* graphics, CompositingMode mode)
-{
-    return SetEnum(graphics, G(graphics)->S.Compositing, mode, 0, 1);
-}
-
-Status GdipGetCompositingMode(GpGraphics* graphics, CompositingMode* mode)
-{
-    return graphics ? GetValue(graphics, G(graphics)->S.Compositing, mode) : InvalidParameter;
-}
-
-Status GdipSetCompositingQuality(GpGraphics* graphics, CompositingQuality quality)
-{
-    return SetEnum(graphics, G(graphics)->S.Quality, quality, 0, 4);
-}
-
-Status GdipGetCompositingQuality(GpGraphics* graphics, CompositingQuality* quality)
-{
-    return graphics ? GetValue(graphics, G(graphics)->S.Quality, quality) : InvalidParameter;
-}
+DCS_GRAPHICS_SETTING(GdipSetSmoothingMode, GdipGetSmoothingMode, SmoothingMode, Smoothing, 5)
+DCS_GRAPHICS_SETTING(GdipSetPixelOffsetMode, GdipGetPixelOffsetMode, PixelOffsetMode, PixelOffset, 4)
+DCS_GRAPHICS_SETTING(GdipSetCompositingMode, GdipGetCompositingMode, CompositingMode, Compositing, 1)
+DCS_GRAPHICS_SETTING(GdipSetCompositingQuality, GdipGetCompositingQuality, CompositingQuality, Quality, 4)
+DCS_GRAPHICS_SETTING(GdipSetTextRenderingHint, GdipGetTextRenderingHint, TextRenderingHint, TextHint, 5)
+#undef DCS_GRAPHICS_SETTING
 
 Status GdipSetInterpolationMode(GpGraphics* graphics, InterpolationMode mode)
 {
-    if (graphics && mode == InterpolationModeDefault)
+    if (mode == InterpolationModeDefault)
         mode = InterpolationModeBilinear;
-    return SetEnum(graphics, G(graphics)->S.Interpolation, mode, 0, 7);
+    return SetSetting(graphics, &TGraphicsState::Interpolation, mode, 7);
 }
 
 Status GdipGetInterpolationMode(GpGraphics* graphics, InterpolationMode* mode)
 {
-    return graphics ? GetValue(graphics, G(graphics)->S.Interpolation, mode) : InvalidParameter;
-}
-
-Status GdipSetTextRenderingHint(GpGraphics* graphics, TextRenderingHint mode)
-{
-    return SetEnum(graphics, G(graphics)->S.TextHint, mode, 0, 5);
-}
-
-Status GdipGetTextRenderingHint(GpGraphics* graphics, TextRenderingHint* mode)
-{
-    return graphics ? GetValue(graphics, G(graphics)->S.TextHint, mode) : InvalidParameter;
+    return GetSetting(graphics, &TGraphicsState::Interpolation, mode);
 }
 
 Status GdipSetPageUnit(GpGraphics* graphics, GpUnit unit)

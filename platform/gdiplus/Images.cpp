@@ -99,6 +99,27 @@ GpImageImpl* CopyArea(const GpImageImpl& src, int x, int y, int w, int h, PixelF
 
 GpImageImpl* Bm(GpBitmap* b) { return static_cast<GpImageImpl*>(b); }
 
+// The bitmap whose pixel (x, y) may be read or written one at a time: it must
+// lie inside and the bits must not be locked.
+Status PixelAccess(GpBitmap* bitmap, INT x, INT y, GpImageImpl** img)
+{
+    if (!bitmap)
+        return InvalidParameter;
+    *img = Bm(bitmap);
+    if (x < 0 || y < 0 || x >= (*img)->Width || y >= (*img)->Height)
+        return InvalidParameter;
+    return (*img)->Locked ? WrongState : Ok;
+}
+
+// Answers one property of an image, once both pointers are known good.
+template <class T, class F> Status Answer(GpImage* image, T* out, F property)
+{
+    if (!image || !out)
+        return InvalidParameter;
+    *out = property(*I(image));
+    return Ok;
+}
+
 }  // namespace
 
 uint32_t Premultiply(uint32_t c)
@@ -289,26 +310,17 @@ Status GdipDisposeImage(GpImage* image)
 
 Status GdipGetImageType(GpImage* image, ImageType* type)
 {
-    if (!image || !type)
-        return InvalidParameter;
-    *type = ImageTypeBitmap;
-    return Ok;
+    return Answer(image, type, [](const GpImageImpl&) { return ImageTypeBitmap; });
 }
 
 Status GdipGetImageWidth(GpImage* image, UINT* width)
 {
-    if (!image || !width)
-        return InvalidParameter;
-    *width = UINT(I(image)->Width);
-    return Ok;
+    return Answer(image, width, [](const GpImageImpl& i) { return UINT(i.Width); });
 }
 
 Status GdipGetImageHeight(GpImage* image, UINT* height)
 {
-    if (!image || !height)
-        return InvalidParameter;
-    *height = UINT(I(image)->Height);
-    return Ok;
+    return Answer(image, height, [](const GpImageImpl& i) { return UINT(i.Height); });
 }
 
 Status GdipGetImageDimension(GpImage* image, REAL* width, REAL* height)
@@ -331,34 +343,22 @@ Status GdipGetImageBounds(GpImage* image, GpRectF* srcRect, GpUnit* srcUnit)
 
 Status GdipGetImagePixelFormat(GpImage* image, PixelFormat* format)
 {
-    if (!image || !format)
-        return InvalidParameter;
-    *format = I(image)->Format;
-    return Ok;
+    return Answer(image, format, [](const GpImageImpl& i) { return i.Format; });
 }
 
 Status GdipGetImageRawFormat(GpImage* image, TGUID* format)
 {
-    if (!image || !format)
-        return InvalidParameter;
-    *format = I(image)->RawFormat;
-    return Ok;
+    return Answer(image, format, [](const GpImageImpl& i) { return i.RawFormat; });
 }
 
 Status GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution)
 {
-    if (!image || !resolution)
-        return InvalidParameter;
-    *resolution = I(image)->DpiX;
-    return Ok;
+    return Answer(image, resolution, [](const GpImageImpl& i) { return i.DpiX; });
 }
 
 Status GdipGetImageVerticalResolution(GpImage* image, REAL* resolution)
 {
-    if (!image || !resolution)
-        return InvalidParameter;
-    *resolution = I(image)->DpiY;
-    return Ok;
+    return Answer(image, resolution, [](const GpImageImpl& i) { return i.DpiY; });
 }
 
 Status GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi)
@@ -441,28 +441,20 @@ Status GdipImageRotateFlip(GpImage* image, RotateFlipType rfType)
 
 Status GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color)
 {
-    if (!bitmap || !color)
-        return InvalidParameter;
-    GpImageImpl* img = Bm(bitmap);
-    if (x < 0 || y < 0 || x >= img->Width || y >= img->Height)
-        return InvalidParameter;
-    if (img->Locked)
-        return WrongState;
-    *color = img->StraightPixel(x, y);
-    return Ok;
+    GpImageImpl* img = nullptr;
+    Status st = color ? PixelAccess(bitmap, x, y, &img) : InvalidParameter;
+    if (st == Ok)
+        *color = img->StraightPixel(x, y);
+    return st;
 }
 
 Status GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color)
 {
-    if (!bitmap)
-        return InvalidParameter;
-    GpImageImpl* img = Bm(bitmap);
-    if (x < 0 || y < 0 || x >= img->Width || y >= img->Height)
-        return InvalidParameter;
-    if (img->Locked)
-        return WrongState;
-    img->SetStraightPixel(x, y, color);
-    return Ok;
+    GpImageImpl* img = nullptr;
+    Status st = PixelAccess(bitmap, x, y, &img);
+    if (st == Ok)
+        img->SetStraightPixel(x, y, color);
+    return st;
 }
 
 Status GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags, PixelFormat format, BitmapData* data)

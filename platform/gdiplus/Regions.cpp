@@ -139,6 +139,17 @@ Status MakeRegion(TRegionOp op, GpRegion** region)
     return Ok;
 }
 
+// Whether the region's bounds pass test; false when they cannot be found.
+template <class F> Status BoundsAre(GpRegion* region, GpGraphics* graphics, BOOL* result, F test)
+{
+    if (!result)
+        return InvalidParameter;
+    GpRectF b;
+    Status st = GdipGetRegionBounds(region, graphics, &b);
+    *result = st == Ok && test(b);
+    return st;
+}
+
 }  // namespace
 
 void RasterizeRegion(cairo_surface_t* mask, const std::vector<TRegionOp>& ops, const cairo_matrix_t& toDevice)
@@ -307,22 +318,13 @@ Status GdipGetRegionBounds(GpRegion* region, GpGraphics*, GpRectF* rect)
 
 Status GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, BOOL* result)
 {
-    GpRectF b;
-    if (!result)
-        return InvalidParameter;
-    Status st = GdipGetRegionBounds(region, graphics, &b);
-    *result = st == Ok && (b.Width <= 0 || b.Height <= 0);
-    return st;
+    return BoundsAre(region, graphics, result, [](const GpRectF& b) { return b.Width <= 0 || b.Height <= 0; });
 }
 
 Status GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, BOOL* result)
 {
-    GpRectF b;
-    if (!result)
-        return InvalidParameter;
-    Status st = GdipGetRegionBounds(region, graphics, &b);
-    *result = st == Ok && b.X == kInfinite.X && b.Width == kInfinite.Width;
-    return st;
+    return BoundsAre(region, graphics, result,
+                     [](const GpRectF& b) { return b.X == kInfinite.X && b.Width == kInfinite.Width; });
 }
 
 Status GdipIsVisibleRegionPoint(GpRegion* region, REAL x, REAL y, GpGraphics*, BOOL* result)

@@ -122,7 +122,26 @@ void Utf8ToPname(const std::string& utf8, char16_t* out)
     std::memcpy(out, w.data(), w.size() * sizeof(char16_t));
 }
 
-bool HeaderSizeOk(const WAVEHDR* pwh, UINT cbwh) { return pwh != nullptr && cbwh >= sizeof(WAVEHDR); }
+// The stream a header call names, through s, or what the call answers: the handle
+// is checked before the header.
+MMRESULT HeaderTarget(HWAVEOUT hwo, const WAVEHDR* pwh, UINT cbwh, std::shared_ptr<WaveOutStream>& s)
+{
+    s = Find(hwo);
+    if (!s)
+        return MMSYSERR_INVALHANDLE;
+    return pwh != nullptr && cbwh >= sizeof(WAVEHDR) ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+}
+
+// Sets or clears the prepared mark of a header the stream does not hold in its queue.
+// Takes the stream engine's lock.
+MMRESULT MarkPrepared(WaveOutStream& s, WAVEHDR* pwh, bool prepared)
+{
+    std::lock_guard lock(s.Engine->Mutex);
+    if (pwh->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    pwh->dwFlags = prepared ? (pwh->dwFlags | WHDR_PREPARED) & ~WHDR_DONE : pwh->dwFlags & ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
 
 }  // namespace
 
@@ -227,41 +246,29 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, UINT uDeviceID, const WAVEFORMATEX* pwfx, D
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
 {
-    auto s = Find(hwo);
-    if (!s)
-        return MMSYSERR_INVALHANDLE;
-    if (!HeaderSizeOk(pwh, cbwh) || (pwh->lpData == nullptr && pwh->dwBufferLength > 0))
+    std::shared_ptr<WaveOutStream> s;
+    if (MMRESULT r = HeaderTarget(hwo, pwh, cbwh, s))
+        return r;
+    if (pwh->lpData == nullptr && pwh->dwBufferLength > 0)
         return MMSYSERR_INVALPARAM;
     if (MMRESULT f = Backend().Fault(WaveOutCall::Prepare))
         return LogResult("waveOutPrepareHeader", f);
-    std::lock_guard lock(s->Engine->Mutex);
-    if (pwh->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    pwh->dwFlags = (pwh->dwFlags | WHDR_PREPARED) & ~WHDR_DONE;
-    return MMSYSERR_NOERROR;
+    return MarkPrepared(*s, pwh, true);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
 {
-    auto s = Find(hwo);
-    if (!s)
-        return MMSYSERR_INVALHANDLE;
-    if (!HeaderSizeOk(pwh, cbwh))
-        return MMSYSERR_INVALPARAM;
-    std::lock_guard lock(s->Engine->Mutex);
-    if (pwh->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    pwh->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    std::shared_ptr<WaveOutStream> s;
+    if (MMRESULT r = HeaderTarget(hwo, pwh, cbwh, s))
+        return r;
+    return MarkPrepared(*s, pwh, false);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
 {
-    auto s = Find(hwo);
-    if (!s)
-        return MMSYSERR_INVALHANDLE;
-    if (!HeaderSizeOk(pwh, cbwh))
-        return MMSYSERR_INVALPARAM;
+    std::shared_ptr<WaveOutStream> s;
+    if (MMRESULT r = HeaderTarget(hwo, pwh, cbwh, s))
+        return r;
     if (MMRESULT f = Backend().Fault(WaveOutCall::Write))
         return LogResult("waveOutWrite", f);
     std::uint64_t underruns = 0;

@@ -19,4 +19,14 @@ private:
     TGPGraphics FGraphics;
 };
 
+// Runs Draw with anti-aliased graphics on the canvas; nothing while the control has none.
+template <class Draw> void PaintAntiAliased(TCanvas* Canvas, Draw&& draw)
+{
+    if (!Canvas)
+        return;
+    TCanvasGraphics cg(*Canvas);
+    cg->SetSmoothingMode(SmoothingModeAntiAlias);
+    draw(cg.Get());
+}
+
 }  // namespace dcs::smooth

@@ -275,7 +275,6 @@ void TGDIPFill::DeclareProperties(TClassBuilder<TGDIPFill>& P)
 }
 
 TGDIPFill::TGDIPFill()
-    : FBackGroundPicture(std::make_unique<TSmGDIPPicture>()), FPicture(std::make_unique<TSmGDIPPicture>())
 {
     FBackGroundPicture->OnChange = [this](TObject*) { Changed(); };
     FPicture->OnChange = [this](TObject*) { Changed(); };
@@ -295,46 +294,7 @@ void TGDIPFill::Assign(TPersistent* Source)
     if (!s)
         return;
     BeginUpdate();
-    FColor = s->FColor;
-    FColorTo = s->FColorTo;
-    FColorMirror = s->FColorMirror;
-    FColorMirrorTo = s->FColorMirrorTo;
-    FGradientType = s->FGradientType;
-    FGradientMirrorType = s->FGradientMirrorType;
-    FHatchStyle = s->FHatchStyle;
-    FHatchStyleMirror = s->FHatchStyleMirror;
-    FBackGroundPictureAspectRatio = s->FBackGroundPictureAspectRatio;
-    FBackGroundPictureMode = s->FBackGroundPictureMode;
-    FBackGroundPicture->AssignPicture(s->FBackGroundPicture.get());
-    FBackGroundPicturePosition = s->FBackGroundPicturePosition;
-    FBackGroundPictureLeft = s->FBackGroundPictureLeft;
-    FBackGroundPictureTop = s->FBackGroundPictureTop;
-    FBackGroundPictureAspectMode = s->FBackGroundPictureAspectMode;
-    FPicture->AssignPicture(s->FPicture.get());
-    FPicturePosition = s->FPicturePosition;
-    FPictureLeft = s->FPictureLeft;
-    FPictureTop = s->FPictureTop;
-    FPictureSize = s->FPictureSize;
-    FPictureWidth = s->FPictureWidth;
-    FPictureHeight = s->FPictureHeight;
-    FPictureAspectRatio = s->FPictureAspectRatio;
-    FPictureAspectMode = s->FPictureAspectMode;
-    FOpacity = s->FOpacity;
-    FOpacityTo = s->FOpacityTo;
-    FOpacityMirror = s->FOpacityMirror;
-    FOpacityMirrorTo = s->FOpacityMirrorTo;
-    FBorderColor = s->FBorderColor;
-    FBorderOpacity = s->FBorderOpacity;
-    FBorderWidth = s->FBorderWidth;
-    FRounding = s->FRounding;
-    FRoundingType = s->FRoundingType;
-    FShadowColor = s->FShadowColor;
-    FShadowOffset = s->FShadowOffset;
-    FShadowType = s->FShadowType;
-    FAngle = s->FAngle;
-    FGlow = s->FGlow;
-    FGlowGradientColor = s->FGlowGradientColor;
-    FGlowRadialColor = s->FGlowRadialColor;
+    static_cast<detail::TGDIPFillValues&>(*this) = *s;
     EndUpdate();
     Changed();
 }

@@ -120,7 +120,59 @@ inline constexpr int kMaxFillPixels = 32767;
     int Name() const { return F##Name; }                                                                               \
     void Set##Name(int Value) { Change(F##Name, std::clamp(Value, -kMaxFillPixels, kMaxFillPixels)); }
 
-class TGDIPFill : public TPersistent, public TChangeNotifier<TGDIPFill> {
+namespace detail {
+// A fill's own picture, copied by value: assigning one copies the other's picture in.
+class TFillPictureSlot {
+public:
+    TFillPictureSlot() : FPicture(std::make_unique<TSmGDIPPicture>()) {}
+    TFillPictureSlot(const TFillPictureSlot&) = delete;
+    TFillPictureSlot& operator=(const TFillPictureSlot& Other)
+    {
+        FPicture->AssignPicture(Other.get());
+        return *this;
+    }
+    TSmGDIPPicture* operator->() const { return FPicture.get(); }
+    TSmGDIPPicture* get() const { return FPicture.get(); }
+
+private:
+    std::unique_ptr<TSmGDIPPicture> FPicture;
+};
+
+// Everything a fill's look is made of, which Assign copies as one piece.
+class TGDIPFillValues {
+protected:
+    TColor FColor = 0xC0C0C0, FColorTo = 0x808080, FColorMirror = clNone, FColorMirrorTo = clNone;
+    TSmGradientType FGradientType = gtVertical, FGradientMirrorType = gtSolid;
+    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal, FHatchStyleMirror = HatchStyleHorizontal;
+    bool FBackGroundPictureAspectRatio = false;
+    TFillPictureMode FBackGroundPictureMode = pmOutsideFill;
+    TFillPictureSlot FBackGroundPicture;
+    TFillPicturePosition FBackGroundPicturePosition = ppTopLeft;
+    int FBackGroundPictureLeft = 0, FBackGroundPictureTop = 0;
+    TPictureMode FBackGroundPictureAspectMode = pmStretch;
+    TFillPictureSlot FPicture;
+    TFillPicturePosition FPicturePosition = ppTopLeft;
+    int FPictureLeft = 0, FPictureTop = 0;
+    TFillPictureSize FPictureSize = psOriginal;
+    int FPictureWidth = 50, FPictureHeight = 50;
+    bool FPictureAspectRatio = false;
+    TPictureMode FPictureAspectMode = pmStretch;
+    uint8_t FOpacity = 255, FOpacityTo = 255, FOpacityMirror = 255, FOpacityMirrorTo = 255;
+    TColor FBorderColor = clNone;
+    uint8_t FBorderOpacity = 255;
+    int FBorderWidth = 1;
+    int FRounding = 0;
+    TFillRoundingType FRoundingType = rtBoth;
+    TColor FShadowColor = 0x808080;
+    int FShadowOffset = 0;
+    TShadowType FShadowType = stRightBottom;
+    int FAngle = 0;
+    TGlowMode FGlow = gmNone;
+    TColor FGlowGradientColor = clWhite, FGlowRadialColor = clWhite;
+};
+}  // namespace detail
+
+class TGDIPFill : public TPersistent, public TChangeNotifier<TGDIPFill>, public detail::TGDIPFillValues {
     DCS_CLASS(TGDIPFill, TPersistent)
 
     TGDIPFill();
@@ -237,34 +289,6 @@ private:
     void PlacePicture(TGPGraphics* g, const TGPRectF& R, TSmGDIPPicture* pic, TFillPicturePosition pos, int left,
                       int top, int pw, int ph, bool aspect, TPictureMode mode);
 
-    TColor FColor = 0xC0C0C0, FColorTo = 0x808080, FColorMirror = clNone, FColorMirrorTo = clNone;
-    TSmGradientType FGradientType = gtVertical, FGradientMirrorType = gtSolid;
-    gdiplus::HatchStyle FHatchStyle = HatchStyleHorizontal, FHatchStyleMirror = HatchStyleHorizontal;
-    bool FBackGroundPictureAspectRatio = false;
-    TFillPictureMode FBackGroundPictureMode = pmOutsideFill;
-    std::unique_ptr<TSmGDIPPicture> FBackGroundPicture;
-    TFillPicturePosition FBackGroundPicturePosition = ppTopLeft;
-    int FBackGroundPictureLeft = 0, FBackGroundPictureTop = 0;
-    TPictureMode FBackGroundPictureAspectMode = pmStretch;
-    std::unique_ptr<TSmGDIPPicture> FPicture;
-    TFillPicturePosition FPicturePosition = ppTopLeft;
-    int FPictureLeft = 0, FPictureTop = 0;
-    TFillPictureSize FPictureSize = psOriginal;
-    int FPictureWidth = 50, FPictureHeight = 50;
-    bool FPictureAspectRatio = false;
-    TPictureMode FPictureAspectMode = pmStretch;
-    uint8_t FOpacity = 255, FOpacityTo = 255, FOpacityMirror = 255, FOpacityMirrorTo = 255;
-    TColor FBorderColor = clNone;
-    uint8_t FBorderOpacity = 255;
-    int FBorderWidth = 1;
-    int FRounding = 0;
-    TFillRoundingType FRoundingType = rtBoth;
-    TColor FShadowColor = 0x808080;
-    int FShadowOffset = 0;
-    TShadowType FShadowType = stRightBottom;
-    int FAngle = 0;
-    TGlowMode FGlow = gmNone;
-    TColor FGlowGradientColor = clWhite, FGlowRadialColor = clWhite;
     TGPRectF FFocusRect {};
     int FUpdateCount = 0;
 };

@@ -103,10 +103,6 @@ Status TGPGraphics::DrawEllipse(TGPPen* p, REAL x, REAL y, REAL w, REAL h)
 {
     return Record(GdipDrawEllipse(nativeGraphics, Pn(p), x, y, w, h));
 }
-Status TGPGraphics::DrawEllipse(TGPPen* p, const TGPRect& r)
-{
-    return Record(GdipDrawEllipseI(nativeGraphics, Pn(p), r.X, r.Y, r.Width, r.Height));
-}
 Status TGPGraphics::DrawArc(TGPPen* p, REAL x, REAL y, REAL w, REAL h, REAL s, REAL sw)
 {
     return Record(GdipDrawArc(nativeGraphics, Pn(p), x, y, w, h, s, sw));
@@ -130,10 +126,6 @@ Status TGPGraphics::FillRectangle(TGPBrush* b, REAL x, REAL y, REAL w, REAL h)
 Status TGPGraphics::FillEllipse(TGPBrush* b, REAL x, REAL y, REAL w, REAL h)
 {
     return Record(GdipFillEllipse(nativeGraphics, B(b), x, y, w, h));
-}
-Status TGPGraphics::FillEllipse(TGPBrush* b, const TGPRect& r)
-{
-    return Record(GdipFillEllipseI(nativeGraphics, B(b), r.X, r.Y, r.Width, r.Height));
 }
 Status TGPGraphics::FillPolygon(TGPBrush* b, const TGPPointF* p, INT n, FillMode m)
 {

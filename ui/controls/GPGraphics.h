@@ -67,7 +67,10 @@ public:
     Status DrawRectangle(TGPPen* pen, REAL x, REAL y, REAL w, REAL h);
     Status DrawEllipse(TGPPen* pen, const TGPRectF& r) { return DrawEllipse(pen, r.X, r.Y, r.Width, r.Height); }
     Status DrawEllipse(TGPPen* pen, REAL x, REAL y, REAL w, REAL h);
-    Status DrawEllipse(TGPPen* pen, const TGPRect& r);
+    Status DrawEllipse(TGPPen* pen, const TGPRect& r)
+    {
+        return DrawEllipse(pen, REAL(r.X), REAL(r.Y), REAL(r.Width), REAL(r.Height));
+    }
     Status DrawArc(TGPPen* pen, REAL x, REAL y, REAL w, REAL h, REAL startAngle, REAL sweepAngle);
     Status DrawBezier(TGPPen* pen, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4);
     Status DrawBeziers(TGPPen* pen, const TGPPointF* points, INT count);
@@ -79,7 +82,10 @@ public:
     Status FillRectangle(TGPBrush* brush, REAL x, REAL y, REAL w, REAL h);
     Status FillEllipse(TGPBrush* brush, const TGPRectF& r) { return FillEllipse(brush, r.X, r.Y, r.Width, r.Height); }
     Status FillEllipse(TGPBrush* brush, REAL x, REAL y, REAL w, REAL h);
-    Status FillEllipse(TGPBrush* brush, const TGPRect& r);
+    Status FillEllipse(TGPBrush* brush, const TGPRect& r)
+    {
+        return FillEllipse(brush, REAL(r.X), REAL(r.Y), REAL(r.Width), REAL(r.Height));
+    }
     Status FillPolygon(TGPBrush* brush, const TGPPointF* points, INT count, FillMode mode = FillModeAlternate);
     Status FillPolygon(TGPBrush* brush, const TGPPoint* points, INT count, FillMode mode = FillModeAlternate);
     Status FillPath(TGPBrush* brush, TGPGraphicsPath* path);

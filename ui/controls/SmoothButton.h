@@ -90,9 +90,6 @@ protected:
     void KeyPress(char& Key) override;
     void TextChanged() override;
     void FocusChanged() override { Changed(); }
-    // The face is drawn over the parent, which shows where it leaves the rectangle
-    // uncovered.
-    void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
     void AfterClickTick();

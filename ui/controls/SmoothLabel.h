@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/controls/Controls.h"
+#include "ui/controls/CaptionLocation.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/SmStyleIF.h"
 #include "ui/controls/SmoothGradientCaption.h"
@@ -16,21 +17,12 @@ namespace dcs::smooth {
 
 class TSmoothLabel;
 
-// The label's locations and text renderings. The panel names its own values alike, so
-// these are known only in the unit's namespace: label::plCenterCenter.
+// The label's locations (the panel's too) and text renderings. The panel's renderings
+// share the names with other values, so these are known only in the unit's namespace:
+// label::plCenterCenter, label::tClearType.
 namespace label {
-enum TSmoothLabelLocation : int32_t {
-    plTopLeft,
-    plTopCenter,
-    plTopRight,
-    plCenterLeft,
-    plCenterCenter,
-    plCenterRight,
-    plBottomLeft,
-    plBottomCenter,
-    plBottomRight,
-    plCustom
-};
+using TSmoothLabelLocation = caption::TSmoothCaptionLocation;
+using enum caption::TSmoothCaptionLocation;
 enum TTextRenderingHint : int32_t {
     tAntiAlias,
     tClearType

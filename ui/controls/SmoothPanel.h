@@ -8,6 +8,7 @@
 
 #include "platform/controls/Controls.h"
 #include "platform/controls/ImgList.h"
+#include "ui/controls/CaptionLocation.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/GDIPPictureContainer.h"
 #include "ui/controls/HtmlText.h"
@@ -21,21 +22,12 @@
 
 namespace dcs::smooth {
 
-// The panel's locations and text renderings. The label names its own values alike, so
-// these are known only in the unit's namespace: panel::plTopLeft.
+// The panel's locations (the label's too) and text renderings. The label's renderings
+// share the names with other values, so these are known only in the unit's namespace:
+// panel::plTopLeft, panel::tClearType.
 namespace panel {
-enum TSmoothPanelLocation : int32_t {
-    plTopLeft,
-    plTopCenter,
-    plTopRight,
-    plCenterLeft,
-    plCenterCenter,
-    plCenterRight,
-    plBottomLeft,
-    plBottomCenter,
-    plBottomRight,
-    plCustom
-};
+using TSmoothPanelLocation = caption::TSmoothCaptionLocation;
+using enum caption::TSmoothCaptionLocation;
 enum TSmoothPanelTextRenderingHint : int32_t {
     tAntiAlias,
     tAntiAliasGridFit,

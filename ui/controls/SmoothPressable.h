@@ -77,6 +77,9 @@ protected:
     bool Repeated() const { return FPauseClick; }
 
     void MouseEnter() override;
+    // The button is drawn over its parent, which shows where the face leaves the
+    // rectangle uncovered.
+    void EraseBackground(TCanvas&, const TRect&) override {}
 
     bool FAllowTimer = false;
     bool FAutoSizeToPicture = false;

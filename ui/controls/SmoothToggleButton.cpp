@@ -373,12 +373,11 @@ void BevelBand(TGPGraphics* g, const TGPRectF& R, int Radius, TFillRoundingType 
 
 void TSmoothToggleButton::Paint()
 {
-    TCanvas* canvas = Canvas();
-    if (!canvas)
-        return;
-    TCanvasGraphics cg(*canvas);
-    TGPGraphics* g = cg.Get();
-    g->SetSmoothingMode(SmoothingModeAntiAlias);
+    PaintAntiAliased(Canvas(), [this](TGPGraphics* g) { PaintFace(g); });
+}
+
+void TSmoothToggleButton::PaintFace(TGPGraphics* g)
+{
     g->SetTextRenderingHint(TextRenderingHintAntiAlias);
     const TPoint inset = FaceInset();
     const int SX = inset.X, SY = inset.Y;

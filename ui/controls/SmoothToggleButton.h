@@ -120,14 +120,13 @@ protected:
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override { Invalidate(); }
-    // The button is drawn over its parent, which shows where the face leaves the
-    // rectangle uncovered.
-    void EraseBackground(TCanvas&, const TRect&) override {}
 
 private:
     void TellGroup();
     void ButtonPressed(int Group, TSmoothToggleButton* Sender);
     void UndoPress();
+    // Everything Paint draws, on anti-aliased graphics.
+    void PaintFace(TGPGraphics* g);
     void Toggle();
     void DropDown();
 

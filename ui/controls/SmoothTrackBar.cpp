@@ -337,12 +337,11 @@ void TSmoothTrackBar::WndProc(TMessage& Message)
 
 void TSmoothTrackBar::Paint()
 {
-    TCanvas* canvas = Canvas();
-    if (!canvas)
-        return;
-    TCanvasGraphics cg(*canvas);
-    TGPGraphics* g = cg.Get();
-    g->SetSmoothingMode(SmoothingModeAntiAlias);
+    PaintAntiAliased(Canvas(), [this](TGPGraphics* g) { PaintOn(g); });
+}
+
+void TSmoothTrackBar::PaintOn(TGPGraphics* g)
+{
     const TGeometry G = Geometry();
     FFill->Fill(g, RectF(0, 0, REAL(Width() - 1), REAL(Height() - 1)));
     if (FShowProgress) {

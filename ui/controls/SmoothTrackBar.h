@@ -152,6 +152,8 @@ private:
     void UpdateToolTip();
     void HideToolTip();
     void PaintTicks(TGPGraphics* g, const TGeometry& G);
+    // Everything Paint draws, on anti-aliased graphics.
+    void PaintOn(TGPGraphics* g);
     void PaintGlow(TGPGraphics* g, const TGeometry& G, const TGPRectF& Progress);
     void PaintInnerBorder(TGPGraphics* g, const TGeometry& G);
     void PaintThumb(TGPGraphics* g, const TGeometry& G);

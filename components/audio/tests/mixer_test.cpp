@@ -351,7 +351,7 @@ TEST_F(Mixer, AnInputThatNeedsNoSamplesAddsSilence)
             in = AddInput(22050);
             still = AddInput(0);
         }
-        EXPECT_EQ(Mix->Input(zeroFirst ? 0 : 1)->FNeddedSamples, 0u);
+        EXPECT_EQ(Mix->Input(zeroFirst ? 0 : 1)->NeddedSamples(), 0u);
         std::vector<int32_t> sent;
         for (int16_t k = 1; k <= 8; ++k) {
             const std::vector<int16_t> block {int16_t(100 * k), int16_t(-100 * k), int16_t(k), 0};
@@ -377,7 +377,7 @@ TEST_F(Mixer, OutputRateIsTheFormatsWhenEnabledElseTheHighestInputRate)
         const TAUWaveFormatExtensible started = StartedFormat();
         EXPECT_EQ(started.Format.nSamplesPerSec, enabled ? 22050u : 44100u);
         EXPECT_EQ(started.wValidBitsPerSample, 24u);
-        EXPECT_EQ(Mix->Input(0)->FNeddedSamples, enabled ? 8192u : 4096u);
+        EXPECT_EQ(Mix->Input(0)->NeddedSamples(), enabled ? 8192u : 4096u);
         std::vector<int16_t> ramp(8192);
         for (int i = 0; i < 8192; ++i)
             ramp[i] = int16_t(i);

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace dcs {
 namespace {
@@ -124,6 +125,38 @@ TEST_F(Painting, InvalidatingOneControlRepaintsOnlyItsRectangle)
     s.Panel->Invalidate();
     Pump();
     EXPECT_EQ(painted, (std::vector<std::string> {"TForm", "TPanel", "TLabel"}));
+}
+
+// The canvas is lent for the paint alone, and taken back when the paint fails too.
+TEST_F(Painting, AGraphicControlsCanvasLastsOnlyWhileItPaints)
+{
+    struct TProbe : TGraphicControl {
+        using TGraphicControl::TGraphicControl;
+        bool Fail = false;
+        TCanvas* Seen = nullptr;
+        void Paint() override
+        {
+            Seen = Canvas();
+            if (Fail)
+                throw std::runtime_error("paint failed");
+        }
+    };
+    TProbe probe(nullptr);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* cr = cairo_create(surface);
+    TMessage paint {WM_PAINT, 0, reinterpret_cast<LPARAM>(cr), 0};
+    for (bool fail : {false, true}) {
+        probe.Fail = fail;
+        probe.Seen = nullptr;
+        if (fail)
+            EXPECT_THROW(probe.WndProc(paint), std::runtime_error);
+        else
+            probe.WndProc(paint);
+        EXPECT_NE(probe.Seen, nullptr) << fail;
+        EXPECT_EQ(probe.Canvas(), nullptr) << fail;
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 }  // namespace

@@ -83,6 +83,39 @@ TEST(GdipStatus, InvalidCallsPaintNothingAndLeaveTheSurfaceUsable)
     GdipDeleteBrush(red);
 }
 
+// A rendering setting takes the values of its enumeration and nothing else, and
+// answers the last one taken.
+template <class T>
+void ExpectSettingRange(const char* name, Status (*set)(GpGraphics*, T), Status (*get)(GpGraphics*, T*), int hi)
+{
+    SCOPED_TRACE(name);
+    Surface s(2, 2);
+    T got {};
+    EXPECT_EQ(set(s.Graphics, T(hi)), Ok);
+    EXPECT_EQ(set(s.Graphics, T(hi + 1)), InvalidParameter);
+    EXPECT_EQ(set(s.Graphics, T(-1)), InvalidParameter);
+    EXPECT_EQ(get(s.Graphics, &got), Ok);
+    EXPECT_EQ(int(got), hi);
+    EXPECT_EQ(set(nullptr, T(0)), InvalidParameter);
+    EXPECT_EQ(get(nullptr, &got), InvalidParameter);
+    EXPECT_EQ(get(s.Graphics, nullptr), InvalidParameter);
+}
+
+TEST(GdipStatus, RenderingSettingsTakeOnlyTheirRange)
+{
+    ExpectSettingRange("smoothing", GdipSetSmoothingMode, GdipGetSmoothingMode, 5);
+    ExpectSettingRange("pixel offset", GdipSetPixelOffsetMode, GdipGetPixelOffsetMode, 4);
+    ExpectSettingRange("compositing", GdipSetCompositingMode, GdipGetCompositingMode, 1);
+    ExpectSettingRange("quality", GdipSetCompositingQuality, GdipGetCompositingQuality, 4);
+    ExpectSettingRange("interpolation", GdipSetInterpolationMode, GdipGetInterpolationMode, 7);
+    ExpectSettingRange("text hint", GdipSetTextRenderingHint, GdipGetTextRenderingHint, 5);
+    Surface s(2, 2);
+    InterpolationMode mode {};
+    ASSERT_EQ(GdipSetInterpolationMode(s.Graphics, InterpolationModeDefault), Ok);
+    GdipGetInterpolationMode(s.Graphics, &mode);
+    EXPECT_EQ(mode, InterpolationModeBilinear);
+}
+
 TEST(GdipStatus, SurroundColourCountRules)
 {
     GpPath* path = nullptr;

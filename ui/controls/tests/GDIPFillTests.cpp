@@ -118,6 +118,9 @@ TEST(GDIPFill, DefaultsWritersAndUpdateCounter)
     f.SetRounding(8);
     EXPECT_EQ(changes, 2);
 
+    f.Picture()->LoadFromBytes({1, 2, 3});
+    f.BackGroundPicture()->LoadFromBytes({4, 5});
+    changes = 0;
     TGDIPFill g;
     g.Focus = true;
     int gChanges = 0;
@@ -127,6 +130,14 @@ TEST(GDIPFill, DefaultsWritersAndUpdateCounter)
     EXPECT_EQ(g.Color(), 0x123456);
     EXPECT_EQ(g.Rounding(), 8);
     EXPECT_TRUE(g.Focus);
+    // The pictures are copied into the fill's own: changing the source's later leaves them.
+    EXPECT_NE(g.Picture(), f.Picture());
+    EXPECT_EQ(g.Picture()->Data(), (std::vector<uint8_t> {1, 2, 3}));
+    EXPECT_EQ(g.BackGroundPicture()->Data(), (std::vector<uint8_t> {4, 5}));
+    f.Picture()->LoadFromBytes({9});
+    EXPECT_EQ(g.Picture()->Data(), (std::vector<uint8_t> {1, 2, 3}));
+    EXPECT_EQ(gChanges, 1);
+    EXPECT_EQ(changes, 1) << "the source notifies only of its own change";
 }
 
 TEST(GDIPFill, ShadowTypesReturnTheirRectangles)
