@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/base/Geometry.h"
+#include "platform/base/WinTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,6 @@
 
 namespace dcs {
 
-using HWND = uintptr_t;
 using COLORREF = uint32_t;
 using TColor = int32_t;
 

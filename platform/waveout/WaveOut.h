@@ -21,16 +21,12 @@
 
 #include "platform/base/MMSystem.h"
 #include "platform/base/WaveFormat.h"
+#include "platform/base/WinTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace dcs {
-
-using UINT = std::uint32_t;
-using DWORD = std::uint32_t;
-using WORD = std::uint16_t;
-using DWORD_PTR = std::uintptr_t;
 
 struct WaveOutStream;
 using HWAVEOUT = WaveOutStream*;

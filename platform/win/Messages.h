@@ -11,19 +11,14 @@
 // whole message loops run without a display and without waiting.
 #pragma once
 
+#include "platform/base/WinTypes.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace dcs {
-
-using HWND = uintptr_t;
-using UINT = uint32_t;
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;
-using LRESULT = intptr_t;
-using UINT_PTR = uintptr_t;
 
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_QUIT = 0x0012;

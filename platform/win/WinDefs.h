@@ -8,8 +8,6 @@
 
 namespace dcs {
 
-using DWORD = uint32_t;
-using LONG_PTR = intptr_t;
 using HHOOK = uintptr_t;
 
 // Messages.
