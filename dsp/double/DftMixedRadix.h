@@ -39,10 +39,10 @@ void dspDFTMixedRadixInv_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* 
 void dspDFTDirect_64fc(const Vps64fc* src, Vps64fc* dst, int n, int direction, const Vps64fc* roots,
                        Vps8u* work) noexcept;
 
-// The complex DFT of n points (more than 4, not a power of two) by the spec's plan: mixed
-// radix where the spec has one, else direct up to kDftMaxLastFactor points, else chirp-z.
-// direction > 0 forward, else unscaled inverse; src may equal dst; work holds the spec's
-// work size. The plan's status.
+// The complex DFT of n points (more than 4, not a power of two) as the DftSpec planned it:
+// mixed radix where it holds radices, else direct up to kDftMaxLastFactor points, else
+// chirp-z. direction > 0 forward, else unscaled inverse; src may equal dst; work holds the
+// DftSpec's work size. The plan's status.
 VpsStatus dspDFTPlanned_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* dst, int n, int direction,
                              Vps8u* work) noexcept;
 
