@@ -162,11 +162,11 @@ TShape Rectangles(const GpRectF* rects, INT count)
     for (INT i = 0; i < count; ++i)
         if (!ValidRect(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height))
             return std::nullopt;
-    std::vector<GpRectF> v(rects, rects + count);
-    return [v](cairo_t* cr) {
+    // The figure is drawn within the caller's call, while the caller's array still stands.
+    return [rects, count](cairo_t* cr) {
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        for (const GpRectF& r : v)
-            cairo_rectangle(cr, r.X, r.Y, r.Width, r.Height);
+        for (INT i = 0; i < count; ++i)
+            cairo_rectangle(cr, rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
     };
 }
 
