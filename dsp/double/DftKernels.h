@@ -1,5 +1,5 @@
 // The passes of the mixed-radix DFT plan (complex stages and first pass, real stages and
-// real first / last pass of odd lengths), built for the SSE2 baseline and for AVX2 with
+// real first / last pass of odd lengths) and the even real recombination, built for the SSE2 baseline and for AVX2 with
 // fused multiply-adds; DftKernels() picks the set once by what the processor offers. No
 // checks.
 #pragma once
@@ -24,11 +24,15 @@ struct DftKernelSet {
     // F times the samples at the places the forward reads), roots w of F.
     using RealPass = void (*)(const DftStage& fRec, const Vps64fc* w, const double* src, std::ptrdiff_t s,
                               double* out, int count, int groups, const std::int32_t* perm);
+    // The pairs k, M - k (0 < k < M/2) of dspDFTRealPost_64f on x (M complex values) with
+    // its recombination table.
+    using RealPost = void (*)(double* x, int m, const Vps64fc* table);
     // [0] forward, [1] unscaled inverse.
     Stage stage[2];
     First first[2];
     RealStage realStage[2];
     RealPass realPass[2];
+    RealPost realPost;
 };
 
 const DftKernelSet& DftKernels() noexcept;

@@ -6,6 +6,7 @@
 #include "dsp/double/DftChirpInternal.h"
 #include "dsp/double/DftCodeletsInternal.h"
 #include "dsp/double/DftEntries.h"
+#include "dsp/double/DftKernels.h"
 #include "dsp/double/DftMixedRadix.h"
 #include "dsp/double/DftMixedRadixRealInternal.h"
 #include "dsp/double/DftRealInternal.h"
@@ -18,15 +19,7 @@ void dspDFTRealPost_64f(double* x, int m, const Vps64fc* a) noexcept
     const double z0r = x[0], z0i = x[1];
     x[0] = z0r + z0i;
     x[1] = z0r - z0i;
-    for (int k = 1; 2 * k < m; ++k) {
-        double* pa = x + 2 * k;
-        double* pb = x + 2 * (m - k);
-        const DftPermPair r = dspDFTRealPostPair(pa[0], pa[1], pb[0], pb[1], a[k]);
-        pa[0] = r.kr;
-        pa[1] = r.ki;
-        pb[0] = r.mr;
-        pb[1] = r.mi;
-    }
+    DftKernels().realPost(x, m, a);
     if (m % 2 == 0)
         x[m + 1] = -x[m + 1];
 }

@@ -11,6 +11,7 @@
 #include "dsp/DspCore.h"
 #include "dsp/double/DftEntries.h"
 #include "dsp/double/DftKernels.h"
+#include "dsp/double/DftRealInternal.h"
 #include "dsp/double/DftMixedRadix.h"
 #include "dsp/spectral/FftEntries.h"
 #include "testing/FftReference.h"
@@ -235,6 +236,36 @@ TEST(DftKernels, ZerosAndNaNs)
         });
         for (const auto& mask : nanMasks)
             EXPECT_EQ(mask, nanMasks.front());
+    }
+}
+
+// The SSE2 recombination of an even real spectrum is the scalar formula bit for bit; the
+// AVX2/FMA one stays within rounding of it. Odd and even half lengths, short and long.
+TEST(DftKernels, RealRecombinationMatchesTheScalarFormula)
+{
+    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 9, 50, 51, 500}) {
+        SCOPED_TRACE(testing::Message() << "m " << m);
+        const auto z = RandomReals(2 * static_cast<std::size_t>(m), static_cast<unsigned>(m));
+        const auto t = RandomReals(2 * static_cast<std::size_t>(m), 99);
+        const auto* table = reinterpret_cast<const Vps64fc*>(t.data());
+        std::vector<double> want = z;
+        for (int k = 1; 2 * k < m; ++k) {
+            double* pa = want.data() + 2 * k;
+            double* pb = want.data() + 2 * (m - k);
+            const DftPermPair r = dspDFTRealPostPair(pa[0], pa[1], pb[0], pb[1], table[k]);
+            pa[0] = r.kr;
+            pa[1] = r.ki;
+            pb[0] = r.mr;
+            pb[1] = r.mi;
+        }
+        ForEachKernelSet([&](bool portable) {
+            std::vector<double> got = z;
+            DftKernels().realPost(got.data(), m, table);
+            if (portable)
+                EXPECT_EQ(got, want);
+            else
+                EXPECT_LE(RelativeError(got.data(), std::vector<Ext>(want.begin(), want.end())), 1e-15);
+        });
     }
 }
 
