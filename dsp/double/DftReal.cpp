@@ -2,6 +2,8 @@
 // linear recombination; odd lengths run the direct real DFT, the mixed-radix plan or the
 // chirp-z plan on the real data; powers of two go to the real FFT. Every internal path
 // produces the Perm layout, converted to CCS in place at the end.
+#include <cstring>
+
 #include "dsp/DspCore.h"
 #include "dsp/double/DftChirpInternal.h"
 #include "dsp/double/DftCodeletsInternal.h"
@@ -198,10 +200,8 @@ VpsStatus dspDFTChirpInv_64f(const DftSpec* spec, const double* p, double* x, Vp
 void PermToCcs(double* d, int n)
 {
     if (n % 2) {
-        for (int j = n; j >= 3; j -= 2) {
-            d[j] = d[j - 1];
-            d[j - 1] = d[j - 2];
-        }
+        // every value from d[1] on moves one place up
+        std::memmove(d + 2, d + 1, static_cast<std::size_t>(n - 1) * sizeof(double));
         d[1] = 0.0;
     } else {
         d[n] = d[1];
