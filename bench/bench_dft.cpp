@@ -1,9 +1,11 @@
-// The any-length DFT and DCT entries against FFTW (FFTW_ESTIMATE plans) on the same lengths
-// in the same run: complex DFT through the mixed-radix plan (1000, 1155, 22201) and the
-// chirp-z plan (302, 22801), real DFT of 1000 (half-length complex) and 1155 (odd mixed
-// radix), DCT-II of 1000 (chirp path) and 1024 (split).
+// The any-length DFT and DCT entries against FFTW (FFTW_MEASURE plans, made outside the
+// timed loop) on the same lengths in the same run: complex DFT through the mixed-radix plan
+// (1000, 4095, 100000, 1155, 22201) and the chirp-z plan (302, 22801), real DFT of even
+// lengths (half-length complex: 1000, 100000) and odd ones (odd mixed radix: 4095, 1155),
+// DCT-II of 1000 (chirp path) and 1024 (split).
 // Each run uses the caller's work buffer. After the runs a table gives the CPU time per
-// transform and the ratio (ours / FFTW), from the medians with --benchmark_repetitions.
+// transform and the ratio (ours / FFTW), from the medians with --benchmark_repetitions,
+// then for every odd real length the ratio of its real transform to the complex one.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -84,7 +86,8 @@ void DcsDct(benchmark::State& state)
     dcs::vpsDCTFwdFree_64f(spec);
 }
 
-// One FFTW plan on its own arrays of `in` and `out` doubles, input filled with the signal.
+// One FFTW plan on its own arrays of `in` and `out` doubles, input filled with the signal
+// after planning (FFTW_MEASURE overwrites the arrays while it plans).
 template <class MakePlan> void Fftw(benchmark::State& state, std::size_t in, std::size_t out, MakePlan make)
 {
     double* a = fftw_alloc_real(in);
@@ -103,7 +106,7 @@ void FftwComplex(benchmark::State& state)
     const auto n = static_cast<std::size_t>(state.range(0));
     Fftw(state, 2 * n, 2 * n, [](int len, double* a, double* b) {
         return fftw_plan_dft_1d(len, reinterpret_cast<fftw_complex*>(a), reinterpret_cast<fftw_complex*>(b),
-                                FFTW_FORWARD, FFTW_ESTIMATE);
+                                FFTW_FORWARD, FFTW_MEASURE);
     });
 }
 
@@ -111,7 +114,7 @@ void FftwReal(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     Fftw(state, n, n + 2, [](int len, double* a, double* b) {
-        return fftw_plan_dft_r2c_1d(len, a, reinterpret_cast<fftw_complex*>(b), FFTW_ESTIMATE);
+        return fftw_plan_dft_r2c_1d(len, a, reinterpret_cast<fftw_complex*>(b), FFTW_MEASURE);
     });
 }
 
@@ -119,7 +122,7 @@ void FftwDct(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     Fftw(state, n, n,
-         [](int len, double* a, double* b) { return fftw_plan_r2r_1d(len, a, b, FFTW_REDFT10, FFTW_ESTIMATE); });
+         [](int len, double* a, double* b) { return fftw_plan_r2r_1d(len, a, b, FFTW_REDFT10, FFTW_MEASURE); });
 }
 
 struct Kind {
@@ -134,8 +137,8 @@ struct Kind {
 int main(int argc, char** argv)
 {
     const Kind kinds[] = {
-        {"complex", DcsComplex, FftwComplex, {1000, 1155, 22201, 302, 22801}},
-        {"real", DcsReal, FftwReal, {1000, 1155}},
+            {"complex", DcsComplex, FftwComplex, {1000, 4095, 100000, 1155, 22201, 302, 22801}},
+        {"real", DcsReal, FftwReal, {1000, 4095, 100000, 1155}},
         {"dct", DcsDct, FftwDct, {1000, 1024}},
     };
     // Each length of ours right before the same length of FFTW, so both meet the same load.
@@ -156,6 +159,15 @@ int main(int argc, char** argv)
             if (a && b)
                 std::printf("%-8s %6d %12.0f %12.0f %8.2f\n", k.name, n, *a, *b, *a / *b);
         }
+    // An odd real length has no half-length complex transform to lean on; its cost against
+    // the complex transform of the same length shows how much the real data saves.
+    std::printf("\n%-8s %6s %12s %12s %8s\n", "odd", "length", "real ns", "complex ns", "real/cx");
+    for (int n : kinds[1].lengths) {
+        const double* a = reporter.Time("dcs/real/" + std::to_string(n));
+        const double* b = reporter.Time("dcs/complex/" + std::to_string(n));
+        if (n % 2 && a && b)
+            std::printf("%-8s %6d %12.0f %12.0f %8.2f\n", "dcs", n, *a, *b, *a / *b);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "dsp/DspCore.h"
+#include "dsp/double/DftKernels.h"
 
 namespace dcs {
 
@@ -11,232 +12,55 @@ namespace {
 using C = Vps64fc;
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kC3 = -0.5;
-constexpr double kH3 = -0.8660254037844386;
-constexpr double kC51 = 0.30901699437494745;
-constexpr double kC52 = -0.8090169943749473;
-constexpr double kT51 = -0.9510565162951535;
-constexpr double kT52 = -0.5877852522924732;
+// What every level of one transform reads: the plan and the passes of one direction.
+struct Run {
+    const DftSpec* spec;
+    const DftStage* st;
+    int last;
+    const DftKernelSet::Stage stage;
+    const DftKernelSet::First first;
+};
 
-inline C Add(C a, C b) { return {a.re + b.re, a.im + b.im}; }
-inline C Sub(C a, C b) { return {a.re - b.re, a.im - b.im}; }
-inline C Mul(C a, C b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-inline C MulConj(C a, C b) { return {a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im}; }
-inline C Scale(double f, C a) { return {f * a.re, f * a.im}; }
-// i * z
-inline C TimesI(C z) { return {-z.im, z.re}; }
-
-template <bool Inv> inline C Twiddle(C x, C w) { return Inv ? MulConj(x, w) : Mul(x, w); }
-
-// DFT of three values (x1, x2 already twiddled).
-template <bool Inv> inline void Bfly3(C x0, C x1, C x2, C& y0, C& y1, C& y2)
+void Level(const Run& run, int a, const C* src, C* out)
 {
-    const C s = Add(x1, x2);
-    const C d = Sub(x1, x2);
-    const C a = {x0.re + kC3 * s.re, x0.im + kC3 * s.im};
-    const C t = TimesI(Scale(kH3, d));
-    y0 = Add(x0, s);
-    y1 = Inv ? Sub(a, t) : Add(a, t);
-    y2 = Inv ? Add(a, t) : Sub(a, t);
-}
-
-template <bool Inv> inline void Bfly4(C x0, C x1, C x2, C x3, C& y0, C& y1, C& y2, C& y3)
-{
-    const C a = Add(x0, x2), b = Add(x1, x3), c = Sub(x0, x2), d = TimesI(Sub(x1, x3));
-    y0 = Add(a, b);
-    y2 = Sub(a, b);
-    y1 = Inv ? Add(c, d) : Sub(c, d);
-    y3 = Inv ? Sub(c, d) : Add(c, d);
-}
-
-template <bool Inv> inline void Bfly5(C x0, C x1, C x2, C x3, C x4, C& y0, C& y1, C& y2, C& y3, C& y4)
-{
-    const C s1 = Add(x1, x4), d1 = Sub(x1, x4), s2 = Add(x2, x3), d2 = Sub(x2, x3);
-    const C a1 = {x0.re + kC51 * s1.re + kC52 * s2.re, x0.im + kC51 * s1.im + kC52 * s2.im};
-    const C a2 = {x0.re + kC52 * s1.re + kC51 * s2.re, x0.im + kC52 * s1.im + kC51 * s2.im};
-    const C b1 = TimesI({kT51 * d1.re + kT52 * d2.re, kT51 * d1.im + kT52 * d2.im});
-    const C b2 = TimesI({kT52 * d1.re - kT51 * d2.re, kT52 * d1.im - kT51 * d2.im});
-    y0 = {x0.re + s1.re + s2.re, x0.im + s1.im + s2.im};
-    y1 = Inv ? Sub(a1, b1) : Add(a1, b1);
-    y4 = Inv ? Add(a1, b1) : Sub(a1, b1);
-    y2 = Inv ? Sub(a2, b2) : Add(a2, b2);
-    y3 = Inv ? Add(a2, b2) : Sub(a2, b2);
-}
-
-// Odd radix n over x[k * xs] (times tw[k] for k >= 1 when tw is given) into y[l * ys]:
-// pairs x_k +- x_(n-k) first, so each root multiplies two values at once. Reads every
-// input before the first write.
-template <bool Inv>
-void OddButterfly(const C* x, std::ptrdiff_t xs, const C* tw, C* y, std::ptrdiff_t ys, int n, const C* roots, C* pairs)
-{
-    const int h = (n - 1) / 2;
-    const C x0 = x[0];
-    C sum = x0;
-    for (int k = 1; k <= h; ++k) {
-        C a = x[k * xs];
-        C b = x[(n - k) * xs];
-        if (tw) {
-            a = Twiddle<Inv>(a, tw[k]);
-            b = Twiddle<Inv>(b, tw[n - k]);
-        }
-        pairs[2 * k - 2] = Add(a, b);
-        pairs[2 * k - 1] = Sub(a, b);
-        sum = Add(sum, pairs[2 * k - 2]);
-    }
-    for (int l = 1; l <= h; ++l) {
-        double r = x0.re, q = x0.im, p = 0.0, s = 0.0;
-        int u = l;
-        for (int k = 1; k <= h; ++k) {
-            const C w = roots[u];
-            const C a = pairs[2 * k - 2];
-            const C b = pairs[2 * k - 1];
-            r += a.re * w.re;
-            q += a.im * w.re;
-            p += b.im * w.im;
-            s += b.re * w.im;
-            u += l;
-            if (u >= n)
-                u -= n;
-        }
-        if (Inv) {
-            y[l * ys] = {r + p, q - s};
-            y[(n - l) * ys] = {r - p, q + s};
-        } else {
-            y[l * ys] = {r - p, q + s};
-            y[(n - l) * ys] = {r + p, q - s};
-        }
-    }
-    y[0] = sum;
-}
-
-// Length-F DFTs of the groups' digit-reversed inputs: for group g and t < count the
-// samples base[s*t + s*count*k] go to out[(g*count + t)*F + l].
-template <bool Inv>
-void FirstPass(const DftStage& lastRec, const C* src, std::ptrdiff_t s, C* out, int count, int groups,
-               const std::int32_t* perm, C* scratch)
-{
-    const int f = lastRec.radix;
-    const std::ptrdiff_t step = s * count;
-    for (int g = 0; g < groups; ++g) {
-        const C* base = src + perm[g];
-        for (int t = 0; t < count; ++t) {
-            const C* x = base + s * t;
-            C* y = out + static_cast<std::ptrdiff_t>(g * count + t) * f;
-            if (f == 3)
-                Bfly3<Inv>(x[0], x[step], x[2 * step], y[0], y[1], y[2]);
-            else if (f == 5)
-                Bfly5<Inv>(x[0], x[step], x[2 * step], x[3 * step], x[4 * step], y[0], y[1], y[2], y[3], y[4]);
-            else
-                OddButterfly<Inv>(x, step, nullptr, y, 1, f, lastRec.roots, scratch);
-        }
-    }
-}
-
-// One stage in place or from in to out: every block of radix * m values combines radix
-// sub-transforms of m points.
-template <bool Inv> void Stage(const DftStage& st, const C* in, C* out, int groups, C* scratch)
-{
-    const int r = st.radix;
-    const std::ptrdiff_t m = st.remaining;
-    const C* tw = st.twiddles;
-    for (int g = 0; g < groups; ++g) {
-        const std::ptrdiff_t b = static_cast<std::ptrdiff_t>(g) * r * m;
-        const C* x = in + b;
-        C* y = out + b;
-        switch (r) {
-        case 2:
-            for (std::ptrdiff_t j = 0; j < m; ++j) {
-                const C x0 = x[j];
-                const C x1 = j ? Twiddle<Inv>(x[j + m], tw[j]) : x[j + m];
-                y[j] = Add(x0, x1);
-                y[j + m] = Sub(x0, x1);
-            }
-            break;
-        case 3:
-            for (std::ptrdiff_t j = 0; j < m; ++j) {
-                C x1 = x[j + m], x2 = x[j + 2 * m];
-                if (j) {
-                    x1 = Twiddle<Inv>(x1, tw[2 * j]);
-                    x2 = Twiddle<Inv>(x2, tw[2 * j + 1]);
-                }
-                Bfly3<Inv>(x[j], x1, x2, y[j], y[j + m], y[j + 2 * m]);
-            }
-            break;
-        case 4:
-            for (std::ptrdiff_t j = 0; j < m; ++j) {
-                C x1 = x[j + m], x2 = x[j + 2 * m], x3 = x[j + 3 * m];
-                if (j) {
-                    x1 = Twiddle<Inv>(x1, tw[3 * j]);
-                    x2 = Twiddle<Inv>(x2, tw[3 * j + 1]);
-                    x3 = Twiddle<Inv>(x3, tw[3 * j + 2]);
-                }
-                Bfly4<Inv>(x[j], x1, x2, x3, y[j], y[j + m], y[j + 2 * m], y[j + 3 * m]);
-            }
-            break;
-        case 5:
-            for (std::ptrdiff_t j = 0; j < m; ++j) {
-                C x1 = x[j + m], x2 = x[j + 2 * m], x3 = x[j + 3 * m], x4 = x[j + 4 * m];
-                if (j) {
-                    x1 = Twiddle<Inv>(x1, tw[4 * j]);
-                    x2 = Twiddle<Inv>(x2, tw[4 * j + 1]);
-                    x3 = Twiddle<Inv>(x3, tw[4 * j + 2]);
-                    x4 = Twiddle<Inv>(x4, tw[4 * j + 3]);
-                }
-                Bfly5<Inv>(x[j], x1, x2, x3, x4, y[j], y[j + m], y[j + 2 * m], y[j + 3 * m], y[j + 4 * m]);
-            }
-            break;
-        default:
-            for (std::ptrdiff_t j = 0; j < m; ++j)
-                OddButterfly<Inv>(x + j, m, j ? tw + r * j : nullptr, y + j, m, r, st.roots, scratch);
-            break;
-        }
-    }
-}
-
-template <bool Inv> void Level(const DftSpec* spec, int a, const C* src, C* out, C* scratch)
-{
-    const int last = spec->last;
-    const DftStage* st = spec->stages;
+    const int last = run.last;
+    const DftStage* st = run.st;
     const DftStage& fRec = st[last + 1];
     if (st[a].radix * st[a].remaining <= kDftBreadthLimit && a < last) {
-        FirstPass<Inv>(fRec, src, st[last].stride, out, st[last].radix, st[last].groups, spec->digitRev, scratch);
+        run.first(fRec, src, st[last].stride, out, st[last].radix, st[last].groups, run.spec->digitRev);
         for (int i = last; i >= a; --i)
-            Stage<Inv>(st[i], out, out, st[i].groups, scratch);
+            run.stage(st[i], out, out, st[i].groups);
         return;
     }
     if (a < last) {
         for (int q = 0; q < st[a].radix; ++q)
-            Level<Inv>(spec, a + 1, src + static_cast<std::ptrdiff_t>(q) * st[a].stride,
-                       out + static_cast<std::ptrdiff_t>(q) * st[a].remaining, scratch);
+            Level(run, a + 1, src + static_cast<std::ptrdiff_t>(q) * st[a].stride,
+                  out + static_cast<std::ptrdiff_t>(q) * st[a].remaining);
     } else {
-        FirstPass<Inv>(fRec, src, st[a].stride, out, st[a].radix, 1, spec->digitRev, scratch);
+        run.first(fRec, src, st[a].stride, out, st[a].radix, 1, run.spec->digitRev);
     }
-    Stage<Inv>(st[a], out, out, 1, scratch);
+    run.stage(st[a], out, out, 1);
 }
 
 template <bool Inv> void MixedRadixRun(const DftSpec* spec, const C* src, C* dst, Vps8u* work)
 {
     const DftStage* st = spec->stages;
-    const int n = st[0].radix * st[0].remaining;  // half the spec's length in a real spec
     const int last = spec->last;
-    C* out = dst;
-    C* scratch = reinterpret_cast<C*>(work);
-    if (src == dst) {
-        out = reinterpret_cast<C*>(work);
-        scratch = out + n;
-    }
+    const DftKernelSet& k = DftKernels();
+    const Run run {spec, st, last, k.stage[Inv], k.first[Inv]};
+    C* out = src == dst ? reinterpret_cast<C*>(work) : dst;
+    const int n = st[0].radix * st[0].remaining;  // half the spec's length in a real spec
     if (n > kDftBreadthLimit && last > 0) {
         for (int q = 0; q < st[0].radix; ++q)
-            Level<Inv>(spec, 1, src + q, out + static_cast<std::ptrdiff_t>(q) * st[0].remaining, scratch);
+            Level(run, 1, src + q, out + static_cast<std::ptrdiff_t>(q) * st[0].remaining);
     } else if (last == 0) {
-        FirstPass<Inv>(st[1], src, 1, out, st[0].radix, 1, spec->digitRev, scratch);
+        run.first(st[1], src, 1, out, st[0].radix, 1, spec->digitRev);
     } else {
-        FirstPass<Inv>(st[last + 1], src, st[last].stride, out, st[last].radix, st[last].groups, spec->digitRev,
-                       scratch);
+        run.first(st[last + 1], src, st[last].stride, out, st[last].radix, st[last].groups, spec->digitRev);
         for (int i = last; i >= 1; --i)
-            Stage<Inv>(st[i], out, out, st[i].groups, scratch);
+            run.stage(st[i], out, out, st[i].groups);
     }
-    Stage<Inv>(st[0], out, dst, 1, scratch);
+    run.stage(st[0], out, dst, 1);
 }
 
 }  // namespace
@@ -349,12 +173,11 @@ VpsStatus dspDFTMixedRadixInit_64fc(DftSpec* spec, int n, const Vps64fc* table, 
         C* tw = static_cast<C*>(dspMallocBytes(16 * static_cast<std::int64_t>(r) * m));
         if (!(st[i].twiddles = tw))
             return StatusNoMemory;
+        // input-major, so that neighbouring butterflies read neighbouring twiddles
         const std::int64_t step = st[i].stride * d;
-        const int k0 = r > 5 ? 0 : 1;
-        const int width = r - k0;
-        for (std::int64_t j = 0; j < m; ++j)
-            for (int k = k0; k < r; ++k)
-                tw[width * j + k - k0] = table[k * j * step];
+        for (int k = 1; k < r; ++k)
+            for (std::int64_t j = 0; j < m; ++j)
+                tw[(k - 1) * static_cast<std::int64_t>(m) + j] = table[k * j * step];
     }
     spec->workSize = dspDFTMixedRadixWorkSize(n, e);
     const int gl = st[last].groups;
@@ -389,13 +212,14 @@ void dspDFTMixedRadixInv_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* 
 }
 
 void dspDFTDirect_64fc(const Vps64fc* src, Vps64fc* dst, int n, int direction, const Vps64fc* roots,
-                       Vps8u* work) noexcept
+                       Vps8u*) noexcept
 {
-    C* pairs = reinterpret_cast<C*>(work);
-    if (direction > 0)
-        OddButterfly<false>(src, 1, nullptr, dst, 1, n, roots, pairs);
-    else
-        OddButterfly<true>(src, 1, nullptr, dst, 1, n, roots, pairs);
+    // One first-pass transform of the whole input: every input is read before dst is written.
+    DftStage whole {};
+    whole.radix = n;
+    whole.roots = const_cast<Vps64fc*>(roots);
+    const std::int32_t origin = 0;
+    DftKernels().first[direction > 0 ? 0 : 1](whole, src, 1, dst, 1, 1, &origin);
 }
 
 }  // namespace dcs

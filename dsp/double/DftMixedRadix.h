@@ -35,7 +35,8 @@ void dspDFTMixedRadixFwd_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* 
 void dspDFTMixedRadixInv_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* dst, Vps8u* work) noexcept;
 
 // Odd-length direct DFT (odd radix butterfly over the whole input); direction > 0
-// forward, else unscaled inverse. work holds n - 1 complex values; src may equal dst.
+// forward, else unscaled inverse. src may equal dst; work is not used (the pairs of the
+// butterfly stay on the stack).
 void dspDFTDirect_64fc(const Vps64fc* src, Vps64fc* dst, int n, int direction, const Vps64fc* roots,
                        Vps8u* work) noexcept;
 

@@ -2,10 +2,13 @@
 // linear recombination; odd lengths run the direct real DFT, the mixed-radix plan or the
 // chirp-z plan on the real data; powers of two go to the real FFT. Every internal path
 // produces the Perm layout, converted to CCS in place at the end.
+#include <cstring>
+
 #include "dsp/DspCore.h"
 #include "dsp/double/DftChirpInternal.h"
 #include "dsp/double/DftCodeletsInternal.h"
 #include "dsp/double/DftEntries.h"
+#include "dsp/double/DftKernels.h"
 #include "dsp/double/DftMixedRadix.h"
 #include "dsp/double/DftMixedRadixRealInternal.h"
 #include "dsp/double/DftRealInternal.h"
@@ -18,15 +21,7 @@ void dspDFTRealPost_64f(double* x, int m, const Vps64fc* a) noexcept
     const double z0r = x[0], z0i = x[1];
     x[0] = z0r + z0i;
     x[1] = z0r - z0i;
-    for (int k = 1; 2 * k < m; ++k) {
-        double* pa = x + 2 * k;
-        double* pb = x + 2 * (m - k);
-        const DftPermPair r = dspDFTRealPostPair(pa[0], pa[1], pb[0], pb[1], a[k]);
-        pa[0] = r.kr;
-        pa[1] = r.ki;
-        pb[0] = r.mr;
-        pb[1] = r.mi;
-    }
+    DftKernels().realPost(x, m, a);
     if (m % 2 == 0)
         x[m + 1] = -x[m + 1];
 }
@@ -205,10 +200,8 @@ VpsStatus dspDFTChirpInv_64f(const DftSpec* spec, const double* p, double* x, Vp
 void PermToCcs(double* d, int n)
 {
     if (n % 2) {
-        for (int j = n; j >= 3; j -= 2) {
-            d[j] = d[j - 1];
-            d[j - 1] = d[j - 2];
-        }
+        // every value from d[1] on moves one place up
+        std::memmove(d + 2, d + 1, static_cast<std::size_t>(n - 1) * sizeof(double));
         d[1] = 0.0;
     } else {
         d[n] = d[1];

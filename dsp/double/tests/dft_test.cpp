@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
 #include "dsp/DspCore.h"
 #include "dsp/double/DftEntries.h"
+#include "dsp/double/DftKernels.h"
+#include "dsp/double/DftRealInternal.h"
 #include "dsp/double/DftMixedRadix.h"
 #include "dsp/spectral/FftEntries.h"
 #include "testing/FftReference.h"
@@ -114,6 +117,155 @@ TEST(DftReal, MatchesLongDoubleReferenceAtEveryPlan)
             ASSERT_EQ(fallback::vpsDFTInv_CCSToR_64f(in.data(), dst, g.spec, buf), StatusOk);
             EXPECT_LE(RelativeError(dst, refInv, DirectionScale(flag, n, true)), Bound(n));
         }
+    }
+}
+
+// Runs the body once with the SSE2 passes forced and, where the processor has AVX2 and FMA,
+// once with the wide ones; the label names the set.
+template <class Body> void ForEachKernelSet(Body body)
+{
+    struct Restore {
+        ~Restore() { DftForcePortableKernelsForTesting(false); }
+    } restore;
+    for (bool portable : {true, false}) {
+        if (!portable && !DftWideKernelsAvailable())
+            continue;
+        DftForcePortableKernelsForTesting(portable);
+        SCOPED_TRACE(portable ? "SSE2 passes" : "AVX2/FMA passes");
+        body(portable);
+    }
+}
+
+// Complex and real transforms of one length on one kernel set, the arrays one double off
+// their natural alignment (x[0] is padding: the complex input is the 2n values after it,
+// the real one the first n of them); complex forward and inverse, then real forward and
+// the real inverse of that spectrum.
+std::vector<std::vector<double>> RunBothKinds(int n, int flag, const std::vector<double>& x, bool inPlace)
+{
+    std::vector<std::vector<double>> out;
+    SpecGuard c;
+    EXPECT_EQ(fallback::vpsDFTInitAlloc_C_64fc(&c.spec, n, flag, 0), StatusOk);
+    for (auto* run : {fallback::vpsDFTFwd_CToC_64fc, fallback::vpsDFTInv_CToC_64fc}) {
+        std::vector<double> src = x, dst(2 * n + 1, -7.0);
+        double* y = inPlace ? src.data() + 1 : dst.data() + 1;
+        EXPECT_EQ(run(reinterpret_cast<const Vps64fc*>(src.data() + 1), reinterpret_cast<Vps64fc*>(y), c.spec, nullptr),
+                  StatusOk);
+        out.emplace_back(y, y + 2 * n);
+    }
+    SpecGuard r {nullptr, true};
+    EXPECT_EQ(fallback::vpsDFTInitAlloc_R_64f(&r.spec, n, flag, 0), StatusOk);
+    const std::size_t ccs = n % 2 ? n + 1 : n + 2;
+    std::vector<double> fwd(ccs + 1, -7.0);
+    const std::vector<double> src(x.begin(), x.begin() + n + 1);
+    EXPECT_EQ(fallback::vpsDFTFwd_RToCCS_64f(src.data() + 1, fwd.data() + 1, r.spec, nullptr), StatusOk);
+    out.emplace_back(fwd.begin() + 1, fwd.end());
+    std::vector<double> inv(n + 1, -7.0);
+    double* y = inPlace ? fwd.data() + 1 : inv.data() + 1;
+    EXPECT_EQ(fallback::vpsDFTInv_CCSToR_64f(fwd.data() + 1, y, r.spec, nullptr), StatusOk);
+    out.emplace_back(y, y + n);
+    return out;
+}
+
+// The SSE2 and the AVX2/FMA passes each against the long-double reference, and against each
+// other, over primes, odd and even composites with generic radices, and depth-first lengths;
+// every flag, in place and not.
+TEST(DftKernels, EachKernelSetMatchesTheReference)
+{
+    const int lengths[] = {6,   7,   9,   10,  12,  15,  18,  20,   24,   45,   49,   90,    105,  143,
+                           149, 169, 225, 447, 505, 596, 675, 1000, 1155, 2310, 4095, 22201, 100000};
+    for (int n : lengths) {
+        const auto x = RandomReals(2 * static_cast<std::size_t>(n) + 1, static_cast<unsigned>(n) + 3);
+        const std::vector<double> cx(x.begin() + 1, x.end());
+        const std::vector<double> rx(x.begin() + 1, x.begin() + 1 + n);
+        const auto refFwd = ffttest::RefComplex(cx, -1), refInv = ffttest::RefComplex(cx, +1);
+        auto refReal = ffttest::RefRealForward(rx);
+        refReal.resize(n % 2 ? n + 1 : n + 2);
+        for (int f = 0; f < 4; ++f) {
+            const int flag = kFlags[f];
+            SCOPED_TRACE(testing::Message() << "n " << n << " flag " << flag);
+            std::vector<std::vector<double>> first;
+            ForEachKernelSet([&](bool portable) {
+                const auto got = RunBothKinds(n, flag, x, f & 1);
+                EXPECT_LE(RelativeError(got[0].data(), refFwd, DirectionScale(flag, n, false)), Bound(n));
+                EXPECT_LE(RelativeError(got[1].data(), refInv, DirectionScale(flag, n, true)), Bound(n));
+                EXPECT_LE(RelativeError(got[2].data(), refReal, DirectionScale(flag, n, false)), Bound(n));
+                const Ext back = DirectionScale(flag, n, false) * DirectionScale(flag, n, true) * n;
+                EXPECT_LE(RelativeError(got[3].data(), std::vector<Ext>(rx.begin(), rx.end()), back), 4 * Bound(n));
+                if (portable) {
+                    first = got;
+                    return;
+                }
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    const std::vector<Ext> other(first[i].begin(), first[i].end());
+                    EXPECT_LE(RelativeError(got[i].data(), other), 2 * Bound(n)) << "result " << i;
+                }
+            });
+        }
+    }
+}
+
+// Zeros stay exact zeros on both kernel sets. A NaN real part of one input reaches every
+// complex output and the real R0, and both sets agree on which real outputs it reaches.
+TEST(DftKernels, ZerosAndNaNs)
+{
+    for (int n : {45, 105, 1000, 4095}) {
+        SCOPED_TRACE(testing::Message() << "n " << n);
+        std::vector<std::vector<bool>> nanMasks;
+        ForEachKernelSet([&](bool) {
+            std::vector<double> zeros(2 * n + 1, 0.0);
+            for (std::size_t i = 0; i < zeros.size(); i += 3)
+                zeros[i] = -0.0;
+            for (const auto& y : RunBothKinds(n, 8, zeros, false))
+                for (double v : y)
+                    ASSERT_EQ(v, 0.0);
+            std::vector<double> nan = RandomReals(2 * n + 1, 4);
+            nan[1 + 2 * (n / 3)] = std::numeric_limits<double>::quiet_NaN();
+            const auto got = RunBothKinds(n, 8, nan, true);
+            for (int i = 0; i < 2; ++i) {
+                for (int k = 0; k < n; ++k) {
+                    ASSERT_TRUE(std::isnan(got[i][2 * k]) || std::isnan(got[i][2 * k + 1]))
+                        << "result " << i << " value " << k;
+                }
+            }
+            EXPECT_TRUE(std::isnan(got[2][0]));
+            std::vector<bool> mask;
+            for (const auto& y : got)
+                for (double v : y)
+                    mask.push_back(std::isnan(v));
+            nanMasks.push_back(mask);
+        });
+        for (const auto& mask : nanMasks)
+            EXPECT_EQ(mask, nanMasks.front());
+    }
+}
+
+// The SSE2 recombination of an even real spectrum is the scalar formula bit for bit; the
+// AVX2/FMA one stays within rounding of it. Odd and even half lengths, short and long.
+TEST(DftKernels, RealRecombinationMatchesTheScalarFormula)
+{
+    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 9, 50, 51, 500}) {
+        SCOPED_TRACE(testing::Message() << "m " << m);
+        const auto z = RandomReals(2 * static_cast<std::size_t>(m), static_cast<unsigned>(m));
+        const auto t = RandomReals(2 * static_cast<std::size_t>(m), 99);
+        const auto* table = reinterpret_cast<const Vps64fc*>(t.data());
+        std::vector<double> want = z;
+        for (int k = 1; 2 * k < m; ++k) {
+            double* pa = want.data() + 2 * k;
+            double* pb = want.data() + 2 * (m - k);
+            const DftPermPair r = dspDFTRealPostPair(pa[0], pa[1], pb[0], pb[1], table[k]);
+            pa[0] = r.kr;
+            pa[1] = r.ki;
+            pb[0] = r.mr;
+            pb[1] = r.mi;
+        }
+        ForEachKernelSet([&](bool portable) {
+            std::vector<double> got = z;
+            DftKernels().realPost(got.data(), m, table);
+            if (portable)
+                EXPECT_EQ(got, want);
+            else
+                EXPECT_LE(RelativeError(got.data(), std::vector<Ext>(want.begin(), want.end())), 1e-15);
+        });
     }
 }
 

@@ -1,0 +1,25 @@
+// The AVX2 / FMA build of the DFT passes; only run where the processor has both. Every
+// header comes before the target switch, so no inline function of theirs is built for
+// AVX2 here.
+#include <immintrin.h>
+
+#include "dsp/double/DftKernels.h"
+#include "dsp/double/DftRealInternal.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace dcs {
+
+namespace dftavx2 {
+#define DCS_DFT_WIDE 1
+#include "dsp/double/DftKernels.inc"
+#undef DCS_DFT_WIDE
+}  // namespace dftavx2
+
+extern const DftKernelSet kDftKernelsAvx2;
+const DftKernelSet kDftKernelsAvx2 = dftavx2::kKernels;
+
+}  // namespace dcs
+
+#pragma GCC pop_options
