@@ -222,16 +222,16 @@ TCodecResult DecodeRows(const TDib& d, const uint8_t* bits, size_t available, TD
 
 // Run-length coded rows, bottom-up. Pixels the runs skip stay transparent. Every step
 // consumes input, so the loop ends with the data. The escapes can leave any number of
-// pixels blank, so the size is weighed against the run data alone.
-TCodecResult DecodeRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage& out)
+// pixels blank, so the size is weighed against the run data alone. Without `out` the
+// codes are only checked: a few kilobytes may claim 2^25 pixels, and data that turns out
+// corrupt must not have cost the whole picture's buffer first.
+TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* out)
 {
-    if (auto r = AllocatePixels(out, d.Width, d.Height, n); r != TCodecResult::Ok)
-        return r;
     const bool rle8 = d.Compression == BI_RLE8;
     int64_t x = 0, y = 0;
     auto put = [&](uint32_t index) {
         if (x < d.Width && y < d.Height)
-            out.Pixels[size_t((d.Height - 1 - y) * d.Width + x)] = PaletteColour(d, index);
+            out->Pixels[size_t((d.Height - 1 - y) * d.Width + x)] = PaletteColour(d, index);
         ++x;
     };
     size_t pos = 0;
@@ -239,8 +239,11 @@ TCodecResult DecodeRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage&
         uint8_t count = p[pos], code = p[pos + 1];
         pos += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                put(rle8 ? code : (i & 1) ? (code & 15) : (code >> 4));
+            if (!out)
+                x += count;
+            else
+                for (int i = 0; i < count; ++i)
+                    put(rle8 ? code : (i & 1) ? (code & 15) : (code >> 4));
             continue;
         }
         if (code == 0) {
@@ -258,13 +261,27 @@ TCodecResult DecodeRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage&
             size_t bytes = rle8 ? code : (code + 1u) / 2;
             if (n - pos < bytes)
                 return TCodecResult::Corrupt;
-            for (int i = 0; i < code; ++i)
-                put(rle8 ? p[pos + i] : (i & 1) ? (p[pos + i / 2] & 15) : (p[pos + i / 2] >> 4));
+            if (!out)
+                x += code;
+            else
+                for (int i = 0; i < code; ++i)
+                    put(rle8 ? p[pos + i] : (i & 1) ? (p[pos + i / 2] & 15) : (p[pos + i / 2] >> 4));
             pos += (bytes + 1) & ~size_t(1);
         }
     }
     // Without the end marker only data that has moved past the last row is whole.
     return y >= d.Height ? TCodecResult::Ok : TCodecResult::Corrupt;
+}
+
+TCodecResult DecodeRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage& out)
+{
+    if (auto r = CheckDecodedSize(d.Width, d.Height, n); r != TCodecResult::Ok)
+        return r;
+    if (auto r = WalkRle(d, p, n, nullptr); r != TCodecResult::Ok)
+        return r;
+    if (auto r = AllocatePixels(out, d.Width, d.Height, n); r != TCodecResult::Ok)
+        return r;
+    return WalkRle(d, p, n, &out);
 }
 
 void Describe(const TDib& d, int32_t pixelFormat, TDecodedImage& out)

@@ -473,6 +473,15 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
         {"GIF screen 65535 wide", Fixture("hostile_gif_screen_65535.gif"), 4096},
         // More pixels than a picture of so few bytes can plausibly fill.
         {"RLE8 BMP of 60 bytes, 8192 by 4096", Fixture("hostile_bmp_rle8_60.bmp"), 4096},
+        // Within the size rule, but its runs (all ends of lines) stop half way up and no
+        // end marker follows: corrupt, found out before the 128 MiB buffer is taken.
+        {"RLE8 BMP 8192 by 4096 whose runs stop short",
+         [] {
+             auto v = BmpHeader(8192, 4096, 1, 4096);
+             PutLe(v, 28, 8, 2);
+             return v;
+         }(),
+         4096},
         {"GIF screen 8192 by 4096 for one pixel",
          [] {
              auto v = Fixture("hostile_gif_screen_65535.gif");
