@@ -5,10 +5,13 @@
 //
 // What they compute: the same butterflies, twiddle tables and decomposition as the
 // engine (FftEngine.h), with several butterflies per register (two double or four float
-// complex values under AVX) and the bit reversal of an out-of-place transform done by
-// the first pass itself, which reads the source in bit-reversed order. Without FMA every
-// value is rounded exactly as on the reference path, bit for bit; with FMA each twiddle
-// product rounds once instead of twice, within the same error bound.
+// complex values under AVX). Two things differ in how the data move: the bit reversal of
+// an out-of-place transform is done by the first pass itself, which reads the source in
+// bit-reversed order; and the column transforms of a split level run in place over the
+// rows, a block of columns at a time, instead of being gathered into the work area and
+// scattered back. Without FMA every value is rounded exactly as on the reference path,
+// bit for bit; with FMA each twiddle product rounds once instead of twice, within the
+// same error bound.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +31,8 @@ template <class T> struct FftFastKernels {
     using C = typename FftTraits<T>::Complex;
     // The complex transform of order m >= 4 (bit reversal, butterflies, scaling as the spec
     // asks) from src into dst; src may equal dst. With `permuted` the data are already in
-    // dst in bit-reversed order (src is ignored). `work` is the spec's aligned work area.
+    // dst in bit-reversed order (src is ignored). The work area is not needed: the spec's
+    // work size stays what callers size their buffers by.
     void (*complex[2])(const C* src, C* dst, int m, const FftSpecT<T>* spec, C* work, bool permuted);
     // dspFFTRealPostFwd.
     void (*realPostFwd)(C* data, std::int64_t m, const C* table);
