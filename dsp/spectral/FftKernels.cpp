@@ -50,6 +50,9 @@ struct D1 {
     }
 };
 
+// A complex float's 8 bytes, from an address only 4-byte aligned.
+DCS_KERNEL __m128i Load64(const Vps32fc* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
 // Complex floats in an SSE register: K = 2 fills it, K = 1 uses its low half.
 template <int KK> struct FS {
     using T = float;
@@ -62,14 +65,14 @@ template <int KK> struct FS {
         if constexpr (K == 2)
             return {_mm_loadu_ps(&p->re)};
         else
-            return {_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)))};
+            return {_mm_castsi128_ps(Load64(p))};
     }
     DCS_KERNEL void Store(C* p) const
     {
         if constexpr (K == 2)
             _mm_storeu_ps(&p->re, v);
         else
-            _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
     }
     DCS_KERNEL static FS Splat(float f) { return {_mm_set1_ps(f)}; }
     DCS_KERNEL friend FS operator+(FS a, FS b) { return {_mm_add_ps(a.v, b.v)}; }
@@ -111,13 +114,13 @@ template <int KK> struct FS {
     }
     DCS_KERNEL static W Bcast(const C* w)
     {
-        return Spread({_mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(w)))});
+        const __m128i v = Load64(w);
+        return Spread({_mm_castsi128_ps(_mm_unpacklo_epi64(v, v))});
     }
     DCS_KERNEL static W Gather(const C* w, std::int64_t stride)
     {
         if constexpr (K == 2) {
-            const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(w)));
-            return Spread({_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(w + stride))});
+            return Spread({_mm_castsi128_ps(_mm_unpacklo_epi64(Load64(w), Load64(w + stride)))});
         } else {
             return Bcast(w);
         }
@@ -178,6 +181,20 @@ std::atomic<FftKernelPath>& Path()
     return path;
 }
 
+// The kernels of the path in use out of the three sets, null on the reference path.
+template <class T>
+const FftFastKernels<T>* ForPath(const FftFastKernels<T>& onSse2, const FftFastKernels<T>& onAvx,
+                                 const FftFastKernels<T>& onFma)
+{
+    switch (Path().load(std::memory_order_relaxed)) {
+    case FftKernelPath::Reference: return nullptr;
+    case FftKernelPath::Sse2: return &onSse2;
+    case FftKernelPath::Avx: return &onAvx;
+    case FftKernelPath::AvxFma: return &onFma;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 FftKernelPath FftBestKernelPath() noexcept
@@ -197,24 +214,9 @@ bool FftForceKernelPath(FftKernelPath path) noexcept
 
 template <> const FftFastKernels<double>* FftFast<double>() noexcept
 {
-    switch (Path().load(std::memory_order_relaxed)) {
-    case FftKernelPath::Reference: return nullptr;
-    case FftKernelPath::Sse2: return &sse2::k64;
-    case FftKernelPath::Avx: return &avx::k64;
-    case FftKernelPath::AvxFma: return &fma::k64;
-    }
-    return nullptr;
+    return ForPath(sse2::k64, avx::k64, fma::k64);
 }
 
-template <> const FftFastKernels<float>* FftFast<float>() noexcept
-{
-    switch (Path().load(std::memory_order_relaxed)) {
-    case FftKernelPath::Reference: return nullptr;
-    case FftKernelPath::Sse2: return &sse2::k32;
-    case FftKernelPath::Avx: return &avx::k32;
-    case FftKernelPath::AvxFma: return &fma::k32;
-    }
-    return nullptr;
-}
+template <> const FftFastKernels<float>* FftFast<float>() noexcept { return ForPath(sse2::k32, avx::k32, fma::k32); }
 
 }  // namespace dcs
