@@ -1,8 +1,10 @@
-// The FFT entries against FFTW (FFTW_ESTIMATE plans) on the same sizes in the same run:
-// complex and real forward transforms of 2^10 to 2^16 points with the caller's work
-// buffer. After the runs a table gives each size's CPU time per transform and the ratio
-// (ours / FFTW), from the medians when run with --benchmark_repetitions. CPU time, as the
-// machine may be shared: wall time then counts the waits for a core.
+// The FFT entries against FFTW on the same sizes in the same run: complex double, real
+// double and real single-precision forward transforms of 2^6 to 2^22 points, out of place,
+// with the caller's work buffer. FFTW's plans are made with FFTW_MEASURE before the timed
+// loop (planning overwrites the arrays, so the input is written after it). After the runs
+// a table gives each size's CPU time per transform and the ratio (ours / FFTW), from the
+// medians when run with --benchmark_repetitions. CPU time, as the machine may be shared:
+// wall time then counts the waits for a core.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -21,8 +23,8 @@ namespace {
 using dcs::Vps64fc;
 using dcs::Vps8u;
 
-constexpr int kMinOrder = 10;
-constexpr int kMaxOrder = 16;
+constexpr int kMinOrder = 6;
+constexpr int kMaxOrder = 22;
 
 std::vector<double> Signal(std::size_t n)
 {
@@ -60,7 +62,7 @@ void FftwComplex(benchmark::State& state)
     const int n = 1 << state.range(0);
     auto* in = fftw_alloc_complex(n);
     auto* out = fftw_alloc_complex(n);
-    fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
     const std::vector<double> x = Signal(2 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         in[i][0] = x[2 * i];
@@ -124,7 +126,7 @@ template <> struct Fftw<double> {
     using Plan = fftw_plan;
     static double* Real(int n) { return fftw_alloc_real(n); }
     static fftw_complex* Complex(int n) { return fftw_alloc_complex(n); }
-    static Plan R2c(int n, double* in, fftw_complex* out) { return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan R2c(int n, double* in, fftw_complex* out) { return fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE); }
     static void Execute(Plan p) { fftw_execute(p); }
     static void Destroy(Plan p) { fftw_destroy_plan(p); }
     static void Free(void* p) { fftw_free(p); }
@@ -133,7 +135,7 @@ template <> struct Fftw<float> {
     using Plan = fftwf_plan;
     static float* Real(int n) { return fftwf_alloc_real(n); }
     static fftwf_complex* Complex(int n) { return fftwf_alloc_complex(n); }
-    static Plan R2c(int n, float* in, fftwf_complex* out) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan R2c(int n, float* in, fftwf_complex* out) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE); }
     static void Execute(Plan p) { fftwf_execute(p); }
     static void Destroy(Plan p) { fftwf_destroy_plan(p); }
     static void Free(void* p) { fftwf_free(p); }
@@ -175,14 +177,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-10s %5s %12s %12s %8s\n", "transform", "order", "dcs ns", "fftw ns", "dcs/fftw");
+    // The last column compares the single-precision real transform with our double one of
+    // the same order: it should be the faster of the two.
+    std::printf("\n%-10s %5s %12s %12s %8s %10s\n", "transform", "order", "dcs ns", "fftw ns", "dcs/fftw", "32f/64f");
     for (const char* kind : kinds)
         for (int order = kMinOrder; order <= kMaxOrder; ++order) {
             const std::string suffix = std::string(kind) + "/" + std::to_string(order);
             const double* a = reporter.Time("dcs/" + suffix);
             const double* b = reporter.Time("fftw/" + suffix);
-            if (a && b)
-                std::printf("%-10s %5d %12.0f %12.0f %8.2f\n", kind, order, *a, *b, *a / *b);
+            if (!a || !b)
+                continue;
+            std::printf("%-10s %5d %12.0f %12.0f %8.2f", kind, order, *a, *b, *a / *b);
+            const double* d = reporter.Time("dcs/real64/" + std::to_string(order));
+            if (std::string(kind) == "real32" && d)
+                std::printf(" %10.2f", *a / *d);
+            std::printf("\n");
         }
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dsp/DspCore.h"
+#include "dsp/spectral/FftKernels.h"
 
 namespace dcs {
 
@@ -1102,6 +1103,8 @@ template <class T> void dspFFTRealPostFwd(FftComplex<T>* Z, std::int64_t m, cons
 {
     // With z = Z[k], y = Z[m-k], F[k] = (fr, fi): (d, σ) = z - conj(y), (A, B) = (d, σ)·(fi, -fr);
     // Z[k] = (A, B) + conj(y), Z[m-k] = conj(z) - conj((A, B)).
+    if (const FftFastKernels<T>* fast = FftFast<T>())
+        return fast->realPostFwd(Z, m, F);
     using V = Lane<T>;
     std::int64_t end = m / 2;
     if constexpr (sizeof(T) == 8) {

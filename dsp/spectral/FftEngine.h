@@ -5,7 +5,8 @@
 //
 // Calling order of a complex transform of order n >= 4: dspFFTPermute (or _I in place),
 // then dspFFTRadix4Fwd + dspFFTScale for n up to the radix-4 limit, else dspFFTLargeFwd,
-// which scales inside.
+// which scales inside. The entries take the vector kernels of FftKernels.h instead where
+// they are in use; the kernels here stay as the reference path they are checked against.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "dsp/DspCore.h"
 #include "dsp/spectral/FftCodelets.h"
 #include "dsp/spectral/FftEngine.h"
+#include "dsp/spectral/FftKernels.h"
 
 namespace dcs {
 
@@ -68,6 +69,8 @@ void ComplexButterflies(FftComplex<T>* dst, int m, const FftSpecT<T>* spec, FftC
 template <class T, bool Inv>
 void ComplexCore(const FftComplex<T>* src, FftComplex<T>* dst, int m, const FftSpecT<T>* spec, FftComplex<T>* work)
 {
+    if (const FftFastKernels<T>* fast = FftFast<T>())
+        return fast->complex[Inv](src, dst, m, spec, work, false);
     const std::int64_t n = std::int64_t {1} << m;
     if (src == dst)
         dspFFTPermute_I<T>(dst, n, spec->bitRev);
@@ -208,6 +211,8 @@ template VpsStatus FftFree<float>(FftSpecT<float>*, std::uint32_t) noexcept;
 template <bool Inv> void FftComplexPermuted(const FftSpec* spec, Vps64fc* data, Vps8u* work) noexcept
 {
     auto* w = reinterpret_cast<Vps64fc*>((reinterpret_cast<std::uintptr_t>(work) + 15) & ~std::uintptr_t {15});
+    if (const FftFastKernels<double>* fast = FftFast<double>())
+        return fast->complex[Inv](data, data, spec->order, spec, w, true);
     ComplexButterflies<double, Inv>(data, spec->order, spec, w);
 }
 
