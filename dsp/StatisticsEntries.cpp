@@ -1,5 +1,6 @@
 #include "dsp/StatisticsEntries.h"
 
+#include "dsp/AudioPathKernels.h"
 #include "dsp/KernelsInternal.h"
 
 #include <cmath>
@@ -32,6 +33,96 @@ template <typename T, typename F> Ext PairwiseSum(const T* p, int len, F f)
 template <typename T> Ext PairwiseSum(const T* p, int len)
 {
     return PairwiseSum(p, len, [](T x) { return static_cast<Ext>(x); });
+}
+
+// The SIMD sums and dot products accumulate in double-double, at least as precise as the
+// extended accumulators below. A value that is not finite means that an element was
+// infinite or NaN or that a double intermediate overflowed, where the extended range may
+// still hold the sum: the scalar loop then decides.
+bool UseSimd(DspSimdLevel level) { return level != DspSimdLevel::Scalar; }
+
+bool Finite(const simd::DoubleDouble& s) { return std::isfinite(s.hi) && std::isfinite(s.lo); }
+
+// The double-double sum as an extended value (its hi + lo rounded once to 64 bits).
+Ext ToExt(const simd::DoubleDouble& s) { return static_cast<Ext>(s.hi) + static_cast<Ext>(s.lo); }
+
+template <typename T> bool SimdSum(const T* p, int len, simd::DoubleDouble* sum)
+{
+    const DspSimdLevel level = DspSimdLevelInUse();
+    if (!UseSimd(level))
+        return false;
+    for (int i = simd::Sum(p, len, sum, level); i < len; ++i)
+        simd::AddTo(*sum, static_cast<double>(p[i]));
+    return Finite(*sum);
+}
+
+// Products whose low parts fall below the normal range lose them: up to len * 2^-1075 in
+// all, which matters only for a tiny result, and that case goes to the extended loop. A
+// zero result is kept when no product had two non-zero factors (silence, mostly): it is
+// then exactly +0, as the extended sum from +0 gives.
+template <class NonZeroProduct> bool DotUsable(const simd::DoubleDouble& s, int len, NonZeroProduct nonZero)
+{
+    const double r = std::fabs(s.hi + s.lo);
+    if (!Finite(s) || (r != 0.0 && r < 0x1p-900))
+        return false;
+    if (r == 0.0)
+        for (int i = 0; i < len; ++i)
+            if (nonZero(i))
+                return false;
+    return true;
+}
+
+// Keeps the first zero of the vector when the extreme found is a zero: the scalar scan
+// only replaces on a strict compare, so of -0 and +0 the first one met stays.
+double FirstZeroIfZero(const double* p, double m)
+{
+    if (m != 0.0)
+        return m;
+    int i = 0;
+    while (p[i] != 0.0)  // m is one of the elements, so a zero is there
+        ++i;
+    return p[i];
+}
+
+template <bool kMax> double Extreme(const double* pSrc, int len)
+{
+    double m = pSrc[0];
+    int i = 1;
+    const DspSimdLevel level = DspSimdLevelInUse();
+    const bool simd = UseSimd(level) && !std::isnan(m);  // a NaN start is never replaced
+    if (simd) {
+        const int done = kMax ? simd::Max(pSrc, len, m, &m, level) : simd::Min(pSrc, len, m, &m, level);
+        i = done > i ? done : i;
+    }
+    for (; i < len; ++i)
+        if (kMax ? pSrc[i] > m : pSrc[i] < m)
+            m = pSrc[i];
+    return simd ? FirstZeroIfZero(pSrc, m) : m;
+}
+
+// The integer dot product in 64-bit integer lanes. Exact, and so equal to the extended
+// sum, when len * 2^bits(a) * 2^bits(b) < 2^63 bounds every partial sum: then the wrapped
+// integer sum is the true one and every extended partial sum was exact as well. Otherwise
+// false, and the extended loop runs.
+bool ExactDotInt32(const int32_t* a, const int32_t* b, int len, Ext* d)
+{
+    const DspSimdLevel level = DspSimdLevelInUse();
+    if (!UseSimd(level))
+        return false;
+    std::int64_t sum = 0;
+    std::uint32_t orA = 0, orB = 0;
+    int i = simd::DotInt32(a, b, len, &sum, &orA, &orB, level);
+    std::uint64_t total = static_cast<std::uint64_t>(sum);
+    for (; i < len; ++i) {
+        total += static_cast<std::uint64_t>(static_cast<std::int64_t>(a[i]) * b[i]);
+        orA |= static_cast<std::uint32_t>(a[i] ^ (a[i] >> 31));
+        orB |= static_cast<std::uint32_t>(b[i] ^ (b[i] >> 31));
+    }
+    const auto bits = [](std::uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); };
+    if (bits(orA) + bits(orB) + bits(static_cast<std::uint64_t>(len)) > 63)
+        return false;
+    *d = static_cast<Ext>(static_cast<std::int64_t>(total));
+    return true;
 }
 
 template <typename T> VpsStatus Normalize(const T* pSrc, T* pDst, int len, Ext vSub, Ext vDiv, Ext minDiv)
@@ -133,7 +224,8 @@ VpsStatus vpsMean_64f(const double* pSrc, int len, double* pMean)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMean))
         return s;
-    *pMean = static_cast<double>(PairwiseSum(pSrc, len) / len);
+    simd::DoubleDouble sum;
+    *pMean = static_cast<double>((SimdSum(pSrc, len, &sum) ? ToExt(sum) : PairwiseSum(pSrc, len)) / len);
     return StatusOk;
 }
 
@@ -141,6 +233,11 @@ VpsStatus vpsMean_32f(const float* pSrc, int len, float* pMean, int /*hint*/)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMean))
         return s;
+    simd::DoubleDouble dd;
+    if (SimdSum(pSrc, len, &dd)) {
+        *pMean = static_cast<float>(ToExt(dd) / len);
+        return StatusOk;
+    }
     Ext first = 0.0L, second = 0.0L;
     const int blocks = len / 4 * 4;
     int i = 0;
@@ -161,7 +258,8 @@ VpsStatus vpsSum_64f(const double* pSrc, int len, double* pSum)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pSum))
         return s;
-    *pSum = static_cast<double>(PairwiseSum(pSrc, len));
+    simd::DoubleDouble sum;
+    *pSum = SimdSum(pSrc, len, &sum) ? sum.hi + sum.lo : static_cast<double>(PairwiseSum(pSrc, len));
     return StatusOk;
 }
 
@@ -189,11 +287,7 @@ VpsStatus vpsMin_64f(const double* pSrc, int len, double* pMin)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMin))
         return s;
-    double m = pSrc[0];
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] < m)
-            m = pSrc[i];
-    *pMin = m;
+    *pMin = Extreme<false>(pSrc, len);
     return StatusOk;
 }
 
@@ -201,11 +295,7 @@ VpsStatus vpsMax_64f(const double* pSrc, int len, double* pMax)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMax))
         return s;
-    double m = pSrc[0];
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] > m)
-            m = pSrc[i];
-    *pMax = m;
+    *pMax = Extreme<true>(pSrc, len);
     return StatusOk;
 }
 
@@ -270,6 +360,15 @@ VpsStatus vpsDotProd_64f(const double* pSrc1, const double* pSrc2, int len, doub
 {
     if (VpsStatus s = DspCheck(len, pSrc1, pSrc2, pDp))
         return s;
+    if (const DspSimdLevel level = DspSimdLevelInUse(); UseSimd(level)) {
+        simd::DoubleDouble dp;
+        for (int i = simd::Dot(pSrc1, pSrc2, len, &dp, level); i < len; ++i)
+            simd::AddTo(dp, simd::TwoProduct(pSrc1[i], pSrc2[i]));
+        if (DotUsable(dp, len, [&](int i) { return pSrc1[i] != 0.0 && pSrc2[i] != 0.0; })) {
+            *pDp = dp.hi + dp.lo;
+            return StatusOk;
+        }
+    }
     // Extended products and sums like the shared in-order kernel, but four running sums,
     // so the x87 additions overlap: about three times the kernel's speed and faster than
     // a plain double loop.
@@ -292,6 +391,27 @@ VpsStatus vpsDotProd_64fc(const Vps64fc* pSrc1, const Vps64fc* pSrc2, int len, V
 {
     if (VpsStatus s = DspCheck(len, pSrc1, pSrc2, pDp))
         return s;
+    if (const DspSimdLevel level = DspSimdLevelInUse(); UseSimd(level)) {
+        simd::DoubleDouble re, im;
+        const double* a = &pSrc1[0].re;
+        const double* b = &pSrc2[0].re;
+        for (int i = simd::DotComplex(a, b, len, &re, &im, level); i < len; ++i) {
+            const double ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
+            const simd::DoubleDouble ii = simd::TwoProduct(ai, bi);
+            simd::AddTo(re, simd::TwoProduct(ar, br));
+            simd::AddTo(re, simd::DoubleDouble {-ii.hi, -ii.lo});
+            simd::AddTo(im, simd::TwoProduct(ar, bi));
+            simd::AddTo(im, simd::TwoProduct(ai, br));
+        }
+        const auto nonZero = [&](int i) {
+            return (a[2 * i] != 0.0 || a[2 * i + 1] != 0.0) && (b[2 * i] != 0.0 || b[2 * i + 1] != 0.0);
+        };
+        if (DotUsable(re, len, nonZero) && DotUsable(im, len, nonZero)) {
+            pDp->re = re.hi + re.lo;
+            pDp->im = im.hi + im.lo;
+            return StatusOk;
+        }
+    }
     Ext re = 0.0L, im = 0.0L;
     for (int i = 0; i < len; ++i) {
         const Ext ar = pSrc1[i].re, ai = pSrc1[i].im, br = pSrc2[i].re, bi = pSrc2[i].im;
@@ -314,8 +434,9 @@ VpsStatus vpsDotProd_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int len
         c = 93;
     const Ext m = std::ldexp(1.0L, -c);
     Ext d = 0.0L;
-    for (int i = 0; i < len; ++i)
-        d += static_cast<Ext>(pSrc1[i]) * pSrc2[i];
+    if (!ExactDotInt32(pSrc1, pSrc2, len, &d))
+        for (int i = 0; i < len; ++i)
+            d += static_cast<Ext>(pSrc1[i]) * pSrc2[i];
     Ext y = m * d;
     if (y > 2147483647.0L)
         y = 2147483647.0L;
