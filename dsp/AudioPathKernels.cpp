@@ -29,6 +29,7 @@ struct V {
     static I LoadI(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static void StoreI(void* p, I v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     static I Set32(std::int32_t x) { return _mm_set1_epi32(x); }
+    static I Set16(std::int16_t x) { return _mm_set1_epi16(x); }
     static I Adds16(I a, I b) { return _mm_adds_epi16(a, b); }
     static I Add32(I a, I b) { return _mm_add_epi32(a, b); }
     static I Sub32(I a, I b) { return _mm_sub_epi32(a, b); }
@@ -103,6 +104,7 @@ struct V {
     static I LoadI(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static void StoreI(void* p, I v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
     static I Set32(std::int32_t x) { return _mm256_set1_epi32(x); }
+    static I Set16(std::int16_t x) { return _mm256_set1_epi16(x); }
     static I Adds16(I a, I b) { return _mm256_adds_epi16(a, b); }
     static I Add32(I a, I b) { return _mm256_add_epi32(a, b); }
     static I Sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
@@ -150,6 +152,11 @@ struct V {
 int AddSat16(const std::int16_t* s, std::int16_t* d, int n, DspSimdLevel level) noexcept
 {
     return DCS_AUDIO_KERNEL(level, AddSat16(s, d, n));
+}
+
+int AddSatConst16(const std::int16_t* s, std::int16_t c, std::int16_t* d, int n, DspSimdLevel level) noexcept
+{
+    return DCS_AUDIO_KERNEL(level, AddSatConst16(s, c, d, n));
 }
 
 int AddSfs32(const std::int32_t* a, const std::int32_t* b, std::int32_t c, std::int32_t* d, int n, int sf,

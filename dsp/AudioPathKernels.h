@@ -27,6 +27,9 @@ struct DoubleDouble {
 // d[i] = saturate16(s[i] + d[i]).
 int AddSat16(const std::int16_t* s, std::int16_t* d, int n, DspSimdLevel level) noexcept;
 
+// d[i] = saturate16(s[i] + c).
+int AddSatConst16(const std::int16_t* s, std::int16_t c, std::int16_t* d, int n, DspSimdLevel level) noexcept;
+
 // d[i] = Sfs32(a[i] + b[i], sf), b == nullptr: a[i] + c. sf in 0..32.
 int AddSfs32(const std::int32_t* a, const std::int32_t* b, std::int32_t c, std::int32_t* d, int n, int sf,
              DspSimdLevel level) noexcept;

@@ -15,6 +15,7 @@
 #include "dsp/DspSimd.h"
 #include "dsp/FloatEntries.h"
 #include "dsp/IntegerEntries.h"
+#include "dsp/IntegerVectorEntries.h"
 #include "dsp/SignalGenerationEntries.h"
 #include "dsp/SignalMiscEntries.h"
 #include "dsp/StatisticsEntries.h"
@@ -122,6 +123,62 @@ TEST(AudioPathSimd, SaturatingAdd16MatchesScalar)
     std::fill(d.begin(), d.end(), -1);
     ASSERT_EQ(vpsAdd_16s_I(s.data(), d.data(), 64), StatusOk);
     EXPECT_EQ(d[63], -32768);
+}
+
+// The 16-bit sums of the mixer and the sample routines: constant adds, and image adds over
+// one contiguous block, rows with a gap after each (2 rows of n), and a stereo column.
+TEST(AudioPathSimd, SaturatingAdd16ConstantsAndImagesMatchScalar)
+{
+    std::mt19937 rng(10);
+    const std::vector<std::int16_t> edges {32767, -32768, 0, 1, -1, 32766, -32767};
+    auto any = [](std::mt19937& r) { return static_cast<std::int16_t>(r()); };
+    using P = const std::int16_t*;
+    using Q = std::int16_t*;
+    for (int sf : {0, 1, 2, -1, 17})
+        for (int n : Lengths()) {
+            const int off = (n + sf + 4) % kOffsets;
+            const auto s = Data<std::int16_t>(2 * n + 16, rng, edges, any);
+            const auto d = Data<std::int16_t>(2 * n + 16, rng, edges, any);
+            const std::string what = " sf " + std::to_string(sf);
+            for (std::int16_t c : {0, 1, -32768, 32767, -1234}) {
+                CompareElementwise(
+                    s, d, off, n, [c, sf](P a, Q b, int len) { return vpsAddC_16s_Sfs(a, c, b, len, sf); },
+                    "AddC_16s_Sfs" + what);
+                CompareElementwise(
+                    s, d, off, n, [c, sf](P, Q b, int len) { return vpsAddC_16s_ISfs(c, b, len, sf); },
+                    "AddC_16s_ISfs" + what);
+                CompareElementwise(
+                    s, d, off, n,
+                    [c, sf](P a, Q b, int len) {
+                        return vpiAddC_16s_C1RSfs(a, 2 * len, c, b, 2 * len, VpiSize {len, 1}, sf);
+                    },
+                    "vpiAddC_16s_C1RSfs" + what);
+                CompareElementwise(
+                    s, d, off, n,
+                    [c, sf](P, Q b, int len) {
+                        return vpiAddC_16s_C1IRSfs(c, b, 2 * len + 6, VpiSize {len, 2}, sf);
+                    },
+                    "vpiAddC_16s_C1IRSfs rows" + what);
+            }
+            CompareElementwise(
+                s, d, off, n,
+                [sf](P a, Q b, int len) {
+                    return vpiAdd_16s_C1IRSfs(a, 2 * len, b, 2 * len, VpiSize {len, 2}, sf);
+                },
+                "vpiAdd_16s_C1IRSfs block" + what);
+            CompareElementwise(
+                s, d, off, n,
+                [sf](P a, Q b, int len) {
+                    return vpiAdd_16s_C1IRSfs(a, 2 * len + 4, b, 2 * len + 2, VpiSize {len, 2}, sf);
+                },
+                "vpiAdd_16s_C1IRSfs rows" + what);
+            CompareElementwise(
+                s, d, off, n,
+                [sf](P a, Q b, int len) {
+                    return vpiAdd_16s_C1IRSfs(a, 4, b, 4, VpiSize {1, len}, sf);
+                },
+                "vpiAdd_16s_C1IRSfs column" + what);
+        }
 }
 
 TEST(AudioPathSimd, SaturatingAdd32WithScaleFactorsMatchesScalar)
