@@ -54,6 +54,15 @@ struct V {
         return _mm_sub_epi64(u, _mm_slli_epi64(fix, 32));
     }
 
+    using F = __m128;
+    static constexpr int kF = 4;
+    static F Set1F(float x) { return _mm_set1_ps(x); }
+    static F LoadF(const float* p) { return _mm_loadu_ps(p); }
+    static F MulF(F a, F b) { return _mm_mul_ps(a, b); }
+    static I CvtF(F a) { return _mm_cvtps_epi32(a); }
+    static I CvttF(F a) { return _mm_cvttps_epi32(a); }
+    static I CmpGeF(F a, F b) { return _mm_castps_si128(_mm_cmpge_ps(a, b)); }
+
     static D Set1D(double x) { return _mm_set1_pd(x); }
     static D Load(const double* p) { return _mm_loadu_pd(p); }
     static D Load(const float* p)
@@ -122,6 +131,15 @@ struct V {
     static I Srli64By32(I a) { return _mm256_srli_epi64(a, 32); }
     static I MulEven32(I a, I b) { return _mm256_mul_epi32(a, b); }
 
+    using F = __m256;
+    static constexpr int kF = 8;
+    static F Set1F(float x) { return _mm256_set1_ps(x); }
+    static F LoadF(const float* p) { return _mm256_loadu_ps(p); }
+    static F MulF(F a, F b) { return _mm256_mul_ps(a, b); }
+    static I CvtF(F a) { return _mm256_cvtps_epi32(a); }
+    static I CvttF(F a) { return _mm256_cvttps_epi32(a); }
+    static I CmpGeF(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_GE_OQ)); }
+
     static D Set1D(double x) { return _mm256_set1_pd(x); }
     static D Load(const double* p) { return _mm256_loadu_pd(p); }
     static D Load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
@@ -172,6 +190,8 @@ int ConvertToInt32(const double* s, std::int32_t* d, int n, bool nearest, double
 
 int ConvertToInt32(const float* s, std::int32_t* d, int n, bool nearest, double m, DspSimdLevel level) noexcept
 {
+    if (m >= 0x1p-126 && m <= 0x1p127)  // a normal float: eight floats per step, no widening
+        return DCS_AUDIO_KERNEL(level, ConvertFloatsToInt32(s, d, n, nearest, static_cast<float>(m)));
     return DCS_AUDIO_KERNEL(level, ConvertToInt32(s, d, n, nearest, m));
 }
 

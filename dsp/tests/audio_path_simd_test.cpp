@@ -266,7 +266,9 @@ template <class T, class Entry> void CompareConvert(Entry entry, const char* nam
             ? static_cast<T>(std::ldexp(static_cast<double>(r()), static_cast<int>(r() % 24))) * (r() % 2 ? 1 : -1)
             : static_cast<T>(k * 0.25);
     };
-    const int sfs[] = {-5000, -1024, -1023, -40, -31, -20, -1, 0, 1, 2, 3, 31, 40, 1022, 1023, 1100, 5000};
+    // The float kernel takes multipliers 2^-126 .. 2^127 (sf -127 .. 126); beyond, the double one.
+    const int sfs[] = {-5000, -1024, -1023, -128, -127, -40, -31, -20,  -1,   0,    1,   2,
+                       3,     31,    40,    126,  127,  149, 150, 1022, 1023, 1100, 5000};
     for (int rnd : {0, 1, 2})
         for (int sf : sfs)
             for (int n : Lengths()) {
