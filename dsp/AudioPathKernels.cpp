@@ -30,6 +30,7 @@ struct V {
     static void StoreI(void* p, I v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     static I Set32(std::int32_t x) { return _mm_set1_epi32(x); }
     static I Set16(std::int16_t x) { return _mm_set1_epi16(x); }
+    static I Set64(std::int64_t x) { return _mm_set1_epi64x(x); }
     static I Adds16(I a, I b) { return _mm_adds_epi16(a, b); }
     static I Add32(I a, I b) { return _mm_add_epi32(a, b); }
     static I Sub32(I a, I b) { return _mm_sub_epi32(a, b); }
@@ -114,6 +115,7 @@ struct V {
     static void StoreI(void* p, I v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
     static I Set32(std::int32_t x) { return _mm256_set1_epi32(x); }
     static I Set16(std::int16_t x) { return _mm256_set1_epi16(x); }
+    static I Set64(std::int64_t x) { return _mm256_set1_epi64x(x); }
     static I Adds16(I a, I b) { return _mm256_adds_epi16(a, b); }
     static I Add32(I a, I b) { return _mm256_add_epi32(a, b); }
     static I Sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
@@ -225,10 +227,9 @@ int DotComplex(const double* a, const double* b, int n, DoubleDouble* re, Double
     return DCS_AUDIO_KERNEL(level, DotComplex(a, b, n, re, im));
 }
 
-int DotInt32(const std::int32_t* a, const std::int32_t* b, int n, std::int64_t* sum, std::uint32_t* bitsA,
-             std::uint32_t* bitsB, DspSimdLevel level) noexcept
+int DotInt32(const std::int32_t* a, const std::int32_t* b, int n, DotInt32Sums* sums, DspSimdLevel level) noexcept
 {
-    return DCS_AUDIO_KERNEL(level, DotInt32(a, b, n, sum, bitsA, bitsB));
+    return DCS_AUDIO_KERNEL(level, DotInt32(a, b, n, sums));
 }
 
 }  // namespace dcs::simd

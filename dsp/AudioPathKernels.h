@@ -52,11 +52,34 @@ int Dot(const double* a, const double* b, int n, DoubleDouble* out, DspSimdLevel
 int DotComplex(const double* a, const double* b, int n, DoubleDouble* re, DoubleDouble* im,
                DspSimdLevel level) noexcept;
 
-// Sum of a[i]*b[i] over i < done, wrapping modulo 2^64, and for each source the OR of
-// every x XOR (x >> 31) (|x| or |x| - 1), so that |x| <= 2^bitlength(OR): with those bounds
-// the caller knows whether the wrapped sum is the exact one.
-int DotInt32(const std::int32_t* a, const std::int32_t* b, int n, std::int64_t* sum, std::uint32_t* bitsA,
-             std::uint32_t* bitsB, DspSimdLevel level) noexcept;
+// What the integer dot product kernel adds up, over i < done, of the products p = a[i]*b[i]
+// (the caller adds the tail the same way): their sum modulo 2^64, the exact sum of their
+// upper halves floor(p / 2^32), and for each source the OR of every x XOR (x >> 31), which is
+// |x| or |x| - 1, so that |x| <= 2^bitlength(OR).
+struct DotInt32Sums {
+    std::uint64_t wrapped = 0;
+    std::uint64_t high = 0;  // as a two's complement int64
+    std::uint32_t bitsA = 0;
+    std::uint32_t bitsB = 0;
+    void Add(std::int32_t a, std::int32_t b) noexcept
+    {
+        const std::int64_t p = static_cast<std::int64_t>(a) * b;
+        wrapped += static_cast<std::uint64_t>(p);
+        high += static_cast<std::uint64_t>(p >> 32);
+        bitsA |= static_cast<std::uint32_t>(a ^ (a >> 31));
+        bitsB |= static_cast<std::uint32_t>(b ^ (b >> 31));
+    }
+    // The exact sum: high * 2^32 plus the sum of the lower halves, which lies in
+    // [0, n * 2^32) and so is the wrapped sum's remainder over high * 2^32, modulo 2^64.
+    __int128 Exact() const noexcept
+    {
+        const std::uint64_t highPart = high << 32;
+        return static_cast<__int128>(static_cast<std::int64_t>(high)) * (static_cast<__int128>(1) << 32) +
+            static_cast<__int128>(wrapped - highPart);
+    }
+};
+
+int DotInt32(const std::int32_t* a, const std::int32_t* b, int n, DotInt32Sums* sums, DspSimdLevel level) noexcept;
 
 // Scalar double-double steps, for the tails and the final combination.
 inline void AddTo(DoubleDouble& acc, double x) noexcept

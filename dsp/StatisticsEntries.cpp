@@ -100,28 +100,48 @@ template <bool kMax> double Extreme(const double* pSrc, int len)
     return simd ? FirstZeroIfZero(pSrc, m) : m;
 }
 
-// The integer dot product in 64-bit integer lanes. Exact, and so equal to the extended
-// sum, when len * 2^bits(a) * 2^bits(b) < 2^63 bounds every partial sum: then the wrapped
-// integer sum is the true one and every extended partial sum was exact as well. Otherwise
-// false, and the extended loop runs.
-bool ExactDotInt32(const int32_t* a, const int32_t* b, int len, Ext* d)
+// y = D * 2^-c saturated to the int32 range and rounded to nearest, ties to even, for an
+// exact integer D: what the extended steps of vpsDotProd_32s_Sfs make of D. Monotonic in D.
+std::int32_t ScaleDotResult(__int128 d, int c)
+{
+    if (c > 0) {
+        const __int128 q = d >> c;  // floor
+        const __int128 rem = d - q * (static_cast<__int128>(1) << c);
+        const __int128 half = static_cast<__int128>(1) << (c - 1);
+        d = (rem > half || (rem == half && (q & 1) != 0)) ? q + 1 : q;
+    } else {
+        d *= static_cast<__int128>(1) << -c;  // |d| < 2^95, c >= -31
+    }
+    return d > INT32_MAX ? INT32_MAX : (d < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(d));
+}
+
+// The integer dot product from exact 64-bit lane sums. The extended loop's sum D is the
+// exact sum S when len * 2^bits(a) * 2^bits(b) < 2^63 bounds every partial sum. Otherwise
+// each of its len additions rounds by at most 2^-64 of a partial sum, so D lies within
+// E = len^2 * 2^(bits(a) + bits(b) - 63) of S, and when both ends of [S - E, S + E] give the
+// same result, D gives it too. Else (a result near a rounding tie) false: the extended
+// loop decides.
+bool SimdDotInt32(const int32_t* a, const int32_t* b, int len, int c, int32_t* result)
 {
     const DspSimdLevel level = DspSimdLevelInUse();
     if (!UseSimd(level))
         return false;
-    std::int64_t sum = 0;
-    std::uint32_t orA = 0, orB = 0;
-    int i = simd::DotInt32(a, b, len, &sum, &orA, &orB, level);
-    std::uint64_t total = static_cast<std::uint64_t>(sum);
-    for (; i < len; ++i) {
-        total += static_cast<std::uint64_t>(static_cast<std::int64_t>(a[i]) * b[i]);
-        orA |= static_cast<std::uint32_t>(a[i] ^ (a[i] >> 31));
-        orB |= static_cast<std::uint32_t>(b[i] ^ (b[i] >> 31));
-    }
+    simd::DotInt32Sums sums;
+    for (int i = simd::DotInt32(a, b, len, &sums, level); i < len; ++i)
+        sums.Add(a[i], b[i]);
     const auto bits = [](std::uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); };
-    if (bits(orA) + bits(orB) + bits(static_cast<std::uint64_t>(len)) > 63)
+    const int magnitude = bits(sums.bitsA) + bits(sums.bitsB);  // |a[i] * b[i]| <= 2^magnitude
+    const __int128 s = sums.Exact();
+    if (magnitude + bits(static_cast<std::uint64_t>(len)) <= 63) {
+        *result = ScaleDotResult(s, c);
+        return true;
+    }
+    const __int128 n = len;
+    const __int128 e = ((n * n) << magnitude >> 63) + 1;  // n^2 < 2^62, magnitude <= 64
+    const std::int32_t low = ScaleDotResult(s - e, c);
+    if (low != ScaleDotResult(s + e, c))
         return false;
-    *d = static_cast<Ext>(static_cast<std::int64_t>(total));
+    *result = low;
     return true;
 }
 
@@ -432,11 +452,12 @@ VpsStatus vpsDotProd_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int len
         c = -31;
     if (c > 92)
         c = 93;
+    if (SimdDotInt32(pSrc1, pSrc2, len, c, pDp))
+        return StatusOk;
     const Ext m = std::ldexp(1.0L, -c);
     Ext d = 0.0L;
-    if (!ExactDotInt32(pSrc1, pSrc2, len, &d))
-        for (int i = 0; i < len; ++i)
-            d += static_cast<Ext>(pSrc1[i]) * pSrc2[i];
+    for (int i = 0; i < len; ++i)
+        d += static_cast<Ext>(pSrc1[i]) * pSrc2[i];
     Ext y = m * d;
     if (y > 2147483647.0L)
         y = 2147483647.0L;

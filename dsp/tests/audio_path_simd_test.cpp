@@ -629,6 +629,27 @@ TEST(AudioPathSimd, IntegerDotProductMatchesScalarBitForBit)
                 }
             }
         }
+    // A partial sum reaches 2^64, where the extended sum drops the product 1 that follows;
+    // the rest cancels to 0, where the exact sum is 1. The SIMD path must give the extended
+    // loop's 0 (its error bound covers the case and sends it there), at every length.
+    for (int n : {10, 16, 40, 1000}) {
+        std::vector<std::int32_t> a(n, 0), b(n, 0);
+        const std::int32_t pa[10] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 1,
+                                     INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, -(1 << 16)};
+        const std::int32_t pb[10] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 1,
+                                     INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1 << 17};
+        std::copy(pa, pa + 10, a.begin() + (n - 10));
+        std::copy(pb, pb + 10, b.begin() + (n - 10));
+        for (int sf : {0, -1, 1}) {
+            std::int32_t want = 7, got = 7;
+            AtLevel(DspSimdLevel::Scalar, [&] { return vpsDotProd_32s_Sfs(a.data(), b.data(), n, &want, sf); });
+            EXPECT_EQ(want, 0) << "the extended sum lost the 1";
+            for (DspSimdLevel level : SimdLevels()) {
+                AtLevel(level, [&] { return vpsDotProd_32s_Sfs(a.data(), b.data(), n, &got, sf); });
+                EXPECT_EQ(got, want) << Name(level) << " n " << n << " sf " << sf;
+            }
+        }
+    }
     // Limits at the edge of the exact path: 2^31 * 2^31 * 2 = 2^63 takes the extended loop.
     const std::int32_t lo[2] = {INT32_MIN, INT32_MIN};
     std::int32_t r = 0;
