@@ -66,9 +66,9 @@ struct V {
 
     static D Set1D(double x) { return _mm_set1_pd(x); }
     static D Load(const double* p) { return _mm_loadu_pd(p); }
-    static D Load(const float* p)
+    static D Load(const float* p)  // two floats, widened; an unaligned 64-bit load
     {
-        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
     }
     static void StoreD(double* p, D v) { _mm_store_pd(p, v); }
     static void StoreTrunc(std::int32_t* p, D v)
