@@ -81,6 +81,8 @@ struct V {
     static D MaxD(D a, D b) { return _mm_max_pd(a, b); }
     static D MinD(D a, D b) { return _mm_min_pd(a, b); }
     static D SwapPairs(D a) { return _mm_shuffle_pd(a, a, 1); }
+    static D AddM(D a, D b) { return _mm_add_pd(a, b); }
+    static D SubM(D a, D b) { return _mm_sub_pd(a, b); }
     // a * b - p exactly, p = a * b rounded: Dekker's split of both factors.
     static D ProductError(D a, D b, D p)
     {
@@ -156,6 +158,9 @@ struct V {
     static D MaxD(D a, D b) { return _mm256_max_pd(a, b); }
     static D MinD(D a, D b) { return _mm256_min_pd(a, b); }
     static D SwapPairs(D a) { return _mm256_permute_pd(a, 0x5); }
+    // a * 1 + b and a * 1 - b: rounded once, so exactly a + b and a - b.
+    static D AddM(D a, D b) { return _mm256_fmadd_pd(a, _mm256_set1_pd(1.0), b); }
+    static D SubM(D a, D b) { return _mm256_fmsub_pd(a, _mm256_set1_pd(1.0), b); }
     static D ProductError(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
 };
 
