@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dsp/AudioPathKernels.h"
 #include "dsp/KernelsInternal.h"
 
 namespace dcs::fallback {
@@ -75,7 +76,11 @@ template <typename T> VpsStatus ConvertToInt32(const T* pSrc, int32_t* pDst, int
     if (VpsStatus s = DspCheck(len, pSrc, pDst))
         return s;
     if (scaleFactor >= -1023 && scaleFactor <= 1022) {
-        ConvertInDouble(pSrc, pDst, len, rndMode == 1, std::ldexp(1.0, -scaleFactor));
+        const double m = std::ldexp(1.0, -scaleFactor);
+        const DspSimdLevel level = DspSimdLevelInUse();
+        const int done =
+            level == DspSimdLevel::Scalar ? 0 : simd::ConvertToInt32(pSrc, pDst, len, rndMode == 1, m, level);
+        ConvertInDouble(pSrc + done, pDst + done, len - done, rndMode == 1, m);
     } else {
         // Beyond +-20000 the factor is already 0 or infinity, which repeated halving or
         // doubling would reach as well.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dsp/AudioPathKernels.h"
 #include "dsp/DspCore.h"
 #include "dsp/KernelsInternal.h"
 #include "dsp/MemoryEntries.h"
@@ -61,6 +62,23 @@ template <class T, class Op> VpsStatus VectorInPlace(const T* pSrc, T* pSrcDst, 
 }
 
 constexpr auto kAdd = [](I64 a, I64 b) { return a + b; };
+
+// The saturating adds: the SIMD kernel takes the leading elements for the scale factors it
+// has (0 to 32), the scalar loop the rest. b == nullptr adds the constant c.
+void AddScaled(const Vps32s* a, const Vps32s* b, Vps32s c, Vps32s* pDst, int len, int sf)
+{
+    const DspSimdLevel level = DspSimdLevelInUse();
+    const int done =
+        level != DspSimdLevel::Scalar && sf >= 0 && sf <= 32 ? simd::AddSfs32(a, b, c, pDst, len, sf, level) : 0;
+    a += done;
+    pDst += done;
+    if (b != nullptr) {
+        b += done;
+        ScaledLoop(pDst, len - done, sf, [&](int i) { return I64 {a[i]} + b[i]; });
+    } else {
+        ScaledLoop(pDst, len - done, sf, [&](int i) { return I64 {a[i]} + c; });
+    }
+}
 constexpr auto kSub = [](I64 a, I64 b) { return a - b; };
 constexpr auto kSubRev = [](I64 a, I64 b) { return b - a; };
 constexpr auto kMul = [](I64 a, I64 b) { return a * b; };
@@ -94,9 +112,12 @@ namespace fallback {
 
 VpsStatus vpsAddC_32s_ISfs(Vps32s val, Vps32s* pSrcDst, int len, int sf)
 {
-    if (val == 0 && sf == 0)  // x + 0 needs no pass; the checks still apply
-        return DspCheck(len, pSrcDst);
-    return ConstInPlace(val, pSrcDst, len, sf, kAdd);
+    if (VpsStatus st = DspCheck(len, pSrcDst))
+        return st;
+    if (val == 0 && sf == 0)  // x + 0 needs no pass
+        return StatusOk;
+    AddScaled(pSrcDst, nullptr, val, pSrcDst, len, sf);
+    return StatusOk;
 }
 
 VpsStatus vpsAddC_32s_Sfs(const Vps32s* pSrc, Vps32s val, Vps32s* pDst, int len, int sf)
@@ -107,7 +128,8 @@ VpsStatus vpsAddC_32s_Sfs(const Vps32s* pSrc, Vps32s val, Vps32s* pDst, int len,
         std::memmove(pDst, pSrc, 4 * static_cast<std::size_t>(len));
         return StatusOk;
     }
-    return ConstOutOfPlace(pSrc, val, pDst, len, sf, kAdd);
+    AddScaled(pSrc, nullptr, val, pDst, len, sf);
+    return StatusOk;
 }
 
 VpsStatus vpsSubC_32s_ISfs(Vps32s val, Vps32s* pSrcDst, int len, int sf)
@@ -148,7 +170,10 @@ VpsStatus vpsMulC_32s_Sfs(const Vps32s* pSrc, Vps32s val, Vps32s* pDst, int len,
 
 VpsStatus vpsAdd_32s_ISfs(const Vps32s* pSrc, Vps32s* pSrcDst, int len, int sf)
 {
-    return VectorInPlace(pSrc, pSrcDst, len, sf, kAdd);
+    if (VpsStatus st = DspCheck(len, pSrc, pSrcDst))
+        return st;
+    AddScaled(pSrcDst, pSrc, 0, pSrcDst, len, sf);
+    return StatusOk;
 }
 
 VpsStatus vpsSub_32s_ISfs(const Vps32s* pSrc, Vps32s* pSrcDst, int len, int sf)

@@ -1,5 +1,6 @@
 #include "dsp/IntegerVectorEntries.h"
 
+#include "dsp/AudioPathKernels.h"
 #include "dsp/DspCore.h"
 #include "dsp/KernelsInternal.h"
 
@@ -59,13 +60,38 @@ template <class S, class D, class F, class SS, class DS> void mapColumn(const S*
 
 template <int N> using Stride = std::integral_constant<std::ptrdiff_t, N>;
 
+// A kernel for contiguous runs: does a leading part of d[i] = f(s[i], d[i]) over n
+// elements and returns how many it did; mapColumn does the rest.
+struct NoRunKernel {
+    template <class S, class D> int operator()(const S*, D*, int) const { return 0; }
+};
+
+// The 16-bit saturating sums of the audio path (scale factor 0) on the SIMD kernels.
+struct AddRuns16 {
+    int operator()(const Vps16s* s, Vps16s* d, int n) const
+    {
+        const DspSimdLevel level = DspSimdLevelInUse();
+        return level == DspSimdLevel::Scalar ? 0 : simd::AddSat16(s, d, n, level);
+    }
+};
+
+struct AddConstRuns16 {
+    Vps16s value;
+    int operator()(const Vps16s* s, Vps16s* d, int n) const
+    {
+        const DspSimdLevel level = DspSimdLevelInUse();
+        return level == DspSimdLevel::Scalar ? 0 : simd::AddSatConst16(s, value, d, n, level);
+    }
+};
+
 // Applies d = f(s, d) to every element of the region (for the in-place forms source and
 // destination are the same image). Rows that follow each other without a gap are one
 // long row, so a contiguous block is a single vectorisable loop. A channel of
 // interleaved audio is a column one element wide; it is walked as a strided vector, not
 // row by row. Regions at addresses or steps that do not fit the element type (packed
 // 24-bit samples handled as 16-bit columns) go through byte copies.
-template <class S, class D, class F> void mapRegion(const S* pSrc, int srcStep, D* pDst, int dstStep, VpiSize roi, F f)
+template <class S, class D, class F, class R = NoRunKernel>
+void mapRegion(const S* pSrc, int srcStep, D* pDst, int dstStep, VpiSize roi, F f, R runs = {})
 {
     const long long width = roi.width;
     const long long count = width * roi.height;
@@ -80,7 +106,8 @@ template <class S, class D, class F> void mapRegion(const S* pSrc, int srcStep, 
     }
     if (srcStep == static_cast<long long>(width * sizeof(S)) && dstStep == static_cast<long long>(width * sizeof(D)) &&
         count <= std::numeric_limits<int>::max()) {
-        mapColumn(pSrc, Stride<1> {}, pDst, Stride<1> {}, static_cast<int>(count), f);
+        const int done = runs(pSrc, pDst, static_cast<int>(count));
+        mapColumn(pSrc + done, Stride<1> {}, pDst + done, Stride<1> {}, static_cast<int>(count) - done, f);
         return;
     }
     if (roi.width == 1) {
@@ -96,9 +123,12 @@ template <class S, class D, class F> void mapRegion(const S* pSrc, int srcStep, 
             mapColumn(pSrc, static_cast<std::ptrdiff_t>(ss), pDst, static_cast<std::ptrdiff_t>(ds), roi.height, f);
         return;
     }
-    for (int y = 0; y < roi.height; ++y)
-        mapColumn(reinterpret_cast<const S*>(elementAt(pSrc, srcStep, y, 0)), Stride<1> {},
-                  reinterpret_cast<D*>(elementAt(pDst, dstStep, y, 0)), Stride<1> {}, roi.width, f);
+    for (int y = 0; y < roi.height; ++y) {
+        const S* s = reinterpret_cast<const S*>(elementAt(pSrc, srcStep, y, 0));
+        D* d = reinterpret_cast<D*>(elementAt(pDst, dstStep, y, 0));
+        const int done = runs(s, d, roi.width);
+        mapColumn(s + done, Stride<1> {}, d + done, Stride<1> {}, roi.width - done, f);
+    }
 }
 
 template <class T> void fillImage(T value, T* pDst, int dstStep, VpiSize roi)
@@ -200,8 +230,9 @@ template <class T, class F> void withScale(int sf, Family family, F&& fn)
 }
 
 // d := op(d, s) scaled, over two images.
-template <class T, class Op>
-int binaryImage(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, VpiSize roi, int sf, Family family, Op op)
+template <class T, class Op, class R = NoRunKernel>
+int binaryImage(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, VpiSize roi, int sf, Family family, Op op,
+                R runsUnscaled = {})
 {
     if (!pSrc || !pSrcDst)
         return StatusNullPointer;
@@ -210,8 +241,11 @@ int binaryImage(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, VpiSize 
     if (sf > family.zeroAbove)
         return setImage<T>(0, pSrcDst, srcDstStep, roi);
     withScale<T>(sf, family, [&](auto scale) {
-        mapRegion(pSrc, srcStep, pSrcDst, srcDstStep, roi,
-                  [scale, op](T s, T d) { return SaturateInt<T>(scale(op(d, s))); });
+        const auto f = [scale, op](T s, T d) { return SaturateInt<T>(scale(op(d, s))); };
+        if constexpr (std::is_same_v<decltype(scale), ScaleNone>)
+            mapRegion(pSrc, srcStep, pSrcDst, srcDstStep, roi, f, runsUnscaled);
+        else
+            mapRegion(pSrc, srcStep, pSrcDst, srcDstStep, roi, f);
     });
     return StatusOk;
 }
@@ -225,9 +259,9 @@ enum class ConstCase {
 
 // Results of element op constant, scaled, for the vector (image = false: one row,
 // steps ignored) and image forms; pSrc == pDst for the in-place forms.
-template <class T, class Op>
+template <class T, class Op, class R = NoRunKernel>
 int constOperation(const T* pSrc, int srcStep, T* pDst, int dstStep, VpiSize roi, bool image, int sf, Family family,
-                   ConstCase constCase, Op op)
+                   ConstCase constCase, Op op, R runsUnscaled = {})
 {
     if (constCase == ConstCase::Zero || sf > family.zeroAbove) {
         if (image)
@@ -241,28 +275,32 @@ int constOperation(const T* pSrc, int srcStep, T* pDst, int dstStep, VpiSize roi
         return StatusOk;
     }
     withScale<T>(sf, family, [&](auto scale) {
-        mapRegion(pSrc, srcStep, pDst, dstStep, roi, [scale, op](T s, T) { return SaturateInt<T>(scale(op(s))); });
+        const auto f = [scale, op](T s, T) { return SaturateInt<T>(scale(op(s))); };
+        if constexpr (std::is_same_v<decltype(scale), ScaleNone>)
+            mapRegion(pSrc, srcStep, pDst, dstStep, roi, f, runsUnscaled);
+        else
+            mapRegion(pSrc, srcStep, pDst, dstStep, roi, f);
     });
     return StatusOk;
 }
 
-template <class T, class Op>
-int constVector(const T* pSrc, T* pDst, int len, int sf, Family family, ConstCase constCase, Op op)
+template <class T, class Op, class R = NoRunKernel>
+int constVector(const T* pSrc, T* pDst, int len, int sf, Family family, ConstCase constCase, Op op, R runs = {})
 {
     if (const VpsStatus st = DspCheck(len, pSrc, pDst))
         return st;
-    return constOperation(pSrc, 0, pDst, 0, VpiSize {len, 1}, false, sf, family, constCase, op);
+    return constOperation(pSrc, 0, pDst, 0, VpiSize {len, 1}, false, sf, family, constCase, op, runs);
 }
 
-template <class T, class Op>
+template <class T, class Op, class R = NoRunKernel>
 int constImage(const T* pSrc, int srcStep, T* pDst, int dstStep, VpiSize roi, int sf, Family family,
-               ConstCase constCase, Op op)
+               ConstCase constCase, Op op, R runs = {})
 {
     if (!pSrc || !pDst)
         return StatusNullPointer;
     if (badSize(roi))
         return StatusBadSize;
-    return constOperation(pSrc, srcStep, pDst, dstStep, roi, true, sf, family, constCase, op);
+    return constOperation(pSrc, srcStep, pDst, dstStep, roi, true, sf, family, constCase, op, runs);
 }
 
 ConstCase additive(int value) { return value == 0 ? ConstCase::Identity : ConstCase::General; }
@@ -420,7 +458,7 @@ int vpiAdd_8u_C1IRSfs(const u8* pSrc, int srcStep, u8* pSrcDst, int srcDstStep, 
 
 int vpiAdd_16s_C1IRSfs(const s16* pSrc, int srcStep, s16* pSrcDst, int srcDstStep, VpiSize roi, int sf)
 {
-    return binaryImage(pSrc, srcStep, pSrcDst, srcDstStep, roi, sf, kAdd16s, add);
+    return binaryImage(pSrc, srcStep, pSrcDst, srcDstStep, roi, sf, kAdd16s, add, AddRuns16 {});
 }
 
 int vpiSub_8u_C1IRSfs(const u8* pSrc, int srcStep, u8* pSrcDst, int srcDstStep, VpiSize roi, int sf)
@@ -534,7 +572,8 @@ int vpsAddC_16s_ISfs(s16 value, s16* pSrcDst, int len, int sf)
 int vpsAddC_16s_Sfs(const s16* pSrc, s16 value, s16* pDst, int len, int sf)
 {
     const int v = value;
-    return constVector(pSrc, pDst, len, sf, kAdd16s, additive(v), [v](int x) { return x + v; });
+    return constVector(
+        pSrc, pDst, len, sf, kAdd16s, additive(v), [v](int x) { return x + v; }, AddConstRuns16 {value});
 }
 
 int vpiAddC_8u_C1IRSfs(u8 value, u8* pSrcDst, int srcDstStep, VpiSize roi, int sf)
@@ -556,7 +595,9 @@ int vpiAddC_16s_C1IRSfs(s16 value, s16* pSrcDst, int srcDstStep, VpiSize roi, in
 int vpiAddC_16s_C1RSfs(const s16* pSrc, int srcStep, s16 value, s16* pDst, int dstStep, VpiSize roi, int sf)
 {
     const int v = value;
-    return constImage(pSrc, srcStep, pDst, dstStep, roi, sf, kAdd16s, additive(v), [v](int x) { return x + v; });
+    return constImage(
+        pSrc, srcStep, pDst, dstStep, roi, sf, kAdd16s, additive(v), [v](int x) { return x + v; },
+        AddConstRuns16 {value});
 }
 
 int vpsSubC_8u_ISfs(u8 value, u8* pSrcDst, int len, int sf) { return vpsSubC_8u_Sfs(pSrcDst, value, pSrcDst, len, sf); }

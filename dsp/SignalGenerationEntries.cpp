@@ -1,5 +1,7 @@
 #include "dsp/SignalGenerationEntries.h"
 
+#include "dsp/AudioPathKernels.h"
+
 #include "dsp/DspCore.h"
 #include "dsp/SwbRandom.h"
 
@@ -296,7 +298,8 @@ int vpsAdd_16s_I(const Vps16s* pSrc, Vps16s* pSrcDst, int len)
 {
     if (const VpsStatus st = DspCheck(len, pSrc, pSrcDst))
         return st;
-    for (int i = 0; i < len; ++i) {
+    const DspSimdLevel level = DspSimdLevelInUse();
+    for (int i = level == DspSimdLevel::Scalar ? 0 : simd::AddSat16(pSrc, pSrcDst, len, level); i < len; ++i) {
         int s = pSrc[i] + pSrcDst[i];
         s = s < -32768 ? -32768 : s;
         s = s > 32767 ? 32767 : s;

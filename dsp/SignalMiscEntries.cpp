@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dsp/AudioPathKernels.h"
 #include "dsp/DspCore.h"
 #include "dsp/FloatEntries.h"
 
@@ -57,6 +58,17 @@ VpsStatus vpsSum_32f(const float* pSrc, int len, float* pSum, int /*hint*/)
 {
     if (const VpsStatus st = DspCheck(len, pSrc, pSum))
         return st;
+    // The SIMD sum is double-double, at least as precise as the extended sums below; an
+    // infinite or NaN element (or an overflowing double) leaves the decision to them.
+    if (const DspSimdLevel level = DspSimdLevelInUse(); level != DspSimdLevel::Scalar) {
+        simd::DoubleDouble sum;
+        for (int i = simd::Sum(pSrc, len, &sum, level); i < len; ++i)
+            simd::AddTo(sum, static_cast<double>(pSrc[i]));
+        if (std::isfinite(sum.hi) && std::isfinite(sum.lo)) {
+            *pSum = static_cast<float>(static_cast<long double>(sum.hi) + static_cast<long double>(sum.lo));
+            return StatusOk;
+        }
+    }
     long double even = 0.0L, odd = 0.0L;
     int i = 0;
     for (; i + 4 <= len; i += 4) {

@@ -1,5 +1,6 @@
 #include "dsp/StatisticsEntries.h"
 
+#include "dsp/AudioPathKernels.h"
 #include "dsp/KernelsInternal.h"
 
 #include <cmath>
@@ -32,6 +33,116 @@ template <typename T, typename F> Ext PairwiseSum(const T* p, int len, F f)
 template <typename T> Ext PairwiseSum(const T* p, int len)
 {
     return PairwiseSum(p, len, [](T x) { return static_cast<Ext>(x); });
+}
+
+// The SIMD sums and dot products accumulate in double-double, at least as precise as the
+// extended accumulators below. A value that is not finite means that an element was
+// infinite or NaN or that a double intermediate overflowed, where the extended range may
+// still hold the sum: the scalar loop then decides.
+bool UseSimd(DspSimdLevel level) { return level != DspSimdLevel::Scalar; }
+
+bool Finite(const simd::DoubleDouble& s) { return std::isfinite(s.hi) && std::isfinite(s.lo); }
+
+// The double-double sum as an extended value (its hi + lo rounded once to 64 bits).
+Ext ToExt(const simd::DoubleDouble& s) { return static_cast<Ext>(s.hi) + static_cast<Ext>(s.lo); }
+
+template <typename T> bool SimdSum(const T* p, int len, simd::DoubleDouble* sum)
+{
+    const DspSimdLevel level = DspSimdLevelInUse();
+    if (!UseSimd(level))
+        return false;
+    for (int i = simd::Sum(p, len, sum, level); i < len; ++i)
+        simd::AddTo(*sum, static_cast<double>(p[i]));
+    return Finite(*sum);
+}
+
+// Products whose low parts fall below the normal range lose them: up to len * 2^-1075 in
+// all, which matters only for a tiny result, and that case goes to the extended loop. A
+// zero result is kept when no product had two non-zero factors (silence, mostly): it is
+// then exactly +0, as the extended sum from +0 gives.
+template <class NonZeroProduct> bool DotUsable(const simd::DoubleDouble& s, int len, NonZeroProduct nonZero)
+{
+    const double r = std::fabs(s.hi + s.lo);
+    if (!Finite(s) || (r != 0.0 && r < 0x1p-900))
+        return false;
+    if (r == 0.0)
+        for (int i = 0; i < len; ++i)
+            if (nonZero(i))
+                return false;
+    return true;
+}
+
+// Keeps the first zero of the vector when the extreme found is a zero: the scalar scan
+// only replaces on a strict compare, so of -0 and +0 the first one met stays.
+double FirstZeroIfZero(const double* p, double m)
+{
+    if (m != 0.0)
+        return m;
+    int i = 0;
+    while (p[i] != 0.0)  // m is one of the elements, so a zero is there
+        ++i;
+    return p[i];
+}
+
+template <bool kMax> double Extreme(const double* pSrc, int len)
+{
+    double m = pSrc[0];
+    int i = 1;
+    const DspSimdLevel level = DspSimdLevelInUse();
+    const bool simd = UseSimd(level) && !std::isnan(m);  // a NaN start is never replaced
+    if (simd) {
+        const int done = kMax ? simd::Max(pSrc, len, m, &m, level) : simd::Min(pSrc, len, m, &m, level);
+        i = done > i ? done : i;
+    }
+    for (; i < len; ++i)
+        if (kMax ? pSrc[i] > m : pSrc[i] < m)
+            m = pSrc[i];
+    return simd ? FirstZeroIfZero(pSrc, m) : m;
+}
+
+// y = D * 2^-c saturated to the int32 range and rounded to nearest, ties to even, for an
+// exact integer D: what the extended steps of vpsDotProd_32s_Sfs make of D. Monotonic in D.
+std::int32_t ScaleDotResult(__int128 d, int c)
+{
+    if (c > 0) {
+        const __int128 q = d >> c;  // floor
+        const __int128 rem = d - q * (static_cast<__int128>(1) << c);
+        const __int128 half = static_cast<__int128>(1) << (c - 1);
+        d = (rem > half || (rem == half && (q & 1) != 0)) ? q + 1 : q;
+    } else {
+        d *= static_cast<__int128>(1) << -c;  // |d| < 2^95, c >= -31
+    }
+    return d > INT32_MAX ? INT32_MAX : (d < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(d));
+}
+
+// The integer dot product from exact 64-bit lane sums. The extended loop's sum D is the
+// exact sum S when len * 2^bits(a) * 2^bits(b) < 2^63 bounds every partial sum. Otherwise
+// each of its len additions rounds by at most 2^-64 of a partial sum, so D lies within
+// E = len^2 * 2^(bits(a) + bits(b) - 63) of S, and when both ends of [S - E, S + E] give the
+// same result, D gives it too. Else (a result near a rounding tie) false: the extended
+// loop decides.
+bool SimdDotInt32(const int32_t* a, const int32_t* b, int len, int c, int32_t* result)
+{
+    const DspSimdLevel level = DspSimdLevelInUse();
+    if (!UseSimd(level))
+        return false;
+    simd::DotInt32Sums sums;
+    for (int i = simd::DotInt32(a, b, len, &sums, level); i < len; ++i)
+        sums.Add(a[i], b[i]);
+    const auto bits = [](std::uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); };
+    const int magnitude = bits(sums.bitsA) + bits(sums.bitsB);  // |a[i] * b[i]| <= 2^magnitude
+    const __int128 s = sums.Exact();
+    if (magnitude + bits(static_cast<std::uint64_t>(len)) <= 63) {
+        *result = ScaleDotResult(s, c);
+        return true;
+    }
+    const __int128 n = len;
+    const __int128 e = ((n * n) << magnitude >> 63) + 1;  // n^2 < 2^62, magnitude <= 64
+    const std::int32_t low = ScaleDotResult(s - e, c);
+    if (low != ScaleDotResult(s + e, c))
+        return false;
+    *result = low;
+    return true;
 }
 
 template <typename T> VpsStatus Normalize(const T* pSrc, T* pDst, int len, Ext vSub, Ext vDiv, Ext minDiv)
@@ -133,7 +244,8 @@ VpsStatus vpsMean_64f(const double* pSrc, int len, double* pMean)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMean))
         return s;
-    *pMean = static_cast<double>(PairwiseSum(pSrc, len) / len);
+    simd::DoubleDouble sum;
+    *pMean = static_cast<double>((SimdSum(pSrc, len, &sum) ? ToExt(sum) : PairwiseSum(pSrc, len)) / len);
     return StatusOk;
 }
 
@@ -141,6 +253,11 @@ VpsStatus vpsMean_32f(const float* pSrc, int len, float* pMean, int /*hint*/)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMean))
         return s;
+    simd::DoubleDouble dd;
+    if (SimdSum(pSrc, len, &dd)) {
+        *pMean = static_cast<float>(ToExt(dd) / len);
+        return StatusOk;
+    }
     Ext first = 0.0L, second = 0.0L;
     const int blocks = len / 4 * 4;
     int i = 0;
@@ -161,7 +278,8 @@ VpsStatus vpsSum_64f(const double* pSrc, int len, double* pSum)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pSum))
         return s;
-    *pSum = static_cast<double>(PairwiseSum(pSrc, len));
+    simd::DoubleDouble sum;
+    *pSum = SimdSum(pSrc, len, &sum) ? sum.hi + sum.lo : static_cast<double>(PairwiseSum(pSrc, len));
     return StatusOk;
 }
 
@@ -189,11 +307,7 @@ VpsStatus vpsMin_64f(const double* pSrc, int len, double* pMin)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMin))
         return s;
-    double m = pSrc[0];
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] < m)
-            m = pSrc[i];
-    *pMin = m;
+    *pMin = Extreme<false>(pSrc, len);
     return StatusOk;
 }
 
@@ -201,11 +315,7 @@ VpsStatus vpsMax_64f(const double* pSrc, int len, double* pMax)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMax))
         return s;
-    double m = pSrc[0];
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] > m)
-            m = pSrc[i];
-    *pMax = m;
+    *pMax = Extreme<true>(pSrc, len);
     return StatusOk;
 }
 
@@ -270,6 +380,15 @@ VpsStatus vpsDotProd_64f(const double* pSrc1, const double* pSrc2, int len, doub
 {
     if (VpsStatus s = DspCheck(len, pSrc1, pSrc2, pDp))
         return s;
+    if (const DspSimdLevel level = DspSimdLevelInUse(); UseSimd(level)) {
+        simd::DoubleDouble dp;
+        for (int i = simd::Dot(pSrc1, pSrc2, len, &dp, level); i < len; ++i)
+            simd::AddTo(dp, simd::TwoProduct(pSrc1[i], pSrc2[i]));
+        if (DotUsable(dp, len, [&](int i) { return pSrc1[i] != 0.0 && pSrc2[i] != 0.0; })) {
+            *pDp = dp.hi + dp.lo;
+            return StatusOk;
+        }
+    }
     // Extended products and sums like the shared in-order kernel, but four running sums,
     // so the x87 additions overlap: about three times the kernel's speed and faster than
     // a plain double loop.
@@ -292,6 +411,27 @@ VpsStatus vpsDotProd_64fc(const Vps64fc* pSrc1, const Vps64fc* pSrc2, int len, V
 {
     if (VpsStatus s = DspCheck(len, pSrc1, pSrc2, pDp))
         return s;
+    if (const DspSimdLevel level = DspSimdLevelInUse(); UseSimd(level)) {
+        simd::DoubleDouble re, im;
+        const double* a = &pSrc1[0].re;
+        const double* b = &pSrc2[0].re;
+        for (int i = simd::DotComplex(a, b, len, &re, &im, level); i < len; ++i) {
+            const double ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
+            const simd::DoubleDouble ii = simd::TwoProduct(ai, bi);
+            simd::AddTo(re, simd::TwoProduct(ar, br));
+            simd::AddTo(re, simd::DoubleDouble {-ii.hi, -ii.lo});
+            simd::AddTo(im, simd::TwoProduct(ar, bi));
+            simd::AddTo(im, simd::TwoProduct(ai, br));
+        }
+        const auto nonZero = [&](int i) {
+            return (a[2 * i] != 0.0 || a[2 * i + 1] != 0.0) && (b[2 * i] != 0.0 || b[2 * i + 1] != 0.0);
+        };
+        if (DotUsable(re, len, nonZero) && DotUsable(im, len, nonZero)) {
+            pDp->re = re.hi + re.lo;
+            pDp->im = im.hi + im.lo;
+            return StatusOk;
+        }
+    }
     Ext re = 0.0L, im = 0.0L;
     for (int i = 0; i < len; ++i) {
         const Ext ar = pSrc1[i].re, ai = pSrc1[i].im, br = pSrc2[i].re, bi = pSrc2[i].im;
@@ -312,6 +452,8 @@ VpsStatus vpsDotProd_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int len
         c = -31;
     if (c > 92)
         c = 93;
+    if (SimdDotInt32(pSrc1, pSrc2, len, c, pDp))
+        return StatusOk;
     const Ext m = std::ldexp(1.0L, -c);
     Ext d = 0.0L;
     for (int i = 0; i < len; ++i)
