@@ -1,131 +1,136 @@
-// The resize entries on a 1920 x 1080 four-channel 8-bit image against the per-pixel
-// reference of the tests (long double, every destination sample summed from its 2-D
-// taps), in the same run. Throughput is in destination megapixels per second; the table
-// printed at the end gives how many times faster the entry is than the reference.
+// The 8-bit resize entries (one, three and four channels) on 1920 x 1080 images:
+// supersampling at 1/2 and 1/3, linear and cubic from 1080p to 360p and back. When
+// OpenCV is found at configure time (DCS_HAVE_OPENCV) each case also runs cv::resize
+// with the matching interpolation (INTER_AREA, INTER_LINEAR, INTER_CUBIC) on one thread,
+// right after ours, and the table printed at the end gives the time ratio per case
+// (ours / OpenCV). Without OpenCV only the project side runs. Pin the process to one core
+// (taskset -c N) for stable numbers.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "dsp/resize/ResizeEntries.h"
-#include "testing/ResizeReference.h"
+
+#ifdef DCS_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
 using namespace dcs;
 
-constexpr int kW = 1920;
-constexpr int kH = 1080;
-
 struct Case {
     const char* name;
     int interpolation;
-    double factor;
+    VpiSize src;
+    double factor;  // the same in both directions
+    VpiSize dst;
 };
+
+constexpr VpiSize k1080 {1920, 1080};
+constexpr VpiSize k360 {640, 360};
 
 constexpr Case kCases[] = {
-    {"super_0.5", InterpSuper, 0.5}, {"linear_0.5", InterpLinear, 0.5},   {"linear_2.0", InterpLinear, 2.0},
-    {"cubic_2.0", InterpCubic, 2.0}, {"lanczos_2.0", InterpLanczos, 2.0},
+    {"super_1/2", InterpSuper, k1080, 0.5, {960, 540}},    {"super_1/3", InterpSuper, k1080, 1.0 / 3.0, k360},
+    {"linear_down", InterpLinear, k1080, 1.0 / 3.0, k360}, {"linear_up", InterpLinear, k360, 3.0, k1080},
+    {"cubic_down", InterpCubic, k1080, 1.0 / 3.0, k360},   {"cubic_up", InterpCubic, k360, 3.0, k1080},
 };
 
-const std::vector<Vps8u>& Source()
+constexpr int kChannels[] = {1, 3, 4};
+
+const std::vector<Vps8u>& Source(int channels)
 {
-    static const std::vector<Vps8u> src = [] {
-        std::vector<Vps8u> v(static_cast<std::size_t>(kW) * kH * 4);
+    static std::vector<Vps8u> src[5];
+    std::vector<Vps8u>& v = src[channels];
+    if (v.empty()) {
+        v.resize(static_cast<std::size_t>(k1080.width) * k1080.height * channels);
         std::uint32_t s = 1;
         for (Vps8u& x : v) {
             s = s * 1664525u + 1013904223u;
             x = static_cast<Vps8u>(s >> 24);
         }
-        return v;
-    }();
-    return src;
+    }
+    return v;
 }
 
-VpiSize DstSize(const Case& c) { return {static_cast<int>(kW * c.factor), static_cast<int>(kH * c.factor)}; }
+std::string Name(const char* side, const Case& c, int channels)
+{
+    return std::string(side) + "/" + c.name + "/C" + std::to_string(channels);
+}
 
 void SetRate(benchmark::State& state, VpiSize d)
 {
-    state.counters["MPix/s"] =
-        benchmark::Counter(state.iterations() * (d.width * 1e-6 * d.height), benchmark::Counter::kIsRate);
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * d.width * 1e-6 * d.height,
+                                                  benchmark::Counter::kIsRate);
 }
 
-void BM_Entry(benchmark::State& state, Case c)
+void BM_Dcs(benchmark::State& state, Case c, int channels)
 {
-    const VpiSize d = DstSize(c);
-    std::vector<Vps8u> dst(static_cast<std::size_t>(d.width) * d.height * 4);
+    std::vector<Vps8u> dst(static_cast<std::size_t>(c.dst.width) * c.dst.height * channels);
+    const auto entry = channels == 1 ? vpiResize_8u_C1R : (channels == 3 ? vpiResize_8u_C3R : vpiResize_8u_C4R);
     for (auto _ : state) {
-        const VpsStatus st = vpiResize_8u_C4R(Source().data(), {kW, kH}, kW * 4, {0, 0, kW, kH}, dst.data(),
-                                              d.width * 4, d, c.factor, c.factor, c.interpolation);
+        const VpsStatus st =
+            entry(Source(channels).data(), c.src, c.src.width * channels, {0, 0, c.src.width, c.src.height}, dst.data(),
+                  c.dst.width * channels, c.dst, c.factor, c.factor, c.interpolation);
         if (st != StatusOk)
             state.SkipWithError("resize failed");
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    SetRate(state, d);
+    SetRate(state, c.dst);
 }
 
-void BM_Reference(benchmark::State& state, Case c)
+#ifdef DCS_HAVE_OPENCV
+void BM_OpenCv(benchmark::State& state, Case c, int channels)
 {
-    const VpiSize d = DstSize(c);
-    std::vector<Vps8u> dst(static_cast<std::size_t>(d.width) * d.height * 4);
-    const resize_ref::View<Vps8u> view {Source().data(), kW * 4, 4};
-    const bool super = c.interpolation == InterpSuper;
+    cv::setNumThreads(1);
+    const cv::Mat src(c.src.height, c.src.width, CV_8UC(channels), const_cast<Vps8u*>(Source(channels).data()));
+    cv::Mat dst(c.dst.height, c.dst.width, CV_8UC(channels));
+    const int mode = c.interpolation == InterpSuper
+        ? cv::INTER_AREA
+        : (c.interpolation == InterpLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC);
     for (auto _ : state) {
-        resize_ref::ResizeEach(view, kW, kH, {0, 0, kW, kH}, d, c.factor, c.factor, 4, c.interpolation,
-                               [&](int i, int j, int ch, long double v) {
-                                   dst[(static_cast<std::size_t>(i) * d.width + j) * 4 + ch] =
-                                       super ? static_cast<Vps8u>(v + 0.5L) : ResizeRoundOut<Vps8u>(v);
-                               });
-        benchmark::DoNotOptimize(dst.data());
+        cv::resize(src, dst, cv::Size(c.dst.width, c.dst.height), 0, 0, mode);
+        benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
-    SetRate(state, d);
+    SetRate(state, c.dst);
 }
-
-// Keeps each run's time per iteration, to print the ratios after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\nentry against the per-pixel reference (times faster):\n");
-        for (const Case& c : kCases) {
-            const auto e = seconds_.find(std::string("BM_Entry/") + c.name);
-            const auto r = seconds_.find(std::string("BM_Reference/") + c.name);
-            if (e != seconds_.end() && r != seconds_.end())
-                std::printf("  %-12s %10.1f\n", c.name, r->second / e->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (const Case& c : kCases) {
-        benchmark::RegisterBenchmark((std::string("BM_Entry/") + c.name).c_str(), BM_Entry, c)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("BM_Reference/") + c.name).c_str(), BM_Reference, c)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    }
+    // Each case of ours right before the same case of OpenCV, so both meet the same load.
+    for (const Case& c : kCases)
+        for (int ch : kChannels) {
+            benchmark::RegisterBenchmark(Name("dcs", c, ch).c_str(), BM_Dcs, c, ch)->Unit(benchmark::kMillisecond);
+#ifdef DCS_HAVE_OPENCV
+            benchmark::RegisterBenchmark(Name("opencv", c, ch).c_str(), BM_OpenCv, c, ch)
+                ->Unit(benchmark::kMillisecond);
+#endif
+        }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+#ifdef DCS_HAVE_OPENCV
+    std::printf("\n%-12s %3s %10s %10s %9s\n", "case", "ch", "dcs ms", "opencv ms", "dcs/ocv");
+    for (const Case& c : kCases)
+        for (int ch : kChannels) {
+            const double* a = reporter.Time(Name("dcs", c, ch));
+            const double* b = reporter.Time(Name("opencv", c, ch));
+            if (a && b)
+                std::printf("%-12s %3d %10.3f %10.3f %9.2f\n", c.name, ch, *a, *b, *a / *b);
+        }
+#else
+    std::printf("\nOpenCV not found at configure time: no ratios.\n");
+#endif
     benchmark::Shutdown();
     return 0;
 }

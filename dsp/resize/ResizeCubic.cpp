@@ -1,18 +1,106 @@
 #include "dsp/resize/ResizeCubic.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "dsp/resize/ResizeSimdInternal.h"
 #include "dsp/resize/ResizeWindowInternal.h"
 
 namespace dcs {
 
 namespace {
 
+// ---- the scalar definitions (remainders of the vector loops) --------------------------
+
+template <class T, int NC>
+void CubicRowScalar(const T* row, int from, int dstW, int stride, const std::ptrdiff_t* colIndex,
+                    const float* colFractions, float* out) noexcept
+{
+    out += static_cast<std::ptrdiff_t>(from) * NC;
+    for (int j = from; j < dstW; ++j, out += NC) {
+        const T* p = row + colIndex[j];
+        const CubicCoeffs k(colFractions[j]);
+        for (int c = 0; c < NC; ++c)
+            out[c] = static_cast<float>(CubicValue(k, p[c - stride], p[c], p[c + stride], p[c + 2 * stride]));
+    }
+}
+
+template <class T>
+void CubicColumnScalar(T* dst, int n, const CubicCoeffs& k, const float* r0, const float* r1, const float* r2,
+                       const float* r3) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = ResizeRoundOut<T>(CubicValue(k, r0[i], r1[i], r2[i], r3[i]));
+}
+
+// v rounded to single precision and back. The empty asm keeps the float: GCC 12's SLP
+// vectorizer drops the round trips of c1 and c2, two neighbouring members narrowed and
+// widened again, when this function is inlined into some callers.
+inline double ToSingle(double v) noexcept
+{
+    float f = static_cast<float>(v);
+    asm("" : "+x"(f));
+    return f;
+}
+
+std::ptrdiff_t CubicMaxIndex(const std::ptrdiff_t* colIndex, int dstW) noexcept
+{
+    std::ptrdiff_t m = 0;
+    for (int j = 0; j < dstW; ++j)
+        m = std::max(m, colIndex[j]);
+    return m;
+}
+
+namespace sse2 {
+#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
+
+#include "dsp/resize/ResizeCubicSimd.inc"
+}  // namespace sse2
+
+// The AVX2 copy: every function of the namespace compiled for AVX2 and FMA (run only
+// where ResizeSimdLevel says the processor has them).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#endif
+namespace avx2 {
+#define DCS_RESIZE_AVX2
+#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
+
+#include "dsp/resize/ResizeCubicSimd.inc"
+#undef DCS_RESIZE_AVX2
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool UseAvx2() noexcept { return resize::ResizeSimdLevel() == resize::ResizeSimd::Avx2; }
+
+template <class T, int NC>
+void CubicRowAt(const T* row, int dstW, int stride, const std::ptrdiff_t* colIndex, const float* colFractions,
+                float* out, std::ptrdiff_t maxIndex, const double* coeffs) noexcept
+{
+    if (UseAvx2())
+        avx2::CubicRowVec<T, NC>(row, dstW, stride, colIndex, colFractions, out, maxIndex, coeffs);
+    else
+        sse2::CubicRowVec<T, NC>(row, dstW, stride, colIndex, colFractions, out, maxIndex, coeffs);
+}
+
 template <class T, int NC> void CubicRows(const ResizeKernelArgs& a, int stride) noexcept
 {
     const T* src = static_cast<const T*>(a.src);
     const float* rowT = static_cast<const float*>(a.rowFractions);
     const float* colT = static_cast<const float*>(a.colFractions);
+    const std::ptrdiff_t maxIndex = CubicMaxIndex(a.colIndex, a.dstW);
     const auto filter = [&](std::ptrdiff_t offset, float* out) {
-        dspCubicRow<T, NC>(src + offset, a.dstW, stride, a.colIndex, colT, out);
+        CubicRowAt<T, NC>(src + offset, a.dstW, stride, a.colIndex, colT, out, maxIndex, a.colCubic);
     };
     const bool threeOfFour = NC == 3 && a.stride != 3;
     resize::ResizeRunRows<4, 1, float, T>(
@@ -31,6 +119,48 @@ template <class T> void CubicCn(const ResizeKernelArgs& a) noexcept
 }
 
 }  // namespace
+
+template <class T, int NC>
+void dspCubicRow(const T* row, int dstW, int stride, const std::ptrdiff_t* colIndex, const float* colFractions,
+                 float* out) noexcept
+{
+    CubicRowAt<T, NC>(row, dstW, stride, colIndex, colFractions, out, CubicMaxIndex(colIndex, dstW), nullptr);
+}
+
+template <class T, int Pitch>
+void dspCubicColumn(T* dst, int n, float t, const float* r0, const float* r1, const float* r2, const float* r3) noexcept
+{
+    CubicCoeffs k(t);
+    k.c3 = ToSingle(k.c3);
+    if (std::is_floating_point_v<T> && Pitch == 4) {
+        k.c1 = ToSingle(k.c1);
+        k.c2 = ToSingle(k.c2);
+    }
+    const bool avx = UseAvx2();
+    if constexpr (Pitch == 1) {
+        if (avx)
+            avx2::CubicColumnVec<T>(dst, n, k, r0, r1, r2, r3);
+        else
+            sse2::CubicColumnVec<T>(dst, n, k, r0, r1, r2, r3);
+    } else {
+        if (avx)
+            avx2::CubicColumnAc4Vec<T>(dst, n, k, r0, r1, r2, r3);
+        else
+            sse2::CubicColumnAc4Vec<T>(dst, n, k, r0, r1, r2, r3);
+    }
+}
+
+#define DCS_CUBIC_PASSES(T)                                                                                            \
+    template void dspCubicRow<T, 1>(const T*, int, int, const std::ptrdiff_t*, const float*, float*) noexcept;         \
+    template void dspCubicRow<T, 3>(const T*, int, int, const std::ptrdiff_t*, const float*, float*) noexcept;         \
+    template void dspCubicRow<T, 4>(const T*, int, int, const std::ptrdiff_t*, const float*, float*) noexcept;         \
+    template void dspCubicColumn<T, 1>(T*, int, float, const float*, const float*, const float*,                       \
+                                       const float*) noexcept;                                                         \
+    template void dspCubicColumn<T, 4>(T*, int, float, const float*, const float*, const float*, const float*) noexcept;
+DCS_CUBIC_PASSES(Vps8u)
+DCS_CUBIC_PASSES(Vps16u)
+DCS_CUBIC_PASSES(Vps32f)
+#undef DCS_CUBIC_PASSES
 
 void dspResizeCubic_8u_Cn(const ResizeKernelArgs& a) noexcept { CubicCn<Vps8u>(a); }
 void dspResizeCubic_16u_Cn(const ResizeKernelArgs& a) noexcept { CubicCn<Vps16u>(a); }

@@ -178,6 +178,21 @@ VpsStatus ResizePlan::Build(const ResizeRequest& r) noexcept
     args.rowFractions = rowFractions;
     args.colFractions = colFractions;
 
+    if (interpolation == InterpCubic) {
+        // The row passes' coefficients, once per destination column for the whole call.
+        auto* coeffs = static_cast<double*>(Alloc(std::int64_t {24} * dstW));
+        if (!coeffs)
+            return StatusNoMemory;
+        const auto* t = static_cast<const float*>(colFractions);
+        for (int j = 0; j < dstW; ++j) {
+            const CubicCoeffs k(t[j]);
+            coeffs[j] = k.c1;
+            coeffs[dstW + j] = k.c2;
+            coeffs[2 * static_cast<std::ptrdiff_t>(dstW) + j] = k.c3;
+        }
+        args.colCubic = coeffs;
+    }
+
     if (interpolation == InterpLanczos) {
         auto* rowWeights = static_cast<float*>(Alloc(std::int64_t {24} * dstH));
         auto* colWeights = rowWeights ? static_cast<float*>(Alloc(std::int64_t {24} * dstW)) : nullptr;

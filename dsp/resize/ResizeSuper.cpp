@@ -1,13 +1,17 @@
 #include "dsp/resize/ResizeSuper.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "dsp/DspCore.h"
 #include "dsp/resize/ResizeChecksInternal.h"
+#include "dsp/resize/ResizeSimdInternal.h"
 
 namespace dcs {
 
@@ -146,9 +150,8 @@ template <class T, int NC> void AnyBoxes(const SuperKernelArgs& g, int pitch, fl
     }
 }
 
-// One kernel: NC channels processed per pixel, source and destination pixels `pitch`
-// elements apart. Allocates the column sums for the call.
-template <class T, int NC> VpsStatus Super(const SuperKernelArgs& g, int pitch) noexcept
+// The scalar kernel: float samples, and whole-number boxes too large for 32-bit sums.
+template <class T, int NC> VpsStatus SuperScalar(const SuperKernelArgs& g, int pitch) noexcept
 {
     const std::int64_t slots = static_cast<std::int64_t>(g.count) * NC;
     if constexpr (!std::is_floating_point_v<T>) {
@@ -172,6 +175,280 @@ template <class T, int NC> VpsStatus Super(const SuperKernelArgs& g, int pitch) 
     AnyBoxes<T, NC>(g, pitch, static_cast<float*>(block));
     dspFree(block);
     return StatusOk;
+}
+
+// ---- the SIMD kernels of 8-bit and 16-bit samples ----------------------------------
+// Scalar pieces shared by both instruction sets; the loops are in ResizeSuperSimd.inc.
+
+// c split into hi (27 significant bits) + lo (the other 26), both exact: the products
+// with an integer below 2^26 or a float are then exact doubles.
+struct RoundConst {
+    double hi = 0.0;
+    double lo = 0.0;
+    long double c = 0.0L;
+};
+
+RoundConst SplitScale(double c) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    bits &= ~((std::uint64_t {1} << 26) - 1);
+    RoundConst k;
+    std::memcpy(&k.hi, &bits, sizeof bits);
+    k.lo = c - k.hi;
+    k.c = c;
+    return k;
+}
+
+// The scalar definitions, for the lanes a bracket cannot decide and for the remainders.
+template <class Src> std::int32_t SlowRound(long double c, Src v) noexcept
+{
+    return ResizeTrunc(c * static_cast<long double>(v) + 0.5L);
+}
+
+template <class T> float SlowPartial(T x, long double w, float s) noexcept
+{
+    return static_cast<float>(static_cast<long double>(x) * w + s);
+}
+
+// The horizontal walk of a fractional box, the same for every destination row: tap t of
+// box x at entry t * dstW + x (absent taps weigh 0 and read element 0).
+struct FloatTaps {
+    int K = 0;                             // taps of the widest box
+    const std::int32_t* count = nullptr;   // taps of box x
+    const std::int32_t* index = nullptr;   // element offset of the tap's column sums
+    const double* weight = nullptr;        // the weight rounded to double (1 for whole columns)
+    const long double* lweight = nullptr;  // the weight as the walk keeps it
+    const std::uint8_t* whole = nullptr;   // whole column: added without a product
+};
+
+float SlowBox(const float* s, const FloatTaps& taps, int nBoxes, int x, int ch) noexcept
+{
+    long double run = 0.0L;
+    for (int t = 0; t < taps.count[x]; ++t) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(t) * nBoxes + x;
+        const float v = s[taps.index[at] + ch];
+        run += taps.whole[at] ? static_cast<long double>(v) : v * taps.lweight[at];
+    }
+    return static_cast<float>(run);
+}
+
+struct IntPlan {
+    enum Mode {
+        kShift,
+        kCheck,
+        kScalar
+    };
+    int fa = 1;
+    int fb = 1;
+    Mode mode = kScalar;
+    int shift = 0;
+    bool quarter = false;  // 2 x 2 boxes, c = 1/4
+    RoundConst round;
+};
+
+struct FloatPlan {
+    FloatTaps taps;
+    RoundConst round;
+};
+
+// Work rows of one call, all in one block: the column sums (with zeroed padding, read by
+// the four-lane pixel loops), the box sums (four lanes per pixel for three and four
+// channels), their rounded integers, and the three-channel output row.
+struct SuperWork {
+    void* sums = nullptr;
+    std::uint32_t* box = nullptr;
+    std::int32_t* ints = nullptr;
+    void* tmp = nullptr;
+};
+
+namespace sse2 {
+#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
+
+#include "dsp/resize/ResizeSuperSimd.inc"
+}  // namespace sse2
+
+// The AVX2 copy: every function of the namespace compiled for AVX2 and FMA (run only
+// where ResizeSimdLevel says the processor has them).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#endif
+namespace avx2 {
+#define DCS_RESIZE_AVX2
+#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
+
+#include "dsp/resize/ResizeSuperSimd.inc"
+#undef DCS_RESIZE_AVX2
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// Carves 64-byte aligned pieces out of one block.
+class Carve {
+public:
+    std::int64_t Add(std::int64_t bytes) noexcept
+    {
+        const std::int64_t at = size_;
+        size_ += (bytes + 63) & ~std::int64_t {63};
+        return at;
+    }
+    std::int64_t Size() const noexcept { return size_; }
+
+private:
+    std::int64_t size_ = 0;
+};
+
+constexpr std::int64_t kPad = 64;  // elements beyond every work row
+
+// False (nothing done) for whole-number boxes whose sums could pass 2^31, and for
+// three channels at a pixel stride other than 3: the vector loops read whole pixels,
+// and Part 8.105 has the fourth element of such pixels never read.
+template <class T, int NC> bool SuperSimd(const SuperKernelArgs& g, int pitch, VpsStatus* status) noexcept
+{
+    if (pitch != NC)
+        return false;
+    // Work rows and tap offsets are indexed with int.
+    if (static_cast<std::int64_t>(g.count) * pitch > INT32_MAX / 4 ||
+        static_cast<std::int64_t>(g.dstW) * 4 > INT32_MAX / 4)
+        return false;
+    constexpr int L = NC == 1 ? 1 : 4;
+    constexpr long double top = std::numeric_limits<T>::max();
+    const bool avx2 = resize::ResizeSimdLevel() == resize::ResizeSimd::Avx2;
+    const std::int64_t sumsLen = static_cast<std::int64_t>(g.count) * pitch + kPad;
+    const std::int64_t boxLen = static_cast<std::int64_t>(g.dstW) * L + kPad;
+    Carve carve;
+    const std::int64_t atSums = carve.Add(sumsLen * 4);
+    const std::int64_t atBox = carve.Add(boxLen * 4);
+    const std::int64_t atInts = carve.Add(boxLen * 4);
+    const std::int64_t atTmp = carve.Add(boxLen * static_cast<std::int64_t>(sizeof(T)));
+
+    if (g.walkMode == 0) {
+        const long double fa = std::trunc(static_cast<long double>(g.a));
+        const long double fb = std::trunc(static_cast<long double>(g.b));
+        const long double maxBox = fa * fb * top;
+        if (maxBox >= 0x1p31L)
+            return false;  // the scalar kernel's 64-bit sums
+        IntPlan p;
+        p.fa = static_cast<int>(fa);
+        p.fb = static_cast<int>(fb);
+        p.round = SplitScale(g.c);
+        int e = 0;
+        if (std::frexp(g.c, &e) == 0.5 && 1 - e >= 0 && 1 - e <= 30 &&
+            maxBox + (e < 1 ? std::ldexp(1.0L, -e) : 0.0L) < 0x1p31L) {
+            p.mode = IntPlan::kShift;
+            p.shift = 1 - e;
+            p.quarter = p.fa == 2 && p.fb == 2 && p.shift == 2;
+        } else if (maxBox < 0x1p26L) {
+            p.mode = IntPlan::kCheck;
+        }
+        const bool narrow = sizeof(T) == 1 && fb * top <= 65535.0L;
+        void* block = dspMallocBytes(carve.Size());
+        *status = block ? StatusOk : StatusNoMemory;
+        if (!block)
+            return true;
+        char* base = static_cast<char*>(block);
+        SuperWork w {base + atSums, reinterpret_cast<std::uint32_t*>(base + atBox),
+                     reinterpret_cast<std::int32_t*>(base + atInts), base + atTmp};
+        std::memset(w.sums, 0, static_cast<std::size_t>(sumsLen) * 4);
+        if constexpr (sizeof(T) == 1) {
+            if (narrow) {
+                if (avx2)
+                    avx2::RunInt<T, std::uint16_t, NC>(g, pitch, p, w);
+                else
+                    sse2::RunInt<T, std::uint16_t, NC>(g, pitch, p, w);
+                dspFree(block);
+                return true;
+            }
+        }
+        {
+            if (avx2)
+                avx2::RunInt<T, std::uint32_t, NC>(g, pitch, p, w);
+            else
+                sse2::RunInt<T, std::uint32_t, NC>(g, pitch, p, w);
+        }
+        dspFree(block);
+        return true;
+    }
+
+    // The horizontal walk once for the call: count the taps, then fill the table.
+    int K = 0;
+    {
+        BoxWalk<long double> walk(g.a, (g.walkMode & 2) != 0);
+        for (int x = 0; x < g.dstW; ++x) {
+            int n = 0;
+            walk.Box(x, [&](long long, long double, bool) { ++n; });
+            K = std::max(K, n);
+        }
+    }
+    const std::int64_t entries = static_cast<std::int64_t>(K) * g.dstW;
+    const std::int64_t atCount = carve.Add(std::int64_t {4} * g.dstW);
+    const std::int64_t atIndex = carve.Add(4 * entries);
+    const std::int64_t atWeight = carve.Add(8 * entries);
+    const std::int64_t atLWeight = carve.Add(static_cast<std::int64_t>(sizeof(long double)) * entries);
+    const std::int64_t atWhole = carve.Add(entries);
+    void* block = dspMallocBytes(carve.Size());
+    *status = block ? StatusOk : StatusNoMemory;
+    if (!block)
+        return true;
+    char* base = static_cast<char*>(block);
+    SuperWork w {base + atSums, reinterpret_cast<std::uint32_t*>(base + atBox),
+                 reinterpret_cast<std::int32_t*>(base + atInts), base + atTmp};
+    std::memset(w.sums, 0, static_cast<std::size_t>(sumsLen) * 4);
+    auto* count = reinterpret_cast<std::int32_t*>(base + atCount);
+    auto* index = reinterpret_cast<std::int32_t*>(base + atIndex);
+    auto* weight = reinterpret_cast<double*>(base + atWeight);
+    auto* lweight = reinterpret_cast<long double*>(base + atLWeight);
+    auto* whole = reinterpret_cast<std::uint8_t*>(base + atWhole);
+    for (std::int64_t i = 0; i < entries; ++i) {
+        index[i] = 0;
+        weight[i] = 0.0;
+        lweight[i] = 0.0L;
+        whole[i] = 0;
+    }
+    {
+        BoxWalk<long double> walk(g.a, (g.walkMode & 2) != 0);
+        const long long lastCol = g.count - 1;
+        for (int x = 0; x < g.dstW; ++x) {
+            int t = 0;
+            walk.Box(x, [&](long long unit, long double wt, bool isWhole) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(t) * g.dstW + x;
+                index[at] = static_cast<std::int32_t>(std::min(unit, lastCol) * pitch);
+                weight[at] = isWhole ? 1.0 : static_cast<double>(wt);
+                lweight[at] = wt;
+                whole[at] = isWhole ? 1 : 0;
+                ++t;
+            });
+            count[x] = t;
+        }
+    }
+    FloatPlan p;
+    p.taps = {K, count, index, weight, lweight, whole};
+    p.round = SplitScale(g.c);
+    if (avx2)
+        avx2::RunFloat<T, NC>(g, pitch, p, w);
+    else
+        sse2::RunFloat<T, NC>(g, pitch, p, w);
+    dspFree(block);
+    return true;
+}
+
+// One kernel: NC channels processed per pixel, source and destination pixels `pitch`
+// elements apart. 8-bit and 16-bit samples take the SIMD paths; float samples, and
+// whole-number boxes whose sums could pass 2^31, the scalar ones below.
+template <class T, int NC> VpsStatus Super(const SuperKernelArgs& g, int pitch) noexcept
+{
+    if constexpr (!std::is_floating_point_v<T>) {
+        VpsStatus st = StatusOk;
+        if (SuperSimd<T, NC>(g, pitch, &st))
+            return st;
+    }
+    return SuperScalar<T, NC>(g, pitch);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Supersampling resize: every destination pixel is the area-weighted mean of the source
 // pixels its box covers (box a = 1/xF by b = 1/yF source pixels). For reductions only.
+// The 8-bit and 16-bit kernels run in SSE2 or AVX2 (ResizeSimdInternal.h) with the bits
+// of the scalar definition; float samples, three channels at a pixel stride other than
+// 3, and whole-number boxes whose sums could pass 2^31 take the scalar code.
 #pragma once
 
 #include <cstddef>

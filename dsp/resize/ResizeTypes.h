@@ -37,6 +37,13 @@ inline constexpr double kResizeEpsilon = 1e-7;
 // Every float-to-integer truncation of the resize code: toward zero, NaN gives 0 and
 // values beyond the int32 range saturate, so a degenerate coordinate can never turn into
 // an undefined conversion.
+//
+// The truncation never touches the x87 control word (a cast of a long double switches
+// its rounding mode to truncation and back for every conversion, which stalls the FPU):
+// the double nearest to v lies between the integers floor(v) and floor(v) + 1 around v
+// (ceil(v) - 1 and ceil(v) below zero), both representable, so its SSE truncation is
+// the truncation of v or one step farther from zero, which the exact comparison in
+// extended precision takes back.
 constexpr std::int32_t ResizeTrunc(long double v) noexcept
 {
     if (!(v == v))
@@ -45,7 +52,14 @@ constexpr std::int32_t ResizeTrunc(long double v) noexcept
         return INT32_MIN;
     if (v >= static_cast<long double>(INT32_MAX))
         return INT32_MAX;
-    return static_cast<std::int32_t>(v);
+    std::int32_t t = static_cast<std::int32_t>(static_cast<double>(v));
+    if (v >= 0.0L) {
+        if (static_cast<long double>(t) > v)
+            --t;
+    } else if (static_cast<long double>(t) < v) {
+        ++t;
+    }
+    return t;
 }
 
 // Output of the cubic and Lanczos passes: integers get the 0.5000001 bias, are truncated
@@ -80,6 +94,9 @@ struct ResizeKernelArgs {
     const void* colFractions = nullptr;
     const float* rowWeights = nullptr;  // Lanczos: 6 per destination row
     const float* colWeights = nullptr;  // Lanczos: 6 per destination column
+    // Cubic: the Newton coefficients c1, c2, c3 (CubicCoeffs) of every destination column,
+    // dstW of each in that order; null makes the row passes compute them per column.
+    const double* colCubic = nullptr;
     void* buffers[6] = {};
     int roiX = 0;
     int roiY = 0;
