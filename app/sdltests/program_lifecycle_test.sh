@@ -25,7 +25,11 @@ start=$(ms)
 rc=$?
 took=$(($(ms) - start))
 [ "$rc" -ne 0 ] && [ "$rc" -ne 137 ] || fail "without a display the exit status is $rc"
-[ "$took" -lt 2000 ] || fail "without a display it took $took ms"
+# The 2 s bound is the plain build's: an instrumented build starts several times slower
+# and scans for leaks on its way out, and took 2.1 s on a loaded machine.
+limit=2000
+[ -z "$sanitizer" ] || limit=6000
+[ "$took" -lt "$limit" ] || fail "without a display it took $took ms"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without a display it said: $(cat "$work/err")"
 grep -q "xvfb-run" "$work/err" || fail "the reason does not name xvfb-run: $(cat "$work/err")"
 [ ! -e "$work/nodisplay/calls.log" ] || fail "an output was opened without a display"
