@@ -3,6 +3,8 @@
 // AVX2 here.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "dsp/double/DftKernels.h"
 #include "dsp/double/DftRealInternal.h"
 

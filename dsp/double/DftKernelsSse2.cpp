@@ -1,6 +1,7 @@
 // The SSE2 build of the DFT passes and the choice between the sets.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "dsp/double/DftKernels.h"

@@ -1,6 +1,7 @@
 #include "dsp/double/DftMixedRadixRealInternal.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "dsp/double/DftKernels.h"
@@ -108,7 +109,8 @@ void dspDFTMixedRadixFwd_64f(const DftSpec* spec, const double* src, double* dst
     auto* blockA = reinterpret_cast<double*>(work);
     double* blockB = blockA + n;
     const Run run {spec, false};
-    if (src == dst) {  // the passes write dst before they have read all of src
+    const auto at = [](const double* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    if (at(dst) < at(src + n) && at(src) < at(dst + n)) {  // the passes write dst before they have read all of src
         std::memcpy(blockB, src, static_cast<std::size_t>(n) * sizeof(double));
         src = blockB;
     }

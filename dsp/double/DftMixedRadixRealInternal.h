@@ -10,7 +10,7 @@
 namespace dcs {
 
 // Forward real DFT of the spec's odd length N into the odd Perm layout (N doubles);
-// src may equal dst. work holds the plan's work size: two blocks of N doubles and the
+// src and dst may overlap. work holds the plan's work size: two blocks of N doubles and the
 // generic kernels' scratch.
 void dspDFTMixedRadixFwd_64f(const DftSpec* spec, const double* src, double* dst, Vps8u* work) noexcept;
 // Inverse from the odd Perm layout, unnormalised (N times the signal); src may equal dst.

@@ -1,7 +1,8 @@
 // The real DFT entries. Even lengths run one complex transform of half the length and a
 // linear recombination; odd lengths run the direct real DFT, the mixed-radix plan or the
 // chirp-z plan on the real data; powers of two go to the real FFT. Every internal path
-// produces the Perm layout, converted to CCS in place at the end.
+// produces the Perm layout, converted to CCS in place at the end; the odd mixed-radix plan
+// writes it one place up in the CCS array, so only R0 moves.
 #include <cstring>
 
 #include "dsp/DspCore.h"
@@ -310,6 +311,13 @@ VpsStatus vpsDFTFwd_RToCCS_64f(const double* pSrc, double* pDst, const DftSpec* 
         return call.Status();
     const int n = pSpec->length;
     VpsStatus st = StatusOk;
+    if (n % 2 && n > 4 && pSpec->mixedRadix) {
+        // The odd plan writes its Perm layout one place up, so only R0 moves down after it.
+        st = ForwardPerm(pSrc, pDst + 1, pSpec, call.Work());
+        pDst[0] = pDst[1];
+        pDst[1] = 0.0;
+        return st;
+    }
     if (n <= 4)
         kDftFwdCodelets_64f.Run(n - 1, pSrc, pDst, pSpec->forwardScaled, pSpec->scale);
     else  // a failed FFT still leaves its partial result, converted like a whole one
