@@ -54,32 +54,8 @@ std::ptrdiff_t CubicMaxIndex(const std::ptrdiff_t* colIndex, int dstW) noexcept
     return m;
 }
 
-namespace sse2 {
-#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
-
-#include "dsp/resize/ResizeCubicSimd.inc"
-}  // namespace sse2
-
-// The AVX2 copy: every function of the namespace compiled for AVX2 and FMA (run only
-// where ResizeSimdLevel says the processor has them).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
-namespace avx2 {
-#define DCS_RESIZE_AVX2
-#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
-
-#include "dsp/resize/ResizeCubicSimd.inc"
-#undef DCS_RESIZE_AVX2
-}  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#define DCS_RESIZE_LOOPS "dsp/resize/ResizeCubicSimd.inc"
+#include "dsp/resize/ResizeIsaCopies.inc"
 
 bool UseAvx2() noexcept { return resize::ResizeSimdLevel() == resize::ResizeSimd::Avx2; }
 

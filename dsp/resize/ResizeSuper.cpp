@@ -262,32 +262,8 @@ struct SuperWork {
     void* tmp = nullptr;
 };
 
-namespace sse2 {
-#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
-
-#include "dsp/resize/ResizeSuperSimd.inc"
-}  // namespace sse2
-
-// The AVX2 copy: every function of the namespace compiled for AVX2 and FMA (run only
-// where ResizeSimdLevel says the processor has them).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
-namespace avx2 {
-#define DCS_RESIZE_AVX2
-#include "dsp/resize/ResizeIsa.inc"  // first: the loops are written in its operations
-
-#include "dsp/resize/ResizeSuperSimd.inc"
-#undef DCS_RESIZE_AVX2
-}  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#define DCS_RESIZE_LOOPS "dsp/resize/ResizeSuperSimd.inc"
+#include "dsp/resize/ResizeIsaCopies.inc"
 
 // Carves 64-byte aligned pieces out of one block.
 class Carve {
@@ -308,7 +284,7 @@ constexpr std::int64_t kPad = 64;  // elements beyond every work row
 
 // False (nothing done) for whole-number boxes whose sums could pass 2^31, and for
 // three channels at a pixel stride other than 3: the vector loops read whole pixels,
-// and Part 8.105 has the fourth element of such pixels never read.
+// and the fourth element of such pixels must never be read.
 template <class T, int NC> bool SuperSimd(const SuperKernelArgs& g, int pitch, VpsStatus* status) noexcept
 {
     if (pitch != NC)
@@ -327,6 +303,19 @@ template <class T, int NC> bool SuperSimd(const SuperKernelArgs& g, int pitch, V
     const std::int64_t atBox = carve.Add(boxLen * 4);
     const std::int64_t atInts = carve.Add(boxLen * 4);
     const std::int64_t atTmp = carve.Add(boxLen * static_cast<std::int64_t>(sizeof(T)));
+    // The call's one block as carved so far, the work rows set out in it and the column
+    // sums cleared; null (and the status set) when there is no memory.
+    auto takeBlock = [&](SuperWork& w) -> void* {
+        void* block = dspMallocBytes(carve.Size());
+        *status = block ? StatusOk : StatusNoMemory;
+        if (!block)
+            return nullptr;
+        char* base = static_cast<char*>(block);
+        w = SuperWork {base + atSums, reinterpret_cast<std::uint32_t*>(base + atBox),
+                       reinterpret_cast<std::int32_t*>(base + atInts), base + atTmp};
+        std::memset(w.sums, 0, static_cast<std::size_t>(sumsLen) * 4);
+        return block;
+    };
 
     if (g.walkMode == 0) {
         const long double fa = std::trunc(static_cast<long double>(g.a));
@@ -348,14 +337,10 @@ template <class T, int NC> bool SuperSimd(const SuperKernelArgs& g, int pitch, V
             p.mode = IntPlan::kCheck;
         }
         const bool narrow = sizeof(T) == 1 && fb * top <= 65535.0L;
-        void* block = dspMallocBytes(carve.Size());
-        *status = block ? StatusOk : StatusNoMemory;
+        SuperWork w;
+        void* block = takeBlock(w);
         if (!block)
             return true;
-        char* base = static_cast<char*>(block);
-        SuperWork w {base + atSums, reinterpret_cast<std::uint32_t*>(base + atBox),
-                     reinterpret_cast<std::int32_t*>(base + atInts), base + atTmp};
-        std::memset(w.sums, 0, static_cast<std::size_t>(sumsLen) * 4);
         if constexpr (sizeof(T) == 1) {
             if (narrow) {
                 if (avx2)
@@ -392,14 +377,11 @@ template <class T, int NC> bool SuperSimd(const SuperKernelArgs& g, int pitch, V
     const std::int64_t atWeight = carve.Add(8 * entries);
     const std::int64_t atLWeight = carve.Add(static_cast<std::int64_t>(sizeof(long double)) * entries);
     const std::int64_t atWhole = carve.Add(entries);
-    void* block = dspMallocBytes(carve.Size());
-    *status = block ? StatusOk : StatusNoMemory;
+    SuperWork w;
+    void* block = takeBlock(w);
     if (!block)
         return true;
     char* base = static_cast<char*>(block);
-    SuperWork w {base + atSums, reinterpret_cast<std::uint32_t*>(base + atBox),
-                 reinterpret_cast<std::int32_t*>(base + atInts), base + atTmp};
-    std::memset(w.sums, 0, static_cast<std::size_t>(sumsLen) * 4);
     auto* count = reinterpret_cast<std::int32_t*>(base + atCount);
     auto* index = reinterpret_cast<std::int32_t*>(base + atIndex);
     auto* weight = reinterpret_cast<double*>(base + atWeight);
