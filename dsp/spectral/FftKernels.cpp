@@ -132,6 +132,49 @@ template <int KK> struct FS {
     }
 };
 
+// The twiddles of the radix-4 passes laid out as the kernels of K complex values per
+// vector multiply by them, so that a pass loads them instead of gathering and spreading
+// table entries. The pass of block size L (8 <= L <= a quarter of the largest leaf)
+// starts at 12·(L - 8) scalars; per K neighbouring j it holds, for w^j, w^2j and w^3j of
+// the 4L-th roots, the real parts, each twice (one per scalar of a lane), then the
+// imaginary parts likewise. The pass of block L reads entry j·nk/(4L) of a leaf table
+// of nk points, which is the same value for every nk: one set serves every leaf.
+template <class T, int K> class LaneTwiddles {
+public:
+    static constexpr int kLeafOrder = FftTraits<T>::kLeafMaxOrder;
+    static constexpr std::int64_t kMaxL = (std::int64_t {1} << kLeafOrder) / 4;
+
+    LaneTwiddles() noexcept
+    {
+        using C = typename FftTraits<T>::Complex;
+        T sine[kMaxL + 1];
+        C table[3 * (kMaxL + 1)];
+        dspFFTSineTable<T>(kLeafOrder, sine);
+        dspFFTRadix4Table<T>(kLeafOrder, sine, kLeafOrder, table);
+        for (std::int64_t L = 8; L <= kMaxL; L *= 2) {
+            T* pass = values_ + 12 * (L - 8);
+            const std::int64_t step = kMaxL / L;
+            for (std::int64_t j = 0; j < L; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const C w = table[3 * (j * step) + i];
+                    T* lane = pass + 12 * (j - j % K) + 4 * K * i + 2 * (j % K);
+                    lane[0] = lane[1] = w.re;
+                    lane[2 * K] = lane[2 * K + 1] = w.im;
+                }
+        }
+    }
+    const T* Pass(std::int64_t L) const noexcept { return values_ + 12 * (L - 8); }
+
+private:
+    alignas(64) T values_[12 * (2 * kMaxL - 8)];
+};
+
+template <class T, int K> const T* LanePass(std::int64_t L) noexcept
+{
+    static const LaneTwiddles<T, K> twiddles;
+    return twiddles.Pass(L);
+}
+
 namespace sse2 {
 using VD = D1;
 using VF = FS<2>;
