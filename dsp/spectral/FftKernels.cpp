@@ -162,18 +162,35 @@ public:
                     lane[2 * K] = lane[2 * K + 1] = w.im;
                 }
         }
+        const std::int64_t entries[11][2] = {{kMaxL / 4, 0},  {kMaxL / 4, 1},  {kMaxL / 4, 2},    {kMaxL / 2, 0},
+                                             {kMaxL / 2, 1},  {kMaxL / 2, 2},  {3 * kMaxL / 4, 0}, {3 * kMaxL / 4, 1},
+                                             {3 * kMaxL / 4, 2}, {kMaxL / 2, 0}, {kMaxL / 2, 2}};
+        for (int e = 0; e < 11; ++e) {
+            const C w = table[3 * entries[e][0] + entries[e][1]];
+            for (int l = 0; l < 2 * K; ++l) {
+                splats_[4 * K * e + l] = w.re;
+                splats_[4 * K * e + 2 * K + l] = w.im;
+            }
+        }
     }
     const T* Pass(std::int64_t L) const noexcept { return values_ + 12 * (L - 8); }
+    const T* Splats() const noexcept { return splats_; }
 
 private:
     alignas(64) T values_[12 * (2 * kMaxL - 8)];
+    // The fused first passes' twiddles in every lane, each as a real and an imaginary
+    // vector: w^(i+1)j of the 16th roots for j = 1..3, i = 0..2, then w and w^3 of the 8th.
+    alignas(64) T splats_[11 * 4 * K];
 };
 
-template <class T, int K> const T* LanePass(std::int64_t L) noexcept
+template <class T, int K> const LaneTwiddles<T, K>& Lanes() noexcept
 {
     static const LaneTwiddles<T, K> twiddles;
-    return twiddles.Pass(L);
+    return twiddles;
 }
+
+template <class T, int K> const T* LanePass(std::int64_t L) noexcept { return Lanes<T, K>().Pass(L); }
+template <class T, int K> const T* LaneSplats() noexcept { return Lanes<T, K>().Splats(); }
 
 namespace sse2 {
 using VD = D1;
