@@ -955,6 +955,11 @@ template <class T> VpsStatus dspFFTTables(FftSpecT<T>* spec, const FftPlan& plan
     return StatusOk;
 }
 
+template <class T> void dspFFTRadix4Table(int m, const T* sine, int q, FftComplex<T>* dst) noexcept
+{
+    Radix4Table(m, sine, q, dst);
+}
+
 template <class T> void dspFFTRealTableFwd(int n, const T* sine, FftComplex<T>* dst) noexcept
 {
     const std::int64_t Q = Pow2(n) / 4;
@@ -1140,6 +1145,7 @@ void dspFFTRealPreInv(const FftComplex<T>* X, FftComplex<T>* D, std::int64_t m, 
 #define DCS_FFT_ENGINE_INSTANCES(T)                                                                                    \
     template void dspFFTSineTable<T>(int, T*) noexcept;                                                                \
     template VpsStatus dspFFTTables<T>(FftSpecT<T>*, const FftPlan&, const T*, int) noexcept;                          \
+    template void dspFFTRadix4Table<T>(int, const T*, int, FftComplex<T>*) noexcept;                                   \
     template void dspFFTRealTableFwd<T>(int, const T*, FftComplex<T>*) noexcept;                                       \
     template void dspFFTRealTableInv<T>(int, const T*, FftComplex<T>*) noexcept;                                       \
     template void dspFFTPermute<T>(const FftComplex<T>*, FftComplex<T>*, std::int64_t, const std::int32_t*) noexcept;  \

@@ -32,6 +32,10 @@ void dspFFTBitRevTable(int m, std::int32_t* dst) noexcept;
 // spec stays there for dspFFTFreeSpec.
 template <class T> VpsStatus dspFFTTables(FftSpecT<T>* spec, const FftPlan& plan, const T* sine, int q) noexcept;
 
+// Radix-4 twiddle table of order m (2^m/4 + 1 entries, each w^k, w^2k, w^3k), from the
+// quarter sine table of order q >= m, as a spec of any order q holds it.
+template <class T> void dspFFTRadix4Table(int m, const T* sine, int q, FftComplex<T>* dst) noexcept;
+
 // Real recombination tables of a real order n, from the quarter sine table of order n.
 template <class T> void dspFFTRealTableFwd(int n, const T* sine, FftComplex<T>* dst) noexcept;
 template <class T> void dspFFTRealTableInv(int n, const T* sine, FftComplex<T>* dst) noexcept;

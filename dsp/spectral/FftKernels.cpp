@@ -132,6 +132,66 @@ template <int KK> struct FS {
     }
 };
 
+// The twiddles of the radix-4 passes laid out as the kernels of K complex values per
+// vector multiply by them, so that a pass loads them instead of gathering and spreading
+// table entries. The pass of block size L (8 <= L <= a quarter of the largest leaf)
+// starts at 12·(L - 8) scalars; per K neighbouring j it holds, for w^j, w^2j and w^3j of
+// the 4L-th roots, the real parts, each twice (one per scalar of a lane), then the
+// imaginary parts likewise. The pass of block L reads entry j·nk/(4L) of a leaf table
+// of nk points, which is the same value for every nk: one set serves every leaf.
+template <class T, int K> class LaneTwiddles {
+public:
+    static constexpr int kLeafOrder = FftTraits<T>::kLeafMaxOrder;
+    static constexpr std::int64_t kMaxL = (std::int64_t {1} << kLeafOrder) / 4;
+
+    LaneTwiddles() noexcept
+    {
+        using C = typename FftTraits<T>::Complex;
+        T sine[kMaxL + 1];
+        C table[3 * (kMaxL + 1)];
+        dspFFTSineTable<T>(kLeafOrder, sine);
+        dspFFTRadix4Table<T>(kLeafOrder, sine, kLeafOrder, table);
+        for (std::int64_t L = 8; L <= kMaxL; L *= 2) {
+            T* pass = values_ + 12 * (L - 8);
+            const std::int64_t step = kMaxL / L;
+            for (std::int64_t j = 0; j < L; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const C w = table[3 * (j * step) + i];
+                    T* lane = pass + 12 * (j - j % K) + 4 * K * i + 2 * (j % K);
+                    lane[0] = lane[1] = w.re;
+                    lane[2 * K] = lane[2 * K + 1] = w.im;
+                }
+        }
+        const std::int64_t entries[11][2] = {{kMaxL / 4, 0},  {kMaxL / 4, 1},  {kMaxL / 4, 2},    {kMaxL / 2, 0},
+                                             {kMaxL / 2, 1},  {kMaxL / 2, 2},  {3 * kMaxL / 4, 0}, {3 * kMaxL / 4, 1},
+                                             {3 * kMaxL / 4, 2}, {kMaxL / 2, 0}, {kMaxL / 2, 2}};
+        for (int e = 0; e < 11; ++e) {
+            const C w = table[3 * entries[e][0] + entries[e][1]];
+            for (int l = 0; l < 2 * K; ++l) {
+                splats_[4 * K * e + l] = w.re;
+                splats_[4 * K * e + 2 * K + l] = w.im;
+            }
+        }
+    }
+    const T* Pass(std::int64_t L) const noexcept { return values_ + 12 * (L - 8); }
+    const T* Splats() const noexcept { return splats_; }
+
+private:
+    alignas(64) T values_[12 * (2 * kMaxL - 8)];
+    // The fused first passes' twiddles in every lane, each as a real and an imaginary
+    // vector: w^(i+1)j of the 16th roots for j = 1..3, i = 0..2, then w and w^3 of the 8th.
+    alignas(64) T splats_[11 * 4 * K];
+};
+
+template <class T, int K> const LaneTwiddles<T, K>& Lanes() noexcept
+{
+    static const LaneTwiddles<T, K> twiddles;
+    return twiddles;
+}
+
+template <class T, int K> const T* LanePass(std::int64_t L) noexcept { return Lanes<T, K>().Pass(L); }
+template <class T, int K> const T* LaneSplats() noexcept { return Lanes<T, K>().Splats(); }
+
 namespace sse2 {
 using VD = D1;
 using VF = FS<2>;
