@@ -49,7 +49,7 @@ template <bool Inv> void MixedRadixRun(const DftSpec* spec, const C* src, C* dst
     const DftKernelSet& k = DftKernels();
     const Run run {spec, st, last, k.stage[Inv], k.first[Inv]};
     C* out = src == dst ? reinterpret_cast<C*>(work) : dst;
-    const int n = st[0].radix * st[0].remaining;  // half the spec's length in a real spec
+    const int n = st[0].radix * st[0].remaining;  // half the plan's length in a real plan
     if (n > kDftBreadthLimit && last > 0) {
         for (int q = 0; q < st[0].radix; ++q)
             Level(run, 1, src + q, out + static_cast<std::ptrdiff_t>(q) * st[0].remaining);

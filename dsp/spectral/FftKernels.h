@@ -29,10 +29,10 @@ enum class FftKernelPath {
 
 template <class T> struct FftFastKernels {
     using C = typename FftTraits<T>::Complex;
-    // The complex transform of order m >= 4 (bit reversal, butterflies, scaling as the spec
-    // asks) from src into dst; src may equal dst. With `permuted` the data are already in
-    // dst in bit-reversed order (src is ignored). The work area is not needed: the spec's
-    // work size stays what callers size their buffers by.
+    // The complex transform of order m >= 4 (bit reversal, butterflies, scaling as the
+    // FftSpec's flag asks) from src into dst; src may equal dst. With `permuted` the data
+    // are already in dst in bit-reversed order (src is ignored). The work area is not
+    // needed: the FftSpec's work size stays what callers size their buffers by.
     void (*complex[2])(const C* src, C* dst, int m, const FftSpecT<T>* spec, C* work, bool permuted);
     // dspFFTRealPostFwd.
     void (*realPostFwd)(C* data, std::int64_t m, const C* table);
