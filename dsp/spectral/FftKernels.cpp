@@ -204,11 +204,7 @@ constexpr FftFastKernels<float> k32 = MakeKernels<VF>();
 #pragma GCC target("avx")
 namespace avx {
 #define DCS_FFT_FMA 0
-#include "dsp/spectral/FftKernelsAvx.inc"
-#undef DCS_FFT_FMA
-#include "dsp/spectral/FftKernelsBody.inc"
-constexpr FftFastKernels<double> k64 = MakeKernels<D2>();
-constexpr FftFastKernels<float> k32 = MakeKernels<F4>();
+#include "dsp/spectral/FftKernelsWide.inc"
 }  // namespace avx
 #pragma GCC pop_options
 
@@ -216,11 +212,7 @@ constexpr FftFastKernels<float> k32 = MakeKernels<F4>();
 #pragma GCC target("avx2,fma")
 namespace fma {
 #define DCS_FFT_FMA 1
-#include "dsp/spectral/FftKernelsAvx.inc"
-#undef DCS_FFT_FMA
-#include "dsp/spectral/FftKernelsBody.inc"
-constexpr FftFastKernels<double> k64 = MakeKernels<D2>();
-constexpr FftFastKernels<float> k32 = MakeKernels<F4>();
+#include "dsp/spectral/FftKernelsWide.inc"
 }  // namespace fma
 #pragma GCC pop_options
 
