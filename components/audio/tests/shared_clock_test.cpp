@@ -230,10 +230,20 @@ TEST(SharedClock, ALoadedClockSpreadsOverCoresAndJoinsAgainWhenTheLoadFalls)
     heavy = false;
     periods(100);
     EXPECT_EQ(TSGSharedClockMember::Threads(kPeriod), spread) << "a short calm keeps the threads";
-    periods(400);
-    EXPECT_EQ(TSGSharedClockMember::Threads(kPeriod), 1);
+    // Looked at after every period: the round after the helpers end can itself be slow
+    // (ending threads costs the sanitizer builds milliseconds of the next round), and a
+    // slow round rightly calls helpers back.
+    int joinedAt = 0;
+    for (int i = 101; i <= 420 && !joinedAt; ++i) {
+        periods(1);
+        if (TSGSharedClockMember::Threads(kPeriod) == 1)
+            joinedAt = i;
+    }
+    EXPECT_GE(joinedAt, 390) << "two seconds of calm, not less";
+    EXPECT_LE(joinedAt, 410) << "two seconds of calm, not much more";
+    periods(420 - joinedAt);
     eachRanOncePerPeriod();
-    EXPECT_EQ(runs[0].load(), 520);
+    EXPECT_EQ(runs[0].load(), 440);
     EXPECT_EQ(overlaps.load(), 0);
 }
 
