@@ -65,12 +65,23 @@ for sig in TERM INT; do
   # A session's start fades its tone in for two seconds on the window's thread.
   sleep 3
   if [ "$sig" = TERM ]; then
-    # The toggle again ends the session; ten idle seconds later the log has no underrun.
-    xdotool key space
+    # The keyboard's path through the first page ends on its Start button, and the next
+    # tab stop is Stop, which ends the session: nothing more is written. Ten idle seconds
+    # later nothing new in the log tells of an underrun (one while playing on a loaded
+    # machine is real and stays reported).
+    xdotool key Tab space
+    sleep 2
+    writes=$(grep -c waveOutWrite "$dir/calls.log")
+    seen=$(wc -l <"$dir/err")
     sleep 10
-    ! grep -iE "underrun|ran dry" "$dir/err" || { kill -KILL $pid; fail "underruns reported while idle"; }
+    [ "$(grep -c waveOutWrite "$dir/calls.log")" -eq "$writes" ] || { kill -KILL $pid; fail "Stop did not end the session"; }
+    ! tail -n +"$((seen + 1))" "$dir/err" | grep -iE "underrun|ran dry" \
+      || { kill -KILL $pid; fail "underruns reported while idle"; }
     echo "idle 10 s after a session: no underrun reported"
-    xdotool key space
+    # Back to Start: the signal below comes while a session plays again.
+    xdotool key shift+Tab space
+    sleep 1
+    [ "$(grep -c waveOutWrite "$dir/calls.log")" -gt "$writes" ] || { kill -KILL $pid; fail "Start did not play again"; }
     sleep 3
   fi
   start=$(ms)
