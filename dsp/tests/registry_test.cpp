@@ -540,7 +540,10 @@ TEST(DspRegistry, EveryRegisteredNameIsKnownAndResolvesToItsFallback)
         EXPECT_TRUE(known.count(e.name)) << "not a name of the library";
         EXPECT_TRUE(seen.insert(e.name).second) << "listed twice";
         EXPECT_FALSE(e.external);  // no external library on the test machine
-        if (e.name != "vpsSVD_64f_D2L") {
+        // The decomposition slot has no built-in function: without a library it is empty.
+        if (e.name == "vpsSVD_64f_D2L") {
+            EXPECT_EQ(e.function, nullptr);
+        } else {
             EXPECT_NE(e.function, nullptr);
         }
         EXPECT_EQ(DspLookup(e.name.c_str()), e.function);

@@ -119,5 +119,37 @@ TEST_F(PinTest, ALoopOfDependenciesIsRefusedAndALoopMadeLaterEnds)
     EXPECT_EQ(TypeName(in->UpStreamID()), "B");
 }
 
+// Two followers in a row: up -> in1, out1 follows in1, out1 -> in2, out2 follows in2,
+// out2 -> down. A new type at the head reaches the last link, and a type that a pin at
+// the far end cannot take is refused at the head.
+TEST_F(PinTest, ATypeChangeTravelsAlongAChainOfFollowers)
+{
+    auto up = PinOf<TTestSource>("up", {TypeA});
+    auto in1 = PinOf<TTestSink>("in1", {TypeA, TypeB});
+    auto out1 = PinOf<TTestSource>("out1", {TypeA, TypeB});
+    auto in2 = PinOf<TTestSink>("in2", {TypeA, TypeB});
+    auto out2 = PinOf<TTestSource>("out2", {TypeA, TypeB});
+    auto down = PinOf<TTestSink>("down", {TypeA, TypeB});
+    out1->DataTypeSources().Add(in1.get());
+    out2->DataTypeSources().Add(in2.get());
+    ASSERT_TRUE(in1->Connect(up.get()));
+    ASSERT_TRUE(in2->Connect(out1.get()));
+    ASSERT_TRUE(down->Connect(out2.get()));
+    EXPECT_EQ(TypeName(out1->GetConnectionID(in2.get())), "A");
+    EXPECT_EQ(TypeName(out2->GetConnectionID(down.get())), "A");
+
+    auto toB = PinOf<TTestSource>("toB", {TypeB});
+    ASSERT_TRUE(in1->Connect(toB.get()));
+    EXPECT_EQ(TypeName(in2->UpStreamID()), "B");
+    EXPECT_EQ(TypeName(out2->GetConnectionID(down.get())), "B");
+    EXPECT_EQ(TypeName(down->UpStreamID()), "B");
+
+    auto onlyB = PinOf<TTestSink>("onlyB", {TypeB});
+    ASSERT_TRUE(onlyB->Connect(out2.get()));
+    auto toA = PinOf<TTestSource>("toA", {TypeA});
+    EXPECT_FALSE(in1->Connect(toA.get()));
+    EXPECT_EQ(in1->SourcePin(), toB.get());
+}
+
 }  // namespace
 }  // namespace dcs::pintest
