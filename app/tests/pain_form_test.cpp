@@ -158,15 +158,24 @@ TEST_F(PainFormTest, TheTimeSliderStopsARunningSession)
     EXPECT_TRUE(Boxes.empty());
 }
 
-TEST_F(PainFormTest, MissingPicturesLeaveTheImagesEmptyAndTheTapsWorking)
+// Without the data folder's pictures the images keep the "off" pictures stored with the
+// window, also after a tap.
+TEST_F(PainFormTest, MissingPicturesLeaveTheStoredPicturesAndTheTapsWorking)
 {
     MakeBoth(false);
-    for (TImage* image : {Pain->imHead, Pain->imBody, Pain->imLegs})
-        EXPECT_EQ(image->Picture()->Graphic(), nullptr);
+    auto expectStored = [this] {
+        const std::pair<TImage*, int> heights[] = {{Pain->imHead, 130}, {Pain->imBody, 200}, {Pain->imLegs, 230}};
+        for (auto [image, height] : heights) {
+            EXPECT_EQ(image->Picture()->Width(), 180) << image->Name();
+            EXPECT_EQ(image->Picture()->Height(), height) << image->Name();
+        }
+    };
+    expectStored();
     Click(Pain->imBody);
     EXPECT_EQ(Pain->Model.PainZone, (TPainZones {false, true, false}));
     EXPECT_TRUE(Pain->Model.PainSessionRunning);
     EXPECT_EQ(Form->Model.PresetName, "Back And Body Pain");
+    expectStored();
 }
 
 TEST_F(PainFormTest, TheZonePicturesFollowTheTaps)

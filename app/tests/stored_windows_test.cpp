@@ -75,12 +75,14 @@ void ExpectStored(TComponent& AWindow, const std::vector<TStoredComponent>& ATab
             ASSERT_NE(control->Parent(), nullptr);
             EXPECT_EQ(control->Parent()->Name(), row.Parent ? row.Parent : AWindow.Name());
         }
-        if (row.Text)
+        if (row.Text) {
             EXPECT_EQ(ShownText(c), row.Text);
+        }
         for (const TEvent& e : row.Events)
             EXPECT_EQ(c->MethodName(e.Property), e.Handler) << e.Property;
-        if (row.Picture)
+        if (row.Picture) {
             EXPECT_EQ(PictureBytes(c, row.Picture), FileBytes(fs::path(DCS_ARTWORK) / row.PictureFile)) << row.Picture;
+        }
     }
 }
 
@@ -102,8 +104,9 @@ void ExpectOnlyStoredControls(TCustomForm& AWindow)
         if (std::smatch m; std::regex_match(line, m, object))
             stored.insert(m[1]);
     for (int i = 0; i < AWindow.ComponentCount(); ++i)
-        if (As<TControl>(AWindow.Components(i)))
+        if (As<TControl>(AWindow.Components(i))) {
             EXPECT_TRUE(stored.count(AWindow.Components(i)->Name())) << AWindow.Components(i)->Name();
+        }
     apptest::ForEachControl(AWindow, [&](TControl* C, TWinControl* P) {
         EXPECT_TRUE(stored.count(C->Name())) << C->Name() << " on " << P->Name();
     });
@@ -355,9 +358,9 @@ TEST_F(PainFormTest, BothWindowsHoldEveryComponentOfTheirLayoutsAndNothingVisual
 
     std::vector<TStoredComponent> pain {
         {"Form2", "TForm2", nullptr, "Body Pain", {{"OnCreate", "FormCreate"}}},
-        {"imHead", "TImage", nullptr, nullptr, {{"OnClick", "imHeadClick"}}},
-        {"imBody", "TImage", nullptr, nullptr, {{"OnClick", "imBodyClick"}}},
-        {"imLegs", "TImage", nullptr, nullptr, {{"OnClick", "imLegsClick"}}},
+        {"imHead", "TImage", nullptr, nullptr, {{"OnClick", "imHeadClick"}}, "Picture", "data/HeadOff.jpg"},
+        {"imBody", "TImage", nullptr, nullptr, {{"OnClick", "imBodyClick"}}, "Picture", "data/BodyOff.jpg"},
+        {"imLegs", "TImage", nullptr, nullptr, {{"OnClick", "imLegsClick"}}, "Picture", "data/LegsOff.jpg"},
         {"lblBodySelect", "TLabel", nullptr, "Tap Body Section"},
         {"Label5", "TLabel", nullptr, "for Pain Area."},
         {"Label4", "TLabel", nullptr, "Pain Management"},
