@@ -173,7 +173,7 @@ template <class T> void copyImage(const T* pSrc, int srcStep, T* pDst, int dstSt
         mapRegion(pSrc, srcStep, pDst, dstStep, roi, [](T s, T) { return s; });
 }
 
-// The copy entries take any steps: rows may overlap or run backwards.
+// The copy entries check the images and the region, not the steps.
 template <class T> int checkedCopyImage(const T* pSrc, int srcStep, T* pDst, int dstStep, VpiSize roi)
 {
     if (const int st = imageCheck(pSrc, pDst, roi))
