@@ -25,6 +25,26 @@ using s32 = Vps32s;
 
 bool badSize(VpiSize roi) { return roi.width <= 0 || roi.height <= 0; }
 
+// What every image entry checks first, in this order: both images given and a region
+// with room; the entries that walk rows by their steps also want both steps positive.
+int imageCheck(const void* pSrc, const void* pDst, VpiSize roi)
+{
+    if (!pSrc || !pDst)
+        return StatusNullPointer;
+    if (badSize(roi))
+        return StatusBadSize;
+    return StatusOk;
+}
+
+int imageCheck(const void* pSrc, int srcStep, const void* pDst, int dstStep, VpiSize roi)
+{
+    if (const int st = imageCheck(pSrc, pDst, roi))
+        return st;
+    if (srcStep <= 0 || dstStep <= 0)
+        return StatusBadStep;
+    return StatusOk;
+}
+
 // --- Walking a region --------------------------------------------------------------
 
 template <class T> bool aligned(const void* p, int step)
@@ -138,12 +158,8 @@ template <class T> void fillImage(T value, T* pDst, int dstStep, VpiSize roi)
 
 template <class T> int setImage(T value, T* pDst, int dstStep, VpiSize roi)
 {
-    if (!pDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
-    if (dstStep <= 0)
-        return StatusBadStep;
+    if (const int st = imageCheck(pDst, dstStep, pDst, dstStep, roi))
+        return st;
     fillImage(value, pDst, dstStep, roi);
     return StatusOk;
 }
@@ -155,6 +171,15 @@ template <class T> void copyImage(const T* pSrc, int srcStep, T* pDst, int dstSt
         std::memmove(pDst, pSrc, static_cast<std::size_t>(rowBytes) * roi.height);
     else
         mapRegion(pSrc, srcStep, pDst, dstStep, roi, [](T s, T) { return s; });
+}
+
+// The copy entries check the images and the region, not the steps.
+template <class T> int checkedCopyImage(const T* pSrc, int srcStep, T* pDst, int dstStep, VpiSize roi)
+{
+    if (const int st = imageCheck(pSrc, pDst, roi))
+        return st;
+    copyImage(pSrc, srcStep, pDst, dstStep, roi);
+    return StatusOk;
 }
 
 // --- Scale factor ----------------------------------------------------------------
@@ -234,10 +259,8 @@ template <class T, class Op, class R = NoRunKernel>
 int binaryImage(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, VpiSize roi, int sf, Family family, Op op,
                 R runsUnscaled = {})
 {
-    if (!pSrc || !pSrcDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
+    if (const int st = imageCheck(pSrc, pSrcDst, roi))
+        return st;
     if (sf > family.zeroAbove)
         return setImage<T>(0, pSrcDst, srcDstStep, roi);
     withScale<T>(sf, family, [&](auto scale) {
@@ -296,10 +319,8 @@ template <class T, class Op, class R = NoRunKernel>
 int constImage(const T* pSrc, int srcStep, T* pDst, int dstStep, VpiSize roi, int sf, Family family,
                ConstCase constCase, Op op, R runs = {})
 {
-    if (!pSrc || !pDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
+    if (const int st = imageCheck(pSrc, pDst, roi))
+        return st;
     return constOperation(pSrc, srcStep, pDst, dstStep, roi, true, sf, family, constCase, op, runs);
 }
 
@@ -326,12 +347,8 @@ double scalePower(int sf)
 
 template <class T> int divideImage(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, VpiSize roi, int sf)
 {
-    if (!pSrc || !pSrcDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
-    if (srcStep <= 0 || srcDstStep <= 0)
-        return StatusBadStep;
+    if (const int st = imageCheck(pSrc, srcStep, pSrcDst, srcDstStep, roi))
+        return st;
     const double scale = scalePower(sf);
     bool zeroDivisor = false;
     mapRegion(pSrc, srcStep, pSrcDst, srcDstStep, roi, [scale, &zeroDivisor](T s, T d) {
@@ -418,15 +435,24 @@ double divC8Factor(u8 value, int sf) { return scalePower(sf) * static_cast<doubl
 template <class T, class Divide>
 int divCImage(const T* pSrc, int srcStep, T value, T* pDst, int dstStep, VpiSize roi, double k, Divide divide)
 {
-    if (!pSrc || !pDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
-    if (srcStep <= 0 || dstStep <= 0)
-        return StatusBadStep;
+    if (const int st = imageCheck(pSrc, srcStep, pDst, dstStep, roi))
+        return st;
     if (value == 0)
         return StatusDivideByZero;
     divide(pSrc, srcStep, pDst, dstStep, roi, k);
+    return StatusOk;
+}
+
+// The vector forms: one row, checked as vectors are; the factor is taken once the
+// divisor is known not to be zero.
+template <class T, class Factor, class Divide>
+int divCVector(const T* pSrc, T value, T* pDst, int len, int sf, Factor factor, Divide divide)
+{
+    if (const VpsStatus st = DspCheck(len, pSrc, pDst))
+        return st;
+    if (value == 0)
+        return StatusDivideByZero;
+    divide(pSrc, 0, pDst, 0, VpiSize {len, 1}, factor(value, sf));
     return StatusOk;
 }
 
@@ -435,12 +461,8 @@ int divCImage(const T* pSrc, int srcStep, T value, T* pDst, int dstStep, VpiSize
 template <class S, class D, class Convert>
 int convertImage(const S* pSrc, int srcStep, D* pDst, int dstStep, VpiSize roi, Convert convert)
 {
-    if (!pSrc || !pDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
-    if (srcStep <= 0 || dstStep <= 0)
-        return StatusBadStep;
+    if (const int st = imageCheck(pSrc, srcStep, pDst, dstStep, roi))
+        return st;
     mapRegion(pSrc, srcStep, pDst, dstStep, roi, [convert](S s, D) { return convert(s); });
     return StatusOk;
 }
@@ -495,12 +517,7 @@ int vpiDiv_16s_C1IRSfs(const s16* pSrc, int srcStep, s16* pSrcDst, int srcDstSte
 
 int vpsDivC_16s_Sfs(const s16* pSrc, s16 value, s16* pDst, int len, int sf)
 {
-    if (const VpsStatus st = DspCheck(len, pSrc, pDst))
-        return st;
-    if (value == 0)
-        return StatusDivideByZero;
-    divC16(pSrc, 0, pDst, 0, VpiSize {len, 1}, divC16Factor(value, sf));
-    return StatusOk;
+    return divCVector(pSrc, value, pDst, len, sf, divC16Factor, divC16<s16, s16>);
 }
 
 int vpsDivC_16s_ISfs(s16 value, s16* pSrcDst, int len, int sf)
@@ -510,12 +527,7 @@ int vpsDivC_16s_ISfs(s16 value, s16* pSrcDst, int len, int sf)
 
 int vpsDivC_8u_Sfs(const u8* pSrc, u8 value, u8* pDst, int len, int sf)
 {
-    if (const VpsStatus st = DspCheck(len, pSrc, pDst))
-        return st;
-    if (value == 0)
-        return StatusDivideByZero;
-    divC8(pSrc, 0, pDst, 0, VpiSize {len, 1}, divC8Factor(value, sf));
-    return StatusOk;
+    return divCVector(pSrc, value, pDst, len, sf, divC8Factor, divC8);
 }
 
 int vpiDivC_8u_C1RSfs(const u8* pSrc, int srcStep, u8 value, u8* pDst, int dstStep, VpiSize roi, int sf)
@@ -696,22 +708,12 @@ int vpsConvert_8s16s(const s8* pSrc, s16* pDst, int len)
 
 int vpiCopy_8u_C1R(const u8* pSrc, int srcStep, u8* pDst, int dstStep, VpiSize roi)
 {
-    if (!pSrc || !pDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
-    copyImage(pSrc, srcStep, pDst, dstStep, roi);
-    return StatusOk;
+    return checkedCopyImage(pSrc, srcStep, pDst, dstStep, roi);
 }
 
 int vpiCopy_16s_C1R(const s16* pSrc, int srcStep, s16* pDst, int dstStep, VpiSize roi)
 {
-    if (!pSrc || !pDst)
-        return StatusNullPointer;
-    if (badSize(roi))
-        return StatusBadSize;
-    copyImage(pSrc, srcStep, pDst, dstStep, roi);
-    return StatusOk;
+    return checkedCopyImage(pSrc, srcStep, pDst, dstStep, roi);
 }
 
 int vpiConvert_8u32f_C1R(const u8* pSrc, int srcStep, float* pDst, int dstStep, VpiSize roi)

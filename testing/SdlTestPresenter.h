@@ -3,7 +3,9 @@
 // sanitizers (the X libraries' own allocations are not ours to answer for).
 #pragma once
 
+#include "platform/controls/Forms.h"
 #include "platform/controls/SdlPresenter.h"
+#include "platform/win/Application.h"
 
 #include <cstdlib>
 #include <memory>
@@ -28,5 +30,41 @@ inline std::unique_ptr<TSdlPresenter> OpenSdlPresenter(std::string& ASkipReason)
         return nullptr;
     }
 }
+
+// The presenter above with an application that paints through it, both taken down on
+// every way out of the test, a failed assertion's early return too. Without a presenter
+// there is no application either: the test skips with SkipReason().
+class SdlTestApp {
+public:
+    SdlTestApp() : FPresenter(OpenSdlPresenter(FSkipReason))
+    {
+        if (!FPresenter)
+            return;
+        FApp.reset(Create<TApplication>(nullptr));
+        Application = FApp.get();
+        SetPresenter(FPresenter.get());
+    }
+    ~SdlTestApp()
+    {
+        if (!FPresenter)
+            return;
+        SetPresenter(nullptr);
+        Application = nullptr;
+        FApp.reset();
+        FPresenter.reset();
+    }
+    SdlTestApp(const SdlTestApp&) = delete;
+    SdlTestApp& operator=(const SdlTestApp&) = delete;
+
+    explicit operator bool() const { return FPresenter != nullptr; }
+    const std::string& SkipReason() const { return FSkipReason; }
+    TSdlPresenter* Presenter() const { return FPresenter.get(); }
+    TApplication* App() const { return FApp.get(); }
+
+private:
+    std::string FSkipReason;
+    std::unique_ptr<TSdlPresenter> FPresenter;
+    TOwned<TApplication> FApp;
+};
 
 }  // namespace dcs::testing

@@ -23,10 +23,11 @@ namespace {
 
 TEST(Program, StartsOnTheAutoPageThroughSdlAndEndsWhenTheWindowCloses)
 {
-    std::string skip;
-    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
-    if (!presenter)
-        GTEST_SKIP() << skip;
+    testing::SdlTestApp sdl;
+    if (!sdl)
+        GTEST_SKIP() << sdl.SkipReason();
+    TSdlPresenter* presenter = sdl.Presenter();
+    TApplication* app = sdl.App();
     // In a folder with the demo table, sound written to files instead of a sound card.
     const auto dir = std::filesystem::temp_directory_path() / ("dcs-program-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -36,9 +37,6 @@ TEST(Program, StartsOnTheAutoPageThroughSdlAndEndsWhenTheWindowCloses)
     setenv("DCS_AUDIO_DIR", dir.c_str(), 1);
     ASSERT_TRUE(WaveOutSelectBackend("recorded"));
 
-    TOwned<TApplication> app(Create<TApplication>(nullptr));
-    Application = app.get();
-    SetPresenter(presenter.get());
     CreateForm(Form1);
     Form1->Show();
     for (int i = 0; i < 5; ++i) {
@@ -82,10 +80,6 @@ TEST(Program, StartsOnTheAutoPageThroughSdlAndEndsWhenTheWindowCloses)
     for (int i = Screen()->FormCount() - 1; i >= 0; --i)
         Free(Screen()->Forms(i));
     Form1 = nullptr;
-    SetPresenter(nullptr);
-    Application = nullptr;
-    app.reset();
-    presenter.reset();
     std::filesystem::current_path(home);
     unsetenv("DCS_AUDIO_DIR");
     std::filesystem::remove_all(dir);

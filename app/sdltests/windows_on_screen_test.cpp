@@ -5,11 +5,11 @@
 // another size, without a display or (for the maximising) without openbox it skips.
 #include "app/MainForm.h"
 #include "app/PainForm.h"
-#include "app/tests/ScreenFit.h"
 #include "platform/controls/SdlPresenter.h"
 #include "platform/waveout/WaveOut.h"
 #include "platform/win/Application.h"
 #include "platform/win/PlatformFacts.h"
+#include "testing/ScreenFit.h"
 #include "testing/SdlTestPresenter.h"
 
 #include <SDL.h>

@@ -2,7 +2,7 @@
 // the work area (shrunk to it when larger), every tab of the main window can be reached,
 // the controls are rescaled with the window, and their text is still whole.
 #include "app/tests/PainFormFixture.h"
-#include "app/tests/ScreenFit.h"
+#include "testing/ScreenFit.h"
 
 #include "platform/win/PlatformFacts.h"
 

@@ -1,8 +1,8 @@
 // The two windows as their stored layouts make them: every component by name, class and
 // parent, its text, its event bindings by handler name and its pictures (the committed
 // artwork, in its own file format); and nothing visual beside what the layouts hold.
-#include "app/tests/ControlTree.h"
 #include "app/tests/PainFormFixture.h"
+#include "testing/ControlTree.h"
 
 #include "platform/classes/Resources.h"
 #include "platform/classes/TextForm.h"

@@ -3,9 +3,9 @@
 // control stays inside its parent and clear of its neighbours and the headings fit their
 // boxes; the looks over the pages' backgrounds; and headless screenshots of every page for
 // people to look at.
-#include "app/tests/ControlTree.h"
 #include "app/tests/PainFormFixture.h"
-#include "app/tests/ScreenFit.h"
+#include "testing/ControlTree.h"
+#include "testing/ScreenFit.h"
 
 #include "platform/win/PlatformFacts.h"
 

@@ -84,6 +84,8 @@ TAUAudioMixer::TAUAudioMixer(TComponent* AOwner) : TAUMultiInput(AOwner)
 {
     FChannels = Create<TAUAudioMixerChannels>(this);
     FInputPins = Create<TPNPinList>(this, IntfPtr<IPNLock>(FLock), true);
+    // Silent until its output starts.
+    Apply(TAUOutputEvent::Hold);
 }
 
 TAUAudioMixer::~TAUAudioMixer()
@@ -143,13 +145,17 @@ void TAUAudioMixer::UpdateSendState()
     for (int i = 0; i < n; ++i)
         if (FChannels->GetItem(i)->WaitForDataBefore() == cwStart && !Input(i)->Streaming())
             dontSend = true;
-    FDontSendOutput = dontSend;
+    Apply(dontSend ? TAUOutputEvent::Hold : TAUOutputEvent::Send);
 }
 
 void TAUAudioMixer::StartOutput()
 {
     TAUMultiInput::StartOutput();
-    FDontSendOutput = false;
+    {
+        IPNLockSection section = FInputLock->WriteLock();
+        if (section)
+            Apply(TAUOutputEvent::Send);
+    }
     if (Running())
         StartClock();
 }
@@ -169,10 +175,10 @@ void TAUAudioMixer::ArbitratePump(TPNPumpRequestOperation* ARequest)
     FOutputPin->Notify(own.Get());
     if (answer->Pump == this) {
         FPumpFrameRate = std::bit_cast<uint32_t>(answer->DesiredRate);
-        FIsPump = true;
+        Apply(TAUOutputEvent::Pace);
         return;
     }
-    FIsPump = false;
+    Apply(TAUOutputEvent::Follow);
     FMasterPump = answer->Pump;
     if (ARequest->Claims(answer->PumpType, answer->PumpPriority)) {
         ARequest->Pump = answer->Pump;
@@ -184,7 +190,7 @@ void TAUAudioMixer::ArbitratePump(TPNPumpRequestOperation* ARequest)
 void TAUAudioMixer::StartClock()
 {
     IPNLockSection section = FOutputLock->WriteLock();
-    if (!section || !FIsPump || FClockGen)
+    if (!section || !IsPump() || FClockGen)
         return;
     const TAUWaveFormatExtensible format = RunningWaveFormat();
     // Mixers of one period share a clock thread: fifty preset mixers wake one thread per
@@ -227,7 +233,7 @@ bool TAUAudioMixer::MixInputs()
         return false;
     bool taken = false;
     bool loaded = false;
-    if (FDontSendOutput) {
+    if (OutputState().Has(omHoldOutput)) {
         mix->Zero();
     } else {
         const int n = InputCount();

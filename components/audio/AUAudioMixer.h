@@ -91,7 +91,7 @@ class TAUAudioMixer : public TAUMultiInput {
     void SetPumpPriority(int32_t AValue) { FLock->Setter(FPumpPriority, AValue); }
 
     // Whether the mixer paces itself, and its clock's period in 100 ns units (0: none).
-    bool IsPump() const { return FIsPump.load(); }
+    bool IsPump() const { return OutputState().Has(omPaces); }
     int64_t ClockInterval();
 
     void DefineProperties(TFiler& Filer) override;
@@ -117,9 +117,7 @@ private:
 
     TPNPinList* FInputPins = nullptr;
     TAUAudioMixerChannels* FChannels = nullptr;
-    std::atomic<bool> FDontSendOutput {true};
     std::atomic<TSGClock*> FClockGen {nullptr};  // tested without a lock by buffer deliveries
-    std::atomic<bool> FIsPump {false};
     int32_t FPumpPriority = 0;
     uint32_t FPumpFrameRate = 0;
 };

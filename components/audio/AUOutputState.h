@@ -20,9 +20,13 @@ enum class TAUOutputPhase : uint8_t {
 };
 
 enum TAUOutputMark : uint8_t {
-    omRateFixed = 1 << 0,     // the output rate is fixed
-    omPumpStarted = 1 << 1,   // a start of the pump arrived before the output ran
-    omFilterStarted = 1 << 2  // a filter thread processes the inputs
+    omRateFixed = 1 << 0,      // the output rate is fixed
+    omPumpStarted = 1 << 1,    // a start of the pump arrived before the output ran
+    omFilterStarted = 1 << 2,  // a filter thread processes the inputs
+    // The mixer's own: it sends silence until every channel that waits for its input's
+    // start has it; it paces the chain with its own clock.
+    omHoldOutput = 1 << 3,
+    omPaces = 1 << 4
 };
 
 enum class TAUOutputEvent : uint8_t {
@@ -34,7 +38,11 @@ enum class TAUOutputEvent : uint8_t {
     TakePump,
     StartFilter,
     StopFilter,
-    Stop
+    Stop,
+    Hold,
+    Send,
+    Pace,
+    Follow
 };
 
 class TAUOutputState : public TAUPackedState<TAUOutputState, TAUOutputPhase> {
@@ -66,8 +74,12 @@ constexpr TAUPackedRow<TAUOutputPhase, 4> kRows[] = {
     {{X, B, S, R}, omFilterStarted, 0},                // StartFilter
     {{X, B, S, R}, 0, omFilterStarted},                // StopFilter
     {{X, X, X, X}, 0, omRateFixed | omFilterStarted},  // Stop
+    {{X, B, S, R}, omHoldOutput, 0},                   // Hold
+    {{X, B, S, R}, 0, omHoldOutput},                   // Send
+    {{X, B, S, R}, omPaces, 0},                        // Pace
+    {{X, B, S, R}, 0, omPaces},                        // Follow
 };
-static_assert(sizeof(kRows) / sizeof(kRows[0]) == std::size_t(TAUOutputEvent::Stop) + 1);
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == std::size_t(TAUOutputEvent::Follow) + 1);
 
 }  // namespace au_output_detail
 

@@ -11,14 +11,7 @@
 namespace dcs {
 
 // "AU Audio buffer".
-class IPNAUAudioStream : public virtual IPNSGChannelStream {
-public:
-    using Parent = IPNSGChannelStream;
-    static constexpr TGUID IID = MakeGUID("{1D5BD085-492E-4979-8F76-9C97D5C3C5B6}");
-
-protected:
-    ~IPNAUAudioStream() = default;
-};
+DCS_STREAM_INTERFACE(IPNAUAudioStream, IPNSGChannelStream, "{1D5BD085-492E-4979-8F76-9C97D5C3C5B6}");
 
 class TPNStartWaveOperation : public TPNStartSampleRateOperation {
 public:

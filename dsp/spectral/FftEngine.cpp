@@ -324,66 +324,14 @@ __attribute__((target("avx"))) void Radix4PassesAvx(Vps64fc* x, std::int64_t n, 
     }
 }
 
-// (a, c) := (a + w·c, a - w·c), with w times r where rotated
-template <bool Inv> DCS_AVX void Pair2(Lane2& a, Lane2& c, const Lane2::Split& w, bool rotated)
-{
-    Lane2 t = Lane2::Twiddled<Inv>(c, w);
-    if (rotated)
-        t = Lane2::Rot<Inv>(t);
-    c = a - t;
-    a = a + t;
-}
-
-// Radix2's passes, two neighbouring k at once (L is a multiple of the 512-point block).
-template <bool Inv>
-__attribute__((target("avx"))) void Radix2Avx(Vps64fc* x, std::int64_t n, std::int64_t b, const Vps64fc* V)
-{
-    using Ln = Lane2;
-    using C = Vps64fc;
-    const auto pair = Pair2<Inv>;
-    std::int64_t L = b;
-    for (; 4 * L <= n; L *= 4) {
-        const std::int64_t s1 = n / (2 * L);
-        const std::int64_t s2 = n / (4 * L);
-        for (std::int64_t p = 0; p < n; p += 4 * L) {
-            C* q = x + p;
-            for (std::int64_t k = 0; k < L; k += 2) {
-                Ln a0 = Ln::Load(q + k), a1 = Ln::Load(q + L + k);
-                Ln a2 = Ln::Load(q + 2 * L + k), a3 = Ln::Load(q + 3 * L + k);
-                const bool second = k >= L / 2;
-                const std::int64_t k1 = second ? k - L / 2 : k;
-                const Ln::Split w1 = Ln::SplitOf(V + k1 * s1, V + (k1 + 1) * s1);
-                pair(a0, a1, w1, second);
-                pair(a2, a3, w1, second);
-                const Ln::Split w2 = Ln::SplitOf(V + k * s2, V + (k + 1) * s2);
-                pair(a0, a2, w2, false);
-                pair(a1, a3, w2, true);
-                a0.Store(q + k);
-                a1.Store(q + L + k);
-                a2.Store(q + 2 * L + k);
-                a3.Store(q + 3 * L + k);
-            }
-        }
-    }
-    for (; L < n; L *= 2) {
-        const std::int64_t stride = n / (2 * L);
-        for (std::int64_t p = 0; p < n; p += 2 * L) {
-            C* A = x + p;
-            C* B = x + p + L;
-            for (std::int64_t k = 0; k < L / 2; k += 2) {
-                const Ln::Split w = Ln::SplitOf(V + k * stride, V + (k + 1) * stride);
-                Ln a0 = Ln::Load(A + k), b0 = Ln::Load(B + k);
-                Ln a1 = Ln::Load(A + k + L / 2), b1 = Ln::Load(B + k + L / 2);
-                pair(a0, b0, w, false);
-                pair(a1, b1, w, true);
-                a0.Store(A + k);
-                b0.Store(B + k);
-                a1.Store(A + k + L / 2);
-                b1.Store(B + k + L / 2);
-            }
-        }
-    }
-}
+// Radix2's passes on Lane2, two neighbouring k at once (L is a multiple of the
+// 512-point block).
+#pragma GCC push_options
+#pragma GCC target("avx")
+namespace avx {
+#include "dsp/spectral/FftRadix2Sweeps.inc"
+}  // namespace avx
+#pragma GCC pop_options
 
 // dspFFTRealPostFwd's loop for k = 2 .. m/2 - 1, two k at once; the mirrored values
 // Z[m-k-1], Z[m-k] are one load with its halves swapped.
@@ -720,66 +668,17 @@ template <class T, bool Inv> void Radix4(FftComplex<T>* x, std::int64_t n, const
     }
 }
 
-// Radix-2 passes from blocks of b points up to n, twiddles from the quarter list of
-// order log2 n (the second half of each pass is r times the first half's twiddle). Two
-// passes at a time share one sweep over the data: the same butterflies in registers.
+namespace plain {
+#include "dsp/spectral/FftRadix2Sweeps.inc"
+}  // namespace plain
+
 template <class T, bool Inv> void Radix2(FftComplex<T>* x, std::int64_t n, std::int64_t b, const FftComplex<T>* V)
 {
     if constexpr (sizeof(T) == 8) {
         if (HasAvx())
-            return Radix2Avx<Inv>(x, n, b, V);
+            return avx::Radix2Sweeps<Lane2, 2, Inv>(x, n, b, V);
     }
-    using Ln = Lane<T>;
-    using C = FftComplex<T>;
-    // (a, c) := (a + w·c, a - w·c), with w times r in the second half of a pass
-    const auto pair = [](Ln& a, Ln& c, Ln w, bool rotated) {
-        Ln t = Ln::template Twiddled<Inv>(c, w);
-        if (rotated)
-            t = Ln::template Rot<Inv>(t);
-        c = a - t;
-        a = a + t;
-    };
-    std::int64_t L = b;
-    for (; 4 * L <= n; L *= 4) {
-        const std::int64_t s1 = n / (2 * L);
-        const std::int64_t s2 = n / (4 * L);
-        for (std::int64_t p = 0; p < n; p += 4 * L) {
-            C* q = x + p;
-            for (std::int64_t k = 0; k < L; ++k) {
-                Ln a0 = Ln::Load(q + k), a1 = Ln::Load(q + L + k);
-                Ln a2 = Ln::Load(q + 2 * L + k), a3 = Ln::Load(q + 3 * L + k);
-                const bool second = k >= L / 2;
-                const Ln w1 = Ln::Load(V + (second ? k - L / 2 : k) * s1);
-                pair(a0, a1, w1, second);
-                pair(a2, a3, w1, second);
-                const Ln w2 = Ln::Load(V + k * s2);
-                pair(a0, a2, w2, false);
-                pair(a1, a3, w2, true);
-                a0.Store(q + k);
-                a1.Store(q + L + k);
-                a2.Store(q + 2 * L + k);
-                a3.Store(q + 3 * L + k);
-            }
-        }
-    }
-    for (; L < n; L *= 2) {
-        const std::int64_t stride = n / (2 * L);
-        for (std::int64_t p = 0; p < n; p += 2 * L) {
-            C* A = x + p;
-            C* B = x + p + L;
-            for (std::int64_t k = 0; k < L / 2; ++k) {
-                const Ln w = Ln::Load(V + k * stride);
-                Ln a0 = Ln::Load(A + k), b0 = Ln::Load(B + k);
-                Ln a1 = Ln::Load(A + k + L / 2), b1 = Ln::Load(B + k + L / 2);
-                pair(a0, b0, w, false);
-                pair(a1, b1, w, true);
-                a0.Store(A + k);
-                b0.Store(B + k);
-                a1.Store(A + k + L / 2);
-                b1.Store(B + k + L / 2);
-            }
-        }
-    }
+    plain::Radix2Sweeps<Lane<T>, 1, Inv>(x, n, b, V);
 }
 
 template <class T, bool Inv> bool Scaled(const FftSpecT<T>* spec)

@@ -6,10 +6,6 @@
 
 namespace dcs::smooth {
 
-// ------------------------------------------------------------------ status badge
-
-TSmoothButtonStatus::TSmoothButtonStatus(TSmoothButton* AOwner) : TSmoothBadge([AOwner] { AOwner->Changed(); }) {}
-
 // ------------------------------------------------------------------ button
 
 TSmoothButton::TSmoothButton(TComponent* AOwner) : TSmoothPressable(AOwner)

@@ -16,15 +16,6 @@
 
 namespace dcs::smooth {
 
-class TSmoothButton;
-
-// The badge of a button's top right corner.
-class TSmoothButtonStatus : public TSmoothBadge {
-    DCS_CLASS(TSmoothButtonStatus, TSmoothBadge)
-
-    explicit TSmoothButtonStatus(TSmoothButton* AOwner);
-};
-
 class TSmoothButton : public TSmoothPressable {
     DCS_CLASS(TSmoothButton, TSmoothPressable)
 

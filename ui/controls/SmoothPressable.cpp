@@ -17,6 +17,13 @@ void TakeParentFont(TGDIPButton& Appearance, TFont* ParentFont)
 
 }  // namespace
 
+TSmoothButtonStatus::TSmoothButtonStatus(TSmoothPressable* AOwner) : TSmoothBadge([AOwner] { AOwner->Changed(); }) {}
+
+TSmoothToggleButtonStatus::TSmoothToggleButtonStatus(TSmoothPressable* AOwner)
+    : TSmoothBadge([AOwner] { AOwner->Changed(); })
+{
+}
+
 TSmoothPressable::TSmoothPressable(TComponent* AOwner) : TSmoothFocusable(AOwner)
 {
     // The button clicks itself at the release; the framework must not click it too.

@@ -102,4 +102,18 @@ private:
     TTimer* FClickTimer = nullptr;  // owned
 };
 
+// The badges the push and the toggle button publish as their Status: a class named
+// after each button for the stored forms, both repainting their button through Changed.
+class TSmoothButtonStatus : public TSmoothBadge {
+    DCS_CLASS(TSmoothButtonStatus, TSmoothBadge)
+
+    explicit TSmoothButtonStatus(TSmoothPressable* AOwner);
+};
+
+class TSmoothToggleButtonStatus : public TSmoothBadge {
+    DCS_CLASS(TSmoothToggleButtonStatus, TSmoothBadge)
+
+    explicit TSmoothToggleButtonStatus(TSmoothPressable* AOwner);
+};
+
 }  // namespace dcs::smooth

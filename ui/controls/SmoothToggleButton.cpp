@@ -8,13 +8,6 @@
 
 namespace dcs::smooth {
 
-// ------------------------------------------------------------------ status badge
-
-TSmoothToggleButtonStatus::TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner)
-    : TSmoothBadge([AOwner] { AOwner->Invalidate(); })
-{
-}
-
 // ------------------------------------------------------------------ button
 
 TSmoothToggleButton::TSmoothToggleButton(TComponent* AOwner) : TSmoothPressable(AOwner)

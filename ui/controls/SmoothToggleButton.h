@@ -16,8 +16,6 @@ class THintWindow;
 
 namespace dcs::smooth {
 
-class TSmoothToggleButton;
-
 // The toggle button's states, in the unit's own namespace and, as no other control's
 // names clash with them, known unqualified too.
 namespace togglebutton {
@@ -28,12 +26,6 @@ enum TSmoothToggleButtonState : int32_t {
 }  // namespace togglebutton
 using togglebutton::TSmoothToggleButtonState;
 using enum togglebutton::TSmoothToggleButtonState;
-
-class TSmoothToggleButtonStatus : public TSmoothBadge {
-    DCS_CLASS(TSmoothToggleButtonStatus, TSmoothBadge)
-
-    explicit TSmoothToggleButtonStatus(TSmoothToggleButton* AOwner);
-};
 
 class TSmoothToggleButton : public TSmoothPressable {
     DCS_CLASS(TSmoothToggleButton, TSmoothPressable)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace dcs {
@@ -80,6 +81,35 @@ TEST(MixerInputState, OperationSequencesReachOnlyAllowedStates)
             EXPECT_TRUE(InputStateAllowed(state)) << "after move " << i << ": " << state.Word();
         }
         EXPECT_EQ(state, TAUInputState(c.Phase, c.Marks)) << state.Word();
+    }
+}
+
+// Beyond the sequences above: every state that any sequence of operations and mixing
+// events reaches, whether the component stops its inputs fully or not.
+TEST(MixerInputState, EveryReachableStateIsAllowed)
+{
+    std::vector<TMove> moves;
+    for (int o = 0; o <= int(O::Other); ++o)
+        moves.push_back(Op(O(o)));
+    for (int e = 0; e <= int(E::Disable); ++e)
+        moves.push_back(Ev(E(e)));
+    for (bool stopsFully : {false, true}) {
+        SCOPED_TRACE(stopsFully ? "inputs stop fully" : "inputs stay running");
+        std::set<uint16_t> seen {TAUInputState().Word()};
+        std::vector<TAUInputState> open {TAUInputState()};
+        while (!open.empty()) {
+            const TAUInputState state = open.back();
+            open.pop_back();
+            EXPECT_TRUE(InputStateAllowed(state)) << state.Word();
+            for (const TMove& move : moves) {
+                const TAUInputState next = Drive(state, move, stopsFully);
+                if (seen.insert(next.Word()).second)
+                    open.push_back(next);
+            }
+        }
+        // And every allowed state is reached: an idle input's 16 sets of marks (no prefill)
+        // and the 32 of each running phase.
+        EXPECT_EQ(seen.size(), 16u + 32u + 32u);
     }
 }
 

@@ -27,13 +27,11 @@ namespace {
 
 TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
 {
-    std::string skip;
-    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
-    if (!presenter)
-        GTEST_SKIP() << skip;
-    TOwned<TApplication> app(Create<TApplication>(nullptr));
-    Application = app.get();
-    SetPresenter(presenter.get());
+    testing::SdlTestApp sdl;
+    if (!sdl)
+        GTEST_SKIP() << sdl.SkipReason();
+    TSdlPresenter* presenter = sdl.Presenter();
+    TApplication* app = sdl.App();
     int clicks = 0;
     {
         TOwned<TForm> form(Create<TForm>(nullptr));
@@ -82,9 +80,6 @@ TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
         EXPECT_EQ(differ, 0);
         EXPECT_EQ(shown[size_t(5) * w2 + 5] & 0xFFFFFF, 0xFFFFFFu);
     }
-    SetPresenter(nullptr);
-    presenter.reset();
-    Application = nullptr;
 }
 
 // The presenter's DPI is the desktop's logical one: DCS_DPI when set, else the X
@@ -143,13 +138,11 @@ TEST(SdlPresenter, TakesTheDesktopsLogicalDpi)
 // program's window, and title-bar functions without minimise or maximise.
 TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
 {
-    std::string skip;
-    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
-    if (!presenter)
-        GTEST_SKIP() << skip;
-    TOwned<TApplication> app(Create<TApplication>(nullptr));
-    Application = app.get();
-    SetPresenter(presenter.get());
+    testing::SdlTestApp sdl;
+    if (!sdl)
+        GTEST_SKIP() << sdl.SkipReason();
+    TSdlPresenter* presenter = sdl.Presenter();
+    TApplication* app = sdl.App();
     {
         TOwned<TForm> main(Create<TForm>(nullptr));
         Screen()->SetMainForm(main.get());
@@ -211,9 +204,6 @@ TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
         EXPECT_EQ(functions & (8 | 16), 0u) << "no minimise, no maximise";
         EXPECT_NE(functions & 32, 0u) << "a close";
     }
-    SetPresenter(nullptr);
-    presenter.reset();
-    Application = nullptr;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/PresetSessions.h"
-#include "app/tests/ControlTree.h"
 #include "platform/base/Format.h"
 #include "platform/controls/Forms.h"
+#include "testing/ControlTree.h"
 #include "ui/controls/GPGraphics.h"
 #include "ui/controls/SmoothLabel.h"
 #include "ui/controls/SmoothTabPager.h"
