@@ -1,4 +1,5 @@
 #include "dsp/AudioPathKernels.h"
+#include "dsp/TargetIsa.h"
 
 #include <immintrin.h>
 
@@ -100,8 +101,7 @@ struct V {
 }  // namespace sse2
 }  // namespace
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+DCS_TARGET_AVX2_FMA_BEGIN
 
 namespace {
 namespace avx2 {
@@ -169,7 +169,7 @@ struct V {
 }  // namespace avx2
 }  // namespace
 
-#pragma GCC pop_options
+DCS_TARGET_END
 
 // Each entry point runs the AVX2 instance at that level and the SSE2 one otherwise.
 #define DCS_AUDIO_KERNEL(level, call) ((level) == DspSimdLevel::Avx2 ? avx2::call : sse2::call)

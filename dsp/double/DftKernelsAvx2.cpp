@@ -7,9 +7,9 @@
 
 #include "dsp/double/DftKernels.h"
 #include "dsp/double/DftRealInternal.h"
+#include "dsp/TargetIsa.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+DCS_TARGET_AVX2_FMA_BEGIN
 
 namespace dcs {
 
@@ -24,4 +24,4 @@ const DftKernelSet kDftKernelsAvx2 = dftavx2::kKernels;
 
 }  // namespace dcs
 
-#pragma GCC pop_options
+DCS_TARGET_END

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "dsp/TargetIsa.h"
 #include "dsp/spectral/FftEngine.h"
 
 namespace dcs {
@@ -200,21 +201,19 @@ constexpr FftFastKernels<double> k64 = MakeKernels<VD>();
 constexpr FftFastKernels<float> k32 = MakeKernels<VF>();
 }  // namespace sse2
 
-#pragma GCC push_options
-#pragma GCC target("avx")
+DCS_TARGET_AVX_BEGIN
 namespace avx {
 #define DCS_FFT_FMA 0
 #include "dsp/spectral/FftKernelsWide.inc"
 }  // namespace avx
-#pragma GCC pop_options
+DCS_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+DCS_TARGET_AVX2_FMA_BEGIN
 namespace fma {
 #define DCS_FFT_FMA 1
 #include "dsp/spectral/FftKernelsWide.inc"
 }  // namespace fma
-#pragma GCC pop_options
+DCS_TARGET_END
 
 bool Supports(FftKernelPath path)
 {

@@ -281,7 +281,8 @@ TEST(Picture, TilesStartAtTheSurfaceOrigin)
 }
 
 // Pictures whose sides no surface holds, or whose few bytes claim 128 MiB of pixels,
-// are kept as bytes by both picture classes and by a fill, and draw nothing by every way in.
+// are kept as bytes by both picture classes and by a fill (read from its INI section or
+// pasted), and draw nothing by every way in.
 TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
 {
     for (const char* name : {"hostile_png_40000x1.png", "hostile_bmp_rle8_60.bmp", "hostile_gif_screen_65535.gif"}) {
@@ -312,19 +313,24 @@ TEST(Picture, HostileSizesDrawNothingThroughEveryEntry)
         hint.DrawImage(&c.G, 0, 0);
         hint.DrawImageRect(&c.G, 0, 0, 16, 16);
 
-        // A fill that reads the picture from its INI section paints it as a texture and
-        // as its picture.
+        // A fill that reads the picture from its INI section, or is pasted, paints it as a
+        // texture and as its picture.
         std::remove(TempFile("hostile.ini", {}).c_str());
         TIniFile ini(TempPath("hostile.ini"));
         TGDIPFill source;
         source.Picture()->Assign(&fromStream);
         source.BackGroundPicture()->Assign(&fromStream);
         source.SaveToFile(ini, "F");
-        TGDIPFill fill;
-        fill.LoadFromFile(ini, "F");
-        fill.SetGradientType(gtTexture);
-        fill.SetBackGroundPicturePosition(ppTiled);
-        fill.Fill(&c.G, TGPRectF {0, 0, 16, 16});
+        TGDIPFill fromIni, pasted;
+        fromIni.LoadFromFile(ini, "F");
+        source.SaveToClipBoard();
+        pasted.LoadFromClipBoard();
+        for (TGDIPFill* f : {&fromIni, &pasted}) {
+            EXPECT_FALSE(f->Picture()->Empty());
+            f->SetGradientType(gtTexture);
+            f->SetBackGroundPicturePosition(ppTiled);
+            f->Fill(&c.G, TGPRectF {0, 0, 16, 16});
+        }
         EXPECT_EQ(c.CountNot(0xFFFFFFFF), 0);
     }
 }
