@@ -34,7 +34,7 @@ protected:
         Timer->SetOnTimer([this](TObject*) { Session->TimerTick(); });
         Plate.P = 30;
         Audio.P = 70;
-        TPainSessionView view {&Time, &Plate, &Audio, &TimeLed, &PlateLed, &AudioLed, Timer.get()};
+        TPainSessionView view {&Time, &Plate, &Audio, &TimeLed, &PlateLed, &AudioLed, Timer.get(), {}};
         view.LoadPicture = [this](TPainZone AZone, const std::string& AFile) {
             Loads.push_back(std::to_string(AZone) + ":" + AFile);
         };

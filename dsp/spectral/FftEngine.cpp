@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dsp/DspCore.h"
+#include "dsp/TargetIsa.h"
 #include "dsp/spectral/FftKernels.h"
 
 namespace dcs {
@@ -326,12 +327,11 @@ __attribute__((target("avx"))) void Radix4PassesAvx(Vps64fc* x, std::int64_t n, 
 
 // Radix2's passes on Lane2, two neighbouring k at once (L is a multiple of the
 // 512-point block).
-#pragma GCC push_options
-#pragma GCC target("avx")
+DCS_TARGET_AVX_BEGIN
 namespace avx {
 #include "dsp/spectral/FftRadix2Sweeps.inc"
 }  // namespace avx
-#pragma GCC pop_options
+DCS_TARGET_END
 
 // dspFFTRealPostFwd's loop for k = 2 .. m/2 - 1, two k at once; the mirrored values
 // Z[m-k-1], Z[m-k] are one load with its halves swapped.

@@ -125,8 +125,9 @@ TEST_F(FormResources, AFormReadFromItsResourceEqualsTheSameFormBuiltInCode)
         ASSERT_NE(s, nullptr) << b->Name();
         EXPECT_EQ(s->ClassName(), b->ClassName());
         Compare(*s, *b, b->Name(), diffs);
-        if (auto* sc = As<TControl>(s))
+        if (auto* sc = As<TControl>(s)) {
             EXPECT_EQ(sc->Parent()->Name(), As<TControl>(b)->Parent()->Name()) << b->Name();
+        }
     }
     EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
     EXPECT_FALSE(stored->Icon()->Empty());

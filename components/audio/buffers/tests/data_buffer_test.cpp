@@ -87,8 +87,9 @@ TEST(CopyOnWrite, AccessTable)
         if (c.access == Modify) {
             EXPECT_EQ(std::memcmp(p, "\1\2\3\4", 4), 0) << "modify keeps the bytes";
             p[0] = 99;
-            if (other)
+            if (other) {
                 EXPECT_EQ(other->GetItem(0), c.copies ? 1 : 99);
+            }
         }
     }
 }

@@ -71,9 +71,11 @@ TEST(Samples24, FillWritesExactlyTheSamples)
             FillSamples24(-2, buf, len);
             for (int i = 0; i < len; ++i)
                 EXPECT_EQ(ReadSample24(buf + 3 * i), -2) << len << " samples, sample " << i;
-            for (size_t i = 0; i < sizeof raw; ++i)
-                if (i < size_t(offset) || i >= size_t(offset + 3 * len))
+            for (size_t i = 0; i < sizeof raw; ++i) {
+                if (i < size_t(offset) || i >= size_t(offset + 3 * len)) {
                     ASSERT_EQ(raw[i], 0x5A) << len << " samples, byte " << i;
+                }
+            }
         }
     alignas(4) uint8_t buf[3 * 5 + 1];
     std::memset(buf, 0x5A, sizeof buf);
