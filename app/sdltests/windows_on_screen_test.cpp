@@ -208,31 +208,39 @@ TEST(WindowsOnScreen, BothWindowsComeUpInsideTheWorkAreaRescaled)
     ExpectBothWindowsInside(presenter.get(), program, false);
 }
 
-TEST(WindowsOnScreen, BothWindowsComeUpInsideTheWorkAreaRescaledWithTheirFrames)
+// The program's windows under openbox, on a presenter opened once it runs.
+class WindowsUnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string skip;
+        if (!testing::OpenSdlPresenter(skip))
+            GTEST_SKIP() << skip;
+        FManager = std::make_unique<WindowManager>(skip);
+        if (!FManager->Running())
+            GTEST_SKIP() << skip;
+        FPresenter = testing::OpenSdlPresenter(skip);
+        ASSERT_NE(FPresenter, nullptr) << skip;
+        FProgram = std::make_unique<ProgramWindows>(FPresenter.get());
+    }
+
+    std::unique_ptr<WindowManager> FManager;
+    std::unique_ptr<TSdlPresenter> FPresenter;
+    std::unique_ptr<ProgramWindows> FProgram;  // goes first, the window manager last
+};
+
+TEST_F(WindowsUnderAWindowManager, BothWindowsComeUpInsideTheWorkAreaRescaledWithTheirFrames)
 {
     std::string skip;
-    if (!testing::OpenSdlPresenter(skip) || !OneOfTheSmallScreens(skip))
+    if (!OneOfTheSmallScreens(skip))
         GTEST_SKIP() << skip;
-    WindowManager wm(skip);
-    if (!wm.Running())
-        GTEST_SKIP() << skip;
-    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
-    ASSERT_NE(presenter, nullptr) << skip;
-    ProgramWindows program(presenter.get());
-    ExpectBothWindowsInside(presenter.get(), program, true);
+    ExpectBothWindowsInside(FPresenter.get(), *FProgram, true);
 }
 
-TEST(WindowsOnScreen, TheMainWindowMaximisesAndRestoresButItsBorderIsNotDragged)
+TEST_F(WindowsUnderAWindowManager, TheMainWindowMaximisesAndRestoresButItsBorderIsNotDragged)
 {
-    std::string skip;
-    if (!testing::OpenSdlPresenter(skip))
-        GTEST_SKIP() << skip;
-    WindowManager wm(skip);
-    if (!wm.Running())
-        GTEST_SKIP() << skip;
-    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
-    ASSERT_NE(presenter, nullptr) << skip;
-    ProgramWindows program(presenter.get());
+    TSdlPresenter* presenter = FPresenter.get();
+    ProgramWindows& program = *FProgram;
     Form1->Show();
     program.Settle(300);
     SDL_Window* w = presenter->WindowOf(Form1->Handle());
