@@ -103,16 +103,24 @@ public:
             Skip = "openbox is not installed";
             return;
         }
-        // Running once it has claimed the screen.
+        // Running once it manages a window mapped for the purpose. The screen's "window
+        // manager check" proves nothing: a manager that ended leaves it behind, and one
+        // that is starting up may drop a map request, which left the window shown next
+        // unmapped and SDL waiting for it for good. A map request that goes unanswered
+        // is made again.
         Display* d = XOpenDisplay(nullptr);
-        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int i = 0; i < 500 && !Running(); ++i) {
+        const Atom state = XInternAtom(d, "WM_STATE", False);
+        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+        for (int i = 0; i < 500 && !FRunning; ++i) {
+            if (i % 20 == 0) {
+                XMapWindow(d, probe);
+                XSync(d, False);
+            }
             Atom type;
             int format;
             unsigned long n = 0, after;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n,
-                                   &after, &data) == Success &&
+            if (XGetWindowProperty(d, probe, state, 0, 1, False, state, &type, &format, &n, &after, &data) == Success &&
                 data) {
                 XFree(data);
                 FRunning = n > 0;
@@ -120,6 +128,7 @@ public:
             if (!FRunning)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        XDestroyWindow(d, probe);
         XCloseDisplay(d);
         if (!FRunning)
             Skip = "openbox did not start";
