@@ -1,8 +1,9 @@
 // The program's windows on a real X server: on small and common screens they come up
-// inside the work area, rescaled; with a window manager the main window can be
-// maximised and restored (the controls follow) while a drag of its border is undone.
-// The screen is that of the X server the test runs on (CI runs it on each size); on
-// another size, without a display or (for the maximising) without openbox it skips.
+// inside the work area, rescaled, with a window manager's frames as without; with a
+// window manager the main window can be maximised and restored (the controls follow)
+// while a drag of its border is undone. The screen is that of the X server the test
+// runs on (CI runs it on each size); on another size, without a display or (for what
+// needs a window manager) without openbox it skips.
 #include "app/MainForm.h"
 #include "app/PainForm.h"
 #include "platform/controls/SdlPresenter.h"
@@ -91,45 +92,6 @@ private:
     std::filesystem::path FHome;
 };
 
-TEST(WindowsOnScreen, BothWindowsComeUpInsideTheWorkAreaRescaled)
-{
-    struct TRow {
-        int W, H;
-    };
-    const TRow rows[] = {{1024, 600}, {1280, 720}, {1366, 768}};
-    std::string skip;
-    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
-    if (!presenter)
-        GTEST_SKIP() << skip;
-    const TSize screen = PlatformFacts().Screen;
-    const TRow* row = nullptr;
-    for (const TRow& r : rows)
-        if (r.W == screen.cx && r.H == screen.cy)
-            row = &r;
-    if (!row)
-        GTEST_SKIP() << "a screen of " << screen.cx << "x" << screen.cy << " is none of the sizes";
-    ProgramWindows program(presenter.get());
-    const apptest::TDesignLayout main = apptest::RecordDesign(Form1, 1210, 736),
-                                 pain = apptest::RecordDesign(Form2, 1017, 602);
-    Form1->Show();
-    Form2->Show();
-    program.Settle(300);
-    const TRect work = PlatformFacts().WorkArea;
-    apptest::ExpectFitted(Form1, main, work);
-    apptest::ExpectFitted(Form2, pain, work);
-    apptest::ExpectTabsInside(Form1->pgr1, work);
-    apptest::ExpectTextWhole(Form1, main);
-    apptest::ExpectTextWhole(Form2, pain);
-    // What the X server shows agrees.
-    for (TCustomForm* f : {static_cast<TCustomForm*>(Form1), static_cast<TCustomForm*>(Form2)}) {
-        int wx = 0, wy = 0, ww = 0, wh = 0;
-        SDL_GetWindowPosition(presenter->WindowOf(f->Handle()), &wx, &wy);
-        SDL_GetWindowSize(presenter->WindowOf(f->Handle()), &ww, &wh);
-        EXPECT_TRUE(apptest::Inside(work, TRect::Bounds(wx, wy, ww, wh)))
-            << f->Name() << " shown at " << wx << "," << wy << " " << ww << "x" << wh;
-    }
-}
-
 // A window manager for the test's X server; none (with the reason) without openbox.
 class WindowManager {
 public:
@@ -141,16 +103,24 @@ public:
             Skip = "openbox is not installed";
             return;
         }
-        // Running once it has claimed the screen.
+        // Running once it manages a window mapped for the purpose. The screen's "window
+        // manager check" proves nothing: a manager that ended leaves it behind, and one
+        // that is starting up may drop a map request, which left the window shown next
+        // unmapped and SDL waiting for it for good. A map request that goes unanswered
+        // is made again.
         Display* d = XOpenDisplay(nullptr);
-        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int i = 0; i < 500 && !Running(); ++i) {
+        const Atom state = XInternAtom(d, "WM_STATE", False);
+        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+        for (int i = 0; i < 500 && !FRunning; ++i) {
+            if (i % 20 == 0) {
+                XMapWindow(d, probe);
+                XSync(d, False);
+            }
             Atom type;
             int format;
             unsigned long n = 0, after;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n,
-                                   &after, &data) == Success &&
+            if (XGetWindowProperty(d, probe, state, 0, 1, False, state, &type, &format, &n, &after, &data) == Success &&
                 data) {
                 XFree(data);
                 FRunning = n > 0;
@@ -158,6 +128,7 @@ public:
             if (!FRunning)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        XDestroyWindow(d, probe);
         XCloseDisplay(d);
         if (!FRunning)
             Skip = "openbox did not start";
@@ -176,17 +147,109 @@ private:
     bool FRunning = false;
 };
 
-TEST(WindowsOnScreen, TheMainWindowMaximisesAndRestoresButItsBorderIsNotDragged)
+// The screen of the test's X server, when it is one of the sizes the windows must fit.
+bool OneOfTheSmallScreens(std::string& Skip)
+{
+    const TSize sizes[] = {{1024, 600}, {1280, 720}, {1366, 768}};
+    const TSize screen = PlatformFacts().Screen;
+    for (const TSize& s : sizes)
+        if (s.cx == screen.cx && s.cy == screen.cy)
+            return true;
+    Skip = "a screen of " + std::to_string(screen.cx) + "x" + std::to_string(screen.cy) + " is none of the sizes";
+    return false;
+}
+
+// Both windows shown on the presenter come up inside the work area, rescaled, every tab
+// of the main window inside it, and what the X server shows agrees: the client areas
+// and, under a window manager, the frames around them.
+void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, bool Framed)
+{
+    const apptest::TDesignLayout main = apptest::RecordDesign(Form1, 1210, 736),
+                                 pain = apptest::RecordDesign(Form2, 1017, 602);
+    Form1->Show();
+    Form2->Show();
+    TCustomForm* const forms[] = {Form1, Form2};
+    // A window manager frames a window a moment after it is shown, and the presenter
+    // then fits the frame.
+    auto frameOf = [&](TCustomForm* F, bool* Known = nullptr) {
+        SDL_Window* w = Presenter->WindowOf(F->Handle());
+        int x = 0, y = 0, cw = 0, ch = 0, top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &cw, &ch);
+        const bool borders = SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 && top > 0;
+        if (Known)
+            *Known = borders;
+        return TRect::Bounds(x - left, y - top, cw + left + right, ch + top + bottom);
+    };
+    const TRect work = PlatformFacts().WorkArea;
+    if (Framed) {
+        EXPECT_TRUE(Program.SettleUntil([&] {
+            for (TCustomForm* f : forms) {
+                bool framed = false;
+                if (!apptest::Inside(work, frameOf(f, &framed)) || !framed)
+                    return false;
+            }
+            return true;
+        })) << "the windows are not framed inside the work area";
+    }
+    Program.Settle(300);
+    apptest::ExpectFitted(Form1, main, work);
+    apptest::ExpectFitted(Form2, pain, work);
+    apptest::ExpectTabsInside(Form1->pgr1, work);
+    apptest::ExpectTextWhole(Form1, main);
+    apptest::ExpectTextWhole(Form2, pain);
+    for (TCustomForm* f : forms) {
+        const TRect shown = frameOf(f);
+        EXPECT_TRUE(apptest::Inside(work, shown)) << f->Name() << " shown at " << shown.Left << "," << shown.Top
+                                                  << " " << shown.Width() << "x" << shown.Height();
+    }
+}
+
+TEST(WindowsOnScreen, BothWindowsComeUpInsideTheWorkAreaRescaled)
 {
     std::string skip;
-    if (!testing::OpenSdlPresenter(skip))
-        GTEST_SKIP() << skip;
-    WindowManager wm(skip);
-    if (!wm.Running())
-        GTEST_SKIP() << skip;
     std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
-    ASSERT_NE(presenter, nullptr) << skip;
+    if (!presenter)
+        GTEST_SKIP() << skip;
+    if (!OneOfTheSmallScreens(skip))
+        GTEST_SKIP() << skip;
     ProgramWindows program(presenter.get());
+    ExpectBothWindowsInside(presenter.get(), program, false);
+}
+
+// The program's windows under openbox, on a presenter opened once it runs.
+class WindowsUnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string skip;
+        if (!testing::OpenSdlPresenter(skip))
+            GTEST_SKIP() << skip;
+        FManager = std::make_unique<WindowManager>(skip);
+        if (!FManager->Running())
+            GTEST_SKIP() << skip;
+        FPresenter = testing::OpenSdlPresenter(skip);
+        ASSERT_NE(FPresenter, nullptr) << skip;
+        FProgram = std::make_unique<ProgramWindows>(FPresenter.get());
+    }
+
+    std::unique_ptr<WindowManager> FManager;
+    std::unique_ptr<TSdlPresenter> FPresenter;
+    std::unique_ptr<ProgramWindows> FProgram;  // goes first, the window manager last
+};
+
+TEST_F(WindowsUnderAWindowManager, BothWindowsComeUpInsideTheWorkAreaRescaledWithTheirFrames)
+{
+    std::string skip;
+    if (!OneOfTheSmallScreens(skip))
+        GTEST_SKIP() << skip;
+    ExpectBothWindowsInside(FPresenter.get(), *FProgram, true);
+}
+
+TEST_F(WindowsUnderAWindowManager, TheMainWindowMaximisesAndRestoresButItsBorderIsNotDragged)
+{
+    TSdlPresenter* presenter = FPresenter.get();
+    ProgramWindows& program = *FProgram;
     Form1->Show();
     program.Settle(300);
     SDL_Window* w = presenter->WindowOf(Form1->Handle());

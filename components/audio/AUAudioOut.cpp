@@ -342,10 +342,13 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
     if (!Enabled() || !ABuffer)
         return;
     if (const int64_t dryAt = FDryAt.exchange(-1); dryAt >= 0) {
-        if (GetTickCount() - uint32_t(dryAt) <= QuietAfter()) {
+        // Soon after the device ran dry the stream played on, late; later it was silent.
+        if (GetTickCount() - uint32_t(dryAt) <= QuietAfter())
             FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
-        } else if (State() == TAUPlayState::Playing) {
-            // The stream was silent, not late: it starts again with a cushion.
+        // Either way it goes on with a cushion again. Played at once, each block would come
+        // just in time and the least delay would run the device dry anew: a preset started
+        // a second after the last one stopped ran dry four times a second to its end.
+        if (State() == TAUPlayState::Playing) {
             ChangeState(TAUPlayStep::Refill);
             FStartInterval = 0;
             PauseDevice();

@@ -155,7 +155,7 @@ class TAUAudioOut : public TAUBasicAudioOut {
     uint64_t CompletedBlocks() const { return FCompletedBlocks.load(); }
     // Times the device ran dry while the stream played on: its next block came late.
     // A stream that goes quiet (its sources stopped, with no stop sent on) is no
-    // underrun: when it starts again after a silence it is prefilled anew.
+    // underrun. After the device ran dry, late or quiet, the stream is prefilled anew.
     uint64_t Underruns() const { return FUnderruns.Count(); }
     // How long a stream may be silent after the device ran dry and still be counted
     // as playing on: the longer of the prefill interval and a second.

@@ -316,7 +316,8 @@ TEST_F(AudioOutStream, AStopDuringThePrefillPlaysWhatWasWrittenAtOnce)
 
 // A device that runs dry while the stream plays on is an underrun, counted when the late
 // block comes; the end of a stream that stopped is not, nor is a stream that went quiet
-// (its sources stopped without a stop): that one starts again with a new prefill.
+// (its sources stopped without a stop). Late or quiet, the stream goes on after a new
+// prefill, so that blocks coming at the stream's pace do not run the device dry again.
 TEST_F(AudioOutStream, ADeviceRunningDryWhilePlayingCountsAnUnderrun)
 {
     Start(48000);
@@ -331,25 +332,31 @@ TEST_F(AudioOutStream, ADeviceRunningDryWhilePlayingCountsAnUnderrun)
     EXPECT_EQ(Out->Underruns(), 0u) << "nothing came after the last block yet";
     Send(4800, 48000);
     EXPECT_EQ(Out->Underruns(), 1u) << "the stream played on, late";
+    // From now on one block a period, each sent once the device has played that period.
+    uint64_t done = 4;
+    const uint64_t written = 5 + 8;
+    for (int i = 0; i < 8; ++i) {
+        if (waveout_virtual::Advance(4800)[2 * 2400] != 0.0f)
+            ++done;
+        ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == done; }));
+        Send(4800, 48000);
+    }
     EXPECT_FALSE(Out->IsPaused());
-    waveout_virtual::Advance(4800);
-    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 5; }));
-    Send(4800, 48000);
-    EXPECT_EQ(Out->Underruns(), 2u);
+    EXPECT_EQ(Out->Underruns(), 1u) << "blocks at the stream's pace ran the device dry again";
     Source->Stop();
-    waveout_virtual::Advance(4800);
-    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 6; }));
-    EXPECT_EQ(Out->Underruns(), 2u) << "a stopped stream ends, it does not run dry";
+    waveout_virtual::Advance(8 * 4800);
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == written; }));
+    EXPECT_EQ(Out->Underruns(), 1u) << "a stopped stream ends, it does not run dry";
 
     // Quiet for longer than the prefill and a second: a new start, held for its prefill.
     Start(48000);
     for (int i = 0; i < 4; ++i)
         Send(4800, 48000);
     waveout_virtual::Advance(4 * 4800);
-    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == written + 4; }));
     Sleep(Out->QuietAfter() + 100);
     Send(4800, 48000);
-    EXPECT_EQ(Out->Underruns(), 2u);
+    EXPECT_EQ(Out->Underruns(), 1u);
     EXPECT_TRUE(Out->IsPaused()) << "the device waits for the prefill again";
     for (int i = 0; i < 3; ++i)
         Send(4800, 48000);
