@@ -43,7 +43,12 @@ int MessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption,
     label->SetParent(box.get());
     int bw = 75, gap = 8;
     int rowW = int(buttons.size()) * bw + int(buttons.size() - 1) * gap;
-    int w = std::max(label->Width() + 32, rowW + 32);
+    // Wide enough for the title too, beside the icon and buttons a window manager puts in
+    // the title bar: a narrow box showed "E..." for "ERROR".
+    TOwned<TLabel> title(Create<TLabel>(nullptr));
+    title->SetCaption(Caption);
+    const int titleW = title->Width() * 3 / 2 + 120;
+    int w = std::max({label->Width() + 32, rowW + 32, titleW});
     int h = label->Height() + 16 + 16 + 25 + 12;
     box->SetBounds(0, 0, w, h);
     int x = (w - rowW) / 2;

@@ -132,5 +132,29 @@ TEST_F(MessageBoxes, AnOkBoxHasItsTitleOneButtonAndClosesEveryWay)
     }
 }
 
+// A short message under a long title: the box is wide enough for the title beside the
+// icon and the three buttons a window manager draws in a title bar (about 24 px each).
+TEST_F(MessageBoxes, AShortMessageStillLeavesRoomForItsTitle)
+{
+    TForm* main = MakeForm();
+    Screen()->SetMainForm(main);
+    const std::string caption = "Dorvaquent Pain Relief Session Finished";
+    TOwned<TLabel> measure(Create<TLabel>(nullptr));
+    measure->SetCaption(caption);
+    int width = 0;
+    auto* timer = Create<TTimer>(main);
+    timer->SetInterval(50);
+    timer->SetOnTimer([&](TObject*) {
+        timer->SetEnabled(false);
+        TCustomForm* box = Screen()->ActiveForm();
+        ASSERT_NE(box, nullptr);
+        width = box->Width();
+        Key(VK_RETURN);
+    });
+    Clock.Advance(50);
+    EXPECT_EQ(MessageBoxW(0, "Done.", caption, MB_OK), IDOK);
+    EXPECT_GE(width, measure->Width() + 4 * 24);
+}
+
 }  // namespace
 }  // namespace dcs
