@@ -178,8 +178,9 @@ TEST(FilterThread, CarriesTheComponentsNotifyOperations)
 }
 
 // Freed at once, before or after its worker reached its loop, with or without an
-// operation queued: every free returns, and a queued operation is handled at most once
-// and never after its thread was freed.
+// operation queued, or once its worker handled its operation and waits again: every free
+// returns, and a queued operation is handled at most once and never after its thread was
+// freed.
 TEST(FilterThread, DestroyingAJustCreatedThreadWaitsForIt)
 {
     struct Seen {
@@ -199,12 +200,15 @@ TEST(FilterThread, DestroyingAJustCreatedThreadWaitsForIt)
                 }));
             if (i % 2)
                 t->PushOperation(Op(i));
+            if (i % 4 == 3)
+                t->GetQueueEvent().WaitFor(5000);
             t.reset();
             s.Freed = true;
         }
     })) << "a free did not return";
     for (size_t i = 0; i < seen->size(); ++i) {
         EXPECT_LE((*seen)[i].Handled.load(), int(i % 2)) << i;
+        EXPECT_GE((*seen)[i].Handled.load(), int(i % 4 == 3)) << i << " was waited for";
         EXPECT_EQ((*seen)[i].Late.load(), 0) << i;
     }
 }
