@@ -1,10 +1,12 @@
 // The FFT entries against FFTW on the same sizes in the same run: complex double, real
 // double and real single-precision forward transforms of 2^6 to 2^22 points, out of place,
 // with the caller's work buffer. FFTW's plans are made with FFTW_MEASURE before the timed
-// loop (planning overwrites the arrays, so the input is written after it). After the runs
-// a table gives each size's CPU time per transform and the ratio (ours / FFTW), from the
-// medians when run with --benchmark_repetitions. CPU time, as the machine may be shared:
-// wall time then counts the waits for a core.
+// loop (planning overwrites the arrays, so the input is written after it). Both sides'
+// arrays come from fftw_malloc, so both meet the same alignment; the double transforms
+// also run on arrays 16 bytes past it, where plain malloc puts them. After the runs a table
+// gives each size's CPU time per transform and the ratio (ours / FFTW), from the medians
+// when run with --benchmark_repetitions. CPU time, as the machine may be shared: wall time
+// then counts the waits for a core.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -36,7 +38,32 @@ std::vector<double> Signal(std::size_t n)
 
 std::vector<Vps8u> WorkBuffer(int size) { return std::vector<Vps8u>(static_cast<std::size_t>(size > 0 ? size : 1)); }
 
-void DcsComplex(benchmark::State& state)
+// count values of T from fftw_malloc, the first `offset` bytes past its alignment.
+template <class T> class Array {
+public:
+    Array(std::size_t count, std::size_t offset)
+        : block_(static_cast<char*>(fftw_malloc(count * sizeof(T) + offset))),
+          data_(reinterpret_cast<T*>(block_ + offset))
+    {
+    }
+    ~Array() { fftw_free(block_); }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    T* data() const { return data_; }
+
+private:
+    char* block_;
+    T* data_;
+};
+
+// The benchmark's signal in n values at p.
+template <class T> void Fill(T* p, std::size_t n)
+{
+    const std::vector<double> x = Signal(n);
+    std::copy(x.begin(), x.end(), p);
+}
+
+void DcsComplex(benchmark::State& state, std::size_t offset)
 {
     const int order = static_cast<int>(state.range(0));
     const std::size_t n = std::size_t {1} << order;
@@ -45,8 +72,9 @@ void DcsComplex(benchmark::State& state)
     int size = 0;
     dcs::dspFFTGetBufSize_C_64fc(spec, &size);
     std::vector<Vps8u> work = WorkBuffer(size);
-    const std::vector<double> x = Signal(2 * n);
-    std::vector<double> y(2 * n);
+    const Array<double> x(2 * n, offset);
+    const Array<double> y(2 * n, offset);
+    Fill(x.data(), 2 * n);
     for (auto _ : state) {
         dcs::vpsFFTFwd_CToC_64fc(reinterpret_cast<const Vps64fc*>(x.data()), reinterpret_cast<Vps64fc*>(y.data()), spec,
                                  work.data());
@@ -79,7 +107,7 @@ void FftwComplex(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void DcsReal(benchmark::State& state)
+void DcsReal(benchmark::State& state, std::size_t offset)
 {
     const int order = static_cast<int>(state.range(0));
     const std::size_t n = std::size_t {1} << order;
@@ -88,8 +116,9 @@ void DcsReal(benchmark::State& state)
     int size = 0;
     dcs::dspFFTGetBufSize_R_64f(spec, &size);
     std::vector<Vps8u> work = WorkBuffer(size);
-    const std::vector<double> x = Signal(n);
-    std::vector<double> y(n + 2);
+    const Array<double> x(n, offset);
+    const Array<double> y(n + 2, offset);
+    Fill(x.data(), n);
     for (auto _ : state) {
         dcs::vpsFFTFwd_RToCCS_64f(x.data(), y.data(), spec, work.data());
         benchmark::DoNotOptimize(y.data());
@@ -108,9 +137,9 @@ void DcsReal32f(benchmark::State& state)
     int size = 0;
     dcs::dspFFTGetBufSize_R_32f(spec, &size);
     std::vector<Vps8u> work = WorkBuffer(size);
-    const std::vector<double> xd = Signal(n);
-    const std::vector<float> x(xd.begin(), xd.end());
-    std::vector<float> y(n);
+    const Array<float> x(n, 0);
+    const Array<float> y(n, 0);
+    Fill(x.data(), n);
     for (auto _ : state) {
         dcs::dspFFTFwd_RToPerm_32f(x.data(), y.data(), spec, work.data());
         benchmark::DoNotOptimize(y.data());
@@ -165,21 +194,35 @@ template <class T> void FftwReal(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    constexpr std::size_t kOffset = 16;
     const char* kinds[] = {"complex64", "real64", "real32"};
-    const benchmark::internal::Function* ours[] = {DcsComplex, DcsReal, DcsReal32f};
     const benchmark::internal::Function* theirs[] = {FftwComplex, FftwReal<double>, FftwReal<float>};
+    const auto ours = [](int kind, std::size_t offset) {
+        return [kind, offset](benchmark::State& state) {
+            if (kind == 0)
+                DcsComplex(state, offset);
+            else if (kind == 1)
+                DcsReal(state, offset);
+            else
+                DcsReal32f(state);
+        };
+    };
     // Each size of ours right before the same size of FFTW, so both meet the same load.
     for (int i = 0; i < 3; ++i)
         for (int order = kMinOrder; order <= kMaxOrder; ++order) {
-            benchmark::RegisterBenchmark((std::string("dcs/") + kinds[i]).c_str(), ours[i])->Arg(order);
+            benchmark::RegisterBenchmark((std::string("dcs/") + kinds[i]).c_str(), ours(i, 0))->Arg(order);
+            if (i < 2)
+                benchmark::RegisterBenchmark((std::string("dcs+16/") + kinds[i]).c_str(), ours(i, kOffset))->Arg(order);
             benchmark::RegisterBenchmark((std::string("fftw/") + kinds[i]).c_str(), theirs[i])->Arg(order);
         }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The last column compares the single-precision real transform with our double one of
-    // the same order: it should be the faster of the two.
-    std::printf("\n%-10s %5s %12s %12s %8s %10s\n", "transform", "order", "dcs ns", "fftw ns", "dcs/fftw", "32f/64f");
+    // The "+16" column times the double transforms on arrays 16 bytes past FFTW's alignment;
+    // the last one compares the single-precision real transform with our double one of the
+    // same order: it should be the faster of the two.
+    std::printf("\n%-10s %5s %12s %12s %8s %10s %10s\n", "transform", "order", "dcs ns", "fftw ns", "dcs/fftw",
+                "+16/fftw", "32f/64f");
     for (const char* kind : kinds)
         for (int order = kMinOrder; order <= kMaxOrder; ++order) {
             const std::string suffix = std::string(kind) + "/" + std::to_string(order);
@@ -188,9 +231,11 @@ int main(int argc, char** argv)
             if (!a || !b)
                 continue;
             std::printf("%-10s %5d %12.0f %12.0f %8.2f", kind, order, *a, *b, *a / *b);
+            if (const double* u = reporter.Time("dcs+16/" + suffix))
+                std::printf(" %10.2f", *u / *b);
             const double* d = reporter.Time("dcs/real64/" + std::to_string(order));
             if (std::string(kind) == "real32" && d)
-                std::printf(" %10.2f", *a / *d);
+                std::printf(" %10s %10.2f", "", *a / *d);
             std::printf("\n");
         }
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace dcs::simd {
 
@@ -45,6 +46,14 @@ struct V {
     static I CmpGt32(I a, I b) { return _mm_cmpgt_epi32(a, b); }
     static I CmpEq32(I a, I b) { return _mm_cmpeq_epi32(a, b); }
     static I Select(I m, I a, I b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+    // Unsigned 32-bit min and max through the signed compare of biased lanes.
+    static I GtU32(I a, I b)
+    {
+        const I bias = _mm_set1_epi32(INT32_MIN);
+        return _mm_cmpgt_epi32(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias));
+    }
+    static I MinU32(I a, I b) { return Select(GtU32(a, b), b, a); }
+    static I MaxU32(I a, I b) { return Select(GtU32(a, b), a, b); }
     static I Add64(I a, I b) { return _mm_add_epi64(a, b); }
     static I Srli64By32(I a) { return _mm_srli_epi64(a, 32); }
     // Signed products of the even 32-bit lanes from the unsigned ones: each negative factor
@@ -131,6 +140,8 @@ struct V {
     static I CmpGt32(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
     static I CmpEq32(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
     static I Select(I m, I a, I b) { return _mm256_blendv_epi8(b, a, m); }
+    static I MinU32(I a, I b) { return _mm256_min_epu32(a, b); }
+    static I MaxU32(I a, I b) { return _mm256_max_epu32(a, b); }
     static I Add64(I a, I b) { return _mm256_add_epi64(a, b); }
     static I Srli64By32(I a) { return _mm256_srli_epi64(a, 32); }
     static I MulEven32(I a, I b) { return _mm256_mul_epi32(a, b); }
@@ -212,14 +223,42 @@ int Min(const double* s, int n, double init, double* out, DspSimdLevel level) no
     return DCS_AUDIO_KERNEL(level, Extreme<false>(s, n, init, out));
 }
 
-int Sum(const double* s, int n, DoubleDouble* out, DspSimdLevel level) noexcept
+int FloatSum(const float* s, int n, bool extended, FloatSums* out, DspSimdLevel level) noexcept
 {
-    return DCS_AUDIO_KERNEL(level, Sum(s, n, out));
+    if (extended)
+        return DCS_AUDIO_KERNEL(level, FloatSum<true>(s, n, out));
+    return DCS_AUDIO_KERNEL(level, FloatSum<false>(s, n, out));
 }
 
-int Sum(const float* s, int n, DoubleDouble* out, DspSimdLevel level) noexcept
+bool ExactFloatSum(const float* s, int len, long double* total, DspSimdLevel level) noexcept
 {
-    return DCS_AUDIO_KERNEL(level, Sum(s, n, out));
+    // A long vector is read once, in double-double: its time is the memory's. A short one
+    // is summed in double first, and again in double-double only when that was not exact.
+    constexpr int kLong = 1 << 16;
+    bool extended = len > kLong;
+    FloatSums sums;
+    int i = FloatSum(s, len, extended, &sums, level);
+    if (!extended && !sums.Exact(false) && sums.Exact(true)) {
+        extended = true;
+        sums = FloatSums {};
+        i = FloatSum(s, len, true, &sums, level);
+    }
+    if (!sums.Exact(extended))
+        return false;
+    std::uint32_t top = 0;
+    for (int j = i; j < len; ++j) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &s[j], sizeof bits);
+        bits &= 0x7FFFFFFFu;
+        sums.range.Add(bits);
+        top = bits > top ? bits : top;
+        AddTo(sums.sum, static_cast<double>(s[j]));
+    }
+    sums.AddBound(sums.lanes, len - i, top);
+    if (!sums.Exact(extended))
+        return false;
+    *total = static_cast<long double>(sums.sum.hi) + static_cast<long double>(sums.sum.lo);
+    return true;
 }
 
 int Dot(const double* a, const double* b, int n, DoubleDouble* out, DspSimdLevel level) noexcept

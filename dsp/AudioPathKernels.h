@@ -5,13 +5,16 @@
 // remainder can never round differently from the scalar code. The kernels run on the
 // level DspSimdLevelInUse() gives (the entries do not call them at Scalar).
 //
-// Integer adds and conversions give the scalar loop's results bit for bit. Sums and dot
-// products accumulate in double-double (an error-free sum of every rounding error into a
-// second double), which is at least as precise as the extended accumulators of the scalar
-// loops; values are finite unless an element or a double intermediate overflowed, and the
-// entries then rerun the scalar loop, whose extended range may still hold the result.
+// Integer adds and conversions give the scalar loop's results bit for bit, and so do the
+// float sums, which take a kernel only where it provably rounds as the scalar loop does.
+// Dot products accumulate in double-double (an error-free sum of every rounding error
+// into a second double), which is at least as precise as the extended accumulator of the
+// scalar loop; values are finite unless an element or a double intermediate overflowed,
+// and the entries then rerun the scalar loop, whose extended range may still hold the
+// result.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/DspSimd.h"
@@ -45,9 +48,7 @@ int ConvertToInt32(const float* s, std::int32_t* d, int n, bool nearest, double 
 int Max(const double* s, int n, double init, double* out, DspSimdLevel level) noexcept;
 int Min(const double* s, int n, double init, double* out, DspSimdLevel level) noexcept;
 
-// Sum of s[0..done), products a[i]*b[i], complex products, in double-double.
-int Sum(const double* s, int n, DoubleDouble* out, DspSimdLevel level) noexcept;
-int Sum(const float* s, int n, DoubleDouble* out, DspSimdLevel level) noexcept;
+// Sum of products a[i]*b[i], complex products of s[0..done), in double-double.
 int Dot(const double* a, const double* b, int n, DoubleDouble* out, DspSimdLevel level) noexcept;
 int DotComplex(const double* a, const double* b, int n, DoubleDouble* re, DoubleDouble* im,
                DspSimdLevel level) noexcept;
@@ -80,6 +81,62 @@ struct DotInt32Sums {
 };
 
 int DotInt32(const std::int32_t* a, const std::int32_t* b, int n, DotInt32Sums* sums, DspSimdLevel level) noexcept;
+
+// The smallest non-zero and the largest float magnitude met, as bits (NaN and infinity
+// count as the largest).
+struct FloatRange {
+    std::uint32_t low = 0xFFFFFFFFu;
+    std::uint32_t high = 0;
+    void Add(std::uint32_t magnitude) noexcept
+    {
+        if (magnitude == 0)
+            return;
+        low = magnitude < low ? magnitude : low;
+        high = magnitude > high ? magnitude : high;
+    }
+};
+
+// What FloatSum finds over a leading part of a float vector: its sum, the range of its
+// magnitudes and a bound on the magnitude of every partial sum, in any order.
+struct FloatSums {
+    DoubleDouble sum;
+    FloatRange range;
+    double bound = 0.0;
+    double lanes = 0.0;  // the magnitudes of the lanes' sums at the end
+    // Partial sums of some lanes of magnitude `lanes` plus up to count elements, each below
+    // twice the start of top's binade.
+    void AddBound(double lanesMagnitude, int count, std::uint32_t top) noexcept
+    {
+        const double chunk = top == 0 ? 0.0 : std::ldexp(static_cast<double>(count), static_cast<int>(top >> 23) - 126);
+        bound = lanesMagnitude + chunk > bound ? lanesMagnitude + chunk : bound;
+    }
+    // Whether every element is a multiple of g, the unit of the lowest binade met (a
+    // subnormal's is the lowest normal one's), and every partial sum below 2^53 * g, so
+    // exact in double, or with `extended` below 2^64 * g, exact in an extended mantissa.
+    // The bound comes from rounded lane sums (each within len * 2^-53 of its value): a
+    // margin of 2^-20 covers that.
+    bool Exact(bool extended) const noexcept
+    {
+        if (range.high == 0)
+            return true;
+        if ((range.high >> 23) == 255)  // NaN or infinity
+            return false;
+        const int lowBinade = static_cast<int>(range.low >> 23);
+        const int unit = (lowBinade > 1 ? lowBinade : 1) - 150;
+        return bound * (1.0 + 0x1p-20) < std::ldexp(1.0, unit + (extended ? 64 : 53));
+    }
+};
+
+// FloatSum over s[0..done): the sum in double lanes, or with `extended` in double-double;
+// stops early, short of n, once the range is too wide even for an extended mantissa.
+int FloatSum(const float* s, int n, bool extended, FloatSums* out, DspSimdLevel level) noexcept;
+
+// The sum of len floats as the extended loops of the float sum and mean make it, when
+// that is what they make: when the floats lie close enough together that no partial sum
+// of those loops, in any order, needs more than the 64 bits of an extended mantissa, they
+// round nothing and every order gives the exact sum, found here in double (53 bits do)
+// or in double-double. false when that cannot be shown: the loops then decide.
+bool ExactFloatSum(const float* s, int len, long double* total, DspSimdLevel level) noexcept;
 
 // Scalar double-double steps, for the tails and the final combination.
 inline void AddTo(DoubleDouble& acc, double x) noexcept

@@ -58,14 +58,10 @@ VpsStatus vpsSum_32f(const float* pSrc, int len, float* pSum, int /*hint*/)
 {
     if (const VpsStatus st = DspCheck(len, pSrc, pSum))
         return st;
-    // The SIMD sum is double-double, at least as precise as the extended sums below; an
-    // infinite or NaN element (or an overflowing double) leaves the decision to them.
+    // The kernel's sum where it is exactly what the extended sums below make.
     if (const DspSimdLevel level = DspSimdLevelInUse(); level != DspSimdLevel::Scalar) {
-        simd::DoubleDouble sum;
-        for (int i = simd::Sum(pSrc, len, &sum, level); i < len; ++i)
-            simd::AddTo(sum, static_cast<double>(pSrc[i]));
-        if (std::isfinite(sum.hi) && std::isfinite(sum.lo)) {
-            *pSum = static_cast<float>(static_cast<long double>(sum.hi) + static_cast<long double>(sum.lo));
+        if (long double total; simd::ExactFloatSum(pSrc, len, &total, level)) {
+            *pSum = static_cast<float>(total);
             return StatusOk;
         }
     }

@@ -35,26 +35,15 @@ template <typename T> Ext PairwiseSum(const T* p, int len)
     return PairwiseSum(p, len, [](T x) { return static_cast<Ext>(x); });
 }
 
-// The SIMD sums and dot products accumulate in double-double, at least as precise as the
-// extended accumulators below. A value that is not finite means that an element was
-// infinite or NaN or that a double intermediate overflowed, where the extended range may
-// still hold the sum: the scalar loop then decides.
+// The SIMD dot products accumulate in double-double, at least as precise as the extended
+// accumulator of their loops, whose order the entries leave open. A value that is not
+// finite means that an element was infinite or NaN or that a double intermediate
+// overflowed, where the extended range may still hold the sum: the scalar loop then
+// decides. The sums and means have their order and rounding fixed: they take a kernel only
+// where it gives the loop's result (simd::ExactFloatSum).
 bool UseSimd(DspSimdLevel level) { return level != DspSimdLevel::Scalar; }
 
 bool Finite(const simd::DoubleDouble& s) { return std::isfinite(s.hi) && std::isfinite(s.lo); }
-
-// The double-double sum as an extended value (its hi + lo rounded once to 64 bits).
-Ext ToExt(const simd::DoubleDouble& s) { return static_cast<Ext>(s.hi) + static_cast<Ext>(s.lo); }
-
-template <typename T> bool SimdSum(const T* p, int len, simd::DoubleDouble* sum)
-{
-    const DspSimdLevel level = DspSimdLevelInUse();
-    if (!UseSimd(level))
-        return false;
-    for (int i = simd::Sum(p, len, sum, level); i < len; ++i)
-        simd::AddTo(*sum, static_cast<double>(p[i]));
-    return Finite(*sum);
-}
 
 // Products whose low parts fall below the normal range lose them: up to len * 2^-1075 in
 // all, which matters only for a tiny result, and that case goes to the extended loop. A
@@ -244,8 +233,7 @@ VpsStatus vpsMean_64f(const double* pSrc, int len, double* pMean)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMean))
         return s;
-    simd::DoubleDouble sum;
-    *pMean = static_cast<double>((SimdSum(pSrc, len, &sum) ? ToExt(sum) : PairwiseSum(pSrc, len)) / len);
+    *pMean = static_cast<double>(PairwiseSum(pSrc, len) / len);
     return StatusOk;
 }
 
@@ -253,9 +241,9 @@ VpsStatus vpsMean_32f(const float* pSrc, int len, float* pMean, int /*hint*/)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pMean))
         return s;
-    simd::DoubleDouble dd;
-    if (SimdSum(pSrc, len, &dd)) {
-        *pMean = static_cast<float>(ToExt(dd) / len);
+    const DspSimdLevel level = DspSimdLevelInUse();
+    if (Ext total; UseSimd(level) && simd::ExactFloatSum(pSrc, len, &total, level)) {
+        *pMean = static_cast<float>(total / len);
         return StatusOk;
     }
     Ext first = 0.0L, second = 0.0L;
@@ -278,8 +266,7 @@ VpsStatus vpsSum_64f(const double* pSrc, int len, double* pSum)
 {
     if (VpsStatus s = DspCheck(len, pSrc, pSum))
         return s;
-    simd::DoubleDouble sum;
-    *pSum = SimdSum(pSrc, len, &sum) ? sum.hi + sum.lo : static_cast<double>(PairwiseSum(pSrc, len));
+    *pSum = static_cast<double>(PairwiseSum(pSrc, len));
     return StatusOk;
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/double/DftMixedRadix.h"
 
+#include <atomic>
 #include <cstddef>
 
 #include "dsp/DspCore.h"
@@ -12,13 +13,19 @@ namespace {
 using C = Vps64fc;
 
 constexpr double kTwoPi = 6.283185307179586;
-// What every level of one transform reads: the plan and the passes of one direction.
+// Depth-first plans above this many points take the first pass over the whole array; below
+// it both arrays stay in the second-level cache and the leaves' own first passes are faster.
+constexpr int kDftWholeFirstPassMin = 4096;
+std::atomic<bool> leafFirstPasses {false};
+// What every level of one transform reads: the plan and the passes of one direction;
+// `firstDone` when the first pass has already run over the whole array.
 struct Run {
     const DftSpec* spec;
     const DftStage* st;
     int last;
     const DftKernelSet::Stage stage;
     const DftKernelSet::First first;
+    bool firstDone;
 };
 
 void Level(const Run& run, int a, const C* src, C* out)
@@ -27,7 +34,8 @@ void Level(const Run& run, int a, const C* src, C* out)
     const DftStage* st = run.st;
     const DftStage& fRec = st[last + 1];
     if (st[a].radix * st[a].remaining <= kDftBreadthLimit && a < last) {
-        run.first(fRec, src, st[last].stride, out, st[last].radix, st[last].groups, run.spec->digitRev);
+        if (!run.firstDone)
+            run.first(fRec, src, st[last].stride, out, st[last].radix, st[last].groups, run.spec->digitRev);
         for (int i = last; i >= a; --i)
             run.stage(st[i], out, out, st[i].groups);
         return;
@@ -36,10 +44,48 @@ void Level(const Run& run, int a, const C* src, C* out)
         for (int q = 0; q < st[a].radix; ++q)
             Level(run, a + 1, src + static_cast<std::ptrdiff_t>(q) * st[a].stride,
                   out + static_cast<std::ptrdiff_t>(q) * st[a].remaining);
-    } else {
+    } else if (!run.firstDone) {
         run.first(fRec, src, st[a].stride, out, st[a].radix, 1, run.spec->digitRev);
     }
     run.stage(st[a], out, out, 1);
+}
+
+// The first pass of a depth-first plan over the whole array at once. Each call takes the
+// transforms of one value of every digit but the first and the last (which the outputs of
+// one call run through), and the calls go through src in the order of its lowest digits:
+// the neighbours in one line of src are read together. A leaf reads its samples st[a]
+// strides apart, and its neighbours belong to leaves a whole sub-transform later, by when
+// a long transform has pushed the line out of the caches.
+void FirstWhole(const Run& run, const C* src, C* out)
+{
+    using Index = std::ptrdiff_t;
+    const DftStage* st = run.st;
+    const int last = run.last;
+    const int f = st[last + 1].radix;
+    Index weight[kDftMaxStages];  // output transforms per step of each digit
+    weight[last] = 1;
+    for (int a = last - 1; a >= 0; --a)
+        weight[a] = weight[a + 1] * st[a + 1].radix;
+    int digit[kDftMaxStages] = {};
+    Index base = 0, first = 0;
+    const std::int32_t origin = 0;
+    for (;;) {
+        for (int q = 0; q < st[0].radix; ++q)
+            run.first(st[last + 1], src + base + q, st[last].stride, out + (first + q * weight[0]) * f, st[last].radix,
+                      1, &origin);
+        int a = 1;
+        for (; a < last; ++a) {
+            base += st[a].stride;
+            first += weight[a];
+            if (++digit[a] < st[a].radix)
+                break;
+            base -= static_cast<Index>(st[a].stride) * st[a].radix;
+            first -= weight[a] * st[a].radix;
+            digit[a] = 0;
+        }
+        if (a >= last)
+            return;
+    }
 }
 
 template <bool Inv> void MixedRadixRun(const DftSpec* spec, const C* src, C* dst, Vps8u* work)
@@ -47,10 +93,14 @@ template <bool Inv> void MixedRadixRun(const DftSpec* spec, const C* src, C* dst
     const DftStage* st = spec->stages;
     const int last = spec->last;
     const DftKernelSet& k = DftKernels();
-    const Run run {spec, st, last, k.stage[Inv], k.first[Inv]};
     C* out = src == dst ? reinterpret_cast<C*>(work) : dst;
     const int n = st[0].radix * st[0].remaining;  // half the plan's length in a real plan
-    if (n > kDftBreadthLimit && last > 0) {
+    const bool depthFirst = n > kDftBreadthLimit && last > 0;
+    const bool whole = depthFirst && n > kDftWholeFirstPassMin && !leafFirstPasses.load(std::memory_order_relaxed);
+    const Run run {spec, st, last, k.stage[Inv], k.first[Inv], whole};
+    if (whole)
+        FirstWhole(run, src, out);
+    if (depthFirst) {
         for (int q = 0; q < st[0].radix; ++q)
             Level(run, 1, src + q, out + static_cast<std::ptrdiff_t>(q) * st[0].remaining);
     } else if (last == 0) {
@@ -200,6 +250,8 @@ VpsStatus dspDFTMixedRadixInit_64fc(DftSpec* spec, int n, const Vps64fc* table, 
     }
     return StatusOk;
 }
+
+void DftForceLeafFirstPassesForTesting(bool leaf) noexcept { leafFirstPasses.store(leaf); }
 
 void dspDFTMixedRadixFwd_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* dst, Vps8u* work) noexcept
 {

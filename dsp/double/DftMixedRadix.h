@@ -2,7 +2,8 @@
 // Cooley-Tukey transform whose first pass computes short DFTs of the last factor F on
 // digit-reversed input and whose stages combine them with butterflies of radix 2, 3, 4, 5
 // or any odd prime. Sub-problems above 500 points are taken depth-first so that every
-// breadth-first sweep stays small. No routine here checks its arguments.
+// breadth-first sweep stays small; a long depth-first plan takes its first pass over the
+// whole array first, in the order of the input. No routine here checks its arguments.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,11 @@ VpsStatus dspDFTMixedRadixInit_64fc(DftSpec* spec, int n, const Vps64fc* table, 
 // Unscaled transforms; src may equal dst. work holds the spec's work size.
 void dspDFTMixedRadixFwd_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* dst, Vps8u* work) noexcept;
 void dspDFTMixedRadixInv_64fc(const DftSpec* spec, const Vps64fc* src, Vps64fc* dst, Vps8u* work) noexcept;
+
+// Test hook: true makes every depth-first plan run its first pass leaf by leaf, as short
+// plans do, false restores the choice by length. Not for concurrent use with running
+// transforms.
+void DftForceLeafFirstPassesForTesting(bool leaf) noexcept;
 
 // Odd-length direct DFT (odd radix butterfly over the whole input); direction > 0
 // forward, else unscaled inverse. src may equal dst; work is not used (the pairs of the

@@ -9,9 +9,10 @@
 // an out-of-place transform is done by the first pass itself, which reads the source in
 // bit-reversed order; and the column transforms of a split level run in place over the
 // rows, a block of columns at a time, instead of being gathered into the work area and
-// scattered back. Without FMA every value is rounded exactly as on the reference path,
-// bit for bit; with FMA each twiddle product rounds once instead of twice, within the
-// same error bound.
+// scattered back. A destination that does not start on a whole AVX vector of doubles is
+// stored by 16-byte halves, which never cross a cache line. Without FMA every value is
+// rounded exactly as on the reference path, bit for bit; with FMA each twiddle product
+// rounds once instead of twice, within the same error bound.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -480,6 +481,83 @@ TEST(AudioPathSimd, FloatSumsAndMeansMatchScalar)
                 }
             }
         }
+}
+
+// The sums and means have their order and rounding fixed, so every level gives the scalar
+// loops' bits: floats close together (summed exactly in double), spread over a few dozen
+// binades (exactly in double-double), over too many (the loops decide), with zeros,
+// subnormals, cancelling giants, infinities and NaN; doubles at full precision, and the
+// halfway steps: 1, then 2^-64 in every other place, which the extended sum rounds away
+// one at a time while an exact sum collects them.
+TEST(AudioPathSimd, SumsAndMeansGiveTheScalarLoopsBitsAtEveryLevel)
+{
+    std::mt19937 rng(9);
+    const auto unit = [](std::mt19937& r) { return static_cast<double>(r()) / 4294967296.0 - 0.5; };
+    const auto spread = [unit](int binades) {
+        return [unit, binades](std::mt19937& r) { return std::ldexp(unit(r), -static_cast<int>(r() % binades)); };
+    };
+    const float fd = std::numeric_limits<float>::denorm_min();
+    const float finf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<float> edges;
+        std::function<double(std::mt19937&)> gen;
+    };
+    const Case cases[] = {
+        {"close", {}, [unit](std::mt19937& r) { return 1e4 * unit(r); }},
+        {"pcm", {0.0f, -0.0f}, [](std::mt19937& r) { return static_cast<std::int16_t>(r()) / 32768.0; }},
+        {"spread 20", {}, spread(20)},
+        {"spread 60", {fd, -fd}, spread(60)},
+        {"giants", {1e30f, -1e30f, 0.0f}, unit},
+        {"infinite", {finf, -finf}, unit},
+        {"nan", {std::numeric_limits<float>::quiet_NaN()}, unit},
+    };
+    const auto same = [](auto a, auto b) { return SameBits(a, b) || (std::isnan(a) && std::isnan(b)); };
+    std::vector<int> lengths = Lengths();
+    lengths.push_back(100000);
+    for (const Case& c : cases)
+        for (int n : lengths) {
+            if (n == 0)
+                continue;
+            const int off = n % kOffsets;
+            std::vector<float> f(n + kOffsets);
+            std::vector<double> d(n + kOffsets);
+            for (std::size_t i = 0; i < f.size(); ++i) {
+                const bool edge = !c.edges.empty() && rng() % 4 == 0;
+                d[i] = edge ? c.edges[rng() % c.edges.size()] : c.gen(rng);
+                f[i] = static_cast<float>(d[i]);
+            }
+            const auto run = [&](float* fr, double* dr) {
+                vpsSum_32f(f.data() + off, n, &fr[0], 0);
+                vpsMean_32f(f.data() + off, n, &fr[1], 0);
+                vpsSum_64f(d.data() + off, n, &dr[0]);
+                return vpsMean_64f(d.data() + off, n, &dr[1]);
+            };
+            float fwant[2], fgot[2];
+            double dwant[2], dgot[2];
+            AtLevel(DspSimdLevel::Scalar, [&] { return run(fwant, dwant); });
+            for (DspSimdLevel level : SimdLevels()) {
+                AtLevel(level, [&] { return run(fgot, dgot); });
+                for (int k = 0; k < 2; ++k) {
+                    const std::string what = std::string(c.name) + " " + Name(level) + " n " + std::to_string(n);
+                    EXPECT_TRUE(same(fgot[k], fwant[k])) << (k ? "float mean " : "float sum ") << what;
+                    EXPECT_TRUE(same(dgot[k], dwant[k])) << (k ? "mean " : "sum ") << what;
+                }
+            }
+        }
+    std::vector<double> halfway(12288, 0.0);
+    halfway[0] = 1.0;
+    for (std::size_t i = 2; i < halfway.size(); i += 2)
+        halfway[i] = 0x1p-64;
+    for (DspSimdLevel level : SimdLevels()) {
+        double sum, mean;
+        AtLevel(level, [&] {
+            vpsSum_64f(halfway.data(), static_cast<int>(halfway.size()), &sum);
+            return vpsMean_64f(halfway.data(), static_cast<int>(halfway.size()), &mean);
+        });
+        EXPECT_EQ(sum, 1.0) << Name(level);
+        EXPECT_EQ(mean, static_cast<double>(1.0L / 12288)) << Name(level);
+    }
 }
 
 // Values a double sum cannot hold: infinities, NaN, and partial sums beyond the double

@@ -204,6 +204,27 @@ TEST(DftKernels, EachKernelSetMatchesTheReference)
     }
 }
 
+// Long depth-first plans take their first pass over the whole array: the same bits as leaf
+// by leaf, on both kernel sets, in place and not, for first radices 4, 2 and 3 (the real
+// transforms of even length run the complex plan of half the length).
+TEST(DftKernels, WholeArrayFirstPassGivesTheBitsOfTheLeafPasses)
+{
+    struct Restore {
+        ~Restore() { DftForceLeafFirstPassesForTesting(false); }
+    } restore;
+    for (int n : {4100, 6006, 9009, 12000, 100000}) {
+        SCOPED_TRACE(testing::Message() << "n " << n);
+        const auto x = RandomReals(2 * static_cast<std::size_t>(n) + 1, static_cast<unsigned>(n));
+        for (const bool inPlace : {false, true})
+            ForEachKernelSet([&](bool) {
+                DftForceLeafFirstPassesForTesting(true);
+                const auto leaf = RunBothKinds(n, 8, x, inPlace);
+                DftForceLeafFirstPassesForTesting(false);
+                EXPECT_EQ(RunBothKinds(n, 8, x, inPlace), leaf) << (inPlace ? "in place" : "out of place");
+            });
+    }
+}
+
 // Zeros stay exact zeros on both kernel sets. A NaN real part of one input reaches every
 // complex output and the real R0, and both sets agree on which real outputs it reaches.
 TEST(DftKernels, ZerosAndNaNs)

@@ -73,23 +73,10 @@ struct Specs {
     Specs& operator=(const Specs&) = delete;
 };
 
-// Runs op on `in` (2^(order+1) scalars) and returns the output as doubles.
-std::vector<double> Transform(Op op, const Specs& s, const std::vector<double>& in, bool inPlace, int shift)
+// Runs op from src to dst (which may be the same array), count scalars.
+void Run(Op op, const Specs& s, const double* src, double* dst)
 {
-    const std::size_t count = in.size();
-    if (op == Op::R32Fwd) {
-        std::vector<float> a(count + shift), b(count + shift, -7.0f);
-        for (std::size_t i = 0; i < count; ++i)
-            a[shift + i] = static_cast<float>(in[i]);
-        float* out = inPlace ? a.data() + shift : b.data() + shift;
-        EXPECT_EQ(dspFFTFwd_RToPerm_32f(a.data() + shift, out, s.real32, nullptr), StatusOk);
-        return std::vector<double>(out, out + count);
-    }
-    std::vector<double> a(count + shift), b(count + shift, -7.0);
-    std::copy(in.begin(), in.end(), a.begin() + shift);
-    double* src = a.data() + shift;
-    double* dst = inPlace ? src : b.data() + shift;
-    const auto c = [](double* p) { return reinterpret_cast<Vps64fc*>(p); };
+    const auto c = [](const double* p) { return reinterpret_cast<Vps64fc*>(const_cast<double*>(p)); };
     VpsStatus status = StatusOk;
     switch (op) {
     case Op::CFwd: status = vpsFFTFwd_CToC_64fc(c(src), c(dst), s.complex, nullptr); break;
@@ -99,7 +86,50 @@ std::vector<double> Transform(Op op, const Specs& s, const std::vector<double>& 
     case Op::R32Fwd: break;
     }
     EXPECT_EQ(status, StatusOk);
+}
+
+void Run(Op op, const Specs& s, const float* src, float* dst)
+{
+    ASSERT_EQ(op, Op::R32Fwd);
+    EXPECT_EQ(dspFFTFwd_RToPerm_32f(src, dst, s.real32, nullptr), StatusOk);
+}
+
+// Runs op on `in` (2^(order+1) scalars) in arrays of T and returns the output as doubles.
+// The input starts srcBytes into its array and the output dstBytes into its own (or the
+// same); from a 64-byte boundary with `aligned`, else from where the allocator put them.
+template <class T>
+std::vector<double> TransformIn(Op op, const Specs& s, const std::vector<double>& in, bool inPlace,
+                                std::size_t srcBytes, std::size_t dstBytes, bool aligned)
+{
+    const std::size_t count = in.size();
+    std::vector<char> a(count * sizeof(T) + srcBytes + 64), b(count * sizeof(T) + dstBytes + 64);
+    const auto at = [aligned](std::vector<char>& v, std::size_t bytes) {
+        auto p = reinterpret_cast<std::uintptr_t>(v.data());
+        if (aligned)
+            p = (p + 63) & ~std::uintptr_t {63};
+        return reinterpret_cast<T*>(p + bytes);
+    };
+    T* src = at(a, srcBytes);
+    T* dst = inPlace ? src : at(b, dstBytes);
+    std::fill(dst, dst + count, T(-7));
+    std::copy(in.begin(), in.end(), src);
+    Run(op, s, src, dst);
     return std::vector<double>(dst, dst + count);
+}
+
+std::vector<double> TransformAt(Op op, const Specs& s, const std::vector<double>& in, bool inPlace,
+                                std::size_t srcBytes, std::size_t dstBytes, bool aligned)
+{
+    if (op == Op::R32Fwd)
+        return TransformIn<float>(op, s, in, inPlace, srcBytes, dstBytes, aligned);
+    return TransformIn<double>(op, s, in, inPlace, srcBytes, dstBytes, aligned);
+}
+
+// The same at `shift` scalars into arrays where the allocator put them.
+std::vector<double> Transform(Op op, const Specs& s, const std::vector<double>& in, bool inPlace, int shift)
+{
+    const std::size_t bytes = static_cast<std::size_t>(shift) * (op == Op::R32Fwd ? sizeof(float) : sizeof(double));
+    return TransformAt(op, s, in, inPlace, bytes, bytes, false);
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
@@ -155,6 +185,32 @@ TEST_F(FftKernels, EveryPathMatchesTheReferencePathOverOrdersFlagsPlacesAndAlign
                     }
             }
         }
+    }
+}
+
+TEST_F(FftKernels, EveryPathGivesTheSameBitsWhereverItsArraysStart)
+{
+    // Leaves, block transforms, one split level of even and odd row order; both arrays at
+    // every 8-byte offset from a 64-byte boundary (a destination off the vector width is
+    // stored by halves), in place at each.
+    constexpr std::size_t kOffsets[] = {0, 8, 16, 24, 40};
+    for (int order : {4, 7, 10, 11, 12, 15}) {
+        const Specs specs(order, 1 << (order % 4));
+        const std::vector<double> x = RandomReals(std::size_t {2} << order, 80u + order);
+        for (Op op : kOps)
+            for (FftKernelPath path : kVectorPaths) {
+                if (!FftForceKernelPath(path))
+                    continue;
+                SCOPED_TRACE(std::string(Name(op)) + " order " + std::to_string(order) + " " + Name(path));
+                const std::vector<double> expected = TransformAt(op, specs, x, false, 0, 0, true);
+                for (std::size_t src : kOffsets) {
+                    EXPECT_TRUE(SameBits(TransformAt(op, specs, x, true, src, src, true), expected))
+                        << "in place at " << src;
+                    for (std::size_t dst : kOffsets)
+                        EXPECT_TRUE(SameBits(TransformAt(op, specs, x, false, src, dst, true), expected))
+                            << "from " << src << " to " << dst;
+                }
+            }
     }
 }
 
