@@ -9,6 +9,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -78,9 +80,15 @@ public:
     }
     ~Interleaving()
     {
-        // Leave nothing waiting or held behind, newest first.
+        // Leave nothing waiting or held behind, newest first. A thread still stuck in the
+        // lock cannot be cleaned up or joined: end the run with the failure instead of
+        // hanging until the test runner's timeout.
         for (int t = 0; t < 3; ++t)
-            FThreads[t].WaitDone(60000);
+            if (!FThreads[t].WaitDone(10000)) {
+                std::fprintf(stderr, "thread %d still waits for the lock after the script\n", t);
+                std::fflush(nullptr);
+                std::_Exit(1);
+            }
         for (int t = 0; t < 3; ++t)
             FThreads[t].Run([this, t] {
                 while (!FStacks[t].empty())
