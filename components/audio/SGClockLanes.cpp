@@ -18,8 +18,6 @@ namespace {
 // time when a core is slow to come.
 constexpr double kSplitShare = 0.5;
 constexpr double kTargetShare = 0.35;
-// The load is averaged over about this many periods.
-constexpr double kLoadPeriods = 4.0;
 // Helpers end only after the load has been low for this long (in periods' time).
 constexpr int64_t kCalmNs = 2'000'000'000;
 
@@ -121,17 +119,23 @@ void TSGClockLanes::RunHelper() noexcept
 
 void TSGClockLanes::Fit(int64_t ABusyNs)
 {
-    const double load = double(ABusyNs) / double(FIntervalNs);
-    FLoad += (load - FLoad) / kLoadPeriods;
+    FLoads[FNextLoad] = double(ABusyNs) / double(FIntervalNs);
+    FNextLoad = (FNextLoad + 1) % FLoads.size();
+    // The median of the last periods: a lone slow round (a page fault storm, the host
+    // taking the core away) must not call helpers, whose wake-ups cost every round after;
+    // work that has really grown shows in most rounds.
+    std::array<double, kLoadWindow> sorted = FLoads;
+    std::nth_element(sorted.begin(), sorted.begin() + kLoadWindow / 2, sorted.end());
+    const double load = sorted[kLoadWindow / 2];
     const int threads = Threads();
-    if (FLoad > kSplitShare * threads) {
+    if (load > kSplitShare * threads) {
         FCalmNs = 0;
-        Resize(std::min(MaxThreads(), ThreadsFor(FLoad)));
-    } else if (threads > 1 && ThreadsFor(FLoad) < threads) {
+        Resize(std::min(MaxThreads(), ThreadsFor(load)));
+    } else if (threads > 1 && ThreadsFor(load) < threads) {
         // Fewer threads would have done throughout: as many as the load asks for now.
         FCalmNs += FIntervalNs;
         if (FCalmNs >= kCalmNs) {
-            Resize(ThreadsFor(FLoad));
+            Resize(ThreadsFor(load));
             FCalmNs = 0;
         }
     } else {

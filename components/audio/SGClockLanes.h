@@ -1,6 +1,6 @@
 // The threads a shared clock spreads one period's work over. One thread runs a small
 // graph's period; when the work of a period takes more than half of the period's length
-// (in CPU time), helper threads join in, up to the number of cores the process may use,
+// (in CPU time, in most of the last eight periods), helper threads join in, up to the number of cores the process may use,
 // so that each thread has about a third of a period's work. Once the work has stayed low
 // enough for fewer threads for two seconds of periods, the surplus helpers end.
 //
@@ -10,7 +10,9 @@
 
 #include "platform/threads/Sync.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -60,9 +62,11 @@ private:
     TSemaphore FDone {0, 1};  // the last helper of a round signals it
     std::mutex FFailMutex;
     std::exception_ptr FFailed;
-    // The load in cores (CPU time over the period), averaged over a few periods, and how
-    // long it has stayed low enough for fewer threads.
-    double FLoad = 0.0;
+    // The load in cores (CPU time over the period) of the last periods, and how long it
+    // has stayed low enough for fewer threads.
+    static constexpr std::size_t kLoadWindow = 8;
+    std::array<double, kLoadWindow> FLoads {};
+    std::size_t FNextLoad = 0;
     int64_t FCalmNs = 0;
 };
 

@@ -247,6 +247,31 @@ TEST(SharedClock, ALoadedClockSpreadsOverCoresAndJoinsAgainWhenTheLoadFalls)
     EXPECT_EQ(overlaps.load(), 0);
 }
 
+// A round now and then that takes many periods' CPU time (a page-fault storm, a host that
+// takes the core away) is no lasting load: helpers would only add their wake-ups to every
+// round after it.
+TEST(SharedClock, ALoneSlowRoundCallsNoHelpers)
+{
+    if (TSGClockLanes::MaxThreads() < 2)
+        GTEST_SKIP() << "one core";
+    TManualMMTimer timer;
+    std::atomic<int> round {0};
+    std::vector<MemberPtr> members;
+    for (int i = 0; i < 8; ++i)
+        members.emplace_back(TSGSharedClockMember::Create(nullptr, kPeriod, [&, i] {
+            if (i == 0 && round++ % 10 == 5)
+                Burn(40.0);  // eight periods' work in one round
+        }));
+    RunFor(timer, 1);
+    int most = 1;
+    for (int i = 0; i < 100; ++i) {
+        RunFor(timer, 5);
+        most = std::max(most, TSGSharedClockMember::Threads(kPeriod));
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_GE(round.load(), 100);
+}
+
 TEST(SharedClock, AClockThreadThatCannotStartLeavesNoGroupBehind)
 {
     TManualMMTimer timer;
