@@ -43,6 +43,11 @@ bool TPNEvent::WaitFor(std::uint32_t Timeout)
     return FShared && FShared->WaitFor(Timeout) == wrSignaled;
 }
 
+std::uintptr_t TPNEvent::GetHandle() const
+{
+    return FHandle ? reinterpret_cast<std::uintptr_t>(FHandle.get()) : reinterpret_cast<std::uintptr_t>(FShared.get());
+}
+
 // ---- TPNMutex ----
 
 TPNMutex::TPNMutex(bool AInitialOwner) : FHandle(std::make_unique<TMutex>(AInitialOwner)) {}
@@ -106,6 +111,11 @@ bool TPNSemaphore::Decrement(std::uint32_t AMilliseconds)
     if (FHandle)
         return FHandle->WaitFor(AMilliseconds) == wrSignaled;
     return FShared && FShared->WaitFor(AMilliseconds) == wrSignaled;
+}
+
+std::uintptr_t TPNSemaphore::GetHandle() const
+{
+    return FHandle ? reinterpret_cast<std::uintptr_t>(FHandle.get()) : reinterpret_cast<std::uintptr_t>(FShared.get());
 }
 
 }  // namespace dcs

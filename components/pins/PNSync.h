@@ -28,8 +28,9 @@ public:
     void Reset();
     // True only when the event was signalled within Timeout ms (INFINITE waits without end).
     bool WaitFor(std::uint32_t Timeout);
-    // The event of an unnamed object; null for a named one.
-    TEvent* GetHandle() const { return FHandle.get(); }
+    // The handle of the event, named or not, for telling objects apart; 0 when the
+    // creation failed (a name taken by another kind of object, or by too many processes).
+    std::uintptr_t GetHandle() const;
 
 private:
     TPNEvent() = default;
@@ -69,8 +70,8 @@ public:
     bool Increment(std::int32_t ACount);
     // True only when one count was taken within AMilliseconds.
     bool Decrement(std::uint32_t AMilliseconds);
-    // The semaphore of an unnamed object; null for a named one.
-    TSemaphore* GetHandle() const { return FHandle.get(); }
+    // The handle of the semaphore, named or not; 0 when the creation failed.
+    std::uintptr_t GetHandle() const;
 
 private:
     TPNSemaphore() = default;

@@ -46,6 +46,12 @@ struct TSharedRecord {
     int32_t OwnerPid;
     int32_t OwnerThread;
     uint32_t Depth;
+    // Set by an owner that closed its handle and so gave the mutex up; the next thread to
+    // take Owner clears it and reports the mutex abandoned. Touched only by Owner's holder.
+    uint32_t Abandoned;
+    // Where the owner's process maps the record it first took Owner through: the system's
+    // list of the robust mutexes a thread holds points into that mapping.
+    uint64_t OwnerMapping;
 };
 
 }  // namespace detail
@@ -315,6 +321,12 @@ TSharedSyncObject::~TSharedSyncObject()
 {
     if (!FRecord)
         return;
+    if (FKeepMapped) {
+        // The process stays a holder too: a record without live holders is made afresh by
+        // the next open, under a thread that still points into it.
+        close(FFile);
+        return;
+    }
     {
         TFileLock lock(FFile);
         RemoveHolder(*FRecord, int32_t(getpid()));
@@ -381,14 +393,48 @@ int32_t ThisThread() { return int32_t(gettid()); }
 // Called by the thread that has just taken Owner.
 void NoteOwner(TSharedRecord& R, bool AAbandoned)
 {
-    if (AAbandoned)
-        R.Depth = 0;  // the dead owner's count
+    if (AAbandoned) {
+        R.Depth = 0;  // the former owner's count
+        R.Abandoned = 0;
+    }
+    if (R.Depth == 0)
+        __atomic_store_n(&R.OwnerMapping, uint64_t(reinterpret_cast<uintptr_t>(&R)), __ATOMIC_RELAXED);
     __atomic_store_n(&R.OwnerPid, int32_t(getpid()), __ATOMIC_RELAXED);
     __atomic_store_n(&R.OwnerThread, ThisThread(), __ATOMIC_RELAXED);
     ++R.Depth;
 }
 
 }  // namespace
+
+TSharedMutex::~TSharedMutex()
+{
+    if (!FRecord)
+        return;
+    TSharedRecord& r = *FRecord;
+    // The system keeps a list of the robust mutexes each thread holds, at the address the
+    // thread took them through, and marks them when the thread ends. Unmapped while held,
+    // that list would point into whatever is mapped there next and the mutex would never
+    // be marked; a handle other than the one the owner took it through unmaps freely.
+    if (__atomic_load_n(&r.OwnerPid, __ATOMIC_RELAXED) != int32_t(getpid()) ||
+        __atomic_load_n(&r.OwnerMapping, __ATOMIC_RELAXED) != uint64_t(reinterpret_cast<uintptr_t>(&r)))
+        return;
+    if (__atomic_load_n(&r.OwnerThread, __ATOMIC_RELAXED) == ThisThread()) {
+        // The owner gives it up here, as abandoned: it cannot release it any more.
+        uint32_t depth = r.Depth;
+        r.Abandoned = 1;
+        r.Depth = 0;
+        __atomic_store_n(&r.OwnerThread, 0, __ATOMIC_RELAXED);
+        __atomic_store_n(&r.OwnerPid, 0, __ATOMIC_RELAXED);
+        while (depth-- > 0)
+            pthread_mutex_unlock(&r.Owner);
+        TGuard g(r);
+        pthread_cond_broadcast(&r.Changed);
+    } else {
+        // Another thread of this process took it through this mapping: the mapping stays,
+        // so that the thread can still release it or, ending, abandon it.
+        FKeepMapped = true;
+    }
+}
 
 std::unique_ptr<TSharedMutex> TSharedMutex::Open(const std::string& AName, bool AInitialOwner)
 {
@@ -413,10 +459,14 @@ TWaitResult TSharedMutex::WaitFor(uint32_t Milliseconds)
             result = wrAbandoned;
             return true;
         }
-        if (rc == 0)
-            NoteOwner(r, false);
+        if (rc == 0) {
+            const bool abandoned = r.Abandoned != 0;
+            NoteOwner(r, abandoned);
+            result = abandoned ? wrAbandoned : wrSignaled;
+            return true;
+        }
         if (rc != EBUSY)
-            result = rc == 0 ? wrSignaled : wrError;
+            result = wrError;
         return rc != EBUSY;
     };
     // Uncontended, the guard is not needed.

@@ -30,6 +30,8 @@ struct TSharedRecord;
 }
 
 // A handle to one shared object; closing the last handle of the last process removes it.
+// At most 64 processes hold one name at a time; one more is refused (Open gives null)
+// until a holder closes its handles or ends.
 class TSharedSyncObject {
 public:
     TSharedSyncObject(const TSharedSyncObject&) = delete;
@@ -40,11 +42,15 @@ public:
 
 protected:
     TSharedSyncObject() = default;
-    // Opens or makes the object; false when the name holds another kind of object or the
-    // system refuses. AInit (with AArgs) sets up the state of a record made afresh.
+    // Opens or makes the object; false when the name holds another kind of object, when
+    // 64 other processes hold it already, or when the system refuses. AInit (with AArgs)
+    // sets up the state of a record made afresh.
     bool OpenRecord(const std::string& AName, uint32_t AKind, void (*AInit)(detail::TSharedRecord&, const void*),
                     const void* AArgs);
     detail::TSharedRecord* FRecord = nullptr;
+    // Leaves the record mapped and this process among its holders when the handle closes
+    // (a thread of the process may still point into it).
+    bool FKeepMapped = false;
 
 private:
     std::string FSystemName;
@@ -67,6 +73,13 @@ public:
 // abandons it: the next WaitFor gets it with wrAbandoned.
 class TSharedMutex : public TSharedSyncObject {
 public:
+    // Closing the handle that the calling thread took the mutex through, while it owns
+    // it, abandons the mutex at once (the thread cannot release it any more). Closed while
+    // another thread of the process owns the mutex through it, the handle stays mapped and
+    // counted among the holders for the rest of the process, so that thread keeps the
+    // mutex until it releases it through another handle or ends. Closing any other handle
+    // changes nothing about the mutex.
+    ~TSharedMutex() override;
     // AInitialOwner makes the calling thread the owner of a mutex this call makes.
     static std::unique_ptr<TSharedMutex> Open(const std::string& AName, bool AInitialOwner);
     // wrSignaled or wrAbandoned: the caller owns it (once more); wrTimeout: not; wrError

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -89,6 +90,40 @@ TEST(PNSync, FailedWaitIsNotAcquired)
     TPNSemaphore bad(3, 1);
     EXPECT_FALSE(bad.Decrement(INFINITE));
     EXPECT_FALSE(bad.Increment(1));
+}
+
+// The handle tells whether the object was made: set, and its own, for every event and
+// semaphore made with or without a name; 0 where the creation failed.
+TEST(PNSync, HandleIsSetExactlyWhenTheObjectWasMade)
+{
+    const std::string name = "pnsync-handle-" + std::to_string(getpid());
+    auto mutex = TPNMutex::CreateNamed(name, false);  // the name now holds a mutex
+    TPNEvent event(true, false);
+    TPNSemaphore sem(0, 1), badSem(2, 1);
+    auto namedEvent = TPNEvent::CreateNamed(name + "-event", true, false);
+    auto namedSem = TPNSemaphore::CreateNamed(name + "-sem", 0, 1);
+    auto clashingEvent = TPNEvent::CreateNamed(name, true, false);
+    auto clashingSem = TPNSemaphore::CreateNamed(name, 0, 1);
+    const struct {
+        const char* What;
+        std::uintptr_t Handle;
+        bool Made;
+    } rows[] = {
+        {"event", event.GetHandle(), true},
+        {"named event", namedEvent->GetHandle(), true},
+        {"event under a mutex's name", clashingEvent->GetHandle(), false},
+        {"semaphore", sem.GetHandle(), true},
+        {"named semaphore", namedSem->GetHandle(), true},
+        {"semaphore under a mutex's name", clashingSem->GetHandle(), false},
+        {"semaphore with impossible counts", badSem.GetHandle(), false},
+    };
+    std::set<std::uintptr_t> seen;
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.Handle != 0, r.Made) << r.What;
+        if (r.Made) {
+            EXPECT_TRUE(seen.insert(r.Handle).second) << r.What;
+        }
+    }
 }
 
 TEST(PNSync, CriticalSectionIsRecursiveAndTheScopedLockLeavesOnException)
