@@ -14,6 +14,8 @@
 #include "testing/SdlTestPresenter.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
@@ -285,6 +287,78 @@ TEST_F(WindowsUnderAWindowManager, TheMainWindowMaximisesAndRestoresButItsBorder
     EXPECT_EQ(Form1->ClientWidth(), cw);
     EXPECT_EQ(Form1->ClientHeight(), ch);
     EXPECT_EQ(stop->BoundsRect(), stopBefore);
+}
+
+// The X window of an SDL window.
+Window XWindowOf(SDL_Window* W)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(W, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
+}
+
+// Where the window manager stacks the window among those it manages (higher is nearer
+// the top); -1 when it does not list it.
+int StackPlace(Window W)
+{
+    Display* d = XOpenDisplay(nullptr);
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    int place = -1;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        auto* list = reinterpret_cast<Window*>(data);
+        for (unsigned long i = 0; i < n; ++i)
+            if (list[i] == W)
+                place = int(i);
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    return place;
+}
+
+// A person clicks the title bar of the window (the desktop raises it and gives it the
+// keyboard), with xdotool; false without it.
+bool ClickTitleBar(SDL_Window* W)
+{
+    int x = 0, y = 0, top = 0;
+    SDL_GetWindowPosition(W, &x, &y);
+    SDL_GetWindowBordersSize(W, &top, nullptr, nullptr, nullptr);
+    const std::string cmd = "xdotool mousemove " + std::to_string(x + 60) + " " +
+        std::to_string(y - std::max(top, 2) / 2) + " click 1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+TEST_F(WindowsUnderAWindowManager, PainManagementBringsThePainWindowBackOverTheMainWindow)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    TSdlPresenter* presenter = FPresenter.get();
+    ProgramWindows& program = *FProgram;
+    Form1->Show();
+    Form2->Show();
+    SDL_Window* main = presenter->WindowOf(Form1->Handle());
+    SDL_Window* pain = presenter->WindowOf(Form2->Handle());
+    const Window mainX = XWindowOf(main), painX = XWindowOf(pain);
+    ASSERT_TRUE(program.SettleUntil([&] { return SDL_GetKeyboardFocus() == pain; })) << "shown, it has the keyboard";
+    auto* open = As<TControl>(Form1->FindComponent("btnPainOpen"));
+    ASSERT_NE(open, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ClickTitleBar(main));
+        ASSERT_TRUE(program.SettleUntil([&] {
+            return SDL_GetKeyboardFocus() == main && StackPlace(mainX) > StackPlace(painX);
+        })) << "the click did not bring the main window up";
+        EXPECT_EQ(GetActiveWindow(), Form1->Handle());
+        open->Click();  // "Pain Management"
+        EXPECT_TRUE(program.SettleUntil([&] {
+            return SDL_GetKeyboardFocus() == pain && StackPlace(painX) > StackPlace(mainX);
+        })) << "the pain window stays behind";
+        EXPECT_EQ(GetActiveWindow(), Form2->Handle());
+    }
 }
 
 }  // namespace

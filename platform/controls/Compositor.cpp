@@ -14,16 +14,24 @@ namespace {
 
 thread_local cairo_t* Current = nullptr;
 
+struct TShape {
+    HRGN Region;
+    TPoint Origin;  // of its window, in Top's coordinates
+};
+
 struct TNode {
     HWND Wnd;
     TPoint Origin;  // in Top's coordinates
     TRect Clip;     // visible part, in Top's coordinates
+    std::vector<TShape> Shapes;  // of the window and its ancestors: children stay inside them too
 };
 
-// Visible windows of the tree in painting order, with their origin and visible rectangle.
-void Collect(HWND Wnd, TPoint Origin, TRect Clip, std::vector<TNode>& Out)
+// Visible windows of the tree in painting order, with their origin and visible part.
+void Collect(HWND Wnd, TPoint Origin, TRect Clip, std::vector<TShape> Shapes, std::vector<TNode>& Out)
 {
-    Out.push_back({Wnd, Origin, Clip});
+    if (HRGN rgn = GetWindowRegion(Wnd))
+        Shapes.push_back({rgn, Origin});
+    Out.push_back({Wnd, Origin, Clip, Shapes});
     for (HWND c : GetChildWindows(Wnd)) {
         if (!(GetWindowLongPtr(c, GWL_STYLE) & WS_VISIBLE))
             continue;
@@ -31,7 +39,7 @@ void Collect(HWND Wnd, TPoint Origin, TRect Clip, std::vector<TNode>& Out)
         TPoint o {Origin.X + b.Left, Origin.Y + b.Top};
         TRect clip = Clip.Intersect(TRect::Bounds(o.X, o.Y, b.Width(), b.Height()));
         if (!clip.IsEmpty())
-            Collect(c, o, clip, Out);
+            Collect(c, o, clip, Shapes, Out);
     }
 }
 
@@ -56,7 +64,7 @@ TRect ComposeWindowTree(HWND Top, cairo_surface_t* Surface)
     if (!GetClientRect(Top, client) || !Surface)
         return {};
     std::vector<TNode> nodes;
-    Collect(Top, {0, 0}, client, nodes);
+    Collect(Top, {0, 0}, client, {}, nodes);
     TRect dirty;
     for (const auto& n : nodes) {
         TRect u;
@@ -75,9 +83,12 @@ TRect ComposeWindowTree(HWND Top, cairo_surface_t* Surface)
         cairo_save(cr);
         cairo_rectangle(cr, area.Left, area.Top, area.Width(), area.Height());
         cairo_clip(cr);
+        for (const TShape& shape : n.Shapes) {
+            cairo_translate(cr, shape.Origin.X, shape.Origin.Y);
+            ClipToShape(cr, shape.Region);
+            cairo_translate(cr, -shape.Origin.X, -shape.Origin.Y);
+        }
         cairo_translate(cr, n.Origin.X, n.Origin.Y);
-        if (HRGN rgn = GetWindowRegion(n.Wnd))
-            ClipToShape(cr, rgn);
         Current = cr;
         SendMessage(n.Wnd, WM_PAINT, 0, 0);
         Current = saved;

@@ -1,7 +1,7 @@
 // Paints a top-level window's tree into its backbuffer: every window that has something
 // invalid, and everything that overlaps what is repainted, back to front, each clipped
-// to its rectangle, its shape and the invalid area, so a parent's background is always
-// under its children.
+// to its rectangle, its shape (and its ancestors' shapes) and the invalid area, so a
+// parent's background is always under its children.
 //
 // The backbuffer is a bitmap of the drawing layer, so a device context (GetDC of any
 // window of the form) draws on the same pixels the compositor paints.

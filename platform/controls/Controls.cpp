@@ -6,6 +6,7 @@
 #include "platform/controls/Compositor.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Gestures.h"
+#include "platform/controls/Menus.h"
 
 #include <cairo.h>
 
@@ -123,9 +124,11 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
     P.Boolean("ParentColor", &TControl::FParentColor, &TControl::SetParentColor).Default(false);
     P.Boolean("ParentFont", &TControl::FParentFont, &TControl::SetParentFont).Default(true);
     P.Boolean("ParentShowHint", &TControl::FParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Component("PopupMenu", &TControl::FPopupMenu, &TControl::SetPopupMenu);
     P.Boolean("ShowHint", &TControl::FShowHint, &TControl::SetShowHint).Default(false);
     P.Boolean("Visible", &TControl::FVisible, &TControl::SetVisible).Default(true);
     P.Event("OnClick", &TControl::OnClick);
+    P.Event("OnContextPopup", &TControl::OnContextPopup, nullptr, "TContextPopupEvent");
     P.Event("OnDblClick", &TControl::OnDblClick);
     P.Event("OnMouseDown", &TControl::OnMouseDown, nullptr, "TMouseEvent");
     P.Event("OnMouseUp", &TControl::OnMouseUp, nullptr, "TMouseEvent");
@@ -204,6 +207,8 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation)
         FAction = nullptr;
     if (AComponent == FGestureManager)
         FGestureManager = nullptr;
+    if (AComponent == FPopupMenu)
+        FPopupMenu = nullptr;
 }
 
 void TControl::SetBounds(int L, int T, int W, int H)
@@ -382,6 +387,33 @@ void TControl::SetGestureManager(TGestureManager* V)
         V->FreeNotification(this);
 }
 
+void TControl::SetPopupMenu(TPopupMenu* V)
+{
+    FPopupMenu = V;
+    if (V)
+        V->FreeNotification(this);
+}
+
+void TControl::ContextMenu(TMessage& M)
+{
+    const TPoint at {GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)};
+    const bool keyboard = at.X == -1 && at.Y == -1;
+    const TPoint local = keyboard ? TPoint {0, 0} : ScreenToClient(at);
+    bool handled = false;
+    if (OnContextPopup)
+        OnContextPopup(this, local, handled);
+    if (handled) {
+        M.Result = 1;
+    } else if (FPopupMenu) {
+        FPopupMenu->SetPopupComponent(this);
+        const TPoint screen = ClientToScreen(local);
+        FPopupMenu->Popup(screen.X, screen.Y);
+        M.Result = 1;
+    } else if (FParent) {
+        M.Result = FParent->Perform(WM_CONTEXTMENU, M.WParam, M.LParam);
+    }
+}
+
 void TControl::SetControlState(uint32_t Flag, bool On)
 {
     if (On)
@@ -421,6 +453,7 @@ void TControl::WndProc(TMessage& M)
     case CM_PARENTFONTCHANGED: ParentFontChanged(); return;
     case CM_PARENTCOLORCHANGED: ParentColorChanged(); return;
     case CM_TEXTCHANGED: TextChanged(); return;
+    case WM_CONTEXTMENU: ContextMenu(M); return;
     default: DefaultHandler(M);
     }
 }
@@ -471,7 +504,12 @@ void TControl::HandleMouse(TMessage& M)
     }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: MouseDown(mbRight, shift, x, y); return;
-    case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); return;
+    case WM_RBUTTONUP: {
+        MouseUp(mbRight, shift, x, y);
+        const TPoint s = ClientToScreen({x, y});
+        Perform(WM_CONTEXTMENU, 0, MAKELPARAM(s.X, s.Y));
+        return;
+    }
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK: MouseDown(mbMiddle, shift, x, y); return;
     case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); return;
@@ -567,8 +605,12 @@ void TControl::Repaint()
 
 void TControl::BringToFront()
 {
-    if (!FParent)
+    if (!FParent) {
+        // A top-level window goes above the others, and the active window with them.
+        if (auto* w = As<TWinControl>(this); w && w->HandleAllocated())
+            SetWindowPos(w->FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         return;
+    }
     auto& v = FParent->FControls;
     std::erase(v, this);
     v.push_back(this);
@@ -1126,7 +1168,8 @@ void TWinControl::WndProc(TMessage& M)
                 return;
             }
         TShiftState shift = KeyboardShiftState();
-        DoKeyDown(key, shift);
+        if (!DoKeyDown(key, shift) && key == VK_APPS)
+            Perform(WM_CONTEXTMENU, WPARAM(FHandle), MAKELPARAM(-1, -1));
         return;
     }
     case WM_KEYUP:

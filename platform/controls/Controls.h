@@ -28,6 +28,7 @@ class TWinControl;
 class TCustomForm;
 class TBasicAction;
 class TGestureManager;
+class TPopupMenu;
 
 enum TAlign {
     alNone,
@@ -78,6 +79,8 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 using TKeyEvent = std::function<void(TObject* Sender, WPARAM& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
+// MousePos in client coordinates ((0, 0) from the keyboard); Handled stops the menu.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // The hint about to be shown (CM_HINTSHOW's LParam); the control may change any of it.
 struct THintInfo {
@@ -173,6 +176,10 @@ class TControl : public TComponent {
     // Where the control's gestures are recognised (the touch manager's GestureManager).
     TGestureManager* GestureManager() const { return FGestureManager; }
     void SetGestureManager(TGestureManager* V);
+    // The menu a right click or the menu key shows (a control without one shows its
+    // parent's); cleared when the menu is freed.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* V);
 
     uint32_t ControlStyle() const { return FControlStyle; }
     void SetControlStyle(uint32_t V) { FControlStyle = V; }
@@ -204,6 +211,7 @@ class TControl : public TComponent {
     TCustomForm* ParentForm() const;
 
     TNotifyEvent OnClick;
+    TContextPopupEvent OnContextPopup;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
@@ -256,6 +264,9 @@ protected:
 private:
     friend class TWinControl;
     void HandleMouse(TMessage& M);
+    // WM_CONTEXTMENU: OnContextPopup, then the popup menu (LParam: screen position, -1
+    // from the keyboard).
+    void ContextMenu(TMessage& M);
     bool IsFontStored() const;
     bool IsColorStored() const;
     void FontOnChange(TObject*);
@@ -273,6 +284,7 @@ private:
     std::string FHint;
     TBasicAction* FAction = nullptr;
     TGestureManager* FGestureManager = nullptr;
+    TPopupMenu* FPopupMenu = nullptr;
     bool FSettingParentFont = false;
     std::unique_ptr<class TGestureRecognizer> FGesture;
 };

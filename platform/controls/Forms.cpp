@@ -300,6 +300,16 @@ void TCustomForm::PlaceOnFirstShow()
 
 void TCustomForm::SetVisible(bool V)
 {
+    if (V && Visible() && FHandle) {
+        // Shown again while it shows (perhaps behind another window, or minimised): it
+        // comes to the front with the focus.
+        if (IsIconic(FHandle))
+            ShowWindow(FHandle, SW_RESTORE);
+        BringToFront();
+        SetActiveWindow(FHandle);
+        FocusActiveControl();
+        return;
+    }
     if (V == Visible())
         return;
     if (V) {
@@ -308,11 +318,7 @@ void TCustomForm::SetVisible(bool V)
         HWND h = Handle();
         ShowWindow(h, SW_SHOW);
         SetActiveWindow(h);
-        TWinControl* focus = FActiveControl;
-        if (!focus || !focus->CanFocus())
-            focus = FindNextControl(nullptr, true, true, false);
-        if (focus)
-            FocusControl(focus);
+        FocusActiveControl();
         DoShow();
     } else {
         SetVisibleFlagOnly(false);
@@ -323,6 +329,15 @@ void TCustomForm::SetVisible(bool V)
         }
         DoHide();
     }
+}
+
+void TCustomForm::FocusActiveControl()
+{
+    TWinControl* focus = FActiveControl;
+    if (!focus || !focus->CanFocus())
+        focus = FindNextControl(nullptr, true, true, false);
+    if (focus)
+        FocusControl(focus);
 }
 
 void TCustomForm::DoShow()

@@ -112,6 +112,7 @@ class TCustomForm : public TWinControl {
     void SetFocusedControl(TWinControl* Control);
     void ControlRemoving(TWinControl* Control);
 
+    // Showing a form that shows already brings it to the front, active, with the focus.
     void SetVisible(bool V) override;
     bool Showing() const override { return Visible(); }
     void Close();
@@ -158,6 +159,8 @@ protected:
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
     void PlaceOnFirstShow();
+    // Focuses ActiveControl, or the first tab stop when it cannot take the focus.
+    void FocusActiveControl();
     void UpdateFrameStyle();
     // For top-level windows that are no forms of the program (hint windows).
     void LeaveScreenList();

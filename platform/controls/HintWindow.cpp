@@ -56,7 +56,7 @@ void THintWindow::CreateParams(TCreateParams& P)
 {
     TCustomForm::CreateParams(P);
     P.Style = WS_POPUP;
-    P.ExStyle |= WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    P.ExStyle |= WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 }
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint, void*)

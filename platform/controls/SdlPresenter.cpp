@@ -42,6 +42,7 @@ WPARAM ToVirtualKey(SDL_Keycode K)
     case SDLK_RIGHT: return VK_RIGHT;
     case SDLK_DOWN: return VK_DOWN;
     case SDLK_DELETE: return VK_DELETE;
+    case SDLK_APPLICATION: return VK_APPS;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return VK_SHIFT;
     case SDLK_LCTRL:
@@ -190,9 +191,11 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
     DWORD ex = DWORD(GetWindowLongPtr(Wnd, GWL_EXSTYLE));
     if (ex & WS_EX_TOPMOST)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    // A popup tool window is a hint: the desktop neither lists nor focuses it.
+    // A popup tool window is not listed by the desktop. One that never activates (a
+    // hint, a menu) is not even managed, so nothing frames, moves or focuses it; the
+    // others (a drop-down) take the keyboard and can be sized.
     if ((ex & WS_EX_TOOLWINDOW) && (style & WS_POPUP))
-        flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
+        flags |= SDL_WINDOW_SKIP_TASKBAR | ((ex & WS_EX_NOACTIVATE) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_UTILITY);
     TSdlWindow w;
     FApplying = true;
     w.Window = SDL_CreateWindow(GetWindowText(Wnd).c_str(), r.Left, r.Top, std::max(r.Width(), 1),
@@ -246,6 +249,16 @@ void TSdlPresenter::WindowMoved(HWND Wnd, const TRect& B)
     SDL_SetWindowPosition(w->Window, B.Left, B.Top);
     SDL_SetWindowSize(w->Window, std::max(B.Width(), 1), std::max(B.Height(), 1));
     FApplying = false;
+}
+
+void TSdlPresenter::WindowActivated(HWND Wnd)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || FActivating || (GetWindowLongPtr(Wnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+        return;
+    if (SDL_GetWindowFlags(w->Window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(w->Window);
+    SDL_RaiseWindow(w->Window);
 }
 
 void TSdlPresenter::WindowTextChanged(HWND Wnd, const std::string& Text)
@@ -335,8 +348,17 @@ bool TSdlPresenter::ReadPixels(HWND Wnd, std::vector<uint32_t>& Pixels, int& Wid
 void TSdlPresenter::PumpEvents()
 {
     SDL_Event e;
+    FFocusLost = false;
     while (SDL_PollEvent(&e))
         Deliver(e);
+    // The keyboard went to another program (not to another window of ours, whose focus
+    // may come later in the same round): none of our windows is active any more, so a
+    // menu or a drop-down closes.
+    if (FFocusLost && !SDL_GetKeyboardFocus() && GetActiveWindow()) {
+        FActivating = true;
+        SetActiveWindow(0);
+        FActivating = false;
+    }
     // Sizes are settled once every event of the round is in: a desktop that maximises
     // a window may report the new size before the new state.
     std::set<HWND> pending;
@@ -475,7 +497,12 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
             if (TSdlWindow* w = Find(h))
                 Upload(h, *w);
             return;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: SetActiveWindow(h); return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            FActivating = true;  // the desktop did it: nothing to raise
+            SetActiveWindow(h);
+            FActivating = false;
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST: FFocusLost = true; return;
         case SDL_WINDOWEVENT_MINIMIZED: ShowWindow(h, SW_MINIMIZE); return;
         case SDL_WINDOWEVENT_RESTORED:
             if (IsIconic(h))

@@ -41,6 +41,8 @@ public:
     void WindowMoved(HWND Wnd, const TRect& Bounds) override;
     void WindowTextChanged(HWND Wnd, const std::string& Text) override;
     void WindowDestroyed(HWND Wnd) override;
+    // Raises the window and gives it the keyboard (restored first when minimised).
+    void WindowActivated(HWND Wnd) override;
     void Present(TCustomForm* Form, const TRect& Dirty) override;
     void IconChanged(TCustomForm* Form) override;
 
@@ -74,6 +76,8 @@ private:
     std::map<HWND, uint32_t> FFrameFit;  // shown windows whose frame is awaited, until when
     HWND FPump = 0;
     bool FApplying = false;  // our own SDL calls must not echo back as moves
+    bool FActivating = false;  // an activation the desktop made is not raised again
+    bool FFocusLost = false;   // a window of ours lost the keyboard this round
 };
 
 }  // namespace dcs

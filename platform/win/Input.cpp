@@ -71,8 +71,11 @@ HWND SetActiveWindow(HWND Wnd)
     Input().Active = Wnd;
     if (old)
         SendMessage(old, WM_ACTIVATE, 0, static_cast<LPARAM>(Wnd));
-    if (Wnd)
+    if (Wnd && Input().Active == Wnd) {
         SendMessage(Wnd, WM_ACTIVATE, 1, static_cast<LPARAM>(old));
+        if (IWindowObserver* o = detail::WindowObserver(); o && Input().Active == Wnd)
+            o->WindowActivated(Wnd);
+    }
     return old;
 }
 

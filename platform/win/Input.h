@@ -17,7 +17,8 @@ HWND GetCapture();
 // A disabled or unknown window does not take the focus (answers 0).
 HWND SetFocus(HWND Wnd);
 HWND GetFocus();
-// WM_ACTIVATE 0 to the old active top-level window, 1 to the new.
+// WM_ACTIVATE 0 to the old active top-level window, 1 to the new; then the window
+// observer is told (the desktop raises the new one and gives it the keyboard).
 HWND SetActiveWindow(HWND Wnd);
 HWND GetActiveWindow();
 // Where the pointer is, in screen coordinates, as the last delivered mouse message said.

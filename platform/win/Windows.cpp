@@ -176,6 +176,8 @@ void ApplyBounds(TWndRec& R, const TRect& NewBounds, bool Repaint)
 
 namespace detail {
 
+IWindowObserver* WindowObserver() { return Observer(); }
+
 std::shared_ptr<TWndRec> FindRec(HWND Wnd)
 {
     if (!Wnd)
@@ -536,6 +538,9 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Cx, int Cy, UINT
         ShowWindow(Wnd, SW_SHOW);
     if (Flags & SWP_HIDEWINDOW)
         ShowWindow(Wnd, SW_HIDE);
+    if (!r->Parent && InsertAfter == HWND_TOP && !(Flags & (SWP_NOZORDER | SWP_NOACTIVATE)) &&
+        (r->Style & WS_VISIBLE))
+        SetActiveWindow(Wnd);
     return true;
 }
 

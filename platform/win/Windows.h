@@ -110,6 +110,7 @@ TPoint ScreenToClient(HWND Wnd, TPoint P);
 // P from From's client coordinates into To's.
 TPoint MapWindowPoint(HWND From, HWND To, TPoint P);
 bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint);
+// A shown top-level window put on top without SWP_NOACTIVATE becomes the active window.
 bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Cx, int Cy, UINT Flags);
 // Asks the window for its size limits (WM_GETMINMAXINFO) and applies them to a size.
 TSize ClampTrackSize(HWND Wnd, TSize Size);
@@ -152,6 +153,9 @@ public:
     virtual void WindowMoved(HWND Wnd, const TRect& Bounds) = 0;
     virtual void WindowTextChanged(HWND Wnd, const std::string& Text) = 0;
     virtual void WindowDestroyed(HWND Wnd) = 0;
+    // The program made the window the active one (SetActiveWindow): the desktop raises
+    // it and gives it the keyboard.
+    virtual void WindowActivated(HWND Wnd) { (void)Wnd; }
 };
 // One observer for the process (nullptr: none). The caller keeps it alive meanwhile.
 void SetWindowObserver(IWindowObserver* Observer);

@@ -49,5 +49,7 @@ std::shared_ptr<TWndRec> FindRec(HWND Wnd);
 TInputState& Input();
 // Forgets a window that is going away from the input state.
 void ForgetInput(HWND Wnd);
+// The observer of the top-level windows, or null.
+IWindowObserver* WindowObserver();
 
 }  // namespace dcs::detail

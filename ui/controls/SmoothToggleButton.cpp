@@ -1,8 +1,9 @@
 #include "ui/controls/SmoothToggleButton.h"
 
 #include "platform/controls/Forms.h"
-#include "platform/controls/HintWindow.h"
+#include "platform/controls/Menus.h"
 #include "ui/controls/CanvasGraphics.h"
+#include "ui/controls/SmoothToggleButtonDropDownWindow.h"
 
 #include <cmath>
 
@@ -205,6 +206,13 @@ void TSmoothToggleButton::SetDropDownControl(TWinControl* V)
     Invalidate();
 }
 
+void TSmoothToggleButton::SetDropDownMenu(TPopupMenu* V)
+{
+    FDropDownMenu = V;
+    if (V)
+        V->FreeNotification(this);
+}
+
 bool TSmoothToggleButton::DroppedDown() const { return FDropDownWindow && FDropDownWindow->Visible(); }
 
 void TSmoothToggleButton::SetDroppedDown(bool V)
@@ -219,12 +227,19 @@ void TSmoothToggleButton::SetDroppedDown(bool V)
 
 void TSmoothToggleButton::DropDown()
 {
-    if (!Enabled() || !FDropDownControl)
+    if (!Enabled())
         return;
-    if (!FDropDownWindow) {
-        FDropDownWindow = Create<THintWindow>(this);
-        FDropDownWindow->SetColor(clWhite);
+    if (FDropDownMenu && !FDropDownControl) {
+        if (OnDropDown)
+            OnDropDown(this);
+        const TPoint at = ClientToScreen({0, Height()});
+        FDropDownMenu->Popup(at.X, at.Y);
+        return;
     }
+    if (!FDropDownControl || FDropDownMenu)
+        return;
+    if (!FDropDownWindow)
+        FDropDownWindow = Create<TSmoothToggleButtonDropDownWindow>(this);
     if (FDropDownWindow->Visible()) {
         FDropDownWindow->Hide();
         return;
@@ -241,8 +256,8 @@ void TSmoothToggleButton::DropDown()
     if (x + w > work.Right)
         x = topLeft.X + Width() - w;
     FDropDownWindow->SetBounds(x, y, w, h);
-    FDropDownControl->SetParent(FDropDownWindow);
-    FDropDownControl->SetAlign(alClient);
+    FDropDownWindow->SetRounding(FDropDownRounding);
+    FDropDownWindow->SetControl(FDropDownControl);
     FDropDownControl->Show();
     FDropDownWindow->Show();
     if (OnDropDown)
@@ -275,6 +290,19 @@ void TSmoothToggleButton::WndProc(TMessage& Message)
         ButtonPressed(int(Message.WParam),
                       dynamic_cast<TSmoothToggleButton*>(reinterpret_cast<TObject*>(Message.LParam)));
         return;
+    case CM_CANCELMODE:
+        if (DroppedDown())
+            FDropDownWindow->Hide();
+        break;
+    case WM_KILLFOCUS:
+        // The focus going into the drop-down (its control) keeps it open.
+        if (DroppedDown()) {
+            const HWND to = HWND(Message.WParam);
+            const HWND dd = FDropDownWindow->Handle();
+            if (to != dd && !IsChild(dd, to))
+                FDropDownWindow->Hide();
+        }
+        break;
     case CM_DIALOGCHAR:
         if (IsAccel(char(Message.WParam), Caption()) && CanFocus() && (FAllowAllUp || !FDown)) {
             Toggle();
@@ -295,6 +323,8 @@ void TSmoothToggleButton::Notification(TComponent* AComponent, TOperation Operat
 {
     if (Operation == TOperation::opRemove && AComponent == FDropDownControl && !ComponentState().Contains(csDestroying))
         FDropDownControl = nullptr;
+    if (Operation == TOperation::opRemove && AComponent == FDropDownMenu && !ComponentState().Contains(csDestroying))
+        FDropDownMenu = nullptr;
     TSmoothPressable::Notification(AComponent, Operation);
 }
 
@@ -504,6 +534,7 @@ void TSmoothToggleButton::DeclareProperties(TClassBuilder<TSmoothToggleButton>& 
     P.Integer("BevelColorDown", &T::FBevelColorDown, &T::SetBevelColorDown, "TColor").Default(clWhite);
     P.Boolean("DropDownButton", &T::FDropDownButton, &T::SetDropDownButton).Default(false);
     P.Integer("DropDownArrowColor", &T::FDropDownArrowColor, &T::SetDropDownArrowColor, "TColor").Default(clBlack);
+    P.Component("DropDownMenu", &T::FDropDownMenu, &T::SetDropDownMenu);
     P.Component("DropDownControl", &T::FDropDownControl, &T::SetDropDownControl);
     P.Event("OnDropDown", &T::OnDropDown);
     P.Boolean("Down", &T::FDown, &T::SetDown).Default(false);

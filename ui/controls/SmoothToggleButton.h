@@ -11,10 +11,12 @@
 #include <string>
 
 namespace dcs {
-class THintWindow;
+class TPopupMenu;
 }
 
 namespace dcs::smooth {
+
+class TSmoothToggleButtonDropDownWindow;
 
 // The toggle button's states, in the unit's own namespace and, as no other control's
 // names clash with them, known unqualified too.
@@ -61,6 +63,9 @@ class TSmoothToggleButton : public TSmoothPressable {
     TColor DropDownArrowColor() const { return FDropDownArrowColor; }
     void SetDropDownArrowColor(TColor V) { Change(FDropDownArrowColor, V); }
     TNotifyEvent OnDropDown;
+    // A menu shown under the button on every press (when no drop-down control is set).
+    TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
+    void SetDropDownMenu(TPopupMenu* V);
     // A control shown in a drop-down window under the button on every press; assigning
     // one hides it until then.
     TWinControl* DropDownControl() const { return FDropDownControl; }
@@ -68,6 +73,9 @@ class TSmoothToggleButton : public TSmoothPressable {
     // Whether the drop-down window shows; writing opens or closes it.
     bool DroppedDown() const;
     void SetDroppedDown(bool V);
+    // Above 0: the drop-down window's corners are rounded with an ellipse of this size.
+    int DropDownRounding() const { return FDropDownRounding; }
+    void SetDropDownRounding(int V) { FDropDownRounding = V; }
     bool Down() const { return FDown; }
     // Ignored when equal, or while down and AllowAllUp is false; raises no OnClick.
     void SetDown(bool V);
@@ -142,8 +150,10 @@ private:
     TSmoothToggleButtonState FState = bsUp;
     bool FMouseDown = false;
     bool FPressActed = false;  // the press changed Down (a refused one did not)
+    TPopupMenu* FDropDownMenu = nullptr;
     TWinControl* FDropDownControl = nullptr;
-    THintWindow* FDropDownWindow = nullptr;  // owned, made on first use
+    int FDropDownRounding = 0;
+    TSmoothToggleButtonDropDownWindow* FDropDownWindow = nullptr;  // owned, made on first use
 };
 
 }  // namespace dcs::smooth

@@ -285,3 +285,69 @@ TEST_F(Input, CloseHidesASecondaryFormAndEndsTheProgramOnTheMainForm)
 
 }  // namespace
 }  // namespace dcs
+
+namespace dcs {
+namespace {
+
+// Records the activations the desktop is asked to carry out.
+class ActivationRecorder : public TPresenter {
+public:
+    void WindowShown(HWND, bool) override {}
+    void WindowMoved(HWND, const TRect&) override {}
+    void WindowTextChanged(HWND, const std::string&) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowActivated(HWND Wnd) override { Activated.push_back(Wnd); }
+    void Present(TCustomForm*, const TRect&) override {}
+    std::vector<HWND> Activated;
+};
+
+TEST_F(Input, ShowingAShownWindowBringsItToTheFrontActiveWithTheFocus)
+{
+    ActivationRecorder desktop;
+    SetPresenter(&desktop);
+    TForm* main = MakeForm();
+    auto* start = Add<TPanel>(main, "start", TRect::Bounds(10, 10, 50, 50));
+    start->SetTabStop(true);
+    TForm* pain = Create<TForm>(nullptr);
+    auto* slider = Add<TPanel>(pain, "slider", TRect::Bounds(10, 10, 50, 50));
+    slider->SetTabStop(true);
+    pain->Show();
+    auto topmost = [] {
+        HWND first = 0;
+        EnumWindows([&](HWND h) {
+            first = IsWindowVisible(h) ? h : 0;
+            return first == 0;
+        });
+        return first;
+    };
+    struct {
+        const char* What;
+        std::function<void()> Hide;
+    } cases[] = {
+        // The person clicks the main window: it comes up over the other and takes the
+        // keyboard.
+        {"behind the main window", [&] { main->BringToFront(); start->SetFocus(); }},
+        {"minimised", [&] {
+             ShowWindow(pain->Handle(), SW_MINIMIZE);
+             main->BringToFront();
+             start->SetFocus();
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Hide();
+        ASSERT_EQ(GetActiveWindow(), main->Handle());
+        ASSERT_EQ(topmost(), main->Handle());
+        desktop.Activated.clear();
+        pain->Show();
+        EXPECT_EQ(GetActiveWindow(), pain->Handle());
+        EXPECT_EQ(topmost(), pain->Handle());
+        EXPECT_FALSE(IsIconic(pain->Handle()));
+        EXPECT_TRUE(slider->Focused());
+        EXPECT_EQ(desktop.Activated, std::vector<HWND> {pain->Handle()}) << "the desktop raises it";
+    }
+    SetPresenter(nullptr);
+}
+
+}  // namespace
+}  // namespace dcs

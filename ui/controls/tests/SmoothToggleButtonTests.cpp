@@ -1,7 +1,12 @@
 #include "ControlFixture.h"
 
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/win/Timer.h"
 #include "ui/controls/SmoothToggleButton.h"
+#include "ui/controls/SmoothToggleButtonDropDownWindow.h"
+
+#include <cairo.h>
 
 namespace dcs::smooth::test {
 namespace {
@@ -223,6 +228,186 @@ TEST_F(Toggle, DropDownOpensBelowOrAboveInsideTheWorkArea)
     EXPECT_EQ(window->BoundsRect().Bottom, top.Y);
     t->SetDroppedDown(false);
     EXPECT_FALSE(t->DroppedDown());
+}
+
+}  // namespace
+}  // namespace dcs::smooth::test
+
+namespace dcs::smooth::test {
+namespace {
+
+class ToggleDropDown : public Toggle {
+public:
+    void SetUp() override
+    {
+        Toggle::SetUp();
+        List = Create<TListBox>(F);
+        List->SetBounds(0, 0, 120, 60);
+        List->SetParent(F);
+        List->Items().Add("Low");
+        List->Items().Add("Medium");
+        List->Items().Add("High");
+        T[0]->SetDropDownControl(List);
+    }
+    TCustomForm* Window() const { return As<TCustomForm>(List->Parent()); }
+    TListBox* List = nullptr;
+};
+
+TEST_F(ToggleDropDown, TheDropDownTakesTheFocusAndClosesOnFocusLossCancelModeAndDeactivation)
+{
+    auto* t = T[0];
+    struct {
+        const char* What;
+        std::function<void()> Do;
+        bool StaysOpen;
+        HWND Active;  // afterwards; 0: the button's form
+    } cases[] = {
+        {"DroppedDown false", [&] { t->SetDroppedDown(false); }, false, 0},
+        {"cancel mode", [&] { F->Perform(CM_CANCELMODE, 0, 0); }, false, 0},
+        {"the button's focus going elsewhere",
+         [&] {
+             t->SetFocus();
+             T[1]->SetFocus();
+         },
+         false, 0},
+        {"the button's focus going into the drop-down", [&] { t->SetFocus(); List->SetFocus(); }, true, 0},
+        {"another window activated", [&] { SetActiveWindow(F->Handle()); }, false, 0},
+        {"deactivated, not to hide", [&] {
+             As<TSmoothToggleButtonDropDownWindow>(Window())->SetHideOnDeactivate(false);
+             SetActiveWindow(F->Handle());
+         },
+         true, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        t->SetFocus();
+        t->SetDroppedDown(true);
+        ASSERT_TRUE(t->DroppedDown());
+        EXPECT_EQ(GetActiveWindow(), Window()->Handle()) << "the window takes the activation";
+        EXPECT_TRUE(List->Focused()) << "and its control the focus";
+        c.Do();
+        EXPECT_EQ(t->DroppedDown(), c.StaysOpen);
+        if (!c.StaysOpen) {
+            EXPECT_EQ(GetActiveWindow(), F->Handle());
+        }
+        As<TSmoothToggleButtonDropDownWindow>(Window())->SetHideOnDeactivate(true);
+        t->SetDroppedDown(false);
+    }
+    // Closed by the button itself, it gives the focus back to the button.
+    t->SetFocus();
+    t->SetDroppedDown(true);
+    t->SetDroppedDown(false);
+    EXPECT_TRUE(t->Focused());
+}
+
+TEST_F(ToggleDropDown, TheDropDownIsRoundedAndSizedByItsGrip)
+{
+    auto* t = T[0];
+    t->SetDropDownRounding(6);
+    t->SetDroppedDown(true);
+    TCustomForm* w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(List->BoundsRect(), TRect::Bounds(1, 1, 120, 60)) << "the control inside a one-pixel frame";
+    auto hit = [&](TPoint P) {
+        const TPoint s = w->ClientToScreen(P);
+        return w->Perform(WM_NCHITTEST, 0, MAKELPARAM(s.X, s.Y));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const int W = w->Width(), H = w->Height();
+        SCOPED_TRACE(::testing::Message() << W << "x" << H);
+        const struct {
+            TPoint At;
+            LRESULT Hit;
+        } points[] = {
+            {{W - 1, H - 1}, HTBOTTOMRIGHT},
+            {{W - 10, H - 10}, HTBOTTOMRIGHT},
+            {{W - 11, H - 1}, HTCLIENT},
+            {{W - 1, H - 11}, HTCLIENT},
+            {{W / 2, H / 2}, HTCLIENT},
+        };
+        for (auto& p : points)
+            EXPECT_EQ(hit(p.At), p.Hit) << p.At.X << "," << p.At.Y;
+        for (TPoint corner : {TPoint {0, 0}, TPoint {W - 1, 0}, TPoint {0, H - 1}, TPoint {W - 1, H - 1}})
+            EXPECT_FALSE(PointInWindowShape(w->Handle(), corner)) << "rounded at " << corner.X << "," << corner.Y;
+        EXPECT_TRUE(PointInWindowShape(w->Handle(), {W / 2, H - 2}));
+        // The desktop sizes it from the grip: the control and the grip follow.
+        SetWindowPos(w->Handle(), 0, 0, 0, W + 60, H + 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        EXPECT_EQ(List->BoundsRect(), TRect::Bounds(1, 1, W + 58, H + 38));
+    }
+    Paint(F);
+    w->PaintNow();
+    if (const char* dir = std::getenv("DCS_PNG_DIR")) {
+        // The window over the button it dropped from, as the screen shows it.
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 200);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_surface(cr, F->Backbuffer().Surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, w->Backbuffer().Surface(), w->Left() - F->Left(), w->Top() - F->Top());
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(s, (std::string(dir) + "/toggle-drop-down.png").c_str());
+        cairo_surface_destroy(s);
+    }
+    // The grip's ridges show in the corner over the control, whose rounded corners are
+    // cut off with the window's.
+    const int W = w->Width(), H = w->Height();
+    int ridges = 0;
+    for (int y = H - 11; y < H - 1; ++y)
+        for (int x = W - 11; x < W - 1; ++x)
+            ridges += (w->Backbuffer().Pixel(x, y) & 0xFF) < 0xC0;
+    EXPECT_GE(ridges, 6);
+    EXPECT_EQ(w->Backbuffer().Pixel(W - 9, H - 9) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(w->Backbuffer().Pixel(W - 1, H - 1), 0u) << "outside the shape nothing is painted";
+    EXPECT_EQ(w->Backbuffer().Pixel(0, 0), 0u);
+    EXPECT_EQ(w->Backbuffer().Pixel(W / 2, 0) & 0xFFFFFF, 0x808080u) << "the frame";
+    // A larger rounding cuts the control's corners off too.
+    t->SetDroppedDown(false);
+    t->SetDropDownRounding(30);
+    t->SetDroppedDown(true);
+    SetWindowPos(w->Handle(), 0, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);  // a fresh picture
+    w->PaintNow();
+    EXPECT_EQ(w->Backbuffer().Pixel(3, 3), 0u);
+    EXPECT_EQ(w->Backbuffer().Pixel(w->Width() - 4, w->Height() - 4), 0u);
+    EXPECT_EQ(w->Backbuffer().Pixel(15, 15) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(ToggleDropDown, ADropDownMenuOpensUnderTheButtonOnAPress)
+{
+    auto* t = T[1];
+    auto* menu = Create<TPopupMenu>(F);
+    auto* item = Create<TMenuItem>(F);
+    item->SetCaption("Pick");
+    item->OnClick = [&](TObject*) { Log.push_back("pick"); };
+    menu->Items()->Add(item);
+    t->SetDropDownMenu(menu);
+    int drops = 0;
+    t->OnDropDown = [&](TObject*) {
+        ++drops;
+        EXPECT_FALSE(menu->IsOpen()) << "raised before the menu shows";
+    };
+    Wait(1000);
+    Press(1);
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(drops, 1);
+    EXPECT_FALSE(t->DroppedDown());
+    EXPECT_EQ(menu->LevelWindow(0)->BoundsRect().TopLeft(), t->ClientToScreen({0, t->Height()}));
+    Release(At(1));  // over the button, outside the menu: it stays
+    ASSERT_TRUE(menu->IsOpen());
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_EQ(Log, std::vector<std::string> {"pick"});
+    // With a drop-down control as well, neither shows.
+    T[0]->SetDropDownMenu(menu);
+    T[0]->SetDroppedDown(true);
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(T[0]->DroppedDown());
+    Free(menu);
+    EXPECT_EQ(t->DropDownMenu(), nullptr);
+    EXPECT_EQ(T[0]->DropDownMenu(), nullptr);
+    Wait(1000);
+    Press(1);  // nothing left to show
+    Release(At(1));
 }
 
 }  // namespace
