@@ -26,6 +26,20 @@ std::string SupportedNames(TPNBasicPin* APin)
     return r;
 }
 
+// The names of the types APin offers, or accepts, for itself, in list order.
+std::string CollectedNames(TPNStreamPin* APin, bool AAccepted)
+{
+    TPNPinTypeRestricted list;
+    if (AAccepted)
+        APin->CollectAcceptedTypes(list, APin);
+    else
+        APin->CollectOfferedTypes(list, APin);
+    std::string r;
+    for (int i = 0; i < list.Count(); ++i)
+        r += TypeName(list.GetID(i));
+    return r;
+}
+
 // A multi-source sink with its own handler per type, so that a send upstream shows which
 // handler each link uses.
 class TTestMultiSink : public TTestPin<TPNMultiSinkPin> {
@@ -52,8 +66,9 @@ public:
     std::vector<std::string> Handlers;
 };
 
-// upstream -> input; output follows input; output -> down. Then another upstream is
-// linked to the input in place of the first.
+// upstream -> input; output follows input; output -> down (through an A-to-C converter
+// where down takes C only). Then another upstream is linked to the input in place of the
+// first.
 struct TFollowCase {
     const char* Name;
     Types Upstream;  // empty: the input stays unlinked
@@ -64,6 +79,10 @@ struct TFollowCase {
     Types NextUpstream;
     const char* LinkAfter;  // the type of output -> down once the next upstream is in
     bool NextRefused;       // the input refuses the next upstream
+    const char* Supports;   // what the output supports of A, B, C once down is linked
+    // What the input offers and accepts for itself then: what its follower can send on.
+    const char* InTakes;
+    const char* Received = nullptr;  // what down receives, when not the link's type
 };
 
 class FollowedType : public PinTest, public ::testing::WithParamInterface<TFollowCase> {};
@@ -75,6 +94,7 @@ TEST_P(FollowedType, TheOutputSendsWhatReachesItsInput)
     auto in = PinOf<TTestSink>("in", c.Input);
     auto out = PinOf<TTestSource>("out", c.Output);
     auto down = PinOf<TTestSink>("down", c.Down);
+    RegisterTypeConverter(TypeA, TypeC, TConverterAtoC::StaticClass());
     out->DataTypeSources().Add(in.get());
     if (!c.Upstream.empty()) {
         ASSERT_TRUE(in->Connect(up.get()));
@@ -82,10 +102,14 @@ TEST_P(FollowedType, TheOutputSendsWhatReachesItsInput)
 
     const bool linked = down->Connect(out.get());
     ASSERT_EQ(linked, std::string(c.Link) != "refused");
+    EXPECT_EQ(SupportedNames(out.get()), c.Supports);
+    EXPECT_EQ(CollectedNames(in.get(), false), c.InTakes);
+    EXPECT_EQ(CollectedNames(in.get(), true), c.InTakes);
     if (!linked)
         return;
+    const char* received = c.Received ? c.Received : c.Link;
     EXPECT_EQ(TypeName(out->GetConnectionID(down.get())), c.Link);
-    EXPECT_EQ(TypeName(down->UpStreamID()), c.Link);
+    EXPECT_EQ(TypeName(down->UpStreamID()), received);
     if (c.NextUpstream.empty())
         return;
 
@@ -95,7 +119,7 @@ TEST_P(FollowedType, TheOutputSendsWhatReachesItsInput)
     TPNBasicPin* before = c.Upstream.empty() ? nullptr : up.get();
     EXPECT_EQ(in->SourcePin(), c.NextRefused ? before : next.get());
     EXPECT_EQ(TypeName(out->GetConnectionID(down.get())), c.LinkAfter);
-    EXPECT_EQ(TypeName(down->UpStreamID()), c.LinkAfter);
+    EXPECT_EQ(TypeName(down->UpStreamID()), c.Received ? c.Received : c.LinkAfter);
     // A retyped link is announced again, in its new type.
     auto heard = down->Deliveries();
     if (std::string(c.Link) != c.LinkAfter) {
@@ -107,23 +131,30 @@ TEST_P(FollowedType, TheOutputSendsWhatReachesItsInput)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, FollowedType,
     ::testing::Values(
-        // Without the dependency the output would take its preferred B.
+        // Without the dependency the output would take its preferred B. The output
+        // supports only what its input's source does.
         TFollowCase {"FollowsTheUpstreamType", {TypeA}, {TypeA, TypeB}, {TypeA, TypeB}, {TypeA, TypeB}, "A", {TypeB}, "B",
-                     false},
+                     false, "A", "AB"},
         // The input cannot take B: its follower's link cannot carry it.
         TFollowCase {"ADownstreamThatCannotTakeItRefusesTheChange", {TypeA}, {TypeA, TypeB}, {TypeA, TypeB}, {TypeA},
-                     "A", {TypeB}, "A", true},
+                     "A", {TypeB}, "A", true, "A", "A"},
         TFollowCase {"AnOutputThatCannotSendItRefusesTheUpstream", {}, {TypeA, TypeB}, {TypeB}, {TypeA, TypeB}, "B",
-                     {TypeA}, "B", true},
+                     {TypeA}, "B", true, "B", "B"},
+        // Nor does the output support B, which its input does not list.
         TFollowCase {"NothingInCommonWithTheInputIsNoLink", {}, {TypeA}, {TypeA, TypeB}, {TypeB}, "refused", {}, "",
-                     false},
+                     false, "A", "A"},
         // An unlinked input may still take either; its own order decides.
         TFollowCase {"AnUnlinkedInputsOrderDecides", {}, {TypeB, TypeA}, {TypeA, TypeB}, {TypeA, TypeB}, "A", {}, "",
-                     false}),
+                     false, "AB", "BA"},
+        // The output's link takes what the converter's input takes (A), not what down does.
+        TFollowCase {"AConvertedLinkTakesWhatItsConverterTakes", {}, {TypeA, TypeB}, {TypeA, TypeB}, {TypeC}, "A",
+                     {TypeA, TypeB}, "A", false, "AB", "A", "C"}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 // An output whose data or type depends on an input cannot feed that input; a loop made
 // by adding the dependency afterwards does not make a new link chase its own tail.
