@@ -227,11 +227,17 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
             ChooseEntryType(*entry);
     };
     chooseLive();
+    TGUID offer;
     {
         IPNLockSection sw = source->WriteLock();
         source->SendNewLinkTo(this);
+        TClass cc = nullptr;
+        IntfPtr<IPNFormatConverter> c;
+        offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
     }
     chooseLive();
+    // Outputs that follow this pin take up what the new source sends.
+    PropagateFromSource(source, offer, this);
     return true;
 }
 
@@ -398,11 +404,47 @@ void TPNMultiSinkPin::Assign(TPersistent* ASource)
     TPNBasicSinkPin::Assign(ASource);
 }
 
-void TPNMultiSinkPin::UpdateConnectedType(const TGUID&, TPNBasicPin*)
+HRESULT TPNMultiSinkPin::SupportsType(const TGUID& AID)
 {
-    IPNLockSection w = WriteLock();
-    for (auto& e : FLinks)
-        ChooseEntryType(*e);
+    IPNLockSection r = ReadLock();
+    HRESULT h = TPNBasicSinkPin::SupportsType(AID);
+    return h == S_OK ? DependantsAcceptType(AID) : h;
+}
+
+void TPNMultiSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
+{
+    {
+        IPNLockSection w = WriteLock();
+        if (FInPropagate)
+            return;
+        FInPropagate = true;
+    }
+    struct TClear {
+        TPNMultiSinkPin* Pin;
+        ~TClear()
+        {
+            IPNLockSection w = Pin->WriteLock();
+            Pin->FInPropagate = false;
+        }
+    } clear {this};
+    std::vector<TPNSourcePin*> sources = SendingPins();
+    if (sources.empty())
+        UpdateConnectedType(AID, ATarget);
+    for (TPNSourcePin* s : sources)
+        PropagateFromSource(s, AID, ATarget);
+}
+
+void TPNMultiSinkPin::UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget)
+{
+    std::vector<TPNSourcePin*> deps;
+    {
+        IPNLockSection w = WriteLock();
+        for (auto& e : FLinks)
+            ChooseEntryType(*e);
+        deps = FDataTypeDependants;
+    }
+    for (TPNSourcePin* d : deps)
+        d->RetypeLinks(AID, ATarget);
 }
 
 // ------------------------------------------------------------------- upstream send

@@ -51,6 +51,15 @@ class TPNMultiSinkPin : public TPNBasicSinkPin {
     bool IsConnectedByConverterTo(TPNBasicPin* AOtherPin) override;
     bool IsLinkedTo(const std::string& APinName) override;
     TGUID GetConnectionID(TPNBasicPin* AOtherPin) override;
+
+    // Type questions about this pin go to the outputs that follow it; those that reach
+    // it from a follower are answered by its sources, and by its own list without one.
+    HRESULT SupportsType(const TGUID& AID) override;
+    std::vector<TGUID> ReceivedTypes() override;
+    std::vector<TPNSourcePin*> SendingPins() override;
+    // Spreads a type change from every source, or from this pin without one.
+    void PropagateType(const TGUID& AID, TPNBasicPin* ATarget) override;
+    // Chooses each source's type and handler anew, then retypes the followers' links.
     void UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget) override;
 
     std::string UpStreamLinkName();
@@ -69,6 +78,7 @@ private:
                          std::vector<TPNPlaceholderRef>* AOrderings = nullptr);
 
     TPNLinkTable FLinks {this};
+    bool FInPropagate = false;
 };
 
 }  // namespace dcs

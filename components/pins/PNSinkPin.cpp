@@ -705,17 +705,21 @@ void TPNSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
         bool& Flag;
         ~TClear() { Flag = false; }
     } clear {FInPropagate};
-    if (auto* source = dynamic_cast<TPNSourcePin*>(FConnectionSourcePin)) {
-        int n = source->DataTypeSources().Count();
-        if (n == 0) {
-            source->RetypeLinks(AID, ATarget);
-        } else {
-            for (int i = 0; i < n; ++i)
-                source->DataTypeSources().GetItem(i)->PropagateType(AID, ATarget);
-        }
-    } else {
+    if (auto* source = dynamic_cast<TPNSourcePin*>(FConnectionSourcePin))
+        PropagateFromSource(source, AID, ATarget);
+    else
         UpdateConnectedType(AID, ATarget);
+}
+
+void TPNBasicSinkPin::PropagateFromSource(TPNSourcePin* ASource, const TGUID& AID, TPNBasicPin* ATarget)
+{
+    int n = ASource->DataTypeSources().Count();
+    if (n == 0) {
+        ASource->RetypeLinks(AID, ATarget);
+        return;
     }
+    for (int i = 0; i < n; ++i)
+        ASource->DataTypeSources().GetItem(i)->PropagateType(AID, ATarget);
 }
 
 void TPNSinkPin::UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget)

@@ -24,11 +24,11 @@ class TPNBasicSinkPin : public TPNStreamPin {
     virtual bool CanAcceptUpstream(TPNSourcePin* ASource, bool AUseConverters);
     // The sink side's choice of the type it expects from ASource.
     static TGUID ChooseSinkType(TPNBasicSinkPin* ASink, TPNSourcePin* ASource, const TGUID& AOfferedID);
-    // The type the sink receives from its one source; nil without one (or with several).
-    virtual TGUID ReceivedType() { return GUID_NULL; }
-    // The source pin that sends to this sink (a converter's output on a converted link);
-    // nil without one (or with several).
-    virtual TPNSourcePin* SendingPin() { return nullptr; }
+    // The types agreed with the sink's sources, one per source; empty while no source
+    // sends to it (an output that follows it then goes by the sink's own list).
+    virtual std::vector<TGUID> ReceivedTypes() { return {}; }
+    // The source pins that send to this sink (a converter's output on a converted link).
+    virtual std::vector<TPNSourcePin*> SendingPins() { return {}; }
     void CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
     void CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
     void RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin) override;
@@ -47,6 +47,9 @@ class TPNBasicSinkPin : public TPNStreamPin {
     void PinDestroyed(TPNBasicPin* APin) override;
 
 protected:
+    // Spreads a new type from ASource: over its links, or through the sinks it follows.
+    static void PropagateFromSource(TPNSourcePin* ASource, const TGUID& AID, TPNBasicPin* ATarget);
+
     std::vector<TPNSourcePin*> FFunctionDependants;
     std::vector<TPNSourcePin*> FDataTypeDependants;
     bool FIgnoreUpstream = false;
@@ -92,8 +95,8 @@ class TPNSinkPin : public TPNBasicSinkPin {
     bool DependsOn(TPNBasicPin* AOtherPin) override;
     void CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& APaths,
                               std::vector<TPNBasicPin*>& APath) override;
-    TGUID ReceivedType() override;
-    TPNSourcePin* SendingPin() override;
+    std::vector<TGUID> ReceivedTypes() override;
+    std::vector<TPNSourcePin*> SendingPins() override;
     void PropagateType(const TGUID& AID, TPNBasicPin* ATarget) override;
     void UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget) override;
 

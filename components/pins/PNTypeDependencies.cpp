@@ -1,6 +1,9 @@
 // Data-type dependencies: the narrowing of type lists and the accept tests along the
 // sinks a source follows (declared with the stream pins).
+#include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNPins.h"
+
+#include <algorithm>
 
 namespace dcs {
 
@@ -39,12 +42,15 @@ std::vector<TPNBasicSinkPin*> DataTypeSourcesOf(TPNSourcePin* APin)
 }
 
 // Reached from a source that follows ASink: a linked sink passes on the type agreed
-// with its source, an unlinked one the types AKeep takes, in the sink's own order.
+// with its sources, which all of them must send (sources that disagree leave none); an
+// unlinked one the types AKeep takes, in the sink's own order.
 template <class F> void NarrowAtSink(TPNBasicSinkPin* ASink, TPNPinTypeRestricted& AList, F AKeep)
 {
-    const TGUID received = ASink->ReceivedType();
-    if (!received.IsNull()) {
-        AList.KeepOnly([&](const TGUID& t) { return t == received; });
+    const std::vector<TGUID> received = ASink->ReceivedTypes();
+    if (!received.empty()) {
+        AList.KeepOnly([&](const TGUID& t) {
+            return std::all_of(received.begin(), received.end(), [&](const TGUID& r) { return r == t; });
+        });
         return;
     }
     TPNStreamPin::OrderLikePin(ASink, AList);
@@ -121,8 +127,9 @@ bool TPNSourcePin::FollowsType(TPNBasicPin* ASink)
             if (k == ASink)
                 return true;
         for (TPNBasicSinkPin* k : sinks)
-            if (TPNSourcePin* s = k->SendingPin(); s && s->FollowsType(ASink))
-                return true;
+            for (TPNSourcePin* s : k->SendingPins())
+                if (s->FollowsType(ASink))
+                    return true;
         return false;
     });
 }
@@ -182,23 +189,48 @@ HRESULT TPNBasicSinkPin::CanReceiveType(const TGUID& AID)
     return Once(FInTypeQuery, HRESULT(S_OK), [&]() -> HRESULT {
         if (!FStreamType.Contains(AID))
             return E_NOINTERFACE;
-        TPNSourcePin* source = SendingPin();
-        return source ? source->SupportsType(AID) : S_OK;
+        return EachAccepts(SendingPins(), [&](TPNSourcePin* s) { return s->SupportsType(AID); });
     });
 }
 
 // ---------------------------------------------------------------------- sink pin
 
-TGUID TPNSinkPin::ReceivedType()
+std::vector<TGUID> TPNSinkPin::ReceivedTypes()
 {
     IPNLockSection r = ReadLock();
-    return FConnectionSourcePin ? FConnectedID : GUID_NULL;
+    if (!FConnectionSourcePin || FConnectedID.IsNull())
+        return {};
+    return {FConnectedID};
 }
 
-TPNSourcePin* TPNSinkPin::SendingPin()
+std::vector<TPNSourcePin*> TPNSinkPin::SendingPins()
 {
     IPNLockSection r = ReadLock();
-    return dynamic_cast<TPNSourcePin*>(FConnectionSourcePin);
+    if (auto* s = dynamic_cast<TPNSourcePin*>(FConnectionSourcePin))
+        return {s};
+    return {};
+}
+
+// ------------------------------------------------------------ multi-source sink pin
+
+std::vector<TGUID> TPNMultiSinkPin::ReceivedTypes()
+{
+    IPNLockSection r = ReadLock();
+    std::vector<TGUID> ids;
+    for (auto& e : FLinks)
+        if (!e->ConnectedID.IsNull())
+            ids.push_back(e->ConnectedID);
+    return ids;
+}
+
+std::vector<TPNSourcePin*> TPNMultiSinkPin::SendingPins()
+{
+    IPNLockSection r = ReadLock();
+    std::vector<TPNSourcePin*> pins;
+    for (auto& e : FLinks)
+        if (auto* s = dynamic_cast<TPNSourcePin*>(e->ConnectionPin))
+            pins.push_back(s);
+    return pins;
 }
 
 }  // namespace dcs
