@@ -76,6 +76,13 @@ public:
         FProp.StoredFn = [Fn](const TObject& O) { return (static_cast<const Self&>(O).*Fn)(); };
         return *this;
     }
+    // A redeclared property goes where this class lists it, not where its ancestor did
+    // (the order a stored object's properties are written in).
+    TPropBuilder& InThisClassOrder()
+    {
+        FProp.InThisClassOrder = true;
+        return *this;
+    }
     TPropInfo& Info() { return FProp; }
 
 private:

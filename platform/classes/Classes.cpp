@@ -78,13 +78,17 @@ void TClassInfo::Build() const
         if (FDeclare)
             FDeclare(FOwnProps, this);
         for (const TPropInfo& p : FOwnProps) {
-            // A redeclared name replaces the inherited property in its place.
+            // A redeclared name replaces the inherited property in its place, unless it
+            // asks for this class's place.
             auto same = std::find_if(FAllProps.begin(), FAllProps.end(),
                                      [&](const TPropInfo* q) { return SameText(q->Name, p.Name); });
-            if (same != FAllProps.end())
+            if (same != FAllProps.end() && !p.InThisClassOrder)
                 *same = &p;
-            else
+            else {
+                if (same != FAllProps.end())
+                    FAllProps.erase(same);
                 FAllProps.push_back(&p);
+            }
         }
     });
 }

@@ -91,6 +91,7 @@ struct TPropInfo {
     int64_t Default = 0;
     bool StoredFlag = true;
     std::function<bool(const TObject&)> StoredFn;
+    bool InThisClassOrder = false;  // a redeclaration moves to the declaring class's place
 
     std::function<int64_t(const TObject&)> GetOrd;
     std::function<void(TObject&, int64_t)> SetOrd;

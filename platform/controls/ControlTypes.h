@@ -29,6 +29,10 @@ constexpr UINT CM_CANCELMODE = CM_BASE + 16;  // LParam: the control that keeps 
 constexpr UINT CM_HINTSHOW = CM_BASE + 17;    // LParam: THintInfo*; Result 0 lets it show
 constexpr UINT CM_FOCUSCHANGED = CM_BASE + 18;
 constexpr UINT CM_BUTTONPRESSED = CM_BASE + 0x18;  // WParam: group index; LParam: the button
+// Asked by a form designer before it takes a mouse message for itself. WParam: key
+// flags; LParam: the point in the control's client coordinates; Result 1 when the
+// control wants the message.
+constexpr UINT CM_DESIGNHITTEST = CM_BASE + 0x1C;
 
 enum TShiftStateFlag : uint32_t {
     ssShift = 1u << 0,

@@ -4,6 +4,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ApplicationHints.h"
 #include "platform/controls/Compositor.h"
+#include "platform/controls/DragControl.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Gestures.h"
 #include "platform/controls/Menus.h"
@@ -117,6 +118,7 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
     P.Set("Anchors", "TAnchors", kAnchorKinds, &TControl::FAnchors, &TControl::SetAnchors).Default(kDefaultAnchors);
     P.Boolean("AutoSize", &TControl::FAutoSize, &TControl::SetAutoSize).Default(false);
     P.Integer("Color", &TControl::FColor, &TControl::SetColor, "TColor").NoDefault().Stored(&TControl::IsColorStored);
+    P.Object("Constraints", &TControl::Constraints, &TControl::SetConstraints);
     P.Integer("Cursor", &TControl::FCursor, &TControl::SetCursor, "TCursor").Default(crDefault);
     P.Boolean("Enabled", &TControl::FEnabled, &TControl::SetEnabled).Default(true);
     P.Object("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
@@ -136,9 +138,14 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
     P.Event("OnMouseEnter", &TControl::OnMouseEnter);
     P.Event("OnMouseLeave", &TControl::OnMouseLeave);
     P.Event("OnGesture", &TControl::OnGesture, nullptr, "TGestureEvent");
+    P.Event("OnStartDrag", &TControl::OnStartDrag, nullptr, "TStartDragEvent");
+    P.Event("OnDragOver", &TControl::OnDragOver, nullptr, "TDragOverEvent");
+    P.Event("OnDragDrop", &TControl::OnDragDrop, nullptr, "TDragDropEvent");
+    P.Event("OnEndDrag", &TControl::OnEndDrag, nullptr, "TEndDragEvent");
 }
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>())
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>())
 {
     WindowProc = [this](TMessage& M) { WndProc(M); };
     FFont->OnChange = [this](TObject* S) { FontOnChange(S); };
@@ -146,6 +153,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 
 TControl::~TControl()
 {
+    TDragControl::Forget(this);
     if (CaptureControl == this)
         CaptureControl = nullptr;
     if (MouseControl == this)
@@ -157,6 +165,7 @@ TControl::~TControl()
 void TControl::BeforeDestruction()
 {
     TComponent::BeforeDestruction();
+    TDragControl::Forget(this);
     if (CaptureControl == this)
         SetMouseCapture(false);
     if (MouseControl == this)
@@ -196,6 +205,7 @@ void TControl::Loaded()
     }
     if (FAutoSize)
         AdjustSize();
+    ApplyConstraints();
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation)
@@ -215,6 +225,7 @@ void TControl::SetBounds(int L, int T, int W, int H)
 {
     W = std::max(W, 0);
     H = std::max(H, 0);
+    FConstraints->Apply(W, H);
     if (L == FLeft && T == FTop && W == FWidth && H == FHeight)
         return;
     bool showing = FParent && FVisible;
@@ -227,6 +238,21 @@ void TControl::SetBounds(int L, int T, int W, int H)
     if (showing)
         Invalidate();
     RequestAlign();
+}
+
+void TControl::SetConstraints(TSizeConstraints* V)
+{
+    if (V != FConstraints.get())
+        FConstraints->Assign(V);
+    ApplyConstraints();
+}
+
+void TControl::ApplyConstraints()
+{
+    int w = FWidth, h = FHeight;
+    FConstraints->Apply(w, h);
+    if (w != FWidth || h != FHeight)
+        SetBounds(FLeft, FTop, w, h);
 }
 
 void TControl::SetAlign(TAlign V)
@@ -436,9 +462,14 @@ void TControl::WndProc(TMessage& M)
     if (IsMouseMsg(M.Msg)) {
         if (TApplicationHints* h = ApplicationHints())
             h->MouseMessage(this, M.Msg, {GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)});
+        if (ComponentState().Contains(csDesigning))
+            if (TCustomForm* f = GetParentForm(this); f && f->Designer() && f->Designer()->IsDesignMsg(this, M))
+                return;
         if (!FEnabled && M.Msg != WM_MOUSEMOVE)
             return;
         SetMouseControl(this);
+        if (TDragControl::Route(this, M))
+            return;
         HandleMouse(M);
         return;
     }
@@ -446,6 +477,8 @@ void TControl::WndProc(TMessage& M)
     case CM_MOUSEENTER: MouseEnter(); return;
     case CM_MOUSELEAVE: MouseLeave(); return;
     case CM_CANCELMODE:
+        if (TDragControl::Source() == this && reinterpret_cast<TControl*>(M.LParam) != this)
+            TDragControl::Finish(false);
         if (CaptureControl == this && reinterpret_cast<TControl*>(M.LParam) != this)
             SetMouseCapture(false);
         SetControlState(csLButtonDown | csClicked, false);
@@ -535,6 +568,44 @@ bool TControl::DoGesture(const TGestureEventInfo& Info)
         }
     }
     return false;
+}
+
+void TControl::BeginDrag(bool Immediate, int Threshold) { TDragControl::Begin(this, Immediate, Threshold); }
+
+bool TControl::Dragging() const { return TDragControl::Source() == this && TDragControl::Active(); }
+
+void TControl::EndDrag(bool Drop)
+{
+    if (TDragControl::Source() == this)
+        TDragControl::Finish(Drop);
+}
+
+void TControl::DoStartDrag(TObject*& DragObject)
+{
+    if (OnStartDrag)
+        OnStartDrag(this, DragObject);
+}
+
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept)
+{
+    // Only a control that handles OnDragOver takes drops; its handler may still refuse.
+    Accept = false;
+    if (OnDragOver) {
+        Accept = true;
+        OnDragOver(this, Source, X, Y, State, Accept);
+    }
+}
+
+void TControl::DragDrop(TObject* Source, int X, int Y)
+{
+    if (OnDragDrop)
+        OnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoEndDrag(TObject* Target, int X, int Y)
+{
+    if (OnEndDrag)
+        OnEndDrag(this, Target, X, Y);
 }
 
 void TControl::MouseDown(TMouseButton B, TShiftState S, int X, int Y)
@@ -952,13 +1023,15 @@ void TWinControl::SetParentBackground(bool V)
 void TWinControl::SetBounds(int L, int T, int W, int H)
 {
     int oldW = FWidth, oldH = FHeight;
-    bool same = L == FLeft && T == FTop && std::max(W, 0) == FWidth && std::max(H, 0) == FHeight;
-    if (same)
+    W = std::max(W, 0);
+    H = std::max(H, 0);
+    Constraints()->Apply(W, H);
+    if (L == FLeft && T == FTop && W == FWidth && H == FHeight)
         return;
     FLeft = L;
     FTop = T;
-    FWidth = std::max(W, 0);
-    FHeight = std::max(H, 0);
+    FWidth = W;
+    FHeight = H;
     if (FHandle)
         SetWindowPos(FHandle, 0, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     if (oldW != FWidth || oldH != FHeight) {
@@ -1141,8 +1214,14 @@ void TWinControl::WndProc(TMessage& M)
         return;
     case WM_CAPTURECHANGED:
         if (CaptureControl && (CaptureControl == this || CaptureControl->FParent == this) &&
-            static_cast<HWND>(M.LParam) != FHandle)
+            static_cast<HWND>(M.LParam) != FHandle) {
+            // A drag cannot go on without the mouse (which is not taken back from the
+            // new holder).
+            const bool dragging = TDragControl::Source() == CaptureControl;
             CaptureControl = nullptr;
+            if (dragging)
+                TDragControl::Finish(false);
+        }
         return;
     case WM_SETFOCUS:
         if (TCustomForm* f = GetParentForm(this))
@@ -1154,6 +1233,11 @@ void TWinControl::WndProc(TMessage& M)
         if (TApplicationHints* h = ApplicationHints())
             h->CancelHint();
         WPARAM key = M.WParam;
+        if (key == VK_ESCAPE && TDragControl::Active()) {
+            TDragControl::Finish(false);
+            M.Result = 1;
+            return;
+        }
         // Tab, the arrows, Enter and Escape are the form's dialog keys unless the control
         // asks for that kind of key itself: Tab by "want tab", the arrows by "want
         // arrows", Enter and Escape by "want all keys". A dialog key the form takes never

@@ -13,6 +13,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/controls/ControlTypes.h"
 #include "platform/controls/Graphics.h"
+#include "platform/controls/SizeConstraints.h"
 #include "platform/win/Input.h"
 #include "platform/win/Windows.h"
 
@@ -81,6 +82,20 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
 // MousePos in client coordinates ((0, 0) from the keyboard); Handled stops the menu.
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+
+// Dragging a control onto another: where the pointer is relative to the target.
+enum TDragState {
+    dsDragEnter,
+    dsDragLeave,
+    dsDragMove
+};
+// Source is the dragged control, or the object OnStartDrag gave for it.
+using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// Target is null when the drag ended without a drop.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // The hint about to be shown (CM_HINTSHOW's LParam); the control may change any of it.
 struct THintInfo {
@@ -180,6 +195,20 @@ class TControl : public TComponent {
     // parent's); cleared when the menu is freed.
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* V);
+    // The size the control may take; a resize is brought within it. Setting it applies
+    // it to the present size; fields changed in place apply at the next resize.
+    TSizeConstraints* Constraints() const { return FConstraints.get(); }
+    void SetConstraints(TSizeConstraints* V);
+
+    // Drags the control: at once, or once the pointer has moved Threshold pixels (-1: 5)
+    // with the button held. The control keeps the mouse until the release, which drops
+    // it on the control under the pointer when that one accepted it (OnDragOver), then
+    // ends the drag (OnEndDrag); Escape or losing the mouse ends it without a drop.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // A drag of this control has started (past its threshold).
+    bool Dragging() const;
+    // Ends this control's drag, dropping it when Drop and the target accepted.
+    void EndDrag(bool Drop);
 
     uint32_t ControlStyle() const { return FControlStyle; }
     void SetControlStyle(uint32_t V) { FControlStyle = V; }
@@ -219,6 +248,10 @@ class TControl : public TComponent {
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     TGestureEvent OnGesture;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
 
     // Streaming.
     bool HasParent() const override { return true; }
@@ -245,12 +278,21 @@ protected:
     void ParentFontChanged();
     void ParentColorChanged();
     void SetControlState(uint32_t Flag, bool On);
+    // Brings the present size within Constraints.
+    void ApplyConstraints();
     // The colour a control of this class starts with (not stored while it has it).
     void SetDefaultColor(TColor C) { FColor = FDefaultColor = C; }
     // Changes only the flag (forms show and hide their window themselves).
     void SetVisibleFlagOnly(bool V) { FVisible = V; }
     // Runs the gesture the recognizer saw; true when someone took it.
     virtual bool DoGesture(const TGestureEventInfo& Info);
+    // The drag's steps: its start (OnStartDrag), the pointer over this control as a
+    // target (OnDragOver; a control without a handler refuses), the drop on it
+    // (OnDragDrop) and the end of this control's drag (OnEndDrag).
+    virtual void DoStartDrag(TObject*& DragObject);
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DragDrop(TObject* Source, int X, int Y);
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
 
     TWinControl* FParent = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -263,6 +305,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend class TDragControl;
     void HandleMouse(TMessage& M);
     // WM_CONTEXTMENU: OnContextPopup, then the popup menu (LParam: screen position, -1
     // from the keyboard).
@@ -287,6 +330,7 @@ private:
     TPopupMenu* FPopupMenu = nullptr;
     bool FSettingParentFont = false;
     std::unique_ptr<class TGestureRecognizer> FGesture;
+    std::unique_ptr<TSizeConstraints> FConstraints;
 };
 
 // The control that holds the mouse capture on behalf of its window, if any.

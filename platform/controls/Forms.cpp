@@ -45,29 +45,6 @@ void SetPresenter(TPresenter* P)
 TPresenter* GetPresenter() { return CurrentPresenter; }
 
 // ---------------------------------------------------------------------------------
-// TSizeConstraints
-
-void TSizeConstraints::DeclareProperties(TClassBuilder<TSizeConstraints>& P)
-{
-    P.Integer("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::MaxHeight).Default(0);
-    P.Integer("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::MaxWidth).Default(0);
-    P.Integer("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::MinHeight).Default(0);
-    P.Integer("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::MinWidth).Default(0);
-}
-
-void TSizeConstraints::Assign(TPersistent* Source)
-{
-    if (auto* c = As<TSizeConstraints>(Source)) {
-        MinWidth = c->MinWidth;
-        MinHeight = c->MinHeight;
-        MaxWidth = c->MaxWidth;
-        MaxHeight = c->MaxHeight;
-        return;
-    }
-    TPersistent::Assign(Source);
-}
-
-// ---------------------------------------------------------------------------------
 // TCustomForm
 
 void TCustomForm::DeclareProperties(TClassBuilder<TCustomForm>& P)
@@ -79,7 +56,8 @@ void TCustomForm::DeclareProperties(TClassBuilder<TCustomForm>& P)
     P.String("Caption", &TControl::Caption, &TControl::SetCaption);
     P.Integer("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight);
     P.Integer("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth);
-    P.Object("Constraints", &TCustomForm::Constraints, &TCustomForm::SetConstraints);
+    // Forms list their constraints among their own properties.
+    P.Object("Constraints", &TControl::Constraints, &TControl::SetConstraints).InThisClassOrder();
     P.Object("Icon", &TCustomForm::Icon, &TCustomForm::SetIcon);
     P.Boolean("KeyPreview", &TCustomForm::FKeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     P.Boolean("OldCreateOrder", &TCustomForm::FOldCreateOrder, &TCustomForm::SetOldCreateOrder).Default(false);
@@ -93,8 +71,7 @@ void TCustomForm::DeclareProperties(TClassBuilder<TCustomForm>& P)
     P.Event("OnShow", &TCustomForm::OnShow);
 }
 
-TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner), FConstraints(std::make_unique<TSizeConstraints>()), FIcon(std::make_unique<TIcon>())
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FIcon(std::make_unique<TIcon>())
 {
     FIcon->OnChange = [this](TObject*) {
         if (CurrentPresenter && FHandle)
@@ -492,14 +469,14 @@ void TCustomForm::WndProc(TMessage& M)
     case CM_RELEASE: Free(this); return;
     case WM_GETMINMAXINFO: {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
-        if (FConstraints->MinWidth > 0)
-            mmi->ptMinTrackSize.X = FConstraints->MinWidth;
-        if (FConstraints->MinHeight > 0)
-            mmi->ptMinTrackSize.Y = FConstraints->MinHeight;
-        if (FConstraints->MaxWidth > 0)
-            mmi->ptMaxTrackSize.X = FConstraints->MaxWidth;
-        if (FConstraints->MaxHeight > 0)
-            mmi->ptMaxTrackSize.Y = FConstraints->MaxHeight;
+        if (Constraints()->MinWidth > 0)
+            mmi->ptMinTrackSize.X = Constraints()->MinWidth;
+        if (Constraints()->MinHeight > 0)
+            mmi->ptMinTrackSize.Y = Constraints()->MinHeight;
+        if (Constraints()->MaxWidth > 0)
+            mmi->ptMaxTrackSize.X = Constraints()->MaxWidth;
+        if (Constraints()->MaxHeight > 0)
+            mmi->ptMaxTrackSize.Y = Constraints()->MaxHeight;
         return;
     }
     case CM_DIALOGKEY: {

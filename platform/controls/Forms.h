@@ -9,6 +9,7 @@
 
 #include "platform/controls/Compositor.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/DesignerHook.h"
 #include "platform/controls/GraphicFormats.h"
 #include "platform/win/Application.h"
 
@@ -65,19 +66,6 @@ public:
 void SetPresenter(TPresenter* Presenter);
 TPresenter* GetPresenter();
 
-class TSizeConstraints : public TPersistent {
-    DCS_CLASS(TSizeConstraints, TPersistent)
-
-    TSizeConstraints() = default;
-    int MinWidth = 0;
-    int MinHeight = 0;
-    int MaxWidth = 0;  // 0: no limit
-    int MaxHeight = 0;
-    void Assign(TPersistent* Source) override;
-
-    static void DeclareProperties(TClassBuilder<TSizeConstraints>& P);
-};
-
 class TCustomForm : public TWinControl {
     DCS_CLASS(TCustomForm, TWinControl)
 
@@ -94,8 +82,6 @@ class TCustomForm : public TWinControl {
     void SetBorderIcons(TBorderIcons V);
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition V) { FPosition = V; }
-    TSizeConstraints* Constraints() const { return FConstraints.get(); }
-    void SetConstraints(TSizeConstraints* V) { FConstraints->Assign(V); }
     bool OldCreateOrder() const { return FOldCreateOrder; }
     void SetOldCreateOrder(bool V) { FOldCreateOrder = V; }
     // The window's icon; empty for none.
@@ -103,6 +89,9 @@ class TCustomForm : public TWinControl {
     void SetIcon(TIcon* V) { FIcon->Assign(V); }
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool V) { FKeyPreview = V; }
+    // The designer editing the form, if any (not owned).
+    IDesignerHook* Designer() const { return FDesigner; }
+    void SetDesigner(IDesignerHook* V) { FDesigner = V; }
 
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* V);
@@ -169,10 +158,10 @@ private:
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons = kDefaultBorderIcons;
     TPosition FPosition = poDefaultPosOnly;
-    std::unique_ptr<TSizeConstraints> FConstraints;
     std::unique_ptr<TIcon> FIcon;
     bool FOldCreateOrder = false;
     bool FKeyPreview = false;
+    IDesignerHook* FDesigner = nullptr;
     TWinControl* FActiveControl = nullptr;
     TModalResult FModalResult = mrNone;
     bool FModal = false;

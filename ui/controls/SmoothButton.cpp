@@ -42,38 +42,10 @@ void TSmoothButton::SetAllowTimer(bool V)
     Changed();
 }
 
-void TSmoothButton::SetAutoSizeToPicture(bool V)
-{
-    if (!StoreChanged(FAutoSizeToPicture, V))
-        return;
-    AutoSizeToPictureRule();
-    Changed();
-}
-
 void TSmoothButton::SetStatus(TSmoothButtonStatus* V)
 {
     if (V != Badge())
         Badge()->Assign(V);
-}
-
-void TSmoothButton::SetPicture(TSmGDIPPicture* V)
-{
-    Picture()->Assign(V);
-    AutoSizeToPictureRule();
-}
-
-void TSmoothButton::AutoSizeToPictureRule()
-{
-    if (!FAutoSizeToPicture || !ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading))
-        return;
-    TSmGDIPPicture pic;
-    pic.Assign(Picture());
-    const std::string& name = FacePictureName();
-    if (Appearance()->PictureContainer && !name.empty())
-        if (TSmGDIPPicture* found = Appearance()->PictureContainer->FindPicture(name))
-            pic.Assign(found);
-    if (!pic.Empty())
-        SetHeight(pic.Height() + 6);
 }
 
 void TSmoothButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)

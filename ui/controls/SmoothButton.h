@@ -26,7 +26,6 @@ class TSmoothButton : public TSmoothPressable {
     void SetAllowTimer(bool V);
     bool ClickDelay() const { return FClickDelay; }
     void SetClickDelay(bool V) { FClickDelay = V; }
-    void SetAutoSizeToPicture(bool V);
     TSmoothButtonStatus* Status() const { return static_cast<TSmoothButtonStatus*>(Badge()); }
     void SetStatus(TSmoothButtonStatus* V);
     bool Bevel() const { return FBevel; }
@@ -37,7 +36,6 @@ class TSmoothButton : public TSmoothPressable {
     void SetColor(TColor V) { Change(FColor, V); }
     TSmHintInfo* OfficeHint() const { return FOfficeHint.get(); }
     void SetOfficeHint(TSmHintInfo* V) { FOfficeHint->Assign(V); }
-    void SetPicture(TSmGDIPPicture* V);
     bool Shadow() const { return FShadow; }
     void SetShadow(bool V) { Change(FShadow, V); }
     TColor DisabledColor() const { return FDisabledColor; }
@@ -86,7 +84,6 @@ private:
     void AfterClickTick();
     void StartAfterClick(int Phase, uint32_t Ms);
     void BuildFace();
-    void AutoSizeToPictureRule();
     bool Accelerator(char Key);
 
     TColor FColorDown = clNone;

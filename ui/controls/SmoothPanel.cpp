@@ -3,6 +3,7 @@
 #include "platform/base/Strings.h"
 #include "platform/controls/Forms.h"
 #include "ui/controls/CanvasGraphics.h"
+#include "ui/controls/DesignTime.h"
 #include "ui/controls/HtmlText.h"
 #include "ui/controls/IniFillFile.h"
 #include "ui/controls/SmEnumInfo.h"
@@ -142,6 +143,24 @@ TSmoothPanel::TSmoothPanel(TComponent* AOwner)
     FControlStyle |= csAcceptsControls;
     SetDoubleBuffered(true);
     FFill->OnChange = [this](TObject*) { Changed(); };
+    FDesignTime = IsPlacedInDesigner(this);
+    if (FDesignTime)
+        SetComponentStyle(tsOffice2007Luna);
+}
+
+void TSmoothPanel::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    if (FConstructed || !HandleAllocated())
+        return;
+    FConstructed = true;
+    if (!FDesignTime)
+        return;
+    FFill->BeginUpdate();
+    FFill->SetShadowOffset(10);
+    FFill->SetRounding(10);
+    FFill->EndUpdate();
+    FCaption->SetText(Name());
 }
 
 TSmoothPanel::~TSmoothPanel() = default;
@@ -441,7 +460,7 @@ void TSmoothPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         return;
     }
     // The platform has no caption hit test: the top band moves the window itself.
-    if (FCanMove && IsMoveArea({X, Y}) && ParentForm()) {
+    if (FCanMove && !ComponentState().Contains(csDesigning) && IsMoveArea({X, Y}) && ParentForm()) {
         FMoving = true;
         FMoveFrom = ClientToScreen({X, Y});
     }

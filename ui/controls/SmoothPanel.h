@@ -183,6 +183,9 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // A panel just placed in the designer gets a shadow, rounded corners and its name as
+    // caption with its first window.
+    void CreateWnd() override;
 
 private:
     void DrawCaption(TGPGraphics* g, TGPRectF& F, int& CaptionHeight);
@@ -192,6 +195,8 @@ private:
 
     TPoint FOldPos;
     bool FMouseDown = false;
+    bool FDesignTime = false;
+    bool FConstructed = false;
     bool refreshcache = true;
     std::unique_ptr<TGPBitmap> FCache;
     TCursor FoldCursor = crDefault;

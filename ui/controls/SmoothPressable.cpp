@@ -114,6 +114,34 @@ int TSmoothPressable::FaceImageIndex() const
     return Enabled() ? FAppearance->ImageIndex : FAppearance->DisabledImageIndex;
 }
 
+void TSmoothPressable::SetAutoSizeToPicture(bool V)
+{
+    if (!StoreChanged(FAutoSizeToPicture, V))
+        return;
+    SizeToPicture();
+    Changed();
+}
+
+void TSmoothPressable::SetPicture(TSmGDIPPicture* V)
+{
+    FPicture->Assign(V);
+    SizeToPicture();
+}
+
+void TSmoothPressable::SizeToPicture()
+{
+    if (!FAutoSizeToPicture || !ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading))
+        return;
+    TSmGDIPPicture pic;
+    pic.Assign(FacePicture());
+    const std::string& name = FacePictureName();
+    if (FAppearance->PictureContainer && !name.empty())
+        if (TSmGDIPPicture* found = FAppearance->PictureContainer->FindPicture(name))
+            pic.Assign(found);
+    if (!pic.Empty())
+        SetHeight(pic.Height() + 6);
+}
+
 // ------------------------------------------------------------------ repeat timer
 
 void TSmoothPressable::MakeRepeatTimer()

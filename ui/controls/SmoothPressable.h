@@ -27,10 +27,14 @@ class TSmoothPressable : public TSmoothFocusable, public TChangeNotifier<TSmooth
     int RepeatInterval() const { return FRepeatInterval; }
     void SetRepeatInterval(int V) { Change(FRepeatInterval, V); }
     bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
+    // In the designer the height then follows the face's picture.
+    void SetAutoSizeToPicture(bool V);
     TGDIPButton* Appearance() const { return FAppearance.get(); }
     // Copies into the owned face.
     void SetAppearance(TGDIPButton* V);
     TSmGDIPPicture* Picture() const { return FPicture.get(); }
+    // Copies into the owned picture; in the designer the height may follow it.
+    void SetPicture(TSmGDIPPicture* V);
     int VerticalSpacing() const { return FVerticalSpacing; }
     void SetVerticalSpacing(int V) { Change(FVerticalSpacing, V); }
     int HorizontalSpacing() const { return FHorizontalSpacing; }
@@ -64,6 +68,12 @@ protected:
     // The face's picture name and image index for the enabled or disabled look.
     const std::string& FacePictureName() const;
     int FaceImageIndex() const;
+    // The picture the face shows now.
+    virtual TSmGDIPPicture* FacePicture() const { return FPicture.get(); }
+    // With AutoSizeToPicture, in the designer and not while loading: the height becomes
+    // that of the face's picture plus 6 (FacePicture, or the container's picture the
+    // face names).
+    void SizeToPicture();
 
     // The repeat timer: made on demand and freed again by the push button, kept by the
     // toggle button. A press rewinds it to InitPause; it then clicks every

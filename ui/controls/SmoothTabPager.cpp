@@ -1,9 +1,8 @@
 #include "ui/controls/SmoothTabPager.h"
 
+#include "platform/controls/Forms.h"
 #include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/TabFaceLayout.h"
-
-#include <cstdlib>
 
 namespace dcs::smooth {
 
@@ -207,6 +206,9 @@ void TSmoothTabPager::ChangeActivePage(int Index)
     page->BringToFront();
     if (OnChange && !ComponentState().ContainsAny(csDestroying | csLoading))
         OnChange(this);
+    if (InDesigner() && !ComponentState().Contains(csLoading))
+        if (TCustomForm* f = GetParentForm(this); f && f->Designer())
+            f->Designer()->Modified();
 }
 
 void TSmoothTabPager::SelectNextPage(bool GoForward)
@@ -488,6 +490,28 @@ void TSmoothTabPager::LayoutChanged()
         a->Invalidate();
 }
 
+void TSmoothTabPager::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    if (FConstructed || !HandleAllocated())
+        return;
+    FConstructed = true;
+    if (!FDesignTime || Name().empty())
+        return;
+    // The pages belong to the pager's owner, as the pages a designer adds do. A name
+    // already taken is left off rather than refused half way.
+    TComponent* owner = Owner() ? Owner() : this;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = Name() + std::to_string(i);
+        auto* page = Create<TSmoothTabPage>(owner);
+        if (!owner->FindComponent(name))
+            page->SetName(name);
+        page->SetCaption(name);
+        page->SetSmoothTabPager(this);
+    }
+    SetActivePageIndex(0);
+}
+
 void TSmoothTabPager::SetParent(TWinControl* AParent)
 {
     if (As<TSmoothTabPager>(AParent))
@@ -526,13 +550,30 @@ void TSmoothTabPager::EraseBackground(TCanvas& Canvas, const TRect& R)
 
 void TSmoothTabPager::Paint()
 {
-    TCanvasGraphics g(*Canvas());
-    if (!FTransparent) {
-        g->SetSmoothingMode(SmoothingModeAntiAlias);
-        FFill->Fill(g.Get(), TGPRectF {0, 0, REAL(Width() - 1), REAL(Height() - 1)});
+    {
+        TCanvasGraphics g(*Canvas());
+        if (!FTransparent) {
+            g->SetSmoothingMode(SmoothingModeAntiAlias);
+            FFill->Fill(g.Get(), TGPRectF {0, 0, REAL(Width() - 1), REAL(Height() - 1)});
+        }
+        for (int i = 0; i < FSmoothTabPages.Count(); ++i)
+            DrawTab(g.Get(), i);
     }
-    for (int i = 0; i < FSmoothTabPages.Count(); ++i)
-        DrawTab(g.Get(), i);
+    if (InDesigner() && FSmoothTabPages.Count() == 0)
+        PaintDesignerHint();
+}
+
+void TSmoothTabPager::PaintDesignerHint()
+{
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    c->Brush.Style = bsClear;
+    const int h = c->TextHeight("gh"), y = Height() / 2;
+    c->TextOut(10, y, "Right-click and choose \"New Page\"");
+    c->TextOut(10, y + h, "to insert a new tabsheet");
+    c->Font()->SetStyle(c->Font()->Style() | fsItalicBit);
+    c->TextOut(10, y + 3 * h, "If no such right-click menu option appears");
+    c->TextOut(10, y + 4 * h, "please install designtime package!");
 }
 
 void TSmoothTabPager::DrawTab(TGPGraphics* g, int Index)
@@ -610,10 +651,9 @@ void TSmoothTabPager::DrawTab(TGPGraphics* g, int Index)
 void TSmoothTabPager::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (TabStop() && !FDesignTime && CanFocus())
+    if (TabStop() && !InDesigner() && CanFocus())
         SetFocus();
     FDownPageIndex = -1;
-    FDragArmed = false;
     if (!GetTabStripRect().Contains({X, Y}))
         return;
     const int i = IndexOfTabAt(X, Y);
@@ -629,19 +669,15 @@ void TSmoothTabPager::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         ChangeActivePage(i);
         Invalidate();
     }
-    if (Button == mbLeft && PageAt(i)->TabEnabled() && FTabReorder) {
-        FDragArmed = true;
-        FDragStart = {X, Y};
-    }
+    if (Button == mbLeft && PageAt(i)->TabEnabled() && FTabReorder)
+        BeginDrag(false, 4);
 }
 
 void TSmoothTabPager::MouseMove(TShiftState Shift, int X, int Y)
 {
     TCustomControl::MouseMove(Shift, X, Y);
     FLastMouse = {X, Y};
-    if (FDragArmed && !FDragging && (std::abs(X - FDragStart.X) >= 4 || std::abs(Y - FDragStart.Y) >= 4))
-        FDragging = true;
-    if (FDesignTime || !GetTabStripRect().Contains({X, Y}))
+    if (InDesigner() || !GetTabStripRect().Contains({X, Y}))
         return;
     const int i = IndexOfTabAt(X, Y);
     if (ValidIndex(i) && PageAt(i)->XYToIndicator(X, Y)) {
@@ -661,7 +697,7 @@ void TSmoothTabPager::MouseMove(TShiftState Shift, int X, int Y)
         }
         return;
     }
-    if (FDownPageIndex != -1 && !FDragArmed) {
+    if (FDownPageIndex != -1) {
         FDownPageIndex = -1;
         InvalidateTab(-1);
     }
@@ -679,9 +715,6 @@ void TSmoothTabPager::MouseMove(TShiftState Shift, int X, int Y)
 void TSmoothTabPager::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (FDragging)
-        DropDraggedTab(X, Y);
-    FDragArmed = FDragging = false;
     if (ValidIndex(FStatusPageIndex) && PageAt(FStatusPageIndex)->XYToIndicator(X, Y)) {
         if (OnStatusClick)
             OnStatusClick(this, FStatusPageIndex);
@@ -693,10 +726,20 @@ void TSmoothTabPager::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     }
 }
 
-void TSmoothTabPager::DropDraggedTab(int X, int Y)
+void TSmoothTabPager::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept)
 {
-    // The control layer has no drag and drop: a tab dragged within the strip is
-    // dropped where it is released.
+    TCustomControl::DragOver(Source, X, Y, State, Accept);
+    if (FTabReorder)
+        Accept = Source == this && IndexOfTabAt(X, Y) != -1;
+}
+
+void TSmoothTabPager::DragDrop(TObject* Source, int X, int Y)
+{
+    TCustomControl::DragDrop(Source, X, Y);
+    // Another control's drag that OnDragOver let in reorders nothing.
+    if (!FTabReorder || Source != this)
+        return;
+    // The press that started the drag made the dragged tab the active one.
     const int cur = FActivePageIndex, target = IndexOfTabAt(X, Y);
     if (ValidIndex(cur) && ValidIndex(target) && cur != target) {
         MoveSmoothTabPage(cur, target);
@@ -709,7 +752,7 @@ void TSmoothTabPager::DropDraggedTab(int X, int Y)
 void TSmoothTabPager::MouseLeave()
 {
     TCustomControl::MouseLeave();
-    if (FDesignTime)
+    if (InDesigner())
         return;
     TRect area = GetTabsArea();
     if (TabsOnTop())
@@ -801,6 +844,15 @@ void TSmoothTabPager::WndProc(TMessage& Message)
             return;
         }
         break;
+    case CM_DESIGNHITTEST: {
+        // A designer lets a click on a tab through, so that it selects the tab.
+        const TPoint p {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+        if (GetTabsArea().Contains(p) && (Message.WParam & MK_LBUTTON) && IndexOfTabAt(p.X, p.Y) != -1) {
+            Message.Result = 1;
+            return;
+        }
+        break;
+    }
     case CM_HINTSHOW: {
         auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
         HintShow(*info);

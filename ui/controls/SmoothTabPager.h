@@ -172,6 +172,12 @@ protected:
     void DoEnter() override;
     void DoExit() override;
     void DrawTab(TGPGraphics* g, int Index);
+    // Tabs dragged to a new place (TabReorder): the pager takes only its own drag, over a
+    // tab, and moves the active page to the tab it is dropped on.
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
+    // A pager just placed in the designer starts with three pages named after it.
+    void CreateWnd() override;
 
 private:
     friend class TSmoothTabPage;
@@ -182,7 +188,8 @@ private:
     int ActiveThickness() const;
     bool ValidIndex(int I) const { return I >= 0 && I < FSmoothTabPages.Count(); }
     TSmoothTabPage* PageAt(int I) const { return static_cast<TSmoothTabPage*>(FSmoothTabPages.Items(I)); }
-    void DropDraggedTab(int X, int Y);
+    bool InDesigner() const { return ComponentState().Contains(csDesigning); }
+    void PaintDesignerHint();
     bool HandleAccelerator(char Key);
     void HintShow(THintInfo& Info);
 
@@ -203,10 +210,7 @@ private:
     bool FTransparent = false;
     std::unique_ptr<TGDIPFill> FFill;
     TSmoothTabTextOrientation FTabTextOrientation = toAuto;
-    // Dragging a tab to a new place: armed by a press, started after 4 pixels.
-    bool FDragArmed = false;
-    bool FDragging = false;
-    TPoint FDragStart;
+    bool FConstructed = false;  // the first window creation has been handled
     TPoint FLastMouse {-1, -1};
 };
 

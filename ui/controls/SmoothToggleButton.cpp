@@ -37,6 +37,15 @@ void TSmoothToggleButton::SetDown(bool V)
     Invalidate();
 }
 
+TSmGDIPPicture* TSmoothToggleButton::FacePicture() const
+{
+    if (!Enabled())
+        return FPictureDisabled->Empty() ? Picture() : FPictureDisabled.get();
+    if (FDown)
+        return FPictureDown->Empty() ? Picture() : FPictureDown.get();
+    return Picture();
+}
+
 void TSmoothToggleButton::SetAllowAllUp(bool V)
 {
     FAllowAllUp = V;
@@ -125,7 +134,7 @@ void TSmoothToggleButton::MouseDown(TMouseButton Button, TShiftState Shift, int 
         Toggle();
     }
     Repaint();
-    if (Button == mbLeft && !FDesignTime && ClientRect().Contains({X, Y})) {
+    if (Button == mbLeft && !ComponentState().Contains(csDesigning) && ClientRect().Contains({X, Y})) {
         if (dropped)
             FDropDownWindow->Hide();
         else
@@ -408,16 +417,11 @@ void TSmoothToggleButton::PaintFace(TGPGraphics* g)
     int x = SX, y = SY;
     const bool enabled = Enabled();
     TColor color = FColor, bevel = FBevelColor, down = FColorDown;
-    TSmGDIPPicture* pic = Picture();
-    if (!enabled) {
+    TSmGDIPPicture* pic = FacePicture();
+    if (!enabled)
         color = FColorDisabled, bevel = FBevelColorDisabled, down = clNone;
-        if (!FPictureDisabled->Empty())
-            pic = FPictureDisabled.get();
-    } else if (FDown) {
+    else if (FDown)
         bevel = FBevelColorDown;
-        if (!FPictureDown->Empty())
-            pic = FPictureDown.get();
-    }
     TGDIPButton* face = Appearance();
     const int radius = face->Rounding() - 1;
     const int B = FBevelWidth;

@@ -39,7 +39,6 @@ class TSmoothToggleButton : public TSmoothPressable {
     // Tells the group, whose members take the value.
     void SetAllowAllUp(bool V);
     void SetAllowTimer(bool V);
-    void SetAutoSizeToPicture(bool V) { Change(FAutoSizeToPicture, V); }
     TColor Color() const { return FColor; }
     void SetColor(TColor V) { Change(FColor, V); }
     TColor ColorDisabled() const { return FColorDisabled; }
@@ -81,7 +80,6 @@ class TSmoothToggleButton : public TSmoothPressable {
     void SetDown(bool V);
     bool AutoToggle() const { return FAutoToggle; }
     void SetAutoToggle(bool V) { Change(FAutoToggle, V); }
-    void SetPicture(TSmGDIPPicture* V) { Picture()->Assign(V); }
     TSmGDIPPicture* PictureDisabled() const { return FPictureDisabled.get(); }
     void SetPictureDisabled(TSmGDIPPicture* V) { FPictureDisabled->Assign(V); }
     TSmGDIPPicture* PictureDown() const { return FPictureDown.get(); }
@@ -114,6 +112,8 @@ class TSmoothToggleButton : public TSmoothPressable {
 
 protected:
     void Paint() override;
+    // The picture of the present state: disabled, down or up.
+    TSmGDIPPicture* FacePicture() const override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

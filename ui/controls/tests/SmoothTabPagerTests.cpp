@@ -357,6 +357,109 @@ TEST_F(TabPagerTest, DraggingATabMovesItAndKeepsItActive)
     EXPECT_EQ(p->IndexOfPage(Pages[0]), 2) << "without reordering a drag moves nothing";
 }
 
+TEST_F(TabPagerTest, TabsAreReorderedThroughTheDragEvents)
+{
+    TSmoothTabPager* p = MakePager({"A", "B", "C"});
+    auto* other = Create<TSmoothTabPager>(Form);  // another control dragged over the pager
+    other->SetBounds(0, 250, 100, 50);
+    other->SetParent(Form);
+    other->OnMouseDown = [other](TObject*, TMouseButton, TShiftState, int, int) { other->BeginDrag(true); };
+    auto name = [&](TObject* O) { return O == p ? "pager" : O == other ? "other" : O ? "?" : "nil"; };
+    p->OnStartDrag = [&](TObject*, TObject*&) { Log.push_back("start"); };
+    p->OnDragOver = [&](TObject*, TObject* Source, int, int, TDragState State, bool& Accept) {
+        static const char* const states[] = {" enter", " leave", " move"};
+        Log.push_back(std::string("over ") + name(Source) + states[State]);
+        Accept = true;  // the pager itself decides while reordering
+    };
+    p->OnDragDrop = [&](TObject*, TObject* Source, int, int) { Log.push_back(std::string("drop ") + name(Source)); };
+    p->OnEndDrag = [&](TObject*, TObject* Target, int, int) { Log.push_back(std::string("end ") + name(Target)); };
+    p->OnTabMoved = [&](TObject*, int From, int To) {
+        Log.push_back("moved " + std::to_string(From) + ">" + std::to_string(To));
+    };
+    const TPoint a = Centre(p, 0), c = Centre(p, 2), page {200, 200};
+    struct {
+        const char* Name;
+        bool Reorder;
+        TControl* From;  // pressed there: the pager's tab A or the other control
+        std::vector<TPoint> Moves;
+        bool Escape;
+        std::vector<std::string> Expect;
+        int IndexOfA;
+    } cases[] = {
+        {"onto another tab",
+         true,
+         p,
+         {{a.X + 5, a.Y}, c},
+         false,
+         {"start", "over pager enter", "over pager move", "drop pager", "moved 0>2", "end pager"},
+         2},
+        {"back onto its own tab",
+         true,
+         p,
+         {{a.X + 5, a.Y}, c, a},
+         false,
+         {"start", "over pager enter", "over pager move", "over pager move", "drop pager", "end pager"},
+         0},
+        {"onto the page below",
+         true,
+         p,
+         {{a.X + 5, a.Y}, page},
+         false,
+         {"start", "over pager enter", "over pager leave", "end nil"},
+         0},
+        {"onto the strip beside the tabs: refused",
+         true,
+         p,
+         {{a.X + 5, a.Y}, {5, a.Y}},
+         false,
+         {"start", "over pager enter", "over pager move", "over pager leave", "end nil"},
+         0},
+        {"less than 4 pixels: a click", true, p, {{a.X + 3, a.Y + 3}}, false, {}, 0},
+        {"Escape",
+         true,
+         p,
+         {{a.X + 5, a.Y}, c},
+         true,
+         {"start", "over pager enter", "over pager move", "over pager leave", "end nil"},
+         0},
+        {"another control's drag while reordering: refused",
+         true,
+         other,
+         {c},
+         false,
+         {"over other enter", "over other leave"},
+         0},
+        {"another control's drag without reordering: dropped, nothing moves",
+         false,
+         other,
+         {c},
+         false,
+         {"over other enter", "drop other"},
+         0},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Log.clear();
+        p->SetTabReorder(k.Reorder);
+        const TPoint from = k.From == p ? a : TPoint {20, 260};
+        DeliverMouse(Form->Handle(), WM_MOUSEMOVE, from);
+        DeliverMouse(Form->Handle(), WM_LBUTTONDOWN, from, MK_LBUTTON);
+        for (TPoint m : k.Moves)
+            DeliverMouse(Form->Handle(), WM_MOUSEMOVE, m, MK_LBUTTON);
+        if (k.Escape)
+            Key(VK_ESCAPE);
+        DeliverMouse(Form->Handle(), WM_LBUTTONUP, k.Moves.back());
+        Pump();
+        Clock.Advance(1000);
+        EXPECT_EQ(Log, k.Expect);
+        EXPECT_EQ(p->IndexOfPage(Pages[0]), k.IndexOfA);
+        EXPECT_EQ(p->ActivePage(), Pages[0]);
+        EXPECT_EQ(p->DownPageIndex(), -1) << "the release still reaches the pager";
+        if (p->IndexOfPage(Pages[0]) != 0)
+            p->MoveSmoothTabPage(p->IndexOfPage(Pages[0]), 0);
+    }
+}
+
 TEST_F(TabPagerTest, BadgeReleaseOfTabZeroFiresStatusClick)
 {
     TSmoothTabPager* p = MakePager({"Alpha", "Beta"});
