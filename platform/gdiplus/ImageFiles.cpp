@@ -68,7 +68,8 @@ Status FromCodec(TCodecResult r)
     switch (r) {
     case TCodecResult::Ok: return Ok;
     case TCodecResult::UnknownFormat: return UnknownImageFormat;
-    case TCodecResult::Corrupt: return InvalidParameter;
+    case TCodecResult::Corrupt:
+    case TCodecResult::TooLarge: return InvalidParameter;
     case TCodecResult::Unsupported: return NotImplemented;
     case TCodecResult::OutOfMemory: return OutOfMemory;
     case TCodecResult::IoError: return Win32Error;
