@@ -1,7 +1,10 @@
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/ImageFormats.h"
+#include "platform/imaging/PictureFiles.h"
 
+#include "platform/base/SysUtils.h"
 #include "testing/CountingNew.h"
+#include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -809,4 +813,43 @@ TEST(ImageCodecs, DecodesCmykJpeg)
         for (int x = 0; x < 16; ++x)
             expected.Pixels[size_t(y * 16 + x)] = x < 8 ? kRed : 0xFF808080;
     EXPECT_LE(MaxChannelError(img, expected), 6);
+}
+
+// A picture file is judged by its first bytes before it is read whole: one that begins
+// like no picture is read no further however large (every allocation past 4 KiB fails
+// meanwhile), and the size cap of 2^28 bytes holds at its edge. The large files are
+// sparse.
+TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
+{
+    const std::string path = TempPath("sniffed.jpg");
+    const struct {
+        const char* What;
+        std::string_view Head;
+        uintmax_t Size;
+        const char* Answer;
+    } rows[] = {
+        {"zeros as large as the cap", {}, uintmax_t(1) << 28, "no picture"},
+        {"zeros one byte past the cap", {}, (uintmax_t(1) << 28) + 1, "too large"},
+        {"text", "hello, world", 12, "no picture"},
+        {"a PNG signature", std::string_view("\x89PNG\r\n\x1a\n", 8), 100, "100 bytes"},
+        {"a BMP of two bytes", "BM", 2, "2 bytes"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(r.Head.data(), std::streamsize(r.Head.size()));
+        std::filesystem::resize_file(path, r.Size);
+        std::vector<uint8_t> bytes;
+        std::string answer;
+        dcs::testing::tFailNewAbove = 4096;
+        try {
+            answer = ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
+        } catch (const EOutOfMemory&) {
+            answer = "too large";
+        } catch (const std::bad_alloc&) {
+            answer = "read whole";
+        }
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        EXPECT_EQ(answer, r.Answer);
+    }
+    std::filesystem::remove(path);
 }
