@@ -11,6 +11,7 @@
 #include <cstdio>
 // jpeglib.h needs stdio.h first.
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -852,4 +853,85 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
         EXPECT_EQ(answer, r.Answer);
     }
     std::filesystem::remove(path);
+}
+
+// Premultiplied (associated) alpha comes out straight, each channel rounded to the
+// nearest (c * 255 / a) and held at 255 where a damaged file has a channel above its
+// alpha. The values are worked out by hand.
+TEST(ImageCodecs, TiffAssociatedAlphaIsUnpremultipliedWithRounding)
+{
+    const struct {
+        uint8_t R, G, B, A;
+        uint32_t Straight;
+    } pixels[] = {
+        {1, 2, 0, 2, 0x0280FF00},        // 127.5 -> 128, 255, 0
+        {101, 199, 3, 200, 0xC881FE04},  // 128.775 -> 129, 253.725 -> 254, 3.825 -> 4
+        {200, 50, 1, 100, 0x64FF8003},   // 510 -> 255, 127.5 -> 128, 2.55 -> 3
+        {0, 0, 0, 0, 0x00000000},
+        {10, 20, 30, 255, 0xFF0A141E},
+    };
+    const std::string path = TempPath("associated.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(std::size(pixels)));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(1));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &associated);
+    std::vector<uint8_t> row;
+    for (const auto& p : pixels)
+        row.insert(row.end(), {p.R, p.G, p.B, p.A});
+    ASSERT_EQ(TIFFWriteScanline(tif, row.data(), 0, 0), 1);
+    TIFFClose(tif);
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    std::remove(path.c_str());
+    TDecodedImage img;
+    ASSERT_EQ(Decode(bytes, img), TCodecResult::Ok);
+    ASSERT_EQ(img.Pixels.size(), std::size(pixels));
+    for (size_t i = 0; i < std::size(pixels); ++i)
+        EXPECT_EQ(img.Pixels[i], pixels[i].Straight) << i;
+}
+
+// A GIF's table has 256 entries: all of them for the colours of an opaque picture, one
+// fewer beside the transparent entry. Up to that room the colours are kept exactly;
+// past it they are reduced, and transparent pixels stay transparent either way.
+TEST(ImageCodecs, GifPaletteRoomWithAndWithoutTransparency)
+{
+    const struct {
+        const char* What;
+        int Colours;
+        bool Transparent;
+        bool Exact;
+    } cases[] = {
+        {"256 opaque colours", 256, false, true},
+        {"255 colours and transparency", 255, true, true},
+        {"256 colours and transparency", 256, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage in;
+        in.Width = 16;
+        in.Height = 17;
+        for (int i = 0; i < in.Width * in.Height; ++i)  // distinct red values, then clear
+            in.Pixels.push_back(i < c.Colours ? 0xFF000000u | uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 0x40
+                                : c.Transparent ? 0x00000000u
+                                                : in.Pixels[0]);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(EncodeImage(in, EncoderClsidGIF, bytes), TCodecResult::Ok);
+        TDecodedImage back;
+        ASSERT_EQ(Decode(bytes, back), TCodecResult::Ok);
+        int kept = 0;
+        for (size_t i = 0; i < in.Pixels.size(); ++i) {
+            if (in.Pixels[i] >> 24 == 0)
+                EXPECT_EQ(back.Pixels[i] >> 24, 0u) << i;
+            else
+                kept += back.Pixels[i] == in.Pixels[i];
+        }
+        const int opaque = int(std::count_if(in.Pixels.begin(), in.Pixels.end(), [](uint32_t p) { return p >> 24; }));
+        EXPECT_EQ(kept == opaque, c.Exact) << kept << " of " << opaque;
+    }
 }
