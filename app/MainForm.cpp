@@ -194,7 +194,7 @@ void TForm1::BindSessions()
     autoView.SetManualTabEnabled = [this](bool AValue) { pgManual->SetTabEnabled(AValue); };
     autoView.LoadPicture = [this](TAutoZone AZone, const std::string& AFile) {
         TImage* images[] = {imSXHead, imSXBody, imSXLegs};
-        LoadDataPicture(images[size_t(AZone)], Model.DataFolder, AFile);
+        DataPictures.Load(images[size_t(AZone)], Model.DataFolder, AFile);
     };
     Auto = std::make_unique<TAutoPage>(TAutoAudio {sgSX, mixSX, outSX}, std::move(autoView), Model);
 

@@ -8,6 +8,7 @@
 #include "app/AutoPage.h"
 #include "app/BuiltInPresets.h"
 #include "app/ControlViews.h"
+#include "app/DataPictures.h"
 #include "app/MainWindowModel.h"
 #include "app/ManualPage.h"
 #include "app/PresetSessions.h"
@@ -204,6 +205,8 @@ class TForm1 : public TForm {
 
     // The window's own members, which the sessions share.
     TMainWindowModel Model;
+    // The data folder's zone pictures, decoded once for this window and the pain window.
+    TDataPictures DataPictures;
     // The sessions the handlers run, over the stored controls.
     std::unique_ptr<TPresetSessions> Sessions;
     std::unique_ptr<TAutoPage> Auto;

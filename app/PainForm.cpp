@@ -72,8 +72,9 @@ void TForm2::FormCreate(TObject*)
         .AudioLed = FViews.Make<TLedControlView>(ledAudioPain),
         .Timer = tmB,
         .LoadPicture =
-            [this, &folder = main->Model.DataFolder](TPainZone AZone, const std::string& AFile) {
-                LoadDataPicture(ZoneImage(AZone), folder, AFile);
+            [this, &folder = main->Model.DataFolder, &pictures = main->DataPictures](TPainZone AZone,
+                                                                                      const std::string& AFile) {
+                pictures.Load(ZoneImage(AZone), folder, AFile);
             },
     };
     Session = std::make_unique<TPainSession>(TPainAudio {main->PresetPairs, main->out1}, std::move(view), Model);

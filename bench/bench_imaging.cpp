@@ -1,6 +1,9 @@
 // Decoding a JPEG of about 1 MB through DecodeImage against libjpeg called directly
 // into a ready buffer (the named reference); the ratio of the two times, printed at
-// the end, is what the decoder's checks and conversions cost.
+// the end, is what the decoder's checks and conversions cost. Then the hostile pictures
+// of the fuzz seeds, each decoded whole: a few kilobytes that ask for a large picture,
+// many scans or much work are refused in microseconds, and the largest that loads (a
+// run-length bitmap of 2^25 pixels in 3.5 KB) costs what its pixels cost.
 #include <benchmark/benchmark.h>
 
 #include "platform/imaging/ImageCodecs.h"
@@ -10,6 +13,9 @@
 #include <jpeglib.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -76,6 +82,41 @@ void BM_LibjpegDirect(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path, size_t skip)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    bytes.erase(bytes.begin(), bytes.begin() + ptrdiff_t(std::min(skip, bytes.size())));
+    return bytes;
+}
+
+void BM_HostilePicture(benchmark::State& state, const std::vector<uint8_t>& bytes)
+{
+    TCodecResult r = TCodecResult::Ok;
+    for (auto _ : state) {
+        TDecodedImage img;
+        r = DecodeImage(bytes.data(), bytes.size(), img);
+        benchmark::DoNotOptimize(img.Pixels.data());
+    }
+    state.SetLabel(std::to_string(bytes.size()) + " bytes, " + (r == TCodecResult::Ok ? "loaded" : "refused"));
+}
+
+// The image decoder's hostile seeds, and the control target's large run-length bitmap
+// behind its one steering byte.
+void RegisterHostilePictures()
+{
+    namespace fs = std::filesystem;
+    static std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+    for (const auto& e : fs::directory_iterator(fs::path(DCS_FUZZ_CORPUS) / "image_decode"))
+        if (e.path().filename().string().rfind("hostile_", 0) == 0)
+            pictures.emplace_back(e.path().filename().string(), FileBytes(e.path(), 0));
+    pictures.emplace_back("large_rle8_8192x4096.bmp",
+                          FileBytes(fs::path(DCS_FUZZ_CORPUS) / "control_pictures" / "smooth_large_rle", 1));
+    for (const auto& [name, bytes] : pictures)
+        benchmark::RegisterBenchmark(("BM_HostilePicture/" + name).c_str(), BM_HostilePicture, bytes)
+            ->Unit(benchmark::kMicrosecond);
+}
+
 BENCHMARK(BM_DecodeImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
 
@@ -108,6 +149,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    RegisterHostilePictures();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -17,11 +17,14 @@ bool IsFormat(const uint8_t* Data, size_t Size, const TGUID& Format)
 
 }  // namespace
 
-std::unique_ptr<TGraphic> GraphicFromBytes(const uint8_t* Data, size_t Size)
+std::unique_ptr<TGraphic> GraphicFromBytes(const uint8_t* Data, size_t Size, imaging::TCodecResult* Why)
 {
     TGUID raw;
-    if (!Data || imaging::SniffFormat(Data, Size, raw) != imaging::TCodecResult::Ok)
+    if (!Data || imaging::SniffFormat(Data, Size, raw) != imaging::TCodecResult::Ok) {
+        if (Why)
+            *Why = imaging::TCodecResult::UnknownFormat;
         return nullptr;
+    }
     std::unique_ptr<TGraphic> g;
     if (raw == imaging::ImageFormatJPEG)
         g = std::make_unique<TJPEGImage>();
@@ -31,9 +34,28 @@ std::unique_ptr<TGraphic> GraphicFromBytes(const uint8_t* Data, size_t Size)
         g = std::make_unique<TBitmap>();
     else
         g = std::make_unique<TPngImage>();
-    if (!g->LoadFromBytes(Data, Size))
+    if (!g->LoadFromBytes(Data, Size)) {
+        if (Why)
+            *Why = g->DecodeResult();
         return nullptr;
+    }
+    if (Why)
+        *Why = imaging::TCodecResult::Ok;
     return g;
+}
+
+std::string PictureRefusal(const std::string& FileName, imaging::TCodecResult Why)
+{
+    const std::string name = "\"" + FileName + "\"";
+    switch (Why) {
+    case imaging::TCodecResult::UnknownFormat: return "Unknown picture file extension or format: " + name;
+    case imaging::TCodecResult::TooLarge:
+        return "The picture " + name + " is too large: at most " + std::to_string(imaging::kMaxPictureSide) +
+            " pixels a side, " + std::to_string(imaging::kMaxPicturePixels) +
+            " in all, and no more pixels or scans than its data can fill";
+    case imaging::TCodecResult::OutOfMemory: return "Not enough memory for the picture " + name;
+    default: return "The picture " + name + " is damaged, or of a kind this program does not read";
+    }
 }
 
 // ---------------------------------------------------------------------------------

@@ -42,7 +42,11 @@ private:
 };
 
 // A graphic of the class that keeps the file's format (a bitmap for BMP, and so on);
-// null when the bytes are no picture.
-std::unique_ptr<TGraphic> GraphicFromBytes(const uint8_t* Data, size_t Size);
+// null when the bytes are no picture, with the codecs' answer in Why when it is given.
+std::unique_ptr<TGraphic> GraphicFromBytes(const uint8_t* Data, size_t Size, imaging::TCodecResult* Why = nullptr);
+
+// What is said of the picture file FileName when it gives no graphic, by the codecs'
+// answer: not a picture at all, too large for the size rule, or damaged.
+std::string PictureRefusal(const std::string& FileName, imaging::TCodecResult Why);
 
 }  // namespace dcs

@@ -199,11 +199,14 @@ uint32_t StraightPixel(uint32_t Premultiplied)
 bool TGraphic::DecodeToSurface(const uint8_t* Data, size_t Size)
 {
     imaging::TDecodedImage img;
-    if (!Data || imaging::DecodeImage(Data, Size, img) != imaging::TCodecResult::Ok)
+    FDecodeResult = Data ? imaging::DecodeImage(Data, Size, img) : imaging::TCodecResult::UnknownFormat;
+    if (FDecodeResult != imaging::TCodecResult::Ok)
         return false;
     cairo_surface_t* s = MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height));
-    if (!s)
+    if (!s) {
+        FDecodeResult = imaging::TCodecResult::OutOfMemory;
         return false;
+    }
     cairo_surface_flush(s);
     uint8_t* px = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -235,8 +238,8 @@ std::vector<uint8_t> TGraphic::SaveToBytes() const
 
 void TGraphic::LoadFromFile(const std::string& FileName)
 {
-    std::vector<uint8_t> bytes = ReadWholeFile(FileName);
-    if (!LoadFromBytes(bytes.data(), bytes.size()))
+    std::vector<uint8_t> bytes;
+    if (!imaging::ReadKnownPictureFile(FileName, bytes) || !LoadFromBytes(bytes.data(), bytes.size()))
         throw EInvalidGraphic("\"" + FileName + "\" is no picture of class " + ClassName());
 }
 
@@ -393,10 +396,13 @@ void TPicture::SetGraphic(TGraphic* Value)
 
 void TPicture::LoadFromFile(const std::string& FileName)
 {
-    std::vector<uint8_t> bytes = ReadWholeFile(FileName);
-    std::unique_ptr<TGraphic> g = GraphicFromBytes(bytes.data(), bytes.size());
+    std::vector<uint8_t> bytes;
+    imaging::TCodecResult why = imaging::TCodecResult::UnknownFormat;
+    std::unique_ptr<TGraphic> g;
+    if (imaging::ReadKnownPictureFile(FileName, bytes))
+        g = GraphicFromBytes(bytes.data(), bytes.size(), &why);
     if (!g)
-        throw EInvalidGraphic("Unknown picture file extension or format: \"" + FileName + "\"");
+        throw EInvalidGraphic(PictureRefusal(FileName, why));
     FGraphic = std::move(g);
     if (OnChange)
         OnChange(this);

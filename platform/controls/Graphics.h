@@ -9,6 +9,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/controls/ControlTypes.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/imaging/ImageCodecs.h"
 
 #include <cstdint>
 #include <memory>
@@ -150,6 +151,8 @@ class TGraphic : public TPersistent {
     // Decodes a picture file held in memory (JPEG, PNG, BMP, GIF or icon); false, with
     // the graphic unchanged, when the bytes are no picture this class keeps.
     virtual bool LoadFromBytes(const uint8_t* Data, size_t Size);
+    // What the codecs answered to the last decode: why bytes gave no picture.
+    imaging::TCodecResult DecodeResult() const { return FDecodeResult; }
     // The graphic in its own file format; empty when the graphic is.
     virtual std::vector<uint8_t> SaveToBytes() const;
     // Raises EFOpenError, or EInvalidGraphic when the file is no picture of this class.
@@ -171,6 +174,9 @@ protected:
     // Decodes any picture the codecs read into the surface; false when they cannot.
     bool DecodeToSurface(const uint8_t* Data, size_t Size);
     cairo_surface_t* FSurface = nullptr;
+
+private:
+    imaging::TCodecResult FDecodeResult = imaging::TCodecResult::Ok;
 };
 
 class TCanvas;
@@ -203,8 +209,9 @@ class TPicture : public TPersistent {
     void SetGraphic(TGraphic* Value);  // copies it
     int Width() const { return FGraphic ? FGraphic->Width() : 0; }
     int Height() const { return FGraphic ? FGraphic->Height() : 0; }
-    // Any picture file the codecs read, whatever its extension. Raises EFOpenError or
-    // EInvalidGraphic.
+    // Any picture file the codecs read, whatever its extension. Raises EFOpenError, or
+    // EInvalidGraphic saying why: a file that does not begin like a picture (read no
+    // further), one the size rule refuses, or a damaged one.
     void LoadFromFile(const std::string& FileName);
     void Assign(TPersistent* Source) override;
     // Stored as the graphic's class name (a length byte and the name) and its bytes.

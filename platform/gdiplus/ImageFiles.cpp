@@ -68,7 +68,8 @@ Status FromCodec(TCodecResult r)
     switch (r) {
     case TCodecResult::Ok: return Ok;
     case TCodecResult::UnknownFormat: return UnknownImageFormat;
-    case TCodecResult::Corrupt: return InvalidParameter;
+    case TCodecResult::Corrupt:
+    case TCodecResult::TooLarge: return InvalidParameter;
     case TCodecResult::Unsupported: return NotImplemented;
     case TCodecResult::OutOfMemory: return OutOfMemory;
     case TCodecResult::IoError: return Win32Error;
@@ -97,10 +98,12 @@ Status Decode(const std::vector<uint8_t>& bytes, GpImage** image)
     return Ok;
 }
 
+// A file that does not begin like a picture is read no further.
 Status ReadFile(const WCHAR* filename, std::vector<uint8_t>& bytes)
 {
     try {
-        bytes = imaging::ReadPictureFile(FromWide(filename, -1));
+        if (!imaging::ReadKnownPictureFile(FromWide(filename, -1), bytes))
+            return UnknownImageFormat;
     } catch (const EFOpenError&) {
         return FileNotFound;
     } catch (const EOutOfMemory&) {

@@ -11,10 +11,10 @@
 
 namespace dcs::imaging::detail {
 
-// Checks the size against the picture size rule for `encodedBytes` of input, then sets
-// Width, Height and a zeroed pixel buffer. Corrupt for a size the rule refuses,
-// OutOfMemory when allocation fails.
-TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t encodedBytes);
+// Checks the size against the picture size rule for `pixelDataBytes` of pixel data,
+// then sets Width, Height and a zeroed pixel buffer. TooLarge for a size the rule
+// refuses, OutOfMemory when allocation fails.
+TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t pixelDataBytes);
 
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Le32(const uint8_t* p)

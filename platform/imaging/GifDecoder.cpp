@@ -247,9 +247,10 @@ TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
     std::vector<uint8_t> codes;
     in.ReadSubBlocks(&codes);
 
-    // The picture is the logical screen, grown when the frame reaches past it.
+    // The picture is the logical screen, grown when the frame reaches past it. Only the
+    // frame's LZW blocks code pixels: comment and application blocks pay for nothing.
     if (auto r = AllocatePixels(out, std::max(screenWidth, frame.Left + frame.Width),
-                                std::max(screenHeight, frame.Top + frame.Height), size);
+                                std::max(screenHeight, frame.Top + frame.Height), codes.size());
         r != TCodecResult::Ok)
         return r;
     TRowOrder rows(frame.Height, frame.Interlaced);

@@ -13,9 +13,9 @@ namespace dcs::imaging {
 
 namespace detail {
 
-TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t encodedBytes)
+TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t pixelDataBytes)
 {
-    if (auto r = CheckDecodedSize(width, height, encodedBytes); r != TCodecResult::Ok)
+    if (auto r = CheckDecodedSize(width, height, pixelDataBytes); r != TCodecResult::Ok)
         return r;
     try {
         out.Pixels.assign(size_t(width * height), 0u);
@@ -44,12 +44,12 @@ bool PictureSizeFits(int64_t width, int64_t height)
         width * height <= kMaxPicturePixels;
 }
 
-TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t encodedBytes)
+TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t pixelDataBytes)
 {
     // Past the cap every input is large enough: clamping keeps the product in range.
-    const uint64_t bytes = std::min<uint64_t>(encodedBytes, uint64_t(kMaxPicturePixels));
+    const uint64_t bytes = std::min<uint64_t>(pixelDataBytes, uint64_t(kMaxPicturePixels));
     if (!PictureSizeFits(width, height) || uint64_t(width * height) > bytes * uint64_t(kMaxPixelsPerEncodedByte))
-        return TCodecResult::Corrupt;
+        return TCodecResult::TooLarge;
     return TCodecResult::Ok;
 }
 

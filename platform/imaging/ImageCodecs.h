@@ -15,14 +15,16 @@
 namespace dcs::imaging {
 
 // Results of every decoder and encoder. Malformed or truncated input is Corrupt,
-// never a crash, an endless loop or a huge allocation.
+// never a crash, an endless loop or a huge allocation; a picture the size rule below
+// refuses is TooLarge, found before anything is made for it.
 enum class TCodecResult {
     Ok,
     UnknownFormat,
     Corrupt,
     Unsupported,
     OutOfMemory,
-    IoError
+    IoError,
+    TooLarge
 };
 
 // One decoded frame: straight (not premultiplied) 0xAARRGGBB, rows top-down, no padding.
@@ -38,18 +40,25 @@ struct TDecodedImage {
 
 // The one size rule for pictures, decoded or made: both sides from 1 to
 // kMaxPictureSide (what a drawing surface holds) and at most kMaxPicturePixels. A
-// decoder also refuses more than kMaxPixelsPerEncodedByte pixels per byte of its input:
-// twice what the densest coding (1-bit pixels at deflate's 1032:1) yields, so only a
-// header that asks for pixels its data cannot plausibly fill (runs that end the
-// bitmap at once, a logical screen around one small frame) is refused.
+// decoder also refuses more than kMaxPixelsPerEncodedByte pixels per byte of its pixel
+// data: twice what the densest coding (1-bit pixels at deflate's 1032:1) yields, so only
+// a header that asks for pixels its data cannot plausibly fill (runs that end the
+// bitmap at once, a logical screen around one small frame) is refused. Only the bytes
+// that code pixels count (a GIF's LZW blocks, a PNG's IDAT chunks, a JPEG's scans, a
+// TIFF's strips, what follows a BMP's headers): comments and other metadata would
+// otherwise pay for any size.
 inline constexpr int64_t kMaxPictureSide = 32767;
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;  // 128 MiB of 32-bit pixels
 inline constexpr int64_t kMaxPixelsPerEncodedByte = 16384;
+// Every scan of a JPEG is a pass over its whole picture, and a few kilobytes can hold
+// hundreds of them: its scans times its pixels may not pass 32 scans of the largest
+// picture (a real progressive file has 6 to 18).
+inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
 
 bool PictureSizeFits(int64_t width, int64_t height);
-// What every decoder asks before it allocates; Corrupt when the rule refuses the size.
-// New decoders call it too.
-TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t encodedBytes);
+// What every decoder asks before it allocates, with the bytes of its pixel data;
+// TooLarge when the rule refuses the size. New decoders call it too.
+TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t pixelDataBytes);
 
 // Which container the bytes hold (by signature), or UnknownFormat.
 TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat);

@@ -23,9 +23,62 @@ namespace dcs::imaging::detail {
 
 namespace {
 
-// Progressive files can hold any number of scans, each a pass over the whole picture.
-constexpr int kMaxScans = 500;
+// Beside the work bound of the size rule: a scan costs the library a little beyond its
+// pixels, and a tiny picture could otherwise ask for millions of them.
+constexpr int64_t kMaxScans = 500;
 constexpr long kMaxLibraryMemory = 256L << 20;
+
+// What the marker segments say before anything is decoded: the scans, and the bytes of
+// entropy-coded data after them, the only bytes that code pixels.
+struct TJpegLayout {
+    int64_t Scans = 0;
+    size_t ScanBytes = 0;
+};
+
+// Walks the segments the way the library finds them: a marker is 0xFF (after any fill
+// bytes) followed by a byte that is neither a stuffed zero nor a restart marker; bytes
+// between markers are scan data after a start of scan and skipped elsewhere. Stops at
+// the end of the image or of the data; false when a segment's length runs past it.
+bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
+{
+    size_t pos = 2;  // past the start of image
+    size_t scanStart = 0;
+    bool inScan = false;
+    while (pos < size) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(data + pos, 0xFF, size - pos));
+        const size_t at = ff ? size_t(ff - data) : size;
+        size_t code = at + 1;
+        while (code < size && data[code] == 0xFF)
+            ++code;
+        if (code >= size) {
+            if (inScan)
+                layout.ScanBytes += size - scanStart;
+            return true;
+        }
+        const uint8_t marker = data[code];
+        pos = code + 1;
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (inScan)
+            layout.ScanBytes += at - scanStart;
+        inScan = false;
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || marker == 0xD8)
+            continue;  // no length follows
+        if (size - pos < 2 || Be16(data + pos) < 2 || size - pos < Be16(data + pos))
+            return false;
+        pos += Be16(data + pos);
+        if (marker == 0xDA) {
+            ++layout.Scans;
+            inScan = true;
+            scanStart = pos;
+        }
+    }
+    if (inScan)
+        layout.ScanBytes += size - scanStart;
+    return true;
+}
 
 struct TJpegErrors {
     jpeg_error_mgr Base;
@@ -45,12 +98,6 @@ void OnMessage(j_common_ptr c, int level)
     case JWRN_BOGUS_ICC: return;  // harmless: the picture is still whole
     default: OnFatal(c);
     }
-}
-
-void OnProgress(j_common_ptr c)
-{
-    if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxScans)
-        OnFatal(c);
 }
 
 void InstallHandlers(j_common_ptr c, TJpegErrors& errors)
@@ -83,21 +130,22 @@ void CmykToArgb(uint8_t* row, size_t width)
 }
 
 // Every C++ object the jump could leave is made by the caller before setjmp.
-TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, jpeg_progress_mgr& progress, const uint8_t* data,
+TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpegLayout& layout, const uint8_t* data,
                       size_t size, TDecodedImage& out)
 {
     if (setjmp(errors.Jump))
         return TCodecResult::Corrupt;
     jpeg_create_decompress(&c);
     c.mem->max_memory_to_use = kMaxLibraryMemory;
-    progress.progress_monitor = OnProgress;
-    c.progress = &progress;
     jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
         return TCodecResult::Corrupt;
     const int64_t width = c.image_width, height = c.image_height;
-    if (auto r = CheckDecodedSize(width, height, size); r != TCodecResult::Ok)
+    if (auto r = CheckDecodedSize(width, height, layout.ScanBytes); r != TCodecResult::Ok)
         return r;
+    // The sides are bounded now, so the product stays in range.
+    if (layout.Scans > kMaxScans || layout.Scans * width * height > kMaxScanPixels)
+        return TCodecResult::TooLarge;
 
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     out.PixelFormat = cmyk                    ? PixelFormat32bppCMYK
@@ -168,11 +216,13 @@ TCodecResult WriteJpeg(jpeg_compress_struct& c, TJpegErrors& errors, const TDeco
 
 TCodecResult DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out)
 {
+    TJpegLayout layout;
+    if (!ReadLayout(data, size, layout))
+        return TCodecResult::Corrupt;
     jpeg_decompress_struct c {};
     TJpegErrors errors;
     InstallHandlers(reinterpret_cast<j_common_ptr>(&c), errors);
-    jpeg_progress_mgr progress {};
-    TCodecResult r = ReadJpeg(c, errors, progress, data, size, out);
+    TCodecResult r = ReadJpeg(c, errors, layout, data, size, out);
     jpeg_destroy_decompress(&c);
     return r;
 }

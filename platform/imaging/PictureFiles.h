@@ -17,4 +17,9 @@ inline constexpr int64_t kMaxPictureFileBytes = int64_t(1) << 28;
 // kMaxPictureFileBytes raises EOutOfMemory before anything is read.
 std::vector<uint8_t> ReadPictureFile(const std::string& FileName);
 
+// The same for a reader that decodes: the file's first bytes are read first, and a file
+// that does not begin like a picture the codecs read is read no further (false, Bytes
+// untouched), however large it is. Raises as ReadPictureFile does.
+bool ReadKnownPictureFile(const std::string& FileName, std::vector<uint8_t>& Bytes);
+
 }  // namespace dcs::imaging

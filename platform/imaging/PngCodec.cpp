@@ -44,6 +44,23 @@ void WriteToVector(png_structp png, png_bytep data, size_t n)
 
 void FlushNothing(png_structp) {}
 
+// The bytes of the IDAT chunks, each as far as the data holds it: the only bytes that
+// code pixels. Text and other ancillary chunks can be any size.
+uint64_t ImageDataBytes(const uint8_t* data, size_t size)
+{
+    uint64_t total = 0;
+    for (size_t pos = 8; size - pos >= 8;) {
+        const uint64_t length = Be32(data + pos);
+        const size_t body = pos + 8;
+        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0)
+            total += std::min<uint64_t>(length, size - body);
+        if (length + 4 > size - body)
+            break;
+        pos = body + size_t(length) + 4;
+    }
+    return total;
+}
+
 [[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void OnWarning(png_structp, png_const_charp) {}
@@ -68,11 +85,14 @@ int32_t PixelFormatOf(int colourType, int depth, bool transparency)
 }
 
 // Everything between setjmp and the end lives in `rows` and `out`, made by the caller.
-TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& rows, size_t size, TDecodedImage& out)
+TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& rows, const uint8_t* data, size_t size,
+                     TDecodedImage& out)
 {
     if (setjmp(png_jmpbuf(png)))
         return TCodecResult::Corrupt;
-    png_set_user_limits(png, uint32_t(kMaxPictureSide), uint32_t(kMaxPictureSide));
+    // The size rule decides about the sides, not the library: its header reading makes
+    // nothing the size of the picture.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_chunk_malloc_max(png, 16u << 20);
     png_read_info(png, info);
 
@@ -80,8 +100,11 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const uint64_t imageData = ImageDataBytes(data, size);
+    if (auto r = CheckDecodedSize(width, height, imageData); r != TCodecResult::Ok)
+        return r;
     uint64_t rawBytes = (uint64_t(png_get_rowbytes(png, info)) + 1) * height;
-    if (rawBytes / kMaxInflateRatio > size)
+    if (rawBytes / kMaxInflateRatio > imageData)
         return TCodecResult::Corrupt;
 
     png_set_strip_16(png);
@@ -95,7 +118,7 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return TCodecResult::Unsupported;
 
-    if (auto r = AllocatePixels(out, width, height, size); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, width, height, imageData); r != TCodecResult::Ok)
         return r;
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
@@ -151,7 +174,7 @@ TCodecResult DecodePng(const uint8_t* data, size_t size, TDecodedImage& out)
     TMemorySource source {data, size, 0};
     png_set_read_fn(png, &source, ReadFromMemory);
     std::vector<png_bytep> rows;
-    TCodecResult r = ReadPng(png, info, rows, size, out);
+    TCodecResult r = ReadPng(png, info, rows, data, size, out);
     png_destroy_read_struct(&png, &info, nullptr);
     return r;
 }

@@ -127,6 +127,20 @@ bool DirectoryInside(const uint8_t* data, size_t size)
     return true;
 }
 
+// The bytes of the strips or tiles, each as far as the data holds it: the only bytes
+// that code pixels. Asked once the sides are bounded, which bounds their number too.
+uint64_t StripBytes(TIFF* tif, uint64_t size)
+{
+    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i);
+        if (offset < size)
+            total += std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), size - offset);
+    }
+    return total;
+}
+
 uint32_t Unpremultiply(uint32_t a, uint32_t c) { return a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a); }
 
 // 8-bit RGB or straight-alpha RGBA in strips, top row first: read as stored.
@@ -175,11 +189,14 @@ TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     // The size first, before anything is made for it: a picture the data cannot fill is
     // no picture. The shared rule bounds both sides, so the product below stays in range.
-    if (auto r = CheckDecodedSize(width, height, size); r != TCodecResult::Ok)
+    if (!PictureSizeFits(width, height))
+        return TCodecResult::TooLarge;
+    const uint64_t pixelData = StripBytes(tif.get(), size);
+    if (auto r = CheckDecodedSize(width, height, pixelData); r != TCodecResult::Ok)
         return r;
     if (int64_t(width) * int64_t(height) > int64_t(size) * kMaxPixelsPerByte)
         return TCodecResult::Corrupt;
-    if (auto r = AllocatePixels(out, width, height, size); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, width, height, pixelData); r != TCodecResult::Ok)
         return r;
 
     bool alpha = extraCount > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);

@@ -109,6 +109,40 @@ TEST_F(Graphics, EachFileComesBackAsTheClassThatKeepsItsFormat)
     EXPECT_THROW(icon.Assign(&bmp), Exception) << "an icon takes only another icon";
 }
 
+// An image's picture refused from a file says why: no picture at all, a size the rule
+// refuses, or damaged data. The picture it showed stays.
+TEST_F(Graphics, APictureFileThatGivesNoGraphicSaysWhy)
+{
+    const std::string fixtures = std::string(DCS_IMAGING_FIXTURES) + "/";
+    const std::string text = TempPath("notes.jpg");
+    std::ofstream(text) << "no picture here";
+    const struct {
+        std::string File;
+        std::string Message;
+    } rows[] = {
+        {text, "Unknown picture file extension or format: \"" + text + "\""},
+        {fixtures + "hostile_png_40000x1.png",
+         "The picture \"" + fixtures +
+             "hostile_png_40000x1.png\" is too large: at most 32767 pixels a side, 33554432 in all, and no more "
+             "pixels or scans than its data can fill"},
+        {fixtures + "jpeg_truncated.jpg",
+         "The picture \"" + fixtures + "jpeg_truncated.jpg\" is damaged, or of a kind this program does not read"},
+    };
+    TPicture picture;
+    picture.LoadFromFile(fixtures + "bmp_topdown_24.bmp");
+    for (const auto& r : rows) {
+        std::string message = "(none)";
+        try {
+            picture.LoadFromFile(r.File);
+        } catch (const EInvalidGraphic& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, r.Message);
+        EXPECT_EQ(picture.Width(), 3) << r.File;
+    }
+    std::remove(text.c_str());
+}
+
 TEST_F(Graphics, AJpegImageShowsInAnImageAndIsStoredWithTheFormAsLoaded)
 {
     std::vector<uint8_t> jpeg = RedBlueJpeg();

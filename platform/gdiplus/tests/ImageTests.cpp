@@ -86,5 +86,30 @@ TEST(GdipImages, Scan0FormatsRotateAndDrawAtRoundedRectangle)
     GdipDisposeImage(bmp);
 }
 
+// While its bits are locked a bitmap's pixels belong to the lock: reading or writing one,
+// locking again and turning the bitmap are refused until it is unlocked, and an unlock
+// with nothing locked is refused. A lock for reading writes nothing back.
+TEST(GdipImages, ALockedBitmapRefusesItsPixelsUntilUnlocked)
+{
+    GpBitmap* bmp = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(2, 2, 0, PixelFormat32bppARGB, nullptr, &bmp), Ok);
+    ASSERT_EQ(GdipBitmapSetPixel(bmp, 0, 0, 0xFF112233), Ok);
+    BitmapData data, again;
+    ASSERT_EQ(GdipBitmapLockBits(bmp, nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok);
+    ARGB c = 0;
+    EXPECT_EQ(GdipBitmapGetPixel(bmp, 0, 0, &c), WrongState);
+    EXPECT_EQ(GdipBitmapSetPixel(bmp, 1, 1, 0xFF00FF00), WrongState);
+    EXPECT_EQ(GdipBitmapLockBits(bmp, nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &again), WrongState);
+    EXPECT_EQ(GdipImageRotateFlip(bmp, Rotate90FlipNone), ObjectBusy);
+    static_cast<ARGB*>(data.Scan0)[0] = 0xFF445566;
+    ASSERT_EQ(GdipBitmapUnlockBits(bmp, &data), Ok);
+    EXPECT_EQ(GdipBitmapUnlockBits(bmp, &data), WrongState);
+    ASSERT_EQ(GdipBitmapGetPixel(bmp, 0, 0, &c), Ok);
+    EXPECT_EQ(c, 0xFF112233u);
+    EXPECT_EQ(GdipBitmapSetPixel(bmp, 1, 1, 0xFF00FF00), Ok);
+    EXPECT_EQ(GdipImageRotateFlip(bmp, Rotate90FlipNone), Ok);
+    GdipDisposeImage(bmp);
+}
+
 }  // namespace
 }  // namespace dcs::gdiplus::test

@@ -1,18 +1,23 @@
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/ImageFormats.h"
+#include "platform/imaging/PictureFiles.h"
 
+#include "platform/base/SysUtils.h"
 #include "testing/CountingNew.h"
+#include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 // jpeglib.h needs stdio.h first.
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -398,6 +403,105 @@ std::vector<uint8_t> JpegClaiming(uint16_t w, uint16_t h)
     return v;
 }
 
+void PutBe(std::vector<uint8_t>& v, uint32_t x, int n)
+{
+    for (int i = n - 1; i >= 0; --i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+// A GIF of a `w` by `h` logical screen whose one frame is a single pixel, coded in one
+// byte of LZW data, after comment blocks of `comment` bytes in all.
+std::vector<uint8_t> GifScreen(uint16_t w, uint16_t h, size_t comment)
+{
+    std::vector<uint8_t> v = Bytes(std::string_view("GIF89a\0\0\0\0\0\0\0", 13));
+    PutLe(v, 6, w, 2);
+    PutLe(v, 8, h, 2);
+    while (comment > 0) {
+        const size_t n = std::min<size_t>(comment, 255);
+        v.insert(v.end(), {0x21, 0xFE, uint8_t(n)});
+        v.insert(v.end(), n, 'x');
+        v.push_back(0);
+        comment -= n;
+    }
+    const uint8_t frame[] = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 1, 0x04, 0, 0x3B};
+    v.insert(v.end(), std::begin(frame), std::end(frame));
+    return v;
+}
+
+void PutPngChunk(std::vector<uint8_t>& v, const char* type, const std::vector<uint8_t>& body)
+{
+    PutBe(v, uint32_t(body.size()), 4);
+    const size_t start = v.size();
+    v.insert(v.end(), type, type + 4);
+    v.insert(v.end(), body.begin(), body.end());
+    PutBe(v, Crc32(v.data() + start, v.size() - start), 4);
+}
+
+// A 1-bit grey PNG header of `w` by `h`, a text chunk of `text` bytes and one IDAT
+// chunk of `idat` bytes (too few for the rows: only its length matters here).
+std::vector<uint8_t> PngPadded(uint32_t w, uint32_t h, size_t text, size_t idat)
+{
+    std::vector<uint8_t> v = Bytes(std::string_view("\x89PNG\r\n\x1a\n", 8)), header;
+    PutBe(header, w, 4);
+    PutBe(header, h, 4);
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    PutPngChunk(v, "IHDR", header);
+    std::vector<uint8_t> comment = Bytes(std::string_view("Comment\0", 8));
+    comment.resize(8 + text, 'x');
+    PutPngChunk(v, "tEXt", comment);
+    PutPngChunk(v, "IDAT", std::vector<uint8_t>(idat, 0));
+    PutPngChunk(v, "IEND", {});
+    return v;
+}
+
+// A progressive JPEG of one grey component, `w` by `h`, with `scans` scans of `perScan`
+// bytes of data each, after a comment of `comment` bytes. It has no tables: the library
+// fails on it as soon as it decodes, so a size the rule lets through costs nothing.
+std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0)
+{
+    std::vector<uint8_t> v = {0xFF, 0xD8};
+    while (comment > 0) {
+        const size_t n = std::min<size_t>(comment, 65533);
+        v.insert(v.end(), {0xFF, 0xFE});
+        PutBe(v, uint32_t(n + 2), 2);
+        v.insert(v.end(), n, 'x');
+        comment -= n;
+    }
+    v.insert(v.end(), {0xFF, 0xC2, 0, 11, 8});
+    PutBe(v, h, 2);
+    PutBe(v, w, 2);
+    v.insert(v.end(), {1, 1, 0x11, 0});
+    for (int i = 0; i < scans; ++i) {
+        v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+        v.insert(v.end(), perScan, 0);
+    }
+    v.insert(v.end(), {0xFF, 0xD9});
+    return v;
+}
+
+// An RLE8 BMP of `w` by `h` whose run data is only the end-of-bitmap code, `gap` bytes
+// after its headers (where the stored offset of the bits points).
+std::vector<uint8_t> RleBmp(int32_t w, int32_t h, size_t gap)
+{
+    std::vector<uint8_t> v = BmpHeader(w, h, 1, gap + 2);
+    PutLe(v, 28, 8, 2);
+    PutLe(v, 10, uint32_t(54 + gap), 4);
+    v[v.size() - 1] = 1;
+    return v;
+}
+
+// The RGBA TIFF fixture (its one strip of 8 bytes) claiming `w` by `h`, its strip
+// PackBits-coded, so the strip's stored length is believed.
+std::vector<uint8_t> PackedTiffClaiming(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> v = TiffClaiming(w, h);
+    const size_t ifd = v[4] | v[5] << 8 | v[6] << 16 | size_t(v[7]) << 24;
+    for (size_t e = ifd + 2; e < ifd + 2 + 12 * size_t(v[ifd]); e += 12)
+        if ((v[e] | v[e + 1] << 8) == 259)
+            PutLe(v, e + 8, 32773, 2);
+    return v;
+}
+
 }  // namespace
 
 TEST(ImageCodecs, MalformedInputResults)
@@ -412,7 +516,7 @@ TEST(ImageCodecs, MalformedInputResults)
         {"empty", {}, TCodecResult::UnknownFormat},
         {"text", Bytes("hello, world"), TCodecResult::UnknownFormat},
         {"TIFF directory past the end", Bytes(std::string_view("II*\0\x08\0\0\0", 8)), TCodecResult::Corrupt},
-        {"TIFF larger than the pixel limit", TiffClaiming(40000, 40000), TCodecResult::Corrupt},
+        {"TIFF larger than the pixel limit", TiffClaiming(40000, 40000), TCodecResult::TooLarge},
         {"JPEG cut short", Fixture("jpeg_truncated.jpg"), TCodecResult::Corrupt},
         {"PNG chunk length past the end", Fixture("png_lying_length.png"), TCodecResult::Corrupt},
         {"BMP rows missing", BmpHeader(4, 4, 0, 47), TCodecResult::Corrupt},
@@ -432,7 +536,7 @@ TEST(ImageCodecs, MalformedInputResults)
          }(),
          TCodecResult::Corrupt},
         {"icon entry past the end", icoPastEnd, TCodecResult::Corrupt},
-        {"JPEG larger than the pixel limit", JpegClaiming(40000, 40000), TCodecResult::Corrupt},
+        {"JPEG larger than the pixel limit", JpegClaiming(40000, 40000), TCodecResult::TooLarge},
         // Above 8 bits the colour table is a display hint; an overstated count is ignored.
         {"24-bit BMP overstating its table",
          [] {
@@ -461,10 +565,11 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
         const char* What;
         std::vector<uint8_t> Bytes;
         size_t Allowed = 0;
+        TCodecResult Expected = TCodecResult::TooLarge;
     } cases[] = {
-        {"BMP", BmpHeader(5000, 5000, 0, 100)},
+        {"BMP", BmpHeader(5000, 5000, 0, 100), 0, TCodecResult::Corrupt},
         {"PNG", PngClaiming(5000, 5000)},
-        {"GIF", Gif(5000, 5000, {0x04, 0x00})},
+        {"GIF", Gif(5000, 5000, {0x04, 0x00}), 0, TCodecResult::Corrupt},
         {"JPEG", JpegClaiming(65000, 65000)},
         {"TIFF", TiffClaiming(5000, 5000)},
         {"TIFF whose sides multiply past 64 bits", Fixture("hostile_tiff_sides_overflow.tif")},
@@ -481,7 +586,7 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
              PutLe(v, 28, 8, 2);
              return v;
          }(),
-         4096},
+         4096, TCodecResult::Corrupt},
         {"GIF screen 8192 by 4096 for one pixel",
          [] {
              auto v = Fixture("hostile_gif_screen_65535.gif");
@@ -490,6 +595,25 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
              return v;
          }(),
          4096},
+        // Hundreds of scans, each a pass over 32767 by 1024 pixels: seconds of decoding
+        // in nine kilobytes.
+        {"JPEG of 500 scans, 32767 by 1024", JpegScans(32767, 1024, 500, 8), 4096},
+        // A big picture around one pixel of data, paid for by metadata of the size the
+        // whole file would need.
+        {"GIF screen 8192 by 4096 among 2 KB of comments", GifScreen(8192, 4096, 2048), 4096},
+        {"JPEG 8192 by 4096 behind a 2 KB comment", JpegScans(8192, 4096, 1, 8, 2048), 4096},
+        {"PNG 8192 by 4096 behind 32 KB of text", PngPadded(8192, 4096, 32768, 64), 4096},
+        // Its data chunk claims 2 GiB and ends with the file: only what is there counts.
+        {"PNG 8192 by 4096 whose IDAT claims 2 GiB",
+         [] {
+             auto v = PngPadded(8192, 4096, 0, 64);
+             const size_t idat = size_t(std::search(v.begin(), v.end(), "IDAT", "IDAT" + 4) - v.begin());
+             v[idat - 4] = 0x7F;
+             v[idat - 3] = v[idat - 2] = v[idat - 1] = 0xFF;
+             return v;
+         }(),
+         4096},
+        {"RLE8 BMP 8192 by 4096 with its runs 2 KB past its headers", RleBmp(8192, 4096, 2048), 4096},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -497,7 +621,65 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
         dcs::testing::tFailNewAbove = c.Allowed;
         TCodecResult r = DecodeImage(c.Bytes.data(), c.Bytes.size(), img);
         dcs::testing::tFailNewAbove = SIZE_MAX;
-        EXPECT_EQ(r, TCodecResult::Corrupt);
+        EXPECT_EQ(r, c.Expected);
+    }
+}
+
+// The size rule at each of its edges, on literal sizes: each side on its own, the
+// pixels in all, and the pixels one byte of pixel data may stand for (16384).
+TEST(ImageCodecs, SizeRuleAtItsEdges)
+{
+    constexpr size_t kPlenty = size_t(1) << 30;
+    const struct {
+        int64_t Width, Height;
+        size_t Bytes;
+        bool Fits;
+    } cases[] = {
+        {32767, 1, kPlenty, true},   {32768, 1, kPlenty, false}, {1, 32767, kPlenty, true},
+        {1, 32768, kPlenty, false},  {8192, 4096, kPlenty, true}, {8192, 4097, kPlenty, false},
+        {0, 1, kPlenty, false},      {1, 0, kPlenty, false},      {-1, -1, kPlenty, false},
+        {16384, 1, 1, true},         {16385, 1, 1, false},        {16384, 3, 3, true},
+        {16384, 4, 3, false},        {1, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " by " + std::to_string(c.Height) + ", " + std::to_string(c.Bytes));
+        EXPECT_EQ(PictureSizeFits(c.Width, c.Height), c.Fits || c.Bytes < kPlenty);
+        EXPECT_EQ(CheckDecodedSize(c.Width, c.Height, c.Bytes), c.Fits ? TCodecResult::Ok : TCodecResult::TooLarge);
+    }
+}
+
+// Each decoder weighs its size against the bytes that code pixels, not the file: the
+// padding in each row (comments, text, a gap before the bits) would pay for the size
+// one past the edge. At the edge the size passes (and the scrap data then fails or
+// decodes); one past, it is refused before anything is made for it. A JPEG is also
+// held to its work, scans times pixels (2^30), and to 500 scans.
+TEST(ImageCodecs, PixelDataPaysForTheSize)
+{
+    const struct {
+        const char* What;
+        std::vector<uint8_t> AtEdge, PastEdge;
+    } cases[] = {
+        // One byte of LZW codes: 16384 pixels of screen.
+        {"GIF", GifScreen(16384, 1, 4096), GifScreen(16385, 1, 4096)},
+        // Four bytes of IDAT: 65536 pixels.
+        {"PNG", PngPadded(16384, 4, 65536, 4), PngPadded(16385, 4, 65536, 4)},
+        // Two bytes of scan data.
+        {"JPEG", JpegScans(16384, 2, 1, 2, 4096), JpegScans(16385, 2, 1, 2, 4096)},
+        // The end-of-bitmap code: two bytes after the bits' offset.
+        {"RLE8 BMP", RleBmp(16384, 2, 4096), RleBmp(16385, 2, 4096)},
+        // The fixture's one strip of 8 bytes.
+        {"TIFF", PackedTiffClaiming(16384, 8), PackedTiffClaiming(16385, 8)},
+        {"JPEG work", JpegScans(2048, 2048, 256, 2), JpegScans(2049, 2048, 256, 2)},
+        {"JPEG scans", JpegScans(8, 8, 500, 1), JpegScans(8, 8, 501, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage img;
+        EXPECT_NE(DecodeImage(c.AtEdge.data(), c.AtEdge.size(), img), TCodecResult::TooLarge);
+        dcs::testing::tFailNewAbove = 4096;
+        const TCodecResult past = DecodeImage(c.PastEdge.data(), c.PastEdge.size(), img);
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        EXPECT_EQ(past, TCodecResult::TooLarge);
     }
 }
 
@@ -632,4 +814,124 @@ TEST(ImageCodecs, DecodesCmykJpeg)
         for (int x = 0; x < 16; ++x)
             expected.Pixels[size_t(y * 16 + x)] = x < 8 ? kRed : 0xFF808080;
     EXPECT_LE(MaxChannelError(img, expected), 6);
+}
+
+// A picture file is judged by its first bytes before it is read whole: one that begins
+// like no picture is read no further however large (every allocation past 4 KiB fails
+// meanwhile), and the size cap of 2^28 bytes holds at its edge. The large files are
+// sparse.
+TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
+{
+    const std::string path = TempPath("sniffed.jpg");
+    const struct {
+        const char* What;
+        std::string_view Head;
+        uintmax_t Size;
+        const char* Answer;
+    } rows[] = {
+        {"zeros as large as the cap", {}, uintmax_t(1) << 28, "no picture"},
+        {"zeros one byte past the cap", {}, (uintmax_t(1) << 28) + 1, "too large"},
+        {"text", "hello, world", 12, "no picture"},
+        {"a PNG signature", std::string_view("\x89PNG\r\n\x1a\n", 8), 100, "100 bytes"},
+        {"a BMP of two bytes", "BM", 2, "2 bytes"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(r.Head.data(), std::streamsize(r.Head.size()));
+        std::filesystem::resize_file(path, r.Size);
+        std::vector<uint8_t> bytes;
+        std::string answer;
+        dcs::testing::tFailNewAbove = 4096;
+        try {
+            answer = ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
+        } catch (const EOutOfMemory&) {
+            answer = "too large";
+        } catch (const std::bad_alloc&) {
+            answer = "read whole";
+        }
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        EXPECT_EQ(answer, r.Answer);
+    }
+    std::filesystem::remove(path);
+}
+
+// Premultiplied (associated) alpha comes out straight, each channel rounded to the
+// nearest (c * 255 / a) and held at 255 where a damaged file has a channel above its
+// alpha. The values are worked out by hand.
+TEST(ImageCodecs, TiffAssociatedAlphaIsUnpremultipliedWithRounding)
+{
+    const struct {
+        uint8_t R, G, B, A;
+        uint32_t Straight;
+    } pixels[] = {
+        {1, 2, 0, 2, 0x0280FF00},        // 127.5 -> 128, 255, 0
+        {101, 199, 3, 200, 0xC881FE04},  // 128.775 -> 129, 253.725 -> 254, 3.825 -> 4
+        {200, 50, 1, 100, 0x64FF8003},   // 510 -> 255, 127.5 -> 128, 2.55 -> 3
+        {0, 0, 0, 0, 0x00000000},
+        {10, 20, 30, 255, 0xFF0A141E},
+    };
+    const std::string path = TempPath("associated.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(std::size(pixels)));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(1));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &associated);
+    std::vector<uint8_t> row;
+    for (const auto& p : pixels)
+        row.insert(row.end(), {p.R, p.G, p.B, p.A});
+    ASSERT_EQ(TIFFWriteScanline(tif, row.data(), 0, 0), 1);
+    TIFFClose(tif);
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    std::remove(path.c_str());
+    TDecodedImage img;
+    ASSERT_EQ(Decode(bytes, img), TCodecResult::Ok);
+    ASSERT_EQ(img.Pixels.size(), std::size(pixels));
+    for (size_t i = 0; i < std::size(pixels); ++i)
+        EXPECT_EQ(img.Pixels[i], pixels[i].Straight) << i;
+}
+
+// A GIF's table has 256 entries: all of them for the colours of an opaque picture, one
+// fewer beside the transparent entry. Up to that room the colours are kept exactly;
+// past it they are reduced, and transparent pixels stay transparent either way.
+TEST(ImageCodecs, GifPaletteRoomWithAndWithoutTransparency)
+{
+    const struct {
+        const char* What;
+        int Colours;
+        bool Transparent;
+        bool Exact;
+    } cases[] = {
+        {"256 opaque colours", 256, false, true},
+        {"255 colours and transparency", 255, true, true},
+        {"256 colours and transparency", 256, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage in;
+        in.Width = 16;
+        in.Height = 17;
+        for (int i = 0; i < in.Width * in.Height; ++i)  // distinct red values, then clear
+            in.Pixels.push_back(i < c.Colours ? 0xFF000000u | uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 0x40
+                                : c.Transparent ? 0x00000000u
+                                                : in.Pixels[0]);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(EncodeImage(in, EncoderClsidGIF, bytes), TCodecResult::Ok);
+        TDecodedImage back;
+        ASSERT_EQ(Decode(bytes, back), TCodecResult::Ok);
+        int kept = 0;
+        for (size_t i = 0; i < in.Pixels.size(); ++i) {
+            if (in.Pixels[i] >> 24 == 0)
+                EXPECT_EQ(back.Pixels[i] >> 24, 0u) << i;
+            else
+                kept += back.Pixels[i] == in.Pixels[i];
+        }
+        const int opaque = int(std::count_if(in.Pixels.begin(), in.Pixels.end(), [](uint32_t p) { return p >> 24; }));
+        EXPECT_EQ(kept == opaque, c.Exact) << kept << " of " << opaque;
+    }
 }

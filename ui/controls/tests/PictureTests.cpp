@@ -216,6 +216,30 @@ TEST(Picture, AssignNilFiresChangeThenClear)
     EXPECT_EQ(fresh.Width(), 0);
 }
 
+// An emptied picture, of either class, holds no bytes: cleared by an assignment of
+// nothing, or by a load from a file that cannot be read after a picture was loaded.
+TEST(Picture, AnEmptiedPictureKeepsNoBytes)
+{
+    const Bytes png = Image(3, 2, 0xFFFF0000, 0xFFFF0000, itPNG);
+    const std::string file = TempFile("emptied.png", png);
+    TSmGDIPPicture cleared, failed;
+    TGDIPPicture hint;
+    for (TEncodedPicture* p : std::initializer_list<TEncodedPicture*> {&cleared, &failed, &hint}) {
+        p->LoadFromFile(file);
+        ASSERT_EQ(p->Data(), png);
+    }
+    cleared.Assign(nullptr);
+    hint.Assign(nullptr);
+    failed.LoadFromFile(TempPath("no-such-picture.png"));
+    for (TEncodedPicture* p : std::initializer_list<TEncodedPicture*> {&cleared, &failed, &hint}) {
+        EXPECT_TRUE(p->Empty());
+        EXPECT_TRUE(p->Data().empty());
+        TMemoryStream saved;
+        p->SaveToStream(&saved);
+        EXPECT_EQ(saved.Size(), 0);
+    }
+}
+
 TEST(Picture, AnIconIsKeptByThePictureOfTheControlsAndRefusedByTheHintPicture)
 {
     TIcon icon;
