@@ -132,6 +132,44 @@ TEST_F(MessageBoxes, AnOkBoxHasItsTitleOneButtonAndClosesEveryWay)
     }
 }
 
+// A box stays above a window a person can see: a hidden owner hands that to the main
+// window, and with every window hidden the box has no window above it at all.
+TEST_F(MessageBoxes, AHiddenOwnerLeavesTheBoxAboveTheShownMainWindowOrNone)
+{
+    TForm* main = MakeForm();
+    Screen()->SetMainForm(main);
+    TForm* settings = MakeForm();
+    auto* timer = Create<TTimer>(main);
+    timer->SetInterval(50);
+    struct TRow {
+        const char* What;
+        bool SettingsShown, MainShown;
+        HWND Above;
+    };
+    const TRow rows[] = {
+        {"owner shown", true, true, settings->Handle()},
+        {"owner hidden", false, true, main->Handle()},
+        {"owner and main window hidden", false, false, 0},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.What);
+        settings->SetVisible(r.SettingsShown);
+        main->SetVisible(r.MainShown);
+        HWND above = HWND(-1);
+        timer->SetOnTimer([&](TObject*) {
+            timer->SetEnabled(false);
+            TCustomForm* box = Screen()->ActiveForm();
+            ASSERT_NE(box, nullptr);
+            above = HWND(GetWindowLongPtr(box->Handle(), GWLP_HWNDPARENT));
+            Key(VK_RETURN);
+        });
+        timer->SetEnabled(true);
+        Clock.Advance(50);
+        EXPECT_EQ(MessageBoxW(settings->Handle(), "Saved.", "Settings", MB_OK), IDOK);
+        EXPECT_EQ(above, r.Above);
+    }
+}
+
 // A short message under a long title: the box is wide enough for the title beside the
 // icon and the three buttons a window manager draws in a title bar (about 24 px each).
 TEST_F(MessageBoxes, AShortMessageStillLeavesRoomForItsTitle)

@@ -113,6 +113,49 @@ TEST_F(Input, TabMovesFocusInTabOrderAndSkipsWhatCannotTakeIt)
     EXPECT_TRUE(list->Focused());
 }
 
+// Right and Down move to the next of the focused control's siblings, Left and Up to the
+// one before, wrapping within their parent; Tab walks the whole window, and Ctrl+Tab is
+// the control's own key (a page control switches pages with it).
+TEST_F(Input, ArrowsStayAmongSiblingsAndCtrlTabIsLeftToTheControl)
+{
+    TForm* f = MakeForm();
+    auto* row = Add<TPanel>(f, "row", TRect::Bounds(0, 0, 200, 40));
+    auto* a = Add<TButton>(row, "a", TRect::Bounds(0, 0, 50, 20));
+    auto* b = Add<TButton>(row, "b", TRect::Bounds(60, 0, 50, 20));
+    auto* c = Add<TButton>(row, "c", TRect::Bounds(120, 0, 50, 20));
+    Add<TButton>(f, "outside", TRect::Bounds(0, 60, 50, 20));
+    std::string seen;
+    for (TButton* btn : {a, b, c})
+        btn->OnKeyDown = [&](TObject* s, WPARAM& K, TShiftState Shift) {
+            if (K != VK_CONTROL)
+                seen = static_cast<TComponent*>(s)->Name() + (Shift & ssCtrl ? " Ctrl+" : " ") + std::to_string(K);
+        };
+    struct TRow {
+        TButton* From;
+        WPARAM Key;
+        bool Ctrl;
+        const char* Then;
+        const char* Seen;  // what the focused control's own key handling got
+    };
+    const TRow rows[] = {
+        {b, VK_RIGHT, false, "c", ""},     {b, VK_DOWN, false, "c", ""},       {b, VK_LEFT, false, "a", ""},
+        {b, VK_UP, false, "a", ""},        {c, VK_RIGHT, false, "a", ""},      {a, VK_UP, false, "c", ""},
+        {c, VK_TAB, false, "outside", ""}, {c, VK_TAB, true, "c", "c Ctrl+9"},
+    };
+    for (const TRow& r : rows) {
+        r.From->SetFocus();
+        seen.clear();
+        if (r.Ctrl)
+            DeliverKey(WM_KEYDOWN, VK_CONTROL);
+        Key(r.Key);
+        if (r.Ctrl)
+            DeliverKey(WM_KEYUP, VK_CONTROL);
+        const std::string then = f->ActiveControl() ? f->ActiveControl()->Name() : "(none)";
+        EXPECT_EQ(then, r.Then) << (r.Ctrl ? "Ctrl+" : "") << "key " << r.Key << " from " << r.From->Name();
+        EXPECT_EQ(seen, r.Seen) << (r.Ctrl ? "Ctrl+" : "") << "key " << r.Key << " from " << r.From->Name();
+    }
+}
+
 TEST_F(Input, AnAcceleratorReachesItsControl)
 {
     TForm* f = MakeForm();
