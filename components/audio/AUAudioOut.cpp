@@ -247,6 +247,7 @@ void TAUAudioOut::OpenDevice(const TAUWaveFormatExtensible& AFormat)
         FWaveFormat = AFormat;
         r = waveOutOpen(&HOut, id, &AFormat.Format, reinterpret_cast<DWORD_PTR>(&TAUWaveThread::DeviceCallback),
                         reinterpret_cast<DWORD_PTR>(FWaveThread), OpenFlags(id));
+        FDeviceDrySpells = 0;
         if (r != MMSYSERR_NOERROR) {
             // Nothing is open: the player must not look open, or a later close would
             // reset a handle that does not exist and fail.
@@ -341,20 +342,13 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
 {
     if (!Enabled() || !ABuffer)
         return;
-    if (const int64_t dryAt = FDryAt.exchange(-1); dryAt >= 0) {
-        // Soon after the device ran dry the stream played on, late; later it was silent.
-        if (GetTickCount() - uint32_t(dryAt) <= QuietAfter())
-            FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
-        // Either way it goes on with a cushion again. Played at once, each block would come
-        // just in time and the least delay would run the device dry anew: a preset started
-        // a second after the last one stopped ran dry four times a second to its end.
-        if (State() == TAUPlayState::Playing) {
-            ChangeState(TAUPlayStep::Refill);
-            FStartInterval = 0;
-            PauseDevice();
-        }
-    }
+    // The device ran dry when its last block completed with nothing after it...
+    const int64_t dryAt = FDryAt.exchange(-1);
+    const bool emptied = dryAt >= 0;
+    if (emptied)
+        Refill();
     MMRESULT prepared, written = MMSYSERR_NOERROR;
+    bool starved = false;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         // A block handed to no device would never come back.
@@ -379,8 +373,16 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
         }
         // A refused block never completes: listed, it would hold the "at most one block"
         // check and its samples until the device closes.
-        if (prepared != MMSYSERR_NOERROR || written != MMSYSERR_NOERROR)
+        if (prepared != MMSYSERR_NOERROR || written != MMSYSERR_NOERROR) {
             delete block;
+        } else {
+            // ...or, by the device's own count, it played silence before this block: the
+            // completion that would show it may still be on its way to the wave thread while
+            // this block is written (a stall holds up every thread at once).
+            const uint64_t drySpells = WaveOutUnderruns(HOut);
+            starved = drySpells != FDeviceDrySpells;
+            FDeviceDrySpells = drySpells;
+        }
     }
     if (prepared != MMSYSERR_NOERROR) {
         RaiseDeviceWarning("Can't prepare audio buffer.", prepared);
@@ -390,6 +392,15 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
         RaiseDeviceWarning("Can't write audio buffer.", written);
         return;
     }
+    if (emptied || starved) {
+        // Soon after the device ran dry the stream played on, late; later it was silent.
+        // A dry spell whose last completion has not even reached the player is recent.
+        if (!emptied || GetTickCount() - uint32_t(dryAt) <= QuietAfter())
+            FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
+        // This block already waits on the device; it is the first of the new prefill.
+        if (!emptied)
+            Refill();
+    }
     const uint32_t rate = ABuffer->GetSampleRate();
     if (!Traits(State()).PrefillDone && rate) {
         FStartInterval += uint32_t(ABuffer->GetSize() * 1000u) / rate;
@@ -398,6 +409,19 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
             // A refused restart leaves the device paused: the next buffer tries again.
             ChangeState(TAUPlayStep::Prime);
         }
+    }
+}
+
+void TAUAudioOut::Refill()
+{
+    // After the device ran dry, late or quiet, the stream goes on with a cushion again.
+    // Played at once, each block would come just in time and the least delay would run the
+    // device dry anew: a preset started a second after the last one stopped ran dry four
+    // times a second to its end.
+    if (State() == TAUPlayState::Playing) {
+        ChangeState(TAUPlayStep::Refill);
+        FStartInterval = 0;
+        PauseDevice();
     }
 }
 

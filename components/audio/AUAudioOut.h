@@ -153,9 +153,11 @@ class TAUAudioOut : public TAUBasicAudioOut {
     int WaitingOperations() { return FBufferQueue.ItemsCount(); }
     // Blocks the device has finished, counted once what waited for them is written.
     uint64_t CompletedBlocks() const { return FCompletedBlocks.load(); }
-    // Times the device ran dry while the stream played on: its next block came late.
-    // A stream that goes quiet (its sources stopped, with no stop sent on) is no
-    // underrun. After the device ran dry, late or quiet, the stream is prefilled anew.
+    // Times the device ran dry while the stream played on: its next block came late,
+    // whether the player saw its last block complete first or the device's own count of
+    // silent stretches says so. A stream that goes quiet (its sources stopped, with no
+    // stop sent on) is no underrun. After the device ran dry, late or quiet, the stream
+    // is prefilled anew.
     uint64_t Underruns() const { return FUnderruns.Count(); }
     // How long a stream may be silent after the device ran dry and still be counted
     // as playing on: the longer of the prefill interval and a second.
@@ -178,8 +180,11 @@ protected:
     // A refused restart is reported and leaves the player paused, to be tried again.
     void ResumeDevice();
     // Hands the buffer's samples to the device as one block; a block the device refuses
-    // is freed at once with a warning.
+    // is freed at once with a warning. A block that comes after the device ran dry counts
+    // an underrun (unless the stream was quiet) and starts a new prefill.
     void WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer);
+    // Holds a playing device until a prefill is queued again.
+    void Refill();
     void ProcessQueuedOperations(bool AFromWaveThread);
     virtual bool ProcessOperation(const IntfPtr<IPNNotifyOperation>& AOperation, bool AFromWaveThread);
     // Asks upstream for the next buffer (master pumping).
@@ -210,6 +215,9 @@ private:
     std::atomic<uint64_t> FCompletedBlocks {0};
     // The tick at which the device ran dry while playing; -1 while it has not.
     std::atomic<int64_t> FDryAt {-1};
+    // The times the open device has run dry by its own count, as last seen (under the
+    // section of FParams).
+    uint64_t FDeviceDrySpells = 0;
     TSGLossCounter FUnderruns {"underruns"};
     TSGErrorEvent FOnError;
     TSGWarningEvent FOnWarning;

@@ -127,12 +127,10 @@ void TTimerThread::Execute()
             continue;  // woken before the next period: sleep on to it
         // Periods that have passed since the deadline, this one included.
         const int64_t periodNs = int64_t(FEntry->Period) * 1000000;
-        int64_t due = DiffNs(now, deadline) / periodNs + 1;
-        bool afresh = false;
-        if (due > int64_t(MaxCatchUpTicks)) {
-            due = MaxCatchUpTicks;
-            afresh = true;  // too far behind: the rest is lost, the period restarts now
-        }
+        const int64_t late = DiffNs(now, deadline) / periodNs + 1;
+        const int64_t due = int64_t(MMTimerCatchUpTicks(uint64_t(late)));
+        // Too far behind: the rest is lost, the period restarts now.
+        const bool afresh = due < late;
         for (int64_t i = 0; i < due && !FEntry->Cancelled.load(); ++i)
             FEntry->Fire();
         if (!FEntry->Periodic)

@@ -2,9 +2,9 @@
 //
 // The real timer keeps one thread per timer that sleeps to absolute deadlines one
 // period apart (CLOCK_MONOTONIC), so the period does not drift with the time the
-// callback takes. A thread that wakes late runs the missed periods at once, up to
-// MaxCatchUpTicks, so that whoever counts ticks keeps real-time rate; beyond that it
-// starts afresh from now.
+// callback takes. A thread that wakes late (the process was stopped, the host busy) runs
+// the missed periods at once, up to MaxCatchUpTicks of them, so that whoever counts ticks
+// keeps real-time rate; beyond that it starts afresh from now.
 //
 // Tests install a TManualMMTimer: while one exists, new timers do not run by themselves
 // but on each Tick(n) of the test, on the test's thread.
@@ -23,7 +23,16 @@ inline constexpr uint32_t TIME_ONESHOT = 0x0000;
 inline constexpr uint32_t TIME_PERIODIC = 0x0001;
 inline constexpr uint32_t TIMERR_NOERROR = 0;
 
-inline constexpr uint32_t MaxCatchUpTicks = 100;
+// A second of periods: a stall of up to a second is made up in full, so that the audio
+// clocks produce what the sound devices played meanwhile and the players' queued
+// cushions (800 ms of prefill at the most) come back. After a longer stall every player
+// has run dry anyway, and what was missed beyond this would only be queued as delay.
+inline constexpr uint32_t MaxCatchUpTicks = 1000;
+// The periods a timer runs at once when it wakes `missed` periods late.
+inline constexpr uint64_t MMTimerCatchUpTicks(uint64_t missed)
+{
+    return missed < MaxCatchUpTicks ? missed : MaxCatchUpTicks;
+}
 
 // Starts a timer whose first callback comes after uDelay ms and, when periodic, every
 // uDelay ms after that. uResolution is accepted and ignored. 0 when the timer cannot be
@@ -66,6 +75,9 @@ public:
 
     // Advances every manual timer by n ms, running the callbacks that fall due.
     void Tick(uint32_t n = 1);
+    // n ms pass while the timers' thread is held up; then it catches up as a real timer
+    // does: the ticks of at most MaxCatchUpTicks ms run at once, the rest are lost.
+    void Stall(uint32_t n) { Tick(uint32_t(MMTimerCatchUpTicks(n))); }
     // Waits until the work released so far is done; false after `timeoutMs`.
     bool WaitUntilIdle(uint32_t timeoutMs = 5000);
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace dcs {
 
@@ -272,6 +273,7 @@ MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
     if (MMRESULT f = Backend().Fault(WaveOutCall::Write))
         return LogResult("waveOutWrite", f);
     std::uint64_t underruns = 0;
+    MMRESULT failure;
     {
         std::lock_guard lock(s->Engine->Mutex);
         if (s->Closing)
@@ -280,21 +282,28 @@ MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
             return WAVERR_UNPREPARED;
         if (pwh->dwFlags & WHDR_INQUEUE)
             return WAVERR_STILLPLAYING;
-        pwh->dwFlags = (pwh->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
-        pwh->lpNext = nullptr;
-        s->Pending.push_back({pwh, 0});
-        s->Started = true;
-        if (s->Starved) {
-            s->Starved = false;
-            underruns = ++s->Underruns;
-            gUnderrunsAll.fetch_add(1, std::memory_order_relaxed);
+        // A device failure is told once, by refusing the next block; the handle plays on.
+        failure = std::exchange(s->Failure, MMSYSERR_NOERROR);
+        if (failure == MMSYSERR_NOERROR) {
+            pwh->dwFlags = (pwh->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
+            pwh->lpNext = nullptr;
+            s->Pending.push_back({pwh, 0});
+            s->Started = true;
+            if (s->Starved) {
+                s->Starved = false;
+                underruns = ++s->Underruns;
+                gUnderrunsAll.fetch_add(1, std::memory_order_relaxed);
+            }
         }
     }
+    const std::string call = "waveOutWrite " + HandleName(*s) + " " + std::to_string(pwh->dwBufferLength) + " bytes";
+    if (failure != MMSYSERR_NOERROR)
+        return LogResult(call, failure);
     // Logged at 1, 2, 4, 8, ... so that a starving stream does not flood the log.
     if (underruns != 0 && (underruns & (underruns - 1)) == 0)
         std::fprintf(stderr, "waveout: %s ran dry between blocks (%llu times)\n", HandleName(*s).c_str(),
                      static_cast<unsigned long long>(underruns));
-    Log("waveOutWrite " + HandleName(*s) + " " + std::to_string(pwh->dwBufferLength) + " bytes");
+    Log(call);
     return MMSYSERR_NOERROR;
 }
 

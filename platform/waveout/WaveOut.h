@@ -7,7 +7,11 @@
 //              one device is converted to the device's rate and mixed into one stream;
 //   "recorded" plays in real time into WAV files in DCS_AUDIO_DIR (default: the
 //              current directory): out-<n>.wav holds what handle n played, in its own
-//              format, mix-<k>.wav the routed stereo mix, calls.log every call;
+//              format, mix-<k>.wav the routed stereo mix, calls.log every call. A file
+//              that cannot be written (a full disk) is a failing device: an open fails
+//              with MMSYSERR_ERROR; later, the file ends as a valid WAV at its last
+//              whole frame and the next waveOutWrite of each handle it recorded is
+//              refused with MMSYSERR_ERROR, once, while playing goes on;
 //   "virtual"  time advances only when a test says so (WaveOutVirtual.h).
 //
 // Channels are placed on the two speakers by the format's channel mask: left-side

@@ -2,9 +2,12 @@
 // dummy drivers may allow one open device only, so all handles of one device share one
 // SDL output and are mixed by the engine.
 #include "platform/waveout/WaveOutInternal.h"
+#include "platform/waveout/WaveOutRealTimeInternal.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace dcs {
@@ -16,6 +19,9 @@ struct DeviceOutput {
     SDL_AudioDeviceID Id = 0;
     std::unique_ptr<WaveOutEngine> Engine;
     std::size_t Users = 0;
+    // SDL's audio thread only, from the device's start on.
+    WaveOutRealTime RealTime {0};
+    std::vector<float> PassedOver;
 };
 
 std::mutex gMutex;  // guards the subsystem start and the outputs
@@ -35,7 +41,17 @@ bool Start()
 void Callback(void* userdata, Uint8* stream, int len)
 {
     auto* out = static_cast<DeviceOutput*>(userdata);
-    out->Engine->Mix(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / 8);
+    const std::size_t frames = static_cast<std::size_t>(len) / 8;
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    // What a stall of the process passed over is taken from the handles unheard.
+    for (std::size_t behind = out->RealTime.Behind(now); behind > 0;) {
+        const std::size_t n = std::min(behind, out->PassedOver.size() / 2);
+        out->Engine->Mix(out->PassedOver.data(), n);
+        behind -= n;
+    }
+    out->Engine->Mix(reinterpret_cast<float*>(stream), frames);
+    out->RealTime.Delivered(frames);
 }
 
 UINT NumDevs()
@@ -109,6 +125,8 @@ MMRESULT Attach(WaveOutStream& stream)
             return MMSYSERR_NODRIVER;
         }
         out->Engine = std::make_unique<WaveOutEngine>(static_cast<unsigned>(have.freq));
+        out->RealTime = WaveOutRealTime(static_cast<unsigned>(have.freq));
+        out->PassedOver.resize(2 * 1024);
         gOutputs.push_back(std::move(out));
         SDL_PauseAudioDevice(gOutputs.back()->Id, 0);
     }

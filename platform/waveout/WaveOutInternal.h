@@ -86,6 +86,9 @@ struct WaveOutStream {
     bool Started = false;  // written to since opened or reset
     bool Starved = false;  // ran dry while playing after it had started
     std::uint64_t Underruns = 0;
+    // A failure of the device that its user has not heard of yet: the next waveOutWrite
+    // refuses its block with it, once.
+    MMRESULT Failure = MMSYSERR_NOERROR;
 
     ~WaveOutStream();
 };
@@ -94,7 +97,8 @@ struct WaveOutStream {
 class WaveOutRecorder {
 public:
     virtual ~WaveOutRecorder() = default;
-    // Bytes of a handle's own samples as they are taken to be played.
+    // Bytes of a handle's own samples as they are taken to be played. A recording that
+    // fails sets the stream's Failure.
     virtual void Played(WaveOutStream& stream, const char* data, std::size_t bytes) = 0;
     // The routed stereo mix, interleaved left/right.
     virtual void Mixed(const float* stereo, std::size_t frames) = 0;

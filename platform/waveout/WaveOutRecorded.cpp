@@ -2,14 +2,20 @@
 // machine without sound and for tests. In DCS_AUDIO_DIR (default: the current folder):
 // out-<n>.wav what handle n played, in its own format; mix-<k>.wav the routed stereo
 // mix of the k-th run of the output (16-bit, 48000 Hz); calls.log one line per call.
+#include "platform/waveout/WavFileWriterInternal.h"
 #include "platform/waveout/WaveOutInternal.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace dcs {
 
@@ -23,79 +29,70 @@ std::string Folder()
     return dir != nullptr && *dir != '\0' ? dir : ".";
 }
 
-// A WAV file whose sizes are brought up to date after every write, so it stays readable
-// even when the program ends abruptly.
-class WavFile {
-public:
-    bool Open(const std::string& path, const void* format, std::uint32_t formatSize)
-    {
-        FFile = std::fopen(path.c_str(), "wb");
-        if (FFile == nullptr) {
-            std::fprintf(stderr, "waveout: cannot write %s\n", path.c_str());
-            return false;
-        }
-        std::fwrite("RIFF\0\0\0\0WAVEfmt ", 1, 16, FFile);
-        Put32(formatSize);
-        std::fwrite(format, 1, formatSize, FFile);
-        std::fwrite("data\0\0\0\0", 1, 8, FFile);
-        FDataStart = 20 + formatSize + 8;
-        Patch();
-        return true;
+// Opens a recording as the device: a file that cannot be made is a device that is not
+// there, a file that cannot be written (a full disk) a device that fails.
+MMRESULT OpenFile(WavFileWriter& file, const std::string& path, const void* format, std::uint32_t formatSize,
+                  unsigned frameBytes)
+{
+    switch (file.Open(path, format, formatSize, frameBytes)) {
+    case WavFileWriter::Opened::Yes: return MMSYSERR_NOERROR;
+    case WavFileWriter::Opened::NotCreated:
+        std::fprintf(stderr, "waveout: cannot make %s (%s)\n", path.c_str(), file.Error().c_str());
+        return MMSYSERR_NODRIVER;
+    case WavFileWriter::Opened::NotWritten: break;
     }
-    void Write(const void* data, std::size_t bytes)
-    {
-        if (FFile == nullptr)
-            return;
-        std::fwrite(data, 1, bytes, FFile);
-        FBytes += static_cast<std::uint32_t>(bytes);
-        Patch();
-    }
-    ~WavFile()
-    {
-        if (FFile != nullptr)
-            std::fclose(FFile);
-    }
+    std::fprintf(stderr, "waveout: cannot write %s (%s)\n", path.c_str(), file.Error().c_str());
+    return MMSYSERR_ERROR;
+}
 
-private:
-    void Put32(std::uint32_t v)
-    {
-        const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-        std::fwrite(b, 1, 4, FFile);
-    }
-    void Patch()
-    {
-        std::fseek(FFile, 4, SEEK_SET);
-        Put32(FDataStart - 8 + FBytes + (FBytes & 1));
-        std::fseek(FFile, static_cast<long>(FDataStart) - 4, SEEK_SET);
-        Put32(FBytes);
-        std::fseek(FFile, 0, SEEK_END);
-        std::fflush(FFile);
-    }
-    std::FILE* FFile = nullptr;
-    std::uint32_t FDataStart = 0;
-    std::uint32_t FBytes = 0;
-};
-
+// A file that could not be written ends the recording into it, and each handle that
+// played into it is told once, as a device failure: its next waveOutWrite is refused with
+// MMSYSERR_ERROR. Playing goes on.
 class Recording : public WaveOutRecorder {
 public:
+    struct Handle {
+        std::unique_ptr<WavFileWriter> File;
+        bool Told = false;  // the handle has heard of a failed recording
+    };
     // Everything below is guarded by the engine's mutex.
-    std::map<const WaveOutStream*, std::unique_ptr<WavFile>> Files;
-    WavFile Mix;
+    std::map<WaveOutStream*, Handle> Handles;
+    WavFileWriter Mix;
     std::vector<std::int16_t> Pcm;
 
     void Played(WaveOutStream& stream, const char* data, std::size_t bytes) override
     {
-        auto it = Files.find(&stream);
-        if (it != Files.end())
-            it->second->Write(data, bytes);
+        auto it = Handles.find(&stream);
+        if (it == Handles.end() || it->second.File->Ended())
+            return;
+        if (!it->second.File->Write(data, bytes)) {
+            Ended(*it->second.File);
+            Tell(stream, it->second);
+        }
     }
     void Mixed(const float* stereo, std::size_t frames) override
     {
+        if (Mix.Ended())
+            return;
         Pcm.resize(2 * frames);
         for (std::size_t i = 0; i < 2 * frames; ++i)
             Pcm[i] = static_cast<std::int16_t>(std::lround(stereo[i] * 32767.0f));
-        Mix.Write(Pcm.data(), Pcm.size() * sizeof(std::int16_t));
+        if (!Mix.Write(Pcm.data(), Pcm.size() * sizeof(std::int16_t))) {
+            Ended(Mix);
+            for (auto& [stream, handle] : Handles)
+                Tell(*stream, handle);
+        }
+    }
+
+private:
+    static void Ended(const WavFileWriter& file)
+    {
+        std::fprintf(stderr, "waveout: cannot write %s (%s): its recording ends after %u bytes of samples\n",
+                     file.Path().c_str(), file.Error().c_str(), file.DataBytes());
+    }
+    static void Tell(WaveOutStream& stream, Handle& handle)
+    {
+        if (!std::exchange(handle.Told, true))
+            stream.Failure = MMSYSERR_ERROR;
     }
 };
 
@@ -133,6 +130,7 @@ std::mutex gMutex;  // guards the output, the counters and the log
 std::unique_ptr<RecordedOutput> gOutput;
 std::size_t gUsers = 0;
 unsigned gRuns = 0;
+bool gLogEnded = false;  // a line could not be written: no more are, until the next run
 
 // Ends the clock thread and closes the mix (gMutex held).
 void StopOutput()
@@ -159,17 +157,17 @@ MMRESULT DeviceName(UINT id, std::string& name)
 // Gives the stream its file and joins it to the engine (gMutex held).
 MMRESULT Join(WaveOutStream& stream)
 {
-    auto file = std::make_unique<WavFile>();
+    auto file = std::make_unique<WavFileWriter>();
     const std::string path = Folder() + "/out-" + std::to_string(stream.Id) + ".wav";
-    if (!file->Open(path, &stream.Format.Header, sizeof stream.Format.Header))
-        return MMSYSERR_NODRIVER;
+    if (MMRESULT r = OpenFile(*file, path, &stream.Format.Header, sizeof stream.Format.Header, stream.Format.BlockAlign))
+        return r;
     {
         std::lock_guard engine(gOutput->Engine.Mutex);
-        gOutput->Recorder.Files[&stream] = std::move(file);
+        gOutput->Recorder.Handles[&stream].File = std::move(file);
     }
     if (MMRESULT r = gOutput->Engine.Attach(stream)) {
         std::lock_guard engine(gOutput->Engine.Mutex);
-        gOutput->Recorder.Files.erase(&stream);
+        gOutput->Recorder.Handles.erase(&stream);
         return r;
     }
     return MMSYSERR_NOERROR;
@@ -183,9 +181,10 @@ MMRESULT Attach(WaveOutStream& stream)
         out->Engine.Recorder = &out->Recorder;
         WAVEFORMATEX mix {WAVE_FORMAT_PCM, 2, kRate, kRate * 4, 4, 16, 0};
         const std::string path = Folder() + "/mix-" + std::to_string(++gRuns) + ".wav";
-        if (!out->Recorder.Mix.Open(path, &mix, 16))
-            return MMSYSERR_NODRIVER;
+        if (MMRESULT r = OpenFile(out->Recorder.Mix, path, &mix, 16, 4))
+            return r;
         gOutput = std::move(out);
+        gLogEnded = false;
         gOutput->Clock = std::thread([o = gOutput.get()] { o->Run(); });
     }
     const MMRESULT r = Join(stream);
@@ -204,7 +203,7 @@ void Detach(WaveOutStream& stream)
     gOutput->Engine.Detach(stream);
     {
         std::lock_guard engine(gOutput->Engine.Mutex);
-        gOutput->Recorder.Files.erase(&stream);
+        gOutput->Recorder.Handles.erase(&stream);
     }
     if (--gUsers == 0) {
         StopOutput();
@@ -216,13 +215,34 @@ MMRESULT Fault(WaveOutCall) { return MMSYSERR_NOERROR; }
 void Log(const std::string& line)
 {
     std::lock_guard lock(gMutex);
+    if (gLogEnded)
+        return;
     const std::string path = Folder() + "/calls.log";
-    if (std::FILE* f = std::fopen(path.c_str(), "a")) {
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        std::fprintf(f, "%lld %s\n", static_cast<long long>(ms), line.c_str());
-        std::fclose(f);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    const std::string text = std::to_string(ms) + " " + line + "\n";
+    // One write of the whole line: after a failure the log ends with whole lines only
+    // (at most one cut short), not with lines run together.
+    int error = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        ssize_t written;
+        do {
+            written = ::write(fd, text.data(), text.size());
+        } while (written < 0 && errno == EINTR);
+        if (written < 0)
+            error = errno;
+        else if (std::size_t(written) < text.size())
+            error = ENOSPC;
+        ::close(fd);
+    }
+    if (error != 0) {
+        gLogEnded = true;
+        std::fprintf(stderr, "waveout: cannot write %s (%s): no more calls are logged\n", path.c_str(),
+                     std::strerror(error));
     }
 }
 

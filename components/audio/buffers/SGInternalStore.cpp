@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include <malloc.h>
 #include <sched.h>
@@ -45,12 +46,34 @@ TSGSmartBufferList::~TSGSmartBufferList()
     }
 }
 
+uint64_t TSGSmartBufferList::Keep(uint32_t ticksLeft)
+{
+    return ticksLeft <= GraceTicks ? ticksLeft : uint64_t(GraceTicks) << std::min<uint32_t>(ticksLeft - GraceTicks, 40);
+}
+
+uint32_t TSGSmartBufferList::ReleaseTicks(size_t n)
+{
+    uint32_t ticks = 0;
+    while (Keep(ticks) < n)
+        ++ticks;
+    return ticks;
+}
+
+void TSGSmartBufferList::Used(size_t idleBefore)
+{
+    FCountDown = ReleaseTicks(idleBefore) + GraceTicks;
+    FUsedSinceTick = true;
+}
+
+void TSGSmartBufferList::Taken() { FLowSinceTick = std::min(FLowSinceTick, uint32_t(FBlocks.size())); }
+
 void* TSGSmartBufferList::Allocate(std::atomic<uint64_t>& heapAllocations)
 {
-    FCountDown = uint32_t(FBlocks.size()) + 8;
+    Used(FBlocks.size());
     if (!FBlocks.empty()) {
         void* block = FBlocks.back();
         FBlocks.pop_back();
+        Taken();
         MarkInUse(block, FSize);
         return block;
     }
@@ -65,34 +88,65 @@ void TSGSmartBufferList::Deallocate(void* block)
 {
     FBlocks.push_back(block);
     MarkIdle(block, FSize);
-    FCountDown = uint32_t(FBlocks.size()) + 8;
+    Used(FBlocks.size());
 }
 
 int TSGSmartBufferList::TakeIdle(void** out, int max)
 {
-    FCountDown = uint32_t(FBlocks.size()) + 8;
+    Used(FBlocks.size());
     const int n = std::min<int>(max, int(FBlocks.size()));
     std::copy(FBlocks.end() - n, FBlocks.end(), out);
     FBlocks.resize(FBlocks.size() - size_t(n));
+    Taken();
     return n;
 }
 
 void TSGSmartBufferList::ReturnIdle(void* const* blocks, int count)
 {
     FBlocks.insert(FBlocks.end(), blocks, blocks + count);
-    FCountDown = uint32_t(FBlocks.size()) + 8;
+    Used(FBlocks.size());
+}
+
+void TSGSmartBufferList::FreeNewest(size_t count)
+{
+    for (; count > 0; --count) {
+        MarkInUse(FBlocks.back(), FSize);
+        dspFree(FBlocks.back());
+        FBlocks.pop_back();
+    }
+}
+
+void TSGSmartBufferList::FreeOldest(size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        MarkInUse(FBlocks[i], FSize);
+        dspFree(FBlocks[i]);
+    }
+    FBlocks.erase(FBlocks.begin(), FBlocks.begin() + ptrdiff_t(count));
 }
 
 bool TSGSmartBufferList::DownSize()
 {
+    FLowest[FSlot] = FLowSinceTick;
+    FDeepest[FSlot] = FIdleAtTick - std::min(FIdleAtTick, FLowSinceTick);
+    FSlot = (FSlot + 1) % GraceTicks;
+    FTicksSinceUse = FUsedSinceTick ? 0 : std::min(FTicksSinceUse + 1, GraceTicks);
+    FUsedSinceTick = false;
+    if (FTicksSinceUse < GraceTicks) {
+        // In use: the count-down starts again with every use and never runs out, but the
+        // oldest idle blocks may have lain there through the whole window.
+        const uint32_t untouched = *std::min_element(std::begin(FLowest), std::end(FLowest));
+        const uint32_t deepest = *std::max_element(std::begin(FDeepest), std::end(FDeepest));
+        if (untouched > deepest)
+            FreeOldest((untouched - deepest + 1) / 2);
+    }
     if (FCountDown > 0) {
         --FCountDown;
-        while (FBlocks.size() > FCountDown) {
-            MarkInUse(FBlocks.back(), FSize);
-            dspFree(FBlocks.back());
-            FBlocks.pop_back();
-        }
+        const uint64_t keep = Keep(FCountDown);
+        if (FBlocks.size() > keep)
+            FreeNewest(size_t(FBlocks.size() - keep));
     }
+    FIdleAtTick = FLowSinceTick = uint32_t(FBlocks.size());
     return FCountDown == 0;
 }
 

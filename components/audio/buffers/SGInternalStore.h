@@ -5,8 +5,9 @@
 // a buffer that wants to write while another owner remains takes a private copy
 // (copy-on-write). Blocks come from a pool kept in lists by exact size, so steady
 // streaming reuses memory instead of asking the heap; idle blocks go back to the heap
-// only after a quiet spell, one per trimming tick. In address-checked builds idle blocks
-// are poisoned, so a stale pointer into recycled memory is still reported.
+// after a quiet spell of 1.6 s, a burst of them within seconds (TSGSmartBufferList). In
+// address-checked builds idle blocks are poisoned, so a stale pointer into recycled
+// memory is still reported.
 #pragma once
 
 #include "platform/base/Interfaces.h"
@@ -23,14 +24,26 @@ namespace dcs {
 // ------------------------------------------------------------------------------ pool
 
 // Idle blocks of one exact size; the most recently returned block is at the end.
+//
+// Trimming, one tick each 200 ms. Every use of the size (an allocation or a return)
+// restarts a count-down: for 8 ticks after it every idle block is kept, then the list
+// lets them go, one a tick while 8 or fewer are left and half of the rest each tick
+// before that, and ends when the count reaches 0. While the size is in use, the idle
+// blocks that no use has reached for 8 ticks (beyond as many as its deepest use took
+// then) are let go as well, half of them a tick, the oldest first: a burst's blocks go
+// back although a stream of the same size plays on.
 class TSGSmartBufferList : public TObject {
 public:
+    static constexpr uint32_t GraceTicks = 8;
+
     explicit TSGSmartBufferList(uint32_t size) : FSize(size) {}
     ~TSGSmartBufferList() override;  // releases every idle block
 
     uint32_t Size() const { return FSize; }
     int IdleCount() const { return int(FBlocks.size()); }
     uint32_t CountDown() const { return FCountDown; }
+    // Ticks after the last use until n idle blocks are all let go (none used meanwhile).
+    static uint32_t TicksToRelease(size_t n) { return GraceTicks + ReleaseTicks(n); }
 
     // The newest idle block, or a new one from the heap (EOutOfMemory "Out of memory").
     void* Allocate(std::atomic<uint64_t>& heapAllocations);
@@ -43,9 +56,28 @@ public:
     bool DownSize();
 
 private:
+    // Idle blocks kept with `ticksLeft` ticks of the count-down to go.
+    static uint64_t Keep(uint32_t ticksLeft);
+    // The count-down that lets n idle blocks go after the grace.
+    static uint32_t ReleaseTicks(size_t n);
+    // A use of the size, with the idle count before it.
+    void Used(size_t idleBefore);
+    void Taken();
+    void FreeNewest(size_t count);
+    void FreeOldest(size_t count);
+
     uint32_t FSize;
     std::vector<void*> FBlocks;
     uint32_t FCountDown = 0;
+    // The use of the last GraceTicks ticks: the fewest idle blocks in each (the older ones
+    // below that no use reached) and how deep the use went into the idle blocks.
+    uint32_t FLowest[GraceTicks] {};
+    uint32_t FDeepest[GraceTicks] {};
+    uint32_t FSlot = 0;
+    uint32_t FIdleAtTick = 0;  // idle blocks when the last tick ended
+    uint32_t FLowSinceTick = 0;
+    uint32_t FTicksSinceUse = GraceTicks;
+    bool FUsedSinceTick = false;
 };
 
 // The pool's lock: held for a few dozen instructions by threads that allocate and free

@@ -5,6 +5,7 @@
 #include "components/audio/AUAudioOut.h"
 #include "components/audio/AUChannelSplitter.h"
 #include "components/audio/AUSignalGen.h"
+#include "platform/mmtimer/MMTimer.h"
 #include "platform/waveout/WaveOutVirtual.h"
 #include "testing/WaitUntil.h"
 #include "testing/WavFiles.h"
@@ -71,6 +72,116 @@ TEST(AudioChain, ASteadyToneReachesTheLeftSpeakerOnly)
     }
     EXPECT_NEAR(std::sqrt(2 * energy / double(n)), level, 0.01 * level);
     EXPECT_EQ(right, 0.0);
+}
+
+// A tone generator, a mixer and a player of 300 ms prefill on the virtual device, all at
+// 44100 Hz in blocks of 1024 frames, run on the manual 1 ms clock one device block at a
+// time: the clocks tick through a block's time, then the device plays the block.
+class StalledChain : public ::testing::Test {
+protected:
+    static constexpr uint32_t kRate = 44100, kBlock = 1024;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(WaveOutSelectBackend("virtual"));
+        ASSERT_TRUE(waveout_virtual::Configure({"Speakers"}, kRate));
+        for (TAUAudioFormat* f : {Generator->AudioFormat(), static_cast<TAUAudioFormat*>(Mixer->AudioFormat())}) {
+            f->SetChannels(1);
+            f->SetSampleRate(kRate);
+            f->SetChannelMask({spFrontLeft});
+            f->SetBufferSize(kBlock);
+        }
+        Mixer->AudioFormat()->SetEnabled(true);
+        ASSERT_TRUE(Out->InputPin()->Connect(Mixer->OutputPin()));
+        ASSERT_TRUE(Mixer->Channels()->Add()->InputPin()->Connect(Generator->OutputPin()));
+    }
+    void TearDown() override { Generator.reset(); }
+
+    // Real time up to the end of device block AIndex, in whole ms.
+    static uint32_t MsAt(uint64_t AIndex) { return uint32_t(AIndex * kBlock * 1000 / kRate); }
+
+    // One device block: the clocks run through its time unless they are held up, then the
+    // device plays it. Held clocks make up their time as the real timer would, at once.
+    void Block(bool AClocksHeld = false)
+    {
+        if (!AClocksHeld) {
+            const uint32_t due = MsAt(Played + 1) - Clocked;
+            Timer.Stall(due);
+            Clocked += due;
+            ASSERT_TRUE(Timer.WaitUntilIdle());
+        }
+        // Blocks are whole at the device: it plays one when it holds one.
+        const uint64_t done = Out->CompletedBlocks() + (!Out->IsPaused() && Out->QueuedBlocks() > 0);
+        const auto part = waveout_virtual::Advance(kBlock);
+        ++Played;
+        bool silent = true;
+        for (size_t i = 0; i < part.size(); i += 2)
+            silent = silent && part[i] == 0.0f;
+        Silent.push_back(silent);
+        ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == done; })) << Played;
+    }
+    // The clocks held up for about AMs while the device plays on; then they catch up.
+    void Stall(uint32_t AMs)
+    {
+        const uint64_t until = Played + (uint64_t(AMs) * kRate / 1000 + kBlock - 1) / kBlock;
+        while (Played < until)
+            Block(true);
+        Timer.Stall(MsAt(Played) - Clocked);
+        Clocked = MsAt(Played);
+        ASSERT_TRUE(Timer.WaitUntilIdle());
+    }
+    // Blocks queued for the device (or waiting in the player for it).
+    int Cushion() { return Out->QueuedBlocks() + Out->WaitingOperations(); }
+    // Silent stretches of the device since block AFrom.
+    int DrySpells(size_t AFrom) const
+    {
+        int spells = 0;
+        for (size_t i = AFrom; i < Silent.size(); ++i)
+            spells += Silent[i] && (i == AFrom || !Silent[i - 1]);
+        return spells;
+    }
+
+    TManualMMTimer Timer;
+    uint64_t Played = 0;   // device blocks
+    uint32_t Clocked = 0;  // ms the clocks have run through
+    std::vector<bool> Silent;
+    TOwned<TAUAudioOut> Out {Create<TAUAudioOut>(nullptr)};
+    TOwned<TAUAudioMixer> Mixer {Create<TAUAudioMixer>(nullptr)};
+    TOwned<TAUSignalGen> Generator {Create<TAUSignalGen>(nullptr)};
+};
+
+// A stalled process (or a busy host) holds up the 1 ms clock while the device plays on.
+// Made up at once afterwards, a stall shorter than the cushion leaves it as it was and
+// is never heard; a longer one runs the device dry once, is counted, and the chain plays
+// on without another silence after a prefill's refill from the made-up blocks.
+TEST_F(StalledChain, TheCushionComesBackAndEveryDrySpellIsCounted)
+{
+    while (Out->IsPaused() || Played < 60)
+        Block();
+    const size_t sounding = Played;
+    // The prefill, less the block the device plays and the one the mixer holds back.
+    const int cushion = Cushion();
+    EXPECT_GE(MsAt(uint64_t(cushion) + 2), Out->PrefillInterval()) << cushion << " blocks";
+    EXPECT_EQ(DrySpells(sounding), 0);
+
+    struct Case {
+        uint32_t StallMs;
+        int DrySpells;  // heard
+    };
+    uint64_t underruns = 0;
+    for (const Case& c : {Case {250, 0}, Case {250, 0}, Case {250, 0}, Case {250, 0}, Case {500, 1}, Case {250, 0}}) {
+        SCOPED_TRACE(c.StallMs);
+        const size_t from = Silent.size();
+        Stall(c.StallMs);
+        const size_t caughtUp = Silent.size();
+        for (int i = 0; i < 40; ++i)
+            Block();
+        underruns += uint64_t(c.DrySpells);
+        EXPECT_EQ(DrySpells(from), c.DrySpells);
+        EXPECT_EQ(Out->Underruns(), underruns) << "every dry spell is counted";
+        EXPECT_EQ(DrySpells(caughtUp), 0) << "no silence once the clocks caught up";
+        EXPECT_GE(Cushion(), cushion) << "the cushion is back";
+    }
 }
 
 // The preset graph of the application: tone generators (at their 11025 Hz default)

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace dcs {
@@ -361,6 +363,57 @@ TEST_F(AudioOutStream, ADeviceRunningDryWhilePlayingCountsAnUnderrun)
     for (int i = 0; i < 3; ++i)
         Send(4800, 48000);
     EXPECT_FALSE(Out->IsPaused());
+}
+
+// A stall holds up the wave thread with everything else: the device runs dry while its
+// last completion is still on the way to the player, and the next block is written before
+// the player sees the device empty. The device's own count of its dry spells still makes
+// it an underrun, counted once, and the stream is prefilled anew.
+TEST_F(AudioOutStream, ADrySpellCountsWhenTheNextBlockOvertakesTheLastCompletion)
+{
+    // Each completion ticks the player's clock output before it takes the block off the
+    // player's list: a held tick holds the completion there.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = false;
+    int ticks = 0;
+    TOwned<TPNClockSinkPin> clock = Make<TPNClockSinkPin>(
+        nullptr,
+        [&](TPNPin*) {
+            std::unique_lock lock(mutex);
+            ++ticks;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !hold; });
+        },
+        nullptr, nullptr);
+    ASSERT_TRUE(Out->ClockOutputPin()->Connect(clock.get()));
+    Start(48000);
+    for (int i = 0; i < 4; ++i)
+        Send(4800, 48000);  // past the 300 ms prefill: playing
+    waveout_virtual::Advance(3 * 4800);
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 3; }));
+    {
+        std::lock_guard lock(mutex);
+        hold = true;
+    }
+    waveout_virtual::Advance(4800 + 480);  // the last block, then 10 ms of silence
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return ticks == 4; }));
+    }
+    Send(4800, 48000);
+    EXPECT_EQ(Out->Underruns(), 1u);
+    EXPECT_TRUE(Out->IsPaused()) << "the device waits for a new prefill";
+    {
+        std::lock_guard lock(mutex);
+        hold = false;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 4; }));
+    for (int i = 0; i < 3; ++i)
+        Send(4800, 48000);
+    EXPECT_FALSE(Out->IsPaused());
+    EXPECT_EQ(Out->Underruns(), 1u) << "one dry spell, counted once";
 }
 
 TEST_F(AudioOutStream, AFailedRestartIsReportedAndTriedAgainWithTheNextBuffer)

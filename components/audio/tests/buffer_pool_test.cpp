@@ -126,6 +126,37 @@ TEST(BufferPool, UseDuringShrinkingRestartsTheCountDown)
     EXPECT_EQ(pool.IdleCount(16), 1);
 }
 
+// A burst of 5000 blocks comes back idle: they go back to the heap within seconds, both
+// when nothing uses their size any more and while a stream of that size plays on (taking
+// and returning a cache's worth every tick), which never has to ask the heap meanwhile.
+TEST(BufferPool, ABurstGoesBackWithinSecondsWhetherOrNotItsSizeStaysInUse)
+{
+    constexpr int burst = 5000, batch = 16;
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "a stream plays on" : "nothing plays on");
+        TSGSmartBufferManager pool;
+        std::vector<void*> blocks;
+        for (int i = 0; i < burst; ++i)
+            blocks.push_back(pool.Allocate(256));
+        for (void* b : blocks)
+            pool.Deallocate(b, 256);
+        const uint64_t heap = pool.HeapAllocations();
+        void* cache[batch];
+        int ticks = 0;
+        while (pool.IdleCount(256) > (streaming ? 2 * batch : 0) && ticks < burst) {
+            if (streaming) {
+                ASSERT_EQ(pool.TakeIdle(256, cache, batch), batch) << "tick " << ticks;
+                pool.ReturnIdle(256, cache, batch);
+            }
+            pool.TimerHandler();
+            ++ticks;
+        }
+        EXPECT_LE(ticks, int(TSGSmartBufferList::TicksToRelease(burst))) << pool.IdleCount(256) << " idle";
+        EXPECT_LE(TSGSmartBufferList::TicksToRelease(burst) * TSGSmartBufferManager::TrimIntervalMs, 6000u);
+        EXPECT_EQ(pool.HeapAllocations(), heap);
+    }
+}
+
 TEST(BufferPool, ReleaseMemoryFreesOnlyIdleBlocks)
 {
     TSGSmartBufferManager pool;

@@ -59,46 +59,48 @@ TEST(ManualMMTimer, WaitsForReleasedWork)
 // The real timer's calls, stamped as they run. On a loaded machine a call may run late,
 // but never early: the earliest calls of a stretch show where the deadlines lie, whatever
 // the lateness of the others and of the test thread.
-constexpr int kStamped = 400;
-std::array<std::chrono::steady_clock::time_point, kStamped> gStamps;
+// Room for 400 calls after the longest stall made up.
+constexpr int kStampRoom = 400 + int(MaxCatchUpTicks) + 200;
+std::array<std::chrono::steady_clock::time_point, kStampRoom> gStamps;
 std::atomic<int> gCalls {0};
 std::atomic<int> gStallAt {-1};
 std::atomic<uint32_t> gStallMs {0};
 void Stamp(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t)
 {
     int i = gCalls.load();
-    if (i < kStamped)
+    if (i < kStampRoom)
         gStamps[size_t(i)] = std::chrono::steady_clock::now();
     gCalls.store(i + 1);
     if (i == gStallAt.load())
         Sleep(gStallMs.load());
 }
 
-// Runs the 1 ms timer for kStamped calls (the call numbered AStallAt stalling for
-// AStallMs), and answers how many milliseconds the deadlines of the last calls lie
-// behind those of the first ones: 0 for a timer that keeps real-time rate.
+// Runs the 1 ms timer for 400 calls after any made up for a stall (the call numbered
+// AStallAt stalling for AStallMs), and answers how many milliseconds the deadlines of the
+// last calls lie behind those of the first ones: 0 for a timer that keeps real-time rate.
 double DeadlineShift(int AStallAt, uint32_t AStallMs)
 {
+    const int stamped = std::min<int>(400 + int(AStallMs), kStampRoom);
     gCalls = 0;
     gStallAt = AStallAt;
     gStallMs = AStallMs;
     uint32_t id = timeSetEvent(1, 0, Stamp, 0, TIME_PERIODIC);
     EXPECT_NE(id, 0u);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (gCalls.load() < kStamped && std::chrono::steady_clock::now() < giveUp)
+    while (gCalls.load() < stamped && std::chrono::steady_clock::now() < giveUp)
         Sleep(10);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
     const int after = gCalls.load();
     Sleep(20);
     EXPECT_EQ(gCalls.load(), after) << "no callback after the kill returned";
-    EXPECT_GE(after, kStamped);
+    EXPECT_GE(after, stamped);
     auto offset = [](int i) {
         return std::chrono::duration<double, std::milli>(gStamps[size_t(i)] - gStamps[0]).count() - i;
     };
-    double first = 0, last = offset(kStamped - 1);
+    double first = 0, last = offset(stamped - 1);
     for (int i = 0; i < 9; ++i)
         first = std::min(first, offset(i));
-    for (int i = kStamped - 50; i < kStamped; ++i)
+    for (int i = stamped - 50; i < stamped; ++i)
         last = std::min(last, offset(i));
     return last - first;
 }
@@ -117,7 +119,8 @@ TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
     EXPECT_NEAR(DeadlineShift(10, 80), 0, 30) << "a short stall is made up at once";
-    EXPECT_NEAR(DeadlineShift(10, 300), 300 - int(MaxCatchUpTicks), 30) << "a long one only up to the cap";
+    EXPECT_NEAR(DeadlineShift(10, 250), 0, 30) << "so is a quarter second's (a stopped process, a busy host)";
+    EXPECT_NEAR(DeadlineShift(10, MaxCatchUpTicks + 200), 200, 30) << "a longer one only up to the cap";
 }
 
 // A callback that declares the next MaxIdleTicks periods idle every time, counting its

@@ -5,6 +5,7 @@
 // beside it: here for the device, in waveout_virtual_test and waveout_recorded_test.
 #include "platform/waveout/WaveOut.h"
 #include "platform/waveout/WaveOutVirtual.h"
+#include "testing/WavFiles.h"
 #include "testing/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,6 @@ namespace {
 
 using namespace wavetest;
 namespace fs = std::filesystem;
-
-std::vector<char> ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
-}
 
 // One backend as the shared scenarios drive it. Every output it gives is interleaved
 // stereo float at 48000 Hz.
@@ -169,21 +164,12 @@ private:
         return found;
     }
 
-    // The data chunk of a WAV file written by the layer.
+    // The data chunk of a WAV file written by the layer, which must be valid once closed.
     static std::vector<char> WavData(const fs::path& path)
     {
-        const auto bytes = ReadFile(path);
-        for (std::size_t i = 12; i + 8 <= bytes.size();) {
-            std::uint32_t size;
-            std::memcpy(&size, &bytes[i + 4], 4);
-            if (std::memcmp(&bytes[i], "data", 4) == 0) {
-                EXPECT_EQ(i + 8 + size, bytes.size()) << "data size in the header";
-                return std::vector<char>(bytes.begin() + long(i) + 8, bytes.end());
-            }
-            i += 8 + size + (size & 1);
-        }
-        ADD_FAILURE() << "no data chunk in " << path;
-        return {};
+        WavOnDisk wav(path);
+        EXPECT_TRUE(wav.Valid()) << path;
+        return wav.Data();
     }
 
     // What sox reads from the file's header: "<rate> <channels> <bits>", or "" without sox.

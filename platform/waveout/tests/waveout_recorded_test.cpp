@@ -2,12 +2,18 @@
 // recording is checked with the scenarios every backend shares, in waveout_backends_test.
 #include "platform/waveout/WaveOut.h"
 #include "platform/waveout/WaveOutInternal.h"
+#include "testing/WavFiles.h"
 #include "testing/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 namespace dcs {
 namespace {
@@ -50,6 +56,170 @@ TEST(RecordedWaveOut, AFirstHandleThatCannotJoinLeavesNoThreadBehind)
     EXPECT_LE(SettledThreadCount(threads), threads);
     unsetenv("DCS_AUDIO_DIR");
     fs::remove_all(dir);
+}
+
+// A folder of its own for one test's recordings.
+struct RecordingFolder {
+    fs::path Dir;
+    explicit RecordingFolder(const std::string& AName)
+        : Dir(fs::temp_directory_path() / ("dcs-recorded-" + AName + "-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        setenv("DCS_AUDIO_DIR", Dir.c_str(), 1);
+        EXPECT_TRUE(WaveOutSelectBackend("recorded"));
+    }
+    ~RecordingFolder()
+    {
+        unsetenv("DCS_AUDIO_DIR");
+        fs::remove_all(Dir);
+    }
+    fs::path Only(const std::string& APrefix) const
+    {
+        fs::path found;
+        for (const auto& e : fs::directory_iterator(Dir))
+            if (e.path().filename().string().rfind(APrefix, 0) == 0) {
+                EXPECT_TRUE(found.empty()) << "two files " << APrefix;
+                found = e.path();
+            }
+        return found;
+    }
+};
+
+// A file size limit for this process while it lives: a write past it fails (EFBIG) as a
+// write to a full disk does, instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t ABytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldAction = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = ABytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldAction);
+    }
+
+private:
+    rlimit FOld {};
+    void (*FOldAction)(int) = SIG_DFL;
+};
+
+// Bytes that tell their place apart: every byte of a block its own.
+std::vector<char> Numbered(std::size_t ABytes, unsigned ASeed)
+{
+    std::vector<char> data(ABytes);
+    for (std::size_t i = 0; i < ABytes; ++i)
+        data[i] = char((i * 7 + ASeed * 13) % 251);
+    return data;
+}
+
+TEST(RecordedWaveOut, AnOddDataLengthEndsWithItsPadByte)
+{
+    RecordingFolder folder("pad");
+    const std::vector<char> played = Numbered(1001, 1);
+    {
+        auto blocks = Split(played, 500);
+        Messages m;
+        HWAVEOUT h = nullptr;
+        ASSERT_EQ(Open(h, Format(1, 8, 48000, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
+        WriteAll(h, blocks);
+        ASSERT_TRUE(m.WaitFor(WOM_DONE, blocks.size()));
+        ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    }
+    WavOnDisk wav(folder.Only("out-"));
+    ASSERT_TRUE(wav.Valid());
+    EXPECT_EQ(wav.Data(), played);
+    EXPECT_TRUE(WavOnDisk(folder.Only("mix-")).Valid());
+}
+
+// The disk fills while a handle plays: each recording ends where its last whole frame
+// went to disk and is closed as a valid WAV, the handle is told once (one refused block),
+// and it plays on.
+TEST(RecordedWaveOut, AFullDiskEndsTheRecordingsAsValidFilesAndIsReportedOnce)
+{
+    struct Case {
+        unsigned Bits, Rate;
+        rlim_t Limit;
+        std::uint32_t DataBytes;  // what the handle's file keeps
+    };
+    // 68 header bytes. 8-bit: 39933 bytes fit, but the pad byte an odd length needs does
+    // not, so the last frame goes. 24-bit: 13311 whole frames (39933 bytes) and a cut one,
+    // whose place takes the pad byte.
+    for (const Case& c : {Case {8, 384000, 40001, 39932}, Case {24, 128000, 40002, 39933}}) {
+        SCOPED_TRACE(c.Bits);
+        RecordingFolder folder("full" + std::to_string(c.Bits));
+        const std::size_t blockBytes = 4096 * c.Bits / 8;
+        std::vector<char> played;
+        int refused = 0;
+        {
+            FileSizeLimit limit(c.Limit);
+            Messages m;
+            HWAVEOUT h = nullptr;
+            ASSERT_EQ(Open(h, Format(1, c.Bits, c.Rate, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
+            // One block at a time, each once the last is done, well past the limit of the
+            // handle's file and of the mix (192000 bytes a second of real time).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000 * c.Limit / 192000);
+            std::vector<std::unique_ptr<Block>> blocks;
+            for (unsigned k = 0; played.size() < 3 * c.Limit || std::chrono::steady_clock::now() < until; ++k) {
+                blocks.push_back(std::make_unique<Block>(Numbered(blockBytes, k)));
+                WAVEHDR* header = &blocks.back()->Header;
+                ASSERT_EQ(waveOutPrepareHeader(h, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+                MMRESULT r = waveOutWrite(h, header, sizeof(WAVEHDR));
+                if (r != MMSYSERR_NOERROR) {
+                    EXPECT_EQ(r, MMSYSERR_ERROR);
+                    ++refused;
+                    EXPECT_FALSE(header->dwFlags & WHDR_INQUEUE);
+                    ASSERT_EQ(waveOutWrite(h, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR) << "it plays on";
+                }
+                played.insert(played.end(), blocks.back()->Data.begin(), blocks.back()->Data.end());
+                ASSERT_TRUE(m.WaitFor(WOM_DONE, blocks.size()));
+            }
+            ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+        }
+        EXPECT_EQ(refused, 1) << "one report for the handle";
+        WavOnDisk out(folder.Only("out-"));
+        ASSERT_TRUE(out.Valid());
+        EXPECT_LE(out.Bytes.size(), c.Limit);
+        EXPECT_EQ(out.DataBytes, c.DataBytes);
+        const std::vector<char> kept = out.Data();
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), played.begin())) << "what it played, in order";
+        WavOnDisk mix(folder.Only("mix-"));
+        ASSERT_TRUE(mix.Valid());
+        EXPECT_LE(mix.Bytes.size(), c.Limit);
+        EXPECT_GE(mix.Bytes.size(), c.Limit - 4) << "whole stereo frames up to the limit";
+        EXPECT_EQ(mix.DataBytes % 4, 0u);
+    }
+}
+
+// A disk that is full from the start: the device cannot open, and leaves no file behind
+// that a player could not read.
+TEST(RecordedWaveOut, AFullDiskRefusesTheOpenAndLeavesNoBrokenFile)
+{
+    // 0: the mix's header does not fit; 50: the mix's 44 do, the handle's 68 do not.
+    for (rlim_t bytes : {rlim_t(0), rlim_t(50)}) {
+        SCOPED_TRACE(bytes);
+        RecordingFolder folder("start" + std::to_string(bytes));
+        const int threads = ThreadCount();
+        {
+            FileSizeLimit limit(bytes);
+            Messages m;
+            HWAVEOUT h = nullptr;
+            EXPECT_EQ(Open(h, Format(2, 16, 44100, 0), m), MMSYSERR_ERROR);
+        }
+        EXPECT_LE(SettledThreadCount(threads), threads);
+        EXPECT_TRUE(folder.Only("out-").empty());
+        const fs::path mix = folder.Only("mix-");
+        if (!mix.empty()) {
+            WavOnDisk wav(mix);
+            EXPECT_TRUE(wav.Valid());
+            EXPECT_EQ(wav.DataBytes, 0u);
+        }
+    }
 }
 
 }  // namespace
