@@ -125,6 +125,7 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
     P.Boolean("ParentShowHint", &TControl::FParentShowHint, &TControl::SetParentShowHint).Default(true);
     P.Boolean("ShowHint", &TControl::FShowHint, &TControl::SetShowHint).Default(false);
     P.Boolean("Visible", &TControl::FVisible, &TControl::SetVisible).Default(true);
+    P.Object("Touch", &TControl::Touch, &TControl::SetTouch);
     P.Event("OnClick", &TControl::OnClick);
     P.Event("OnDblClick", &TControl::OnDblClick);
     P.Event("OnMouseDown", &TControl::OnMouseDown, nullptr, "TMouseEvent");
@@ -135,7 +136,8 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
     P.Event("OnGesture", &TControl::OnGesture, nullptr, "TGestureEvent");
 }
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>())
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FTouch(std::make_unique<TTouchManager>())
 {
     WindowProc = [this](TMessage& M) { WndProc(M); };
     FFont->OnChange = [this](TObject* S) { FontOnChange(S); };
@@ -382,6 +384,8 @@ void TControl::SetGestureManager(TGestureManager* V)
         V->FreeNotification(this);
 }
 
+void TControl::SetTouch(TTouchManager* V) { FTouch->Assign(V); }
+
 void TControl::SetControlState(uint32_t Flag, bool On)
 {
     if (On)
@@ -481,8 +485,9 @@ void TControl::HandleMouse(TMessage& M)
 
 bool TControl::DoGesture(const TGestureEventInfo& Info)
 {
-    // A control without a binding passes the gesture to its parent.
-    for (TControl* c = this; c; c = c->FParent) {
+    // A control without a binding passes the gesture to its parent, as its touch options
+    // let it.
+    for (TControl* c = this; c; c = c->FTouch->ParentPassthrough() ? c->FParent : nullptr) {
         TBasicAction* action = nullptr;
         bool bound = c->FGestureManager && c->FGestureManager->FindGesture(c, Info.GestureID, action);
         if (bound && action) {

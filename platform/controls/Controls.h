@@ -28,6 +28,7 @@ class TWinControl;
 class TCustomForm;
 class TBasicAction;
 class TGestureManager;
+class TTouchManager;
 
 enum TAlign {
     alNone,
@@ -173,6 +174,9 @@ class TControl : public TComponent {
     // Where the control's gestures are recognised (the touch manager's GestureManager).
     TGestureManager* GestureManager() const { return FGestureManager; }
     void SetGestureManager(TGestureManager* V);
+    // The touch settings (owned); assigning copies them.
+    TTouchManager* Touch() const { return FTouch.get(); }
+    void SetTouch(TTouchManager* V);
 
     uint32_t ControlStyle() const { return FControlStyle; }
     void SetControlStyle(uint32_t V) { FControlStyle = V; }
@@ -273,6 +277,7 @@ private:
     std::string FHint;
     TBasicAction* FAction = nullptr;
     TGestureManager* FGestureManager = nullptr;
+    std::unique_ptr<TTouchManager> FTouch;
     bool FSettingParentFont = false;
     std::unique_ptr<class TGestureRecognizer> FGesture;
 };
