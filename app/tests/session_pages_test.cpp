@@ -11,14 +11,8 @@ namespace dcs {
 namespace {
 
 using apptest::MainFormTest;
+using apptest::Named;
 using namespace smooth;
-
-template <class T> T* Named(TForm1* AForm, const char* AName)
-{
-    T* c = As<T>(AForm->FindComponent(AName));
-    EXPECT_NE(c, nullptr) << AName;
-    return c;
-}
 
 TEST_F(MainFormTest, TheAutoManualAndAboutPagesControls)
 {
