@@ -86,6 +86,9 @@ void TForm1::RegisterHandlers()
 {
     RegisterMemberHandlers<TNotifyEvent>(*this, kNotifyHandlers);
     RegisterMemberHandlers<smooth::TSmoothTrackBarValueChanged>(*this, kSliderHandlers);
+    RegisterMethod("spIntensitySelectedValueChanged", smooth::TSmoothTrackBarValueChanged([this](TObject* S, double V) {
+                       spIntensitySelectedValueChanged(S, V);
+                   }));
     RegisterMethod("FormClose", TCloseEvent([this](TObject* S, TCloseAction& A) { FormClose(S, A); }));
     RegisterMethod("imSXBodyGesture", TGestureEvent([this](TObject* S, const TGestureEventInfo& I, bool& H) {
                        imSXBodyGesture(S, I, H);

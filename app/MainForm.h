@@ -118,6 +118,9 @@ class TForm1 : public TForm {
     void tmUBTimer(TObject*) { Auto->TimerTick(azHead); }
     void tmCoreTimer(TObject*) { Auto->TimerTick(azBody); }
     void tmLBTimer(TObject*) { Auto->TimerTick(azLegs); }
+    // Published for a selector of the intensity by index (0 to 3); no control of the
+    // window is bound to it.
+    void spIntensitySelectedValueChanged(TObject*, double AValue) { Auto->IntensitySelected(AValue); }
 
     // The Manual page.
     void btnManStartClick(TObject*) { Manual->StartClick(); }

@@ -131,7 +131,8 @@ void TPresetSessions::StopClick(TPresetPage APage)
             FModel.Countdowns[size_t(t)].Reset(minutes);
         }
     ShowLed(view.Time, minutes * 100);
-    FModel.SessionRunning = false;
+    // SessionRunning is the Auto and Manual pages' own: cleared here, their time sliders
+    // no longer stopped a session that went on playing.
     for (int row = 0; row < PresetToggleCount; ++row) {
         IToggleView* toggle = FToggles[size_t(row)];
         if (PresetToggles[size_t(row)].Page == APage && toggle && toggle->Down()) {

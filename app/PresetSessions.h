@@ -46,8 +46,8 @@ extern const char* const ResonanceText;
 
 class TPresetSessions {
 public:
-    // Plays the presets of the model's table; counts down its Countdowns, marks its
-    // Selected, and clears its SessionRunning on every Stop.
+    // Plays the presets of the model's table; counts down its Countdowns and marks its
+    // Selected. A Stop leaves the Auto and Manual sessions (SessionRunning) alone.
     TPresetSessions(TSessionAudio AAudio, TMainWindowModel& AModel);
     // Deletes every player still running (the window is going).
     ~TPresetSessions();

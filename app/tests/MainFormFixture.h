@@ -38,4 +38,12 @@ protected:
     TForm1* Form = nullptr;
 };
 
+// The window's component of that name, which the test expects to be a T.
+template <class T> T* Named(TForm1* AForm, const std::string& AName)
+{
+    T* c = As<T>(AForm->FindComponent(AName));
+    EXPECT_NE(c, nullptr) << AName;
+    return c;
+}
+
 }  // namespace dcs::apptest

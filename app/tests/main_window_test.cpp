@@ -4,12 +4,14 @@
 #include "app/tests/MainFormFixture.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace dcs {
 namespace {
 
 using apptest::MainFormTest;
+using apptest::Named;
 
 TEST_F(MainFormTest, OpensOnTheAutoPageAndItsControlsDriveTheSessions)
 {
@@ -56,6 +58,31 @@ TEST_F(MainFormTest, OpensOnTheAutoPageAndItsControlsDriveTheSessions)
     App->ProcessMessages();
     EXPECT_EQ(Players[0], nullptr);
     EXPECT_TRUE(App->Terminated());
+}
+
+// Each preset page's sliders, by their stored names, shown on their own LEDs alone.
+TEST_F(MainFormTest, EachPresetSliderShowsItsValueOnItsOwnLed)
+{
+    Make();
+    const struct {
+        const char* Slider;
+        const char* Led;
+        double Position, Shown;
+    } moves[] = {
+        {"tbSetTime", "ledTime", 15, 1500},   {"tbPlate", "ledPlate", 75, 75},   {"tbAudio", "ledAudio", 25, 25},
+        {"tbSetTimeS", "ledTimeS", 25, 2500}, {"tbPlateS", "ledPlateS", 65, 65}, {"tbAudioS", "ledAudioS", 35, 35},
+        {"tbSetTimeM", "ledTimeM", 10, 1000}, {"tbPlateM", "ledPlateM", 55, 55}, {"tbAudioM", "ledAudioM", 45, 45},
+    };
+    std::map<std::string, double> shown;
+    for (const auto& m : moves)
+        shown[m.Led] = Named<smooth::TSmoothLedLabel>(Form, m.Led)->Caption()->Value();
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.Slider);
+        Named<smooth::TSmoothTrackBar>(Form, m.Slider)->SetPosition(m.Position);
+        shown[m.Led] = m.Shown;
+        for (const auto& [led, value] : shown)
+            EXPECT_EQ(Named<smooth::TSmoothLedLabel>(Form, led)->Caption()->Value(), value) << led;
+    }
 }
 
 class MainWindowSound : public MainFormTest {};

@@ -114,7 +114,7 @@ TEST_F(PresetToggleTest, StopReleasesItsPageResetsItsCountdownsAndKeepsOtherPage
     EXPECT_FALSE(Out1->Enabled());
     EXPECT_FALSE(OutDR->Enabled());
     EXPECT_EQ(Sg338->Amplitude(), 1000);
-    EXPECT_FALSE(Model.SessionRunning);
+    EXPECT_TRUE(Model.SessionRunning);  // the Auto or Manual session is not the page's
     // Stop hides its label, but releasing the toggles shows all three again while a
     // Sports preset plays.
     EXPECT_TRUE(Pages[ppEssentials].Streaming.Shown);

@@ -11,14 +11,8 @@ namespace dcs {
 namespace {
 
 using apptest::MainFormTest;
+using apptest::Named;
 using namespace smooth;
-
-template <class T> T* Named(TForm1* AForm, const char* AName)
-{
-    T* c = As<T>(AForm->FindComponent(AName));
-    EXPECT_NE(c, nullptr) << AName;
-    return c;
-}
 
 TEST_F(MainFormTest, TheAutoManualAndAboutPagesControls)
 {
@@ -133,6 +127,42 @@ TEST_F(MainFormTest, TheAutoAndManualControlsDriveTheirSessions)
     EXPECT_FALSE(Form->tmLB->Enabled());
     EXPECT_FALSE(Form->outSX->Enabled());
     EXPECT_EQ(p.ledSXTime->Caption()->Value(), 3000.0);
+}
+
+// A preset page's Stop leaves a running Auto or Manual session to its own page: moving
+// that page's time slider still stops it (it played on, its display counting down from
+// the new length). Every preset page's Stop runs the same steps.
+TEST_F(MainFormTest, APresetStopLeavesTheAutoAndManualSessionsToTheirTimeSliders)
+{
+    Make();
+    TForm1& p = *Form;
+    p.imSXLegs->OnClick(p.imSXLegs);
+    const struct {
+        TSmoothButton* Start;
+        TSmoothButton* PresetStop;
+        TSmoothTrackBar* Time;
+        TSmoothLedLabel* Led;
+        TTimer* Timer;
+        TAUAudioOut* Out;
+    } pages[] = {
+        {p.btnSXStart, Named<TSmoothButton>(Form, "btnStop"), p.tbSXTime, p.ledSXTime, p.tmLB, p.outSX},
+        {p.btnManStart, Named<TSmoothButton>(Form, "btnStopM"), p.tbSetTimeMan, p.ledTimeMan, p.tmMan, p.outMan},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Start->Name());
+        page.Start->OnClick(page.Start);  // fades in for 2 s
+        Clock.Advance(1000);
+        App->ProcessMessages();
+        page.PresetStop->OnClick(page.PresetStop);
+        EXPECT_TRUE(page.Timer->Enabled());
+        EXPECT_TRUE(page.Out->Enabled());
+        page.Time->SetPosition(10);
+        EXPECT_FALSE(page.Timer->Enabled());
+        EXPECT_FALSE(page.Out->Enabled());
+        Clock.Advance(5000);
+        App->ProcessMessages();
+        EXPECT_EQ(page.Led->Caption()->Value(), 1000.0);
+    }
 }
 
 TEST_F(MainFormTest, AnInstalledCompanionEnablesItsTwoButtons)

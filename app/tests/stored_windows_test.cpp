@@ -6,6 +6,8 @@
 
 #include "platform/classes/Resources.h"
 #include "platform/classes/TextForm.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Gestures.h"
 #include "platform/controls/GraphicFormats.h"
 #include "ui/controls/SmoothLabel.h"
 
@@ -397,6 +399,31 @@ TEST_F(PainFormTest, BothWindowsHoldEveryComponentOfTheirLayoutsAndNothingVisual
 
     ExpectOnlyStoredControls(*Form);
     ExpectOnlyStoredControls(*Pain);
+}
+
+// The Auto page's figure as stored: the body image's own touch options (the others keep
+// the defaults), Action1 in ActionManager1's list, and the intensity handler the window
+// publishes for a binding by name.
+TEST_F(PainFormTest, TheAutoPageKeepsItsStoredTouchOptionsActionListAndIntensityHandler)
+{
+    Make();
+    EXPECT_EQ(Form->imSXBody->Touch()->InteractiveGestureOptions(),
+              (1u << igoPanSingleFingerVertical) | (1u << igoParentPassthrough));
+    for (TControl* c : std::initializer_list<TControl*> {Form->Panel1, Form->imSXHead, Form->imSXLegs})
+        EXPECT_EQ(c->Touch()->InteractiveGestureOptions(), kDefaultInteractiveGestureOptions) << c->Name();
+    auto* actions = As<TActionManager>(Form->FindComponent("ActionManager1"));
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->ActionCount(), 1);
+    EXPECT_EQ(actions->Actions(0), Form->Action1);
+
+    TOwned<smooth::TSmoothTrackBar> selector(Create<smooth::TSmoothTrackBar>(nullptr));
+    selector->SetMethodByName(*selector->ClassType()->FindProperty("OnPositionChanged"), Form,
+                              "spIntensitySelectedValueChanged");
+    auto* channel = Form->mixSX->Channels()->GetItem(0);
+    selector->OnPositionChanged(selector.get(), 3);
+    EXPECT_EQ(channel->Coefficient(), 0.3);
+    selector->OnPositionChanged(selector.get(), 1.5);  // no index: nothing changes
+    EXPECT_EQ(channel->Coefficient(), 0.3);
 }
 
 }  // namespace

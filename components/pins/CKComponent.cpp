@@ -64,7 +64,7 @@ void DefineFloatsProperty(TFiler& AFiler, TPersistent& AInstance)
 {
     std::vector<const TPropInfo*> zeros;
     for (const TPropInfo* p : GetSortedPropList(AInstance.ClassType()))
-        if (IsStoredFloat(*p) && p->GetFloat(AInstance) == 0)  // -0.0 counts too
+        if (IsStoredFloat(*p) && !p->AlwaysWritten && p->GetFloat(AInstance) == 0)  // -0.0 counts too
             zeros.push_back(p);
 
     auto read = [&AInstance](TReader& R) {

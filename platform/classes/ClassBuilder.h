@@ -57,12 +57,16 @@ public:
     TPropBuilder& Default(int64_t Value)
     {
         FProp.HasDefault = true;
+        FProp.AlwaysWritten = false;
         FProp.Default = Value;
         return *this;
     }
+    // Written whatever its value: an ordinal without a default, a float or text even at
+    // 0 or "".
     TPropBuilder& NoDefault()
     {
         FProp.HasDefault = false;
+        FProp.AlwaysWritten = true;
         return *this;
     }
     TPropBuilder& Stored(bool Value)
@@ -154,6 +158,20 @@ public:
     template <class G, class S = std::nullptr_t> TPropBuilder Component(std::string Name, G Get, S Set = nullptr)
     {
         return ObjectLike(std::move(Name), TTypeKind::tkComponent, Get, Set);
+    }
+
+    // Publishes an inherited property again, to be refined (a class whose constructor
+    // gives it another value declares that value as its default: otherwise a stored
+    // value equal to the ancestor's default is left out and reads back as the
+    // constructor's). Raises EPropertyError when no ancestor publishes Name.
+    TPropBuilder Inherited(std::string_view Name)
+    {
+        const TPropInfo* from = FOwner->ClassParent() ? FOwner->ClassParent()->FindProperty(Name) : nullptr;
+        if (!from)
+            throw EPropertyError(FOwner->ClassName() + " inherits no property " + std::string(Name));
+        TPropInfo& P = FProps.emplace_back(*from);
+        P.Owner = FOwner;
+        return TPropBuilder(P);
     }
 
     // An event: Field is a std::function member of the component; Set, when given, is

@@ -155,6 +155,20 @@ TClass FindClass(std::string_view Name)
     return c;
 }
 
+std::vector<TClass> RegisteredClasses()
+{
+    std::vector<TClass> all;
+    {
+        TRegistry& r = Registry();
+        std::lock_guard<std::mutex> g(r.Lock);
+        for (const auto& [name, c] : r.Classes)
+            if (c)
+                all.push_back(c);
+    }
+    std::sort(all.begin(), all.end(), [](TClass A, TClass B) { return A->ClassName() < B->ClassName(); });
+    return all;
+}
+
 bool detail::AutoRegisterClass(TClass AClass)
 {
     RegisterClass(AClass);
@@ -333,8 +347,8 @@ void SetEnumProp(TManagedObject& Instance, std::string_view Name, std::string_vi
 bool IsDefaultPropertyValue(const TManagedObject& Instance, const TPropInfo& Prop)
 {
     switch (Prop.Kind) {
-    case TTypeKind::tkFloat: return Prop.GetFloat(Instance) == 0;
-    case TTypeKind::tkString: return Prop.GetStr(Instance).empty();
+    case TTypeKind::tkFloat: return !Prop.AlwaysWritten && Prop.GetFloat(Instance) == 0;
+    case TTypeKind::tkString: return !Prop.AlwaysWritten && Prop.GetStr(Instance).empty();
     case TTypeKind::tkClass:
     case TTypeKind::tkComponent: return Prop.GetObj(Instance) == nullptr;
     case TTypeKind::tkMethod: return !Prop.HasMethod(Instance);

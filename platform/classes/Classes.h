@@ -89,6 +89,7 @@ struct TPropInfo {
     long double FloatMax = std::numeric_limits<long double>::max();
     bool HasDefault = false;  // ordinals only; floats default to 0, strings to ""
     int64_t Default = 0;
+    bool AlwaysWritten = false;  // declared without a default: not even 0 or "" is left out
     bool StoredFlag = true;
     std::function<bool(const TObject&)> StoredFn;
     bool InThisClassOrder = false;  // a redeclaration moves to the declaring class's place
@@ -161,6 +162,8 @@ private:
 void RegisterClass(TClass AClass);
 TClass GetClass(std::string_view Name);   // nullptr when unknown or ambiguous
 TClass FindClass(std::string_view Name);  // raises EClassNotFound
+// Every class registered so far, ambiguous names left out, ordered by name.
+std::vector<TClass> RegisteredClasses();
 template <class T> void RegisterClass() { RegisterClass(T::StaticClass()); }
 
 namespace detail {

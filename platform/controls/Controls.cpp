@@ -129,6 +129,7 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
     P.Component("PopupMenu", &TControl::FPopupMenu, &TControl::SetPopupMenu);
     P.Boolean("ShowHint", &TControl::FShowHint, &TControl::SetShowHint).Default(false);
     P.Boolean("Visible", &TControl::FVisible, &TControl::SetVisible).Default(true);
+    P.Object("Touch", &TControl::Touch, &TControl::SetTouch);
     P.Event("OnClick", &TControl::OnClick);
     P.Event("OnContextPopup", &TControl::OnContextPopup, nullptr, "TContextPopupEvent");
     P.Event("OnDblClick", &TControl::OnDblClick);
@@ -145,7 +146,8 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
 }
 
 TControl::TControl(TComponent* AOwner)
-    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>())
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FTouch(std::make_unique<TTouchManager>()),
+      FConstraints(std::make_unique<TSizeConstraints>())
 {
     WindowProc = [this](TMessage& M) { WndProc(M); };
     FFont->OnChange = [this](TObject* S) { FontOnChange(S); };
@@ -440,6 +442,8 @@ void TControl::ContextMenu(TMessage& M)
     }
 }
 
+void TControl::SetTouch(TTouchManager* V) { FTouch->Assign(V); }
+
 void TControl::SetControlState(uint32_t Flag, bool On)
 {
     if (On)
@@ -552,8 +556,9 @@ void TControl::HandleMouse(TMessage& M)
 
 bool TControl::DoGesture(const TGestureEventInfo& Info)
 {
-    // A control without a binding passes the gesture to its parent.
-    for (TControl* c = this; c; c = c->FParent) {
+    // A control without a binding passes the gesture to its parent, as its touch options
+    // let it.
+    for (TControl* c = this; c; c = c->FTouch->ParentPassthrough() ? c->FParent : nullptr) {
         TBasicAction* action = nullptr;
         bool bound = c->FGestureManager && c->FGestureManager->FindGesture(c, Info.GestureID, action);
         if (bound && action) {

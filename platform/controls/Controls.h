@@ -30,6 +30,7 @@ class TCustomForm;
 class TBasicAction;
 class TGestureManager;
 class TPopupMenu;
+class TTouchManager;
 
 enum TAlign {
     alNone,
@@ -209,6 +210,9 @@ class TControl : public TComponent {
     bool Dragging() const;
     // Ends this control's drag, dropping it when Drop and the target accepted.
     void EndDrag(bool Drop);
+    // The touch settings (owned); assigning copies them.
+    TTouchManager* Touch() const { return FTouch.get(); }
+    void SetTouch(TTouchManager* V);
 
     uint32_t ControlStyle() const { return FControlStyle; }
     void SetControlStyle(uint32_t V) { FControlStyle = V; }
@@ -328,6 +332,7 @@ private:
     TBasicAction* FAction = nullptr;
     TGestureManager* FGestureManager = nullptr;
     TPopupMenu* FPopupMenu = nullptr;
+    std::unique_ptr<TTouchManager> FTouch;
     bool FSettingParentFont = false;
     std::unique_ptr<class TGestureRecognizer> FGesture;
     std::unique_ptr<TSizeConstraints> FConstraints;

@@ -62,6 +62,9 @@ void TCustomForm::DeclareProperties(TClassBuilder<TCustomForm>& P)
     P.Boolean("KeyPreview", &TCustomForm::FKeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     P.Boolean("OldCreateOrder", &TCustomForm::FOldCreateOrder, &TCustomForm::SetOldCreateOrder).Default(false);
     P.Enum("Position", kPositions, &TCustomForm::FPosition, &TCustomForm::SetPosition).Default(poDefaultPosOnly);
+    // A window is made hidden and stored either way: its Visible = False stays in the
+    // stored windows, and a stored True is not lost.
+    P.Inherited("Visible").NoDefault();
     P.Event("OnClose", &TCustomForm::OnClose, nullptr, "TCloseEvent");
     P.Event("OnCloseQuery", &TCustomForm::OnCloseQuery, nullptr, "TCloseQueryEvent");
     P.Event("OnCreate", &TCustomForm::OnCreate);

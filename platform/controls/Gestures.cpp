@@ -10,6 +10,28 @@
 
 namespace dcs {
 
+namespace {
+const TEnumInfo kInteractiveGestureOptions {"TInteractiveGestureOption",
+                                            {"igoPanSingleFingerHorizontal", "igoPanSingleFingerVertical",
+                                             "igoPanInertia", "igoPanGutter", "igoParentPassthrough"}};
+}  // namespace
+
+void TTouchManager::DeclareProperties(TClassBuilder<TTouchManager>& P)
+{
+    P.Set("InteractiveGestureOptions", "TInteractiveGestureOptions", kInteractiveGestureOptions,
+          &TTouchManager::FInteractiveGestureOptions, &TTouchManager::SetInteractiveGestureOptions)
+        .Default(kDefaultInteractiveGestureOptions);
+}
+
+void TTouchManager::Assign(TPersistent* Source)
+{
+    if (auto* t = As<TTouchManager>(Source)) {
+        FInteractiveGestureOptions = t->FInteractiveGestureOptions;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
 int TGestureRecognizer::SwipeDistance() { return PlatformFacts().DpiX * 60 / 96; }
 
 void TGestureRecognizer::Start(TPoint P)

@@ -18,6 +18,35 @@ namespace dcs {
 class TControl;
 class TBasicAction;
 
+enum TInteractiveGestureOption {
+    igoPanSingleFingerHorizontal,
+    igoPanSingleFingerVertical,
+    igoPanInertia,
+    igoPanGutter,
+    igoParentPassthrough,
+};
+using TInteractiveGestureOptions = uint32_t;  // bit i = TInteractiveGestureOption i
+constexpr TInteractiveGestureOptions kDefaultInteractiveGestureOptions = (1u << igoPanSingleFingerHorizontal) |
+    (1u << igoPanSingleFingerVertical) | (1u << igoPanInertia) | (1u << igoPanGutter) | (1u << igoParentPassthrough);
+
+// A control's touch settings, published as its Touch. Of the interactive gesture options
+// igoParentPassthrough decides whether a gesture the control does not take goes on to
+// its parent; the panning options are stored and read back, for no pan gesture is
+// delivered here (the one gesture is the swipe).
+class TTouchManager : public TPersistent {
+    DCS_CLASS(TTouchManager, TPersistent)
+
+    TInteractiveGestureOptions InteractiveGestureOptions() const { return FInteractiveGestureOptions; }
+    void SetInteractiveGestureOptions(TInteractiveGestureOptions V) { FInteractiveGestureOptions = V; }
+    bool ParentPassthrough() const { return FInteractiveGestureOptions & (1u << igoParentPassthrough); }
+    void Assign(TPersistent* Source) override;
+
+    static void DeclareProperties(TClassBuilder<TTouchManager>& P);
+
+private:
+    TInteractiveGestureOptions FInteractiveGestureOptions = kDefaultInteractiveGestureOptions;
+};
+
 // Follows one press-drag-release; Finish answers the gesture seen (0: none).
 class TGestureRecognizer {
 public:

@@ -41,6 +41,16 @@ TRect FitInWorkArea(TRect R)
     return R.Offset(dx, dy);
 }
 
+void THintWindow::DeclareProperties(TClassBuilder<THintWindow>& P)
+{
+    P.Inherited("BorderStyle").Default(bsNone);
+    P.Inherited("Position").Default(poDesigned);
+    P.Inherited("ParentFont").Default(false);
+    // The font is the hint colours' own (a stored default colour would read back as the
+    // hint text colour); code gives it, as it makes the window.
+    P.Inherited("Font").Stored(false);
+}
+
 THintWindow::THintWindow(TComponent* AOwner) : TCustomForm(AOwner)
 {
     LeaveScreenList();

@@ -24,6 +24,8 @@ class THintWindow : public TCustomForm {
     // Shows or hides without activating the window or moving the focus.
     void SetVisible(bool V) override;
 
+    static void DeclareProperties(TClassBuilder<THintWindow>& P);
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     void PaintWindow(TCanvas& Canvas) override;

@@ -18,6 +18,8 @@ const TEnumInfo& AlignmentInfo()
 
 void TLabel::DeclareProperties(TClassBuilder<TLabel>& P)
 {
+    P.Inherited("AutoSize").Default(true);
+    P.Inherited("ParentColor").Default(true);
     P.Enum("Alignment", AlignmentInfo(), &TLabel::FAlignment, &TLabel::SetAlignment).Default(taLeftJustify);
     P.String("Caption", &TControl::Caption, &TControl::SetCaption);
     P.Component("FocusControl", &TLabel::FFocusControl, &TLabel::SetFocusControl);
@@ -116,6 +118,8 @@ void TLabel::Paint()
 
 void TListBox::DeclareProperties(TClassBuilder<TListBox>& P)
 {
+    // Made a tab stop, and written either way (stored windows hold TabStop = True).
+    P.Inherited("TabStop").NoDefault();
     P.Integer("ItemHeight", &TListBox::FItemHeight, &TListBox::SetItemHeight).Default(16);
     P.Object("Items", &TListBox::ItemsObject, &TListBox::SetItems);
 }
@@ -248,6 +252,8 @@ void TListBox::Paint()
 
 void TButton::DeclareProperties(TClassBuilder<TButton>& P)
 {
+    // Made a tab stop, and written either way (stored windows hold TabStop = True).
+    P.Inherited("TabStop").NoDefault();
     P.Boolean("Cancel", &TButton::FCancel, &TButton::SetCancel).Default(false).Stored(&TButton::IsCancelStored);
     P.String("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TButton::IsCaptionStored);
     P.Boolean("Default", &TButton::FDefault, &TButton::SetDefault).Default(false).Stored(&TButton::IsDefaultStored);

@@ -114,6 +114,7 @@ TPoint PanelPosition(TSmoothPanelLocation Location, int w, int h, const TGPRectF
 
 void TSmoothPanel::DeclareProperties(TClassBuilder<TSmoothPanel>& P)
 {
+    P.Inherited("DoubleBuffered").Default(true);
     P.Boolean("CanMove", &TSmoothPanel::FCanMove, &TSmoothPanel::SetCanMove).Default(false);
     P.Boolean("Resizable", &TSmoothPanel::FResizable, &TSmoothPanel::SetResizable).Default(false);
     P.Boolean("ResizeHandle", &TSmoothPanel::FResizeHandle, &TSmoothPanel::SetResizeHandle).Default(true);

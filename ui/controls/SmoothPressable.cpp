@@ -24,6 +24,12 @@ TSmoothToggleButtonStatus::TSmoothToggleButtonStatus(TSmoothPressable* AOwner)
 {
 }
 
+void TSmoothPressable::DeclareProperties(TClassBuilder<TSmoothPressable>& P)
+{
+    P.Inherited("DoubleBuffered").Default(true);
+    P.Inherited("TabStop").Default(true);
+}
+
 TSmoothPressable::TSmoothPressable(TComponent* AOwner) : TSmoothFocusable(AOwner)
 {
     // The button clicks itself at the release; the framework must not click it too.

@@ -53,6 +53,8 @@ class TSmoothPressable : public TSmoothFocusable, public TChangeNotifier<TSmooth
     void WndProc(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
+    static void DeclareProperties(TClassBuilder<TSmoothPressable>& P);
+
 protected:
     explicit TSmoothPressable(TComponent* AOwner);
 

@@ -7,6 +7,7 @@ namespace dcs::smooth {
 
 void TSmoothTabPage::DeclareProperties(TClassBuilder<TSmoothTabPage>& P)
 {
+    P.Inherited("DoubleBuffered").Default(true);
     P.String("Caption", &TControl::Caption, &TSmoothTabPage::SetCaption);
     P.Integer("ImageIndex", &TSmoothTabPage::FImageIndex, &TSmoothTabPage::SetImageIndex).Default(-1);
     P.Component("TabSmoothTabPager", &TSmoothTabPage::FSmoothTabPager, &TSmoothTabPage::SetSmoothTabPager);

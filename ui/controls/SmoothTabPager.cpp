@@ -20,6 +20,8 @@ constexpr TRect kNoRect {-1, -1, -1, -1};
 
 void TSmoothTabPager::DeclareProperties(TClassBuilder<TSmoothTabPager>& P)
 {
+    P.Inherited("DoubleBuffered").Default(true);
+    P.Inherited("TabStop").Default(true);
     P.Object("Fill", &TSmoothTabPager::Fill, &TSmoothTabPager::SetFill);
     P.Boolean("Transparent", &TSmoothTabPager::FTransparent, &TSmoothTabPager::SetTransparent).Default(false);
     P.Component("ActivePage", &TSmoothTabPager::ActivePage, &TSmoothTabPager::SetActivePage);

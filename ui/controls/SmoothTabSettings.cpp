@@ -8,8 +8,9 @@ void TSmoothTabSettings::DeclareProperties(TClassBuilder<TSmoothTabSettings>& P)
 {
     P.Integer("LeftMargin", &TSmoothTabSettings::FLeftMargin, &TSmoothTabSettings::SetLeftMargin).Default(4);
     P.Integer("RightMargin", &TSmoothTabSettings::FRightMargin, &TSmoothTabSettings::SetRightMargin).Default(4);
-    // Made with 4, stored unless 60: a stored 4 reads back as 4.
-    P.Integer("StartMargin", &TSmoothTabSettings::FStartMargin, &TSmoothTabSettings::SetStartMargin).Default(60);
+    // Made with 4 and written whatever its value: with 60 as the default, a stored 60 read
+    // back as 4; stored windows hold their 4 explicitly.
+    P.Integer("StartMargin", &TSmoothTabSettings::FStartMargin, &TSmoothTabSettings::SetStartMargin).NoDefault();
     P.Integer("Height", &TSmoothTabSettings::FHeight, &TSmoothTabSettings::SetHeight).Default(26);
     P.Integer("Spacing", &TSmoothTabSettings::FSpacing, &TSmoothTabSettings::SetSpacing).Default(4);
     P.Integer("Width", &TSmoothTabSettings::FWidth, &TSmoothTabSettings::SetWidth).Default(0);

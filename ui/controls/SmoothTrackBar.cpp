@@ -588,6 +588,8 @@ void TSmoothTrackBar::Assign(TPersistent* Source)
 void TSmoothTrackBar::DeclareProperties(TClassBuilder<TSmoothTrackBar>& P)
 {
     using B = TSmoothTrackBar;
+    P.Inherited("DoubleBuffered").Default(true);
+    P.Inherited("TabStop").Default(true);
     P.Enum("Direction", TrackBarDirectionInfo(), &B::FDirection, &B::SetDirection).Default(dVertical);
     P.Object("Fill", &B::Fill, &B::SetFill);
     P.Object("ProgressFill", &B::ProgressFill, &B::SetProgressFill);

@@ -184,8 +184,14 @@ TEST_F(Input, ASwipeRunsTheBoundActionOrOnGestureAndNeverAlsoClicks)
     auto* panel = Add<TPanel>(f, "panel", TRect::Bounds(0, 0, 400, 200));
     auto* image = Add<TImage>(panel, "image", TRect::Bounds(10, 10, 150, 150));
     auto* body = Add<TImage>(panel, "body", TRect::Bounds(200, 10, 150, 150));
+    // Two that follow gestures with none of their own.
+    auto* passing = Add<TImage>(panel, "passing", TRect::Bounds(10, 165, 70, 30));
+    auto* kept = Add<TImage>(panel, "kept", TRect::Bounds(85, 165, 70, 30));
+    kept->Touch()->SetInteractiveGestureOptions(kDefaultInteractiveGestureOptions & ~(1u << igoParentPassthrough));
     auto* action = Create<TAction>(f);
     auto* gestures = Create<TGestureManager>(f);
+    passing->SetGestureManager(gestures);
+    kept->SetGestureManager(gestures);
     gestures->RegisterGesture(panel, sgiRight, action);
     gestures->RegisterGesture(image, sgiRight, action);
     gestures->RegisterGesture(body, sgiRight, nullptr);
@@ -209,6 +215,8 @@ TEST_F(Input, ASwipeRunsTheBoundActionOrOnGestureAndNeverAlsoClicks)
         {"swipe on the panel itself", {170, 180}, {260, 185}, {"action"}},
         {"swipe from the panel across the image", {4, 80}, {100, 85}, {"action"}},
         {"the panel's capture ended with it: a tap on the image", {20, 80}, {20, 80}, {"image.click"}},
+        {"an image without a binding passes it to its parent", {12, 180}, {90, 182}, {"action"}},
+        {"unless its touch options keep it", {87, 180}, {165, 182}, {}},
     };
     for (auto& c : cases) {
         Log.clear();
@@ -224,22 +232,32 @@ TEST_F(Input, ASwipeRunsTheBoundActionOrOnGestureAndNeverAlsoClicks)
     EXPECT_EQ(Log, std::vector<std::string> {"image.click"});
 }
 
-// The bindings travel with the stored window, found again by name once it is read; a
-// binding that names a control the window lacks fails the read.
+// The bindings travel with the stored window, found again by name once it is read, with
+// the controls' touch options and the action inside its list; a binding that names a
+// control the window lacks fails the read.
 TEST_F(Input, GestureBindingsComeBackFromTheStoredWindow)
 {
     TOwned<TForm> f(Create<TForm>(nullptr));
     f->SetName("Form1");
     auto* panel = Add<TPanel>(f.get(), "panel", TRect::Bounds(0, 0, 400, 200));
     auto* body = Add<TImage>(panel, "body", TRect::Bounds(200, 10, 150, 150));
+    const TInteractiveGestureOptions options = (1u << igoPanSingleFingerVertical) | (1u << igoParentPassthrough);
+    body->Touch()->SetInteractiveGestureOptions(options);
+    auto* list = Create<TActionManager>(f.get());
+    list->SetName("actions");
     auto* action = Create<TAction>(f.get());
     action->SetName("swipe");
+    action->SetActionList(list);
     auto* gestures = Create<TGestureManager>(f.get());
     gestures->SetName("gestures");
     gestures->RegisterGesture(panel, sgiRight, action);
     gestures->RegisterGesture(body, sgiRight, nullptr);
     const std::string text = ComponentToText(f.get());
     EXPECT_NE(text.find("GestureData = ("), std::string::npos) << text;
+    EXPECT_NE(text.find("  object actions: TActionManager\n    object swipe: TAction\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Touch.InteractiveGestureOptions = [igoPanSingleFingerVertical, igoParentPassthrough]"),
+              std::string::npos)
+        << text;
 
     TOwned<TForm> g(Create<TForm>(nullptr));
     ReadComponentFromText(text, g.get());
@@ -251,7 +269,22 @@ TEST_F(Input, GestureBindingsComeBackFromTheStoredWindow)
     EXPECT_TRUE(manager->FindGesture(As<TControl>(g->FindComponent("body")), sgiRight, bound));
     EXPECT_EQ(bound, nullptr);
     EXPECT_EQ(As<TControl>(g->FindComponent("body"))->GestureManager(), manager);
+    EXPECT_EQ(As<TControl>(g->FindComponent("body"))->Touch()->InteractiveGestureOptions(), options);
+    EXPECT_EQ(As<TControl>(g->FindComponent("panel"))->Touch()->InteractiveGestureOptions(),
+              kDefaultInteractiveGestureOptions);
+    auto* readList = As<TActionManager>(g->FindComponent("actions"));
+    ASSERT_NE(readList, nullptr);
+    ASSERT_EQ(readList->ActionCount(), 1);
+    EXPECT_EQ(readList->Actions(0), g->FindComponent("swipe"));
     EXPECT_EQ(ComponentToText(g.get()), text);
+    // An action freed leaves its list; a list freed leaves its actions without one.
+    Free(readList->Actions(0));
+    EXPECT_EQ(readList->ActionCount(), 0);
+    action->SetActionList(nullptr);
+    EXPECT_EQ(list->ActionCount(), 0);
+    action->SetActionList(list);
+    Free(list);
+    EXPECT_EQ(action->ActionList(), nullptr);
 
     std::string missing = text;
     missing.replace(missing.find("(body "), 6, "(legs ");

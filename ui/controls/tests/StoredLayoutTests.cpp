@@ -176,7 +176,7 @@ TEST_F(StoredLayout, EachControlClassReadsBackToItsTextAndPaintsTheSame)
              l->Caption()->Picture()->LoadFromBytes(png);
          }},
         {"TSmoothPanel",
-         [](ControlTest& T, TForm* F) {
+         [&](ControlTest& T, TForm* F) {
              auto* p = T.Place<TSmoothPanel>(F, TRect::Bounds(10, 10, 240, 110));
              p->SetName("Frame");
              p->Fill()->SetColor(clWhite);
@@ -187,7 +187,10 @@ TEST_F(StoredLayout, EachControlClassReadsBackToItsTextAndPaintsTheSame)
              p->Fill()->SetGlow(gmRadial);
              p->Caption()->SetText("Panel");
              p->Caption()->SetColorStart(0x204080);
-             p->Caption()->Font()->SetSize(10);
+             p->Caption()->Font()->SetSize(14);
+             // The caption painted with its picture: without it, no text at all.
+             p->Caption()->SetGradientType(gtTexture);
+             p->Caption()->Picture()->LoadFromBytes(png);
          }},
         {"TSmoothTabPager",
          [](ControlTest& T, TForm* F) {
