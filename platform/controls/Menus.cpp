@@ -53,6 +53,16 @@ bool InTree(const TMenuItem* Root, const TMenuItem* Item)
 class TPopupMenuWindow : public TCustomForm {
     DCS_CLASS(TPopupMenuWindow, TCustomForm)
 
+    // Declared as its constructor makes it, so that a stored copy reads back the same.
+    static void DeclareProperties(TClassBuilder<TPopupMenuWindow>& P)
+    {
+        P.Inherited("BorderStyle").Default(bsNone);
+        P.Inherited("Position").Default(poDesigned);
+        P.Inherited("ParentFont").Default(false);
+        // The menu colours' own font, given by code as the window is made.
+        P.Inherited("Font").Stored(false);
+    }
+
     explicit TPopupMenuWindow(TComponent* AOwner) : TCustomForm(AOwner)
     {
         LeaveScreenList();
