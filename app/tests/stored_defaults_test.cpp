@@ -2,6 +2,7 @@
 // property that the writer leaves out at its default holds that default, and an object
 // at those values reads back the same from the stream. A property made with another
 // value lost a stored default: written as nothing, it read back as the constructor's.
+// Texts count too: one made non-empty must be written even when emptied.
 #include "app/tests/HeadlessApp.h"
 
 #include "platform/base/Streams.h"
@@ -47,22 +48,26 @@ void Slots(TPersistent& O, const std::string& APath, bool AddItems, std::vector<
             } else if (auto* s = As<TPersistent>(sub); s && !As<TComponent>(sub)) {
                 Slots(*s, path + ".", AddItems, AOut);
             }
-        } else if (p->HasDefault || SentAtZero(*p)) {
+        } else if (p->HasDefault || SentAtZero(*p) || p->Kind == TTypeKind::tkString) {
             AOut.push_back({&O, p, path});
         }
     }
 }
 
-long double Value(const TSlot& S)
+std::string Value(const TSlot& S)
 {
-    return S.Prop->Kind == TTypeKind::tkFloat ? S.Prop->GetFloat(*S.Object) : S.Prop->GetOrd(*S.Object);
+    switch (S.Prop->Kind) {
+    case TTypeKind::tkFloat: return std::to_string(double(S.Prop->GetFloat(*S.Object)));
+    case TTypeKind::tkString: return "'" + S.Prop->GetStr(*S.Object) + "'";
+    default: return std::to_string(S.Prop->GetOrd(*S.Object));
+    }
 }
 
-std::map<std::string, long double> Values(TPersistent& O)
+std::map<std::string, std::string> Values(TPersistent& O)
 {
     std::vector<TSlot> slots;
     Slots(O, "", false, slots);
-    std::map<std::string, long double> v;
+    std::map<std::string, std::string> v;
     for (const TSlot& s : slots)
         v[s.Path] = Value(s);
     return v;
@@ -103,6 +108,15 @@ TEST_F(HeadlessApp, EveryRegisteredClassIsMadeWithTheDefaultsItsStoredProperties
             if (s.Prop->HasDefault) {
                 EXPECT_EQ(s.Prop->GetOrd(*s.Object), s.Prop->Default)
                     << s.Path << ", declared by " << s.Prop->Owner->ClassName();
+            } else if (s.Prop->Kind == TTypeKind::tkString && s.Prop->IsWritable()) {
+                // A text whose setter keeps it (a version) cannot be emptied, so loses nothing.
+                const std::string made = s.Prop->GetStr(*s.Object);
+                s.Prop->SetStr(*s.Object, "");
+                const bool emptied = s.Prop->GetStr(*s.Object).empty();
+                s.Prop->SetStr(*s.Object, made);
+                EXPECT_TRUE(s.Prop->AlwaysWritten || made.empty() || !emptied)
+                    << s.Path << " is made '" << made << "' but left out when empty, declared by "
+                    << s.Prop->Owner->ClassName();
             }
         }
 
@@ -115,6 +129,8 @@ TEST_F(HeadlessApp, EveryRegisteredClassIsMadeWithTheDefaultsItsStoredProperties
                 continue;
             if (s.Prop->Kind == TTypeKind::tkFloat)
                 s.Prop->SetFloat(*s.Object, 0);
+            else if (s.Prop->Kind == TTypeKind::tkString)
+                s.Prop->SetStr(*s.Object, "");
             else
                 s.Prop->SetOrd(*s.Object, s.Prop->Default);
         }
@@ -123,11 +139,11 @@ TEST_F(HeadlessApp, EveryRegisteredClassIsMadeWithTheDefaultsItsStoredProperties
         stream.SetPosition(0);
         TOwned<TComponent> read(As<TComponent>(MakeFresh(c)));
         ReadComponentFromStream(stream, read.get());
-        const std::map<std::string, long double> sent = Values(*written), back = Values(*read);
+        const std::map<std::string, std::string> sent = Values(*written), back = Values(*read);
         for (const auto& [path, value] : sent) {
             EXPECT_TRUE(back.count(path) && back.at(path) == value)
-                << path << " written as " << double(value) << ", read back as "
-                << (back.count(path) ? double(back.at(path)) : 0.0);
+                << path << " written as " << value << ", read back as "
+                << (back.count(path) ? back.at(path) : "nothing");
         }
     }
     for (const char* c : {"TSmoothTabSettings", "TSmoothTabPager", "TSmoothButton", "TSmoothTrackBar", "TLabel",

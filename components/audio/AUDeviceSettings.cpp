@@ -27,7 +27,9 @@ bool ReadDeviceName(TAUAudioOut* APlayer, UINT AIndex, std::string& AName)
 
 void TAUAudioOutDeviceItem::DeclareProperties(TClassBuilder<TAUAudioOutDeviceItem>& P)
 {
-    P.String("DeviceName", &TAUAudioOutDeviceItem::FDeviceName, &TAUAudioOutDeviceItem::SetDeviceName);
+    // Named as it is added, so an emptied name is written too (left out, it read back as
+    // the name chosen on adding).
+    P.String("DeviceName", &TAUAudioOutDeviceItem::FDeviceName, &TAUAudioOutDeviceItem::SetDeviceName).NoDefault();
 }
 
 TAUAudioOutDeviceItems::TAUAudioOutDeviceItems(TAUAudioOutDevice* AOwner)
@@ -65,7 +67,8 @@ TAUAudioOutDevice::TAUAudioOutDevice(TAUAudioOut* AOwner, ICKLock& ALock)
 void TAUAudioOutDevice::DeclareProperties(TClassBuilder<TAUAudioOutDevice>& P)
 {
     P.Object("AlternativeDevices", &TAUAudioOutDevice::AlternativeDevices, &TAUAudioOutDevice::SetAlternativeDevices);
-    P.String("DeviceName", &TAUAudioOutDevice::FDeviceName, &TAUAudioOutDevice::SetDeviceName);
+    // Made "Default", so an emptied name is written too.
+    P.String("DeviceName", &TAUAudioOutDevice::FDeviceName, &TAUAudioOutDevice::SetDeviceName).NoDefault();
 }
 
 int TAUAudioOutDevice::FindDeviceIndex(const std::string& AName)

@@ -53,7 +53,8 @@ void TFont::DeclareProperties(TClassBuilder<TFont>& P)
 {
     P.Integer("Color", &TFont::FColor, &TFont::SetColor, "TColor").Default(clWindowText);
     P.Integer("Height", &TFont::FHeight, &TFont::SetHeight);
-    P.String("Name", &TFont::FName, &TFont::SetName);
+    // Made non-empty, so an emptied name is written too (left out, it read back as made).
+    P.String("Name", &TFont::FName, &TFont::SetName).NoDefault();
     P.Set("Style", "TFontStyles", kFontStyles, &TFont::FStyle, &TFont::SetStyle).Default(0);
 }
 

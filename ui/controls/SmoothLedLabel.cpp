@@ -171,8 +171,9 @@ void TSmoothLedLabelCaption::DeclareProperties(TClassBuilder<TSmoothLedLabelCapt
     P.Integer("ColorOff", &C::FColorOff, &C::SetColorOff, "TColor").Default(0x808080);
     P.Integer("ColorOffOpacity", &C::FColorOffOpacity, &C::SetColorOffOpacity, "Byte").Default(255);
     P.Integer("Angle", &C::FAngle, &C::SetAngle).Default(0);
-    P.String("Format", &C::FFormat, &C::SetFormat);
-    P.String("TimeFormat", &C::FTimeFormat, &C::SetTimeFormat);
+    // Made non-empty, so an emptied format is written too (left out, it read back as made).
+    P.String("Format", &C::FFormat, &C::SetFormat).NoDefault();
+    P.String("TimeFormat", &C::FTimeFormat, &C::SetTimeFormat).NoDefault();
     P.Float("TimeValue", "TDateTime", &C::FTimeValue, [](C& c, double v) { c.SetTimeValue(v); });
     P.Enum("ValueType", LedValueTypeInfo(), &C::FValueType, &C::SetValueType).Default(vtNormal);
 }

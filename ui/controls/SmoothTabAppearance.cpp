@@ -7,6 +7,13 @@ namespace dcs::smooth {
 
 TSmoothTabStatus::TSmoothTabStatus(TSmoothTabAppearance* AOwner) : TSmoothBadge([AOwner] { AOwner->Changed(); }, "0") {}
 
+void TSmoothTabStatus::DeclareProperties(TClassBuilder<TSmoothTabStatus>& P)
+{
+    // Made "0", so an emptied caption (a badge without text) is written too: left out, it
+    // read back as "0".
+    P.Inherited("Caption").NoDefault();
+}
+
 void TSmoothTabStatus::Assign(TPersistent* Source)
 {
     if (auto* s = dynamic_cast<TSmoothTabStatus*>(Source); s && s != this)

@@ -20,6 +20,7 @@ class TSmoothTabStatus : public TSmoothBadge {
     DCS_CLASS(TSmoothTabStatus, TSmoothBadge)
 
     explicit TSmoothTabStatus(TSmoothTabAppearance* AOwner);
+    static void DeclareProperties(TClassBuilder<TSmoothTabStatus>& P);
 
     // From another tab status: badge appearance, caption, offsets and visibility; no
     // notification of its own. Other sources are ignored.

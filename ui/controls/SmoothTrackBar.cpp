@@ -602,8 +602,9 @@ void TSmoothTrackBar::DeclareProperties(TClassBuilder<TSmoothTrackBar>& P)
     P.Float("Step", "Double", &B::FStep, &B::SetStep).NoDefault();
     P.Float("Position", "Double", &B::FPosition, &B::SetPosition).NoDefault();
     P.Boolean("PositionToolTip", &B::FPositionToolTip, &B::SetPositionToolTip).Default(false);
-    P.String("PositionToolTipFormat", &B::FPositionToolTipFormat, &B::SetPositionToolTipFormat);
-    P.String("ValueFormat", &B::FValueFormat, &B::SetValueFormat);
+    // Made non-empty, so an emptied format is written too (left out, it read back as made).
+    P.String("PositionToolTipFormat", &B::FPositionToolTipFormat, &B::SetPositionToolTipFormat).NoDefault();
+    P.String("ValueFormat", &B::FValueFormat, &B::SetValueFormat).NoDefault();
     P.Boolean("ShowValues", &B::FShowValues, &B::SetShowValues).Default(true);
     P.Boolean("ShowTickMarks", &B::FShowTickMarks, &B::SetShowTickMarks).Default(true);
     P.Integer("TickMarkSize", &B::FTickMarkSize, &B::SetTickMarkSize).Default(15);
