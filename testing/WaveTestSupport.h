@@ -14,7 +14,9 @@
 #include <dirent.h>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace dcs::wavetest {
@@ -167,9 +169,15 @@ inline void WriteAll(HWAVEOUT h, std::vector<std::unique_ptr<Block>>& blocks)
 
 inline int ThreadCount()
 {
-    // A sanitizer starts a helper thread of its own once the first thread is made.
+    // A sanitizer starts a helper thread of its own once the first thread is made. The
+    // thread made for it stays listed for a moment after it was joined (long on a busy
+    // machine): the first count, a test's baseline, must not include it.
     static const bool warmed = [] {
-        std::thread([] {}).join();
+        pid_t tid = 0;
+        std::thread([&tid] { tid = gettid(); }).join();
+        const std::string task = "/proc/self/task/" + std::to_string(tid);
+        for (int waited = 0; access(task.c_str(), F_OK) == 0 && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }();
     (void)warmed;

@@ -2,6 +2,7 @@
 // toggle makes on the recorded device before and after a slider change.
 #include "app/tests/AppAudioSupport.h"
 #include "app/tests/MainFormFixture.h"
+#include "testing/RealTimePlay.h"
 
 #include <chrono>
 #include <map>
@@ -94,49 +95,54 @@ TEST_F(MainWindowSound, APressedToggleIsHeardAtTheSliderGainsWhichChangeLive)
                     "which the whole window's graph does not reach under ThreadSanitizer";
 #endif
     UseDemoData();
-    apptest::RecordingFolder folder("window");
-    Make();
-    TForm1& pg = *Form;
-    auto played = [&](uint64_t ABlocks) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while ((Form->outLeft->CompletedBlocks() < ABlocks || Form->outRight->CompletedBlocks() < ABlocks) &&
-               std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_GE(Form->outRight->CompletedBlocks(), ABlocks);
-    };
-    smooth::TSmoothToggleButton* stretch = pg.PresetToggleButtons[15];  // btnStretch, index 21
-    ASSERT_EQ(PresetToggles[15].Index, 21);
-    stretch->SetDown(true);
-    stretch->OnClick(stretch);
-    played(14);
-    const uint64_t changedAt = Form->outLeft->CompletedBlocks();
-    pg.PresetPages[ppEssentials].Plate->SetPosition(100);
-    pg.PresetPages[ppMedical].Audio->SetPosition(25);
-    played(changedAt + 14);
-    stretch->SetDown(false);
-    stretch->OnClick(stretch);
-    EXPECT_EQ(Players[21], nullptr);
-    Free(Form);
-    Form = nullptr;
+    realtime::RealTimePlay([&] {
+        // A play that ended early leaves its window behind.
+        Free(Form);
+        Form = nullptr;
+        apptest::RecordingFolder folder("window");
+        Make();
+        TForm1& pg = *Form;
+        auto played = [&](uint64_t ABlocks) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+            while ((Form->outLeft->CompletedBlocks() < ABlocks || Form->outRight->CompletedBlocks() < ABlocks) &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_GE(Form->outRight->CompletedBlocks(), ABlocks);
+        };
+        smooth::TSmoothToggleButton* stretch = pg.PresetToggleButtons[15];  // btnStretch, index 21
+        ASSERT_EQ(PresetToggles[15].Index, 21);
+        stretch->SetDown(true);
+        stretch->OnClick(stretch);
+        played(14);
+        const uint64_t changedAt = Form->outLeft->CompletedBlocks();
+        pg.PresetPages[ppEssentials].Plate->SetPosition(100);
+        pg.PresetPages[ppMedical].Audio->SetPosition(25);
+        played(changedAt + 14);
+        stretch->SetDown(false);
+        stretch->OnClick(stretch);
+        EXPECT_EQ(Players[21], nullptr);
+        Free(Form);
+        Form = nullptr;
 
-    const auto left = folder.Played(1), right = folder.Played(2);
-    ASSERT_EQ(left.size(), 1u);
-    ASSERT_EQ(right.size(), 1u);
-    // Before the change (the 7th to 14th block) 0.5 : 0.5, after it 1.0 : 0.25.
-    const double f = 30 + 13 * 21 + 220 * 5;
-    auto level = [&](const std::vector<float>& x, size_t AStart) {
-        EXPECT_LE(AStart + 32768, x.size());
-        return apptest::Spectrum(x.data() + AStart, 15, 22050).PeakNear(f, 6);
-    };
-    const size_t start = apptest::LastSound(left[0]) - 4096 - 32768;
-    const auto [hzAfter, leftAfter] = level(left[0], start);
-    const auto [hzR, rightAfter] = level(right[0], apptest::LastSound(right[0]) - 4096 - 32768);
-    EXPECT_NEAR(hzAfter, f, 1.0);
-    EXPECT_NEAR(leftAfter / rightAfter, 4.0, 0.04);
-    const auto [hzBefore, leftBefore] = level(left[0], 4096 * 6);
-    const auto [hzRB, rightBefore] = level(right[0], 4096 * 6);
-    EXPECT_NEAR(leftBefore / rightBefore, 1.0, 0.01);
-    EXPECT_NEAR(leftAfter / leftBefore, 2.0, 0.02);
+        const auto left = folder.Played(1), right = folder.Played(2);
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(right.size(), 1u);
+        // Before the change (the 7th to 14th block) 0.5 : 0.5, after it 1.0 : 0.25.
+        const double f = 30 + 13 * 21 + 220 * 5;
+        auto level = [&](const std::vector<float>& x, size_t AStart) {
+            EXPECT_LE(AStart + 32768, x.size());
+            return apptest::Spectrum(x.data() + AStart, 15, 22050).PeakNear(f, 6);
+        };
+        const size_t start = apptest::LastSound(left[0]) - 4096 - 32768;
+        const auto [hzAfter, leftAfter] = level(left[0], start);
+        const auto [hzR, rightAfter] = level(right[0], apptest::LastSound(right[0]) - 4096 - 32768);
+        EXPECT_NEAR(hzAfter, f, 1.0);
+        EXPECT_NEAR(leftAfter / rightAfter, 4.0, 0.04);
+        const auto [hzBefore, leftBefore] = level(left[0], 4096 * 6);
+        const auto [hzRB, rightBefore] = level(right[0], 4096 * 6);
+        EXPECT_NEAR(leftBefore / rightBefore, 1.0, 0.01);
+        EXPECT_NEAR(leftAfter / leftBefore, 2.0, 0.02);
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/PresetPlayer.h"
 #include "app/tests/AppAudioSupport.h"
 #include "components/audio/AUAudioOut.h"
+#include "testing/RealTimePlay.h"
 #include "testing/WaitUntil.h"
 #include "testing/WaveTestSupport.h"
 
@@ -63,71 +64,74 @@ void PlayBlocks(OutputStage& AStage, uint64_t ABlocks)
 
 TEST(PresetPlayer, PlaysItsRecordOnBothSidesAtTheSideGainsAndLeavesNothingBehind)
 {
-    RecordingFolder folder("player");
-    const TFrequencyTable table = DemoPresetTable();
-    constexpr int kIndex = 21;  // tone 21 mod 19 = 2 holds 0.25: no frequency
-    const int threadsBefore = wavetest::ThreadCount();
-    {
-        OutputStage stage(0.70, 0.35);
-        // A first player gets the outputs' own threads going.
+    realtime::RealTimePlay([&] {
+        RecordingFolder folder("player");
+        const TFrequencyTable table = DemoPresetTable();
+        constexpr int kIndex = 21;  // tone 21 mod 19 = 2 holds 0.25: no frequency
+        const int threadsBefore = wavetest::ThreadCount();
         {
-            PRSX first(0, table, stage.mixLeft.get(), stage.mixRight.get());
-            PlayBlocks(stage, 1);
-        }
-        const int threadsStage = wavetest::StableThreadCount();
-        auto* player = new PRSX(kIndex, table, stage.mixLeft.get(), stage.mixRight.get());
-        player->Start();
-        EXPECT_EQ(player->Mixer->InputPins()->Count(), PresetTones);
-        EXPECT_TRUE(stage.mixLeft->InputPins()->GetPin(kIndex)->IsConnectedTo(player->Splitter->OutputPin(0)));
-        EXPECT_TRUE(stage.mixRight->InputPins()->GetPin(kIndex)->IsConnectedTo(player->Splitter->OutputPin(1)));
-        PlayBlocks(stage, 22);
-        player->Stop();
-        delete player;
+            OutputStage stage(0.70, 0.35);
+            // A first player gets the outputs' own threads going.
+            {
+                PRSX first(0, table, stage.mixLeft.get(), stage.mixRight.get());
+                PlayBlocks(stage, 1);
+            }
+            const int threadsStage = wavetest::StableThreadCount();
+            auto* player = new PRSX(kIndex, table, stage.mixLeft.get(), stage.mixRight.get());
+            player->Start();
+            EXPECT_EQ(player->Mixer->InputPins()->Count(), PresetTones);
+            EXPECT_TRUE(stage.mixLeft->InputPins()->GetPin(kIndex)->IsConnectedTo(player->Splitter->OutputPin(0)));
+            EXPECT_TRUE(stage.mixRight->InputPins()->GetPin(kIndex)->IsConnectedTo(player->Splitter->OutputPin(1)));
+            PlayBlocks(stage, 22);
+            player->Stop();
+            delete player;
 
-        EXPECT_FALSE(stage.mixLeft->InputPins()->GetPin(kIndex)->IsConnected());
-        EXPECT_FALSE(stage.mixRight->InputPins()->GetPin(kIndex)->IsConnected());
-        EXPECT_EQ(stage.mixLeft->Channels()->Count(), PresetCount);
-        EXPECT_EQ(wavetest::SettledThreadCount(threadsStage), threadsStage) << "the player's clock threads are gone";
-    }
-    EXPECT_EQ(wavetest::SettledThreadCount(threadsBefore), threadsBefore);
+            EXPECT_FALSE(stage.mixLeft->InputPins()->GetPin(kIndex)->IsConnected());
+            EXPECT_FALSE(stage.mixRight->InputPins()->GetPin(kIndex)->IsConnected());
+            EXPECT_EQ(stage.mixLeft->Channels()->Count(), PresetCount);
+            EXPECT_EQ(wavetest::SettledThreadCount(threadsStage), threadsStage)
+                << "the player's clock threads are gone";
+        }
+        EXPECT_EQ(wavetest::SettledThreadCount(threadsBefore), threadsBefore);
 
-    std::vector<double> tones;
-    for (int i = 0; i < PresetTones; ++i)
-        if (table[kIndex][size_t(PresetFirstTone + i)] > 1.0)
-            tones.push_back(table[kIndex][size_t(PresetFirstTone + i)]);
-    ASSERT_EQ(tones.size(), size_t(PresetTones - 1));
-    const auto left = folder.Played(1), right = folder.Played(2);
-    ASSERT_EQ(left.size(), 1u);
-    ASSERT_EQ(right.size(), 1u);
-    double sum[2] = {0, 0};
-    int side = 0;
-    for (const auto* played : {&left[0], &right[0]}) {
-        SCOPED_TRACE(side ? "right" : "left");
-        // The last player's sound, clear of its start and its end.
-        const size_t end = apptest::LastSound(*played);
-        ASSERT_GE(end, 4096u + 32768u);
-        const Spectrum s(played->data() + end - 4096 - 32768, 15, 22050);
-        const double level = (side ? 0.35 : 0.70) * PRSX::ToneAmplitude / 32768.0;
-        for (double f : tones) {
-            const auto [hz, magnitude] = s.PeakNear(f, 6);
-            EXPECT_NEAR(hz, f, 1.0);
-            // A Hann window loses at most 15 % between bins.
-            EXPECT_GT(magnitude, 0.84 * level) << f;
-            EXPECT_LT(magnitude, 1.01 * level) << f;
-            sum[side] += magnitude;
+        std::vector<double> tones;
+        for (int i = 0; i < PresetTones; ++i)
+            if (table[kIndex][size_t(PresetFirstTone + i)] > 1.0)
+                tones.push_back(table[kIndex][size_t(PresetFirstTone + i)]);
+        ASSERT_EQ(tones.size(), size_t(PresetTones - 1));
+        const auto left = folder.Played(1), right = folder.Played(2);
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(right.size(), 1u);
+        double sum[2] = {0, 0};
+        int side = 0;
+        for (const auto* played : {&left[0], &right[0]}) {
+            SCOPED_TRACE(side ? "right" : "left");
+            // The last player's sound, clear of its start and its end.
+            const size_t end = apptest::LastSound(*played);
+            ASSERT_GE(end, 4096u + 32768u);
+            const Spectrum s(played->data() + end - 4096 - 32768, 15, 22050);
+            const double level = (side ? 0.35 : 0.70) * PRSX::ToneAmplitude / 32768.0;
+            for (double f : tones) {
+                const auto [hz, magnitude] = s.PeakNear(f, 6);
+                EXPECT_NEAR(hz, f, 1.0);
+                // A Hann window loses at most 15 % between bins.
+                EXPECT_GT(magnitude, 0.84 * level) << f;
+                EXPECT_LT(magnitude, 1.01 * level) << f;
+                sum[side] += magnitude;
+            }
+            // The 20000 Hz stand-in is above the player's Nyquist rate and must not fold back
+            // (it would land at 2050 Hz at the tones' level). Beyond that only a little energy
+            // may lie off the tones: a late thread on a loaded machine drops a block now and
+            // then, and each gap clicks across the whole band.
+            const double alias = 22050.0 - 20000.0;
+            if (std::none_of(tones.begin(), tones.end(), [&](double f) { return std::fabs(f - alias) < 20; })) {
+                EXPECT_LT(s.PeakNear(alias, 6).second, 0.05 * level);
+            }
+            EXPECT_LT(s.ResidualOutside(tones, 8), 2e-3);
+            ++side;
         }
-        // The 20000 Hz stand-in is above the player's Nyquist rate and must not fold back
-        // (it would land at 2050 Hz at the tones' level). Beyond that only a little energy
-        // may lie off the tones: a late thread on a loaded machine drops a block now and
-        // then, and each gap clicks across the whole band.
-        const double alias = 22050.0 - 20000.0;
-        if (std::none_of(tones.begin(), tones.end(), [&](double f) { return std::fabs(f - alias) < 20; })) {
-            EXPECT_LT(s.PeakNear(alias, 6).second, 0.05 * level);
-        }
-        EXPECT_LT(s.ResidualOutside(tones, 8), 2e-3);
-        ++side;
-    }
-    EXPECT_NEAR(sum[0] / sum[1], 2.0, 0.02);
+        EXPECT_NEAR(sum[0] / sum[1], 2.0, 0.02);
+    });
 }
 
 }  // namespace

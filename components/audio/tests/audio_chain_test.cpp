@@ -7,6 +7,7 @@
 #include "components/audio/AUSignalGen.h"
 #include "platform/mmtimer/MMTimer.h"
 #include "platform/waveout/WaveOutVirtual.h"
+#include "testing/RealTimePlay.h"
 #include "testing/WaitUntil.h"
 #include "testing/WavFiles.h"
 #include "testing/WaveTestSupport.h"
@@ -238,56 +239,60 @@ namespace fs = std::filesystem;
 
 TEST(AudioChain, ThePresetGraphPlaysEveryToneOnBothSides)
 {
-    const fs::path dir = fs::temp_directory_path() / ("dcs-preset-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    setenv("DCS_AUDIO_DIR", dir.c_str(), 1);
-    ASSERT_TRUE(WaveOutSelectBackend("recorded"));
-    {
-        PresetGraph graph;
-        // The recorded device plays in real time: about 1.4 s on each side, however slow
-        // the machine (sanitizers) makes the chain.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((graph.outLeft->CompletedBlocks() < 30 || graph.outRight->CompletedBlocks() < 30) &&
-               std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_GE(graph.outLeft->CompletedBlocks(), 30u);
-        EXPECT_GE(graph.outRight->CompletedBlocks(), 30u);
-    }
-    const double level = PresetGraph::kAmplitude / 32767.0;
-    // What each player handed to the device, sample for sample.
-    int sides = 0;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("out-", 0) != 0)
-            continue;
+    realtime::RealTimePlay([&] {
+        const fs::path dir = fs::temp_directory_path() / ("dcs-preset-" + std::to_string(::getpid()));
+        // A play that ended early leaves its recordings behind.
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        setenv("DCS_AUDIO_DIR", dir.c_str(), 1);
+        ASSERT_TRUE(WaveOutSelectBackend("recorded"));
+        {
+            PresetGraph graph;
+            // The recorded device plays in real time: about 1.4 s on each side, however slow
+            // the machine (sanitizers) makes the chain.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while ((graph.outLeft->CompletedBlocks() < 30 || graph.outRight->CompletedBlocks() < 30) &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_GE(graph.outLeft->CompletedBlocks(), 30u);
+            EXPECT_GE(graph.outRight->CompletedBlocks(), 30u);
+        }
+        const double level = PresetGraph::kAmplitude / 32767.0;
+        // What each player handed to the device, sample for sample.
+        int sides = 0;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("out-", 0) != 0)
+                continue;
+            uint32_t mask;
+            const std::vector<float> played = Floats(WavData(e.path(), mask), 24);
+            SCOPED_TRACE(mask == 1 ? "left" : "right");
+            EXPECT_TRUE(mask == 1 || mask == 2) << mask;
+            sides |= int(mask);
+            size_t start = 0;
+            while (start < played.size() && std::fabs(played[start]) < 0.01f)
+                ++start;
+            ASSERT_LE(start + 11025, played.size());
+            for (double f : PresetGraph::kTones)
+                EXPECT_NEAR(Amplitude(played.data() + start, 11025, 1, f, 22050), level, 0.02 * level) << f;
+        }
+        EXPECT_EQ(sides, 3) << "one player on each side";
+        // The device's mix: each player on its own side. Real time on a busy machine may
+        // leave gaps, so only the presence of every tone on both sides counts here.
         uint32_t mask;
-        const std::vector<float> played = Floats(WavData(e.path(), mask), 24);
-        SCOPED_TRACE(mask == 1 ? "left" : "right");
-        EXPECT_TRUE(mask == 1 || mask == 2) << mask;
-        sides |= int(mask);
-        size_t start = 0;
-        while (start < played.size() && std::fabs(played[start]) < 0.01f)
-            ++start;
-        ASSERT_LE(start + 11025, played.size());
-        for (double f : PresetGraph::kTones)
-            EXPECT_NEAR(Amplitude(played.data() + start, 11025, 1, f, 22050), level, 0.02 * level) << f;
-    }
-    EXPECT_EQ(sides, 3) << "one player on each side";
-    // The device's mix: each player on its own side. Real time on a busy machine may
-    // leave gaps, so only the presence of every tone on both sides counts here.
-    uint32_t mask;
-    std::vector<float> mix;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("mix-", 0) == 0)
-            mix = Floats(WavData(e.path(), mask), 16);
-    const size_t start = FirstSound(mix.data(), mix.size() / 2);
-    ASSERT_LE(start + 24000, mix.size() / 2);
-    for (int side = 0; side < 2; ++side)
-        for (double f : PresetGraph::kTones)
-            EXPECT_GT(Amplitude(mix.data() + 2 * start + side, 24000, 2, f, 48000), 0.3 * level)
-                << (side ? "right " : "left ") << f;
-    unsetenv("DCS_AUDIO_DIR");
-    fs::remove_all(dir);
+        std::vector<float> mix;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("mix-", 0) == 0)
+                mix = Floats(WavData(e.path(), mask), 16);
+        const size_t start = FirstSound(mix.data(), mix.size() / 2);
+        ASSERT_LE(start + 24000, mix.size() / 2);
+        for (int side = 0; side < 2; ++side)
+            for (double f : PresetGraph::kTones)
+                EXPECT_GT(Amplitude(mix.data() + 2 * start + side, 24000, 2, f, 48000), 0.3 * level)
+                    << (side ? "right " : "left ") << f;
+        unsetenv("DCS_AUDIO_DIR");
+        fs::remove_all(dir);
+    });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // A mixer input's state: the operation sequences the mixer meets, driven through the
-// operation table and the one transition, reach only the states the table allows.
+// operation table and the one transition, reach only the states the table allows; and
+// the same sequences through the mixer itself, judged by what it reports and does.
+#include "components/audio/AUAudioMixer.h"
 #include "components/audio/AUInputOperation.h"
 #include "components/audio/tests/StreamPinFixtures.h"
 
@@ -129,6 +131,230 @@ TEST(MixerInputState, OperationsFindTheirRows)
     };
     for (const auto& [operation, kind] : cases)
         EXPECT_EQ(ClassifyInputOperation(operation.Get()), kind) << int(kind);
+}
+
+// The same through the mixer itself: a mixer at 22050 Hz in cycles of 4 samples with
+// input A on channel 0, which always streams, and input B on channel 1, driven by the
+// case. What the mixer reports of B, and what it does: whether B, without samples,
+// holds the cycle of A, and whether B's samples are heard in the mix.
+class MixerInput : public streamtest::StreamPinTest {
+protected:
+    enum class Link {
+        AfterTheStart,    // B linked once A has started the mixer
+        BeforeTheStart,   // B linked, not started, when A starts the mixer
+        UnlinkedAtStart,  // B's channel unlinked when A starts the mixer, linked after
+    };
+    enum class Step {
+        Start,
+        StartPaused,
+        Pause,
+        Resume,
+        Stop,
+        FileEnd,
+        Activate,
+        Feed,
+        Disable
+    };
+
+    // A new mixer and sources, nothing recorded; the mixer's format fixed or taken from
+    // its inputs.
+    void Reset(bool AFormatFixed)
+    {
+        Mix.reset();
+        Output.Clear();
+        A = NewSource();
+        B = NewSource();
+        Mix.reset(Create<TAUAudioMixer>(nullptr));
+        ASSERT_TRUE(Sink->Connect(Mix->OutputPin()));
+        TAUOptionalAudioFormat* f = Mix->AudioFormat();
+        f->SetEnabled(AFormatFixed);
+        f->SetSampleRate(22050);
+        f->SetBits(16);
+        f->SetChannels(1);
+        f->SetBufferSize(4);
+    }
+    TOwned<TAUPNAudioSourcePin> NewSource(TSGOperationEvent AEvent = nullptr)
+    {
+        return streamtest::Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(),
+                                                     AEvent ? std::move(AEvent) : Upstream.Event());
+    }
+    void Make(Link ALink)
+    {
+        using namespace streamtest;
+        Reset(true);
+        ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(A.get()));
+        if (ALink != Link::AfterTheStart)
+            Mix->Channels()->Add();
+        if (ALink == Link::BeforeTheStart) {
+            ASSERT_TRUE(Mix->Input(1)->Connect(B.get()));
+        }
+        Send(A.get(), MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 22050, 16), false));
+        ASSERT_TRUE(Mix->Running());
+        if (ALink == Link::AfterTheStart)
+            Mix->Channels()->Add();
+        if (ALink != Link::BeforeTheStart) {
+            ASSERT_TRUE(Mix->Input(1)->Connect(B.get()));
+        }
+    }
+    static void Send(TAUPNAudioSourcePin* ASource, IntfPtr<IPNNotifyOperation> AOperation)
+    {
+        ASource->Notify(AOperation.Get());
+    }
+    static void Feed(TAUPNAudioSourcePin* ASource, int16_t AValue)
+    {
+        const std::vector<int16_t> samples(4, AValue);
+        ASource->SubmitBuffer(
+            IntfPtr<IAUAudioBuffer>(TAUAudioBuffer::CreateDataEx(samples.data(), 22050, 16, 1, 4, {spFrontLeft}))
+                .Get());
+    }
+    void Do(Step AStep)
+    {
+        using namespace streamtest;
+        switch (AStep) {
+        case Step::Start: return Send(B.get(), MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 22050, 16), false));
+        case Step::StartPaused:
+            return Send(B.get(), MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 22050, 16), true));
+        case Step::Pause: return Send(B.get(), MakeOperation<TPNSGPauseOperation>());
+        case Step::Resume: return Send(B.get(), MakeOperation<TPNSGResumeOperation>());
+        case Step::Stop: return Send(B.get(), MakeOperation<TPNStopOperation>());
+        case Step::FileEnd: return Send(B.get(), MakeOperation<TPNFileEndNoStopOperation>());
+        case Step::Activate: return Send(B.get(), MakeOperation<TPNActivateStreamOperation>());
+        case Step::Feed: Feed(B.get(), 100); return Feed(A.get(), 1);
+        case Step::Disable: return Mix->Channels()->GetItem(1)->SetEnabled(false);
+        }
+    }
+    // The mixes sent so far, by their first sample.
+    std::vector<int32_t> Mixes()
+    {
+        std::vector<int32_t> r;
+        for (auto& op : Output.Ops())
+            if (auto* b = OperationAs<TPNSuppliedBufferOperation>(op.Get()))
+                r.push_back(IntfPtr<IAUAudioBuffer>(TAUAudioBuffer::CreateUniversal(b->Buffer.Get()))->GetSample(0, 0));
+        return r;
+    }
+
+    streamtest::TRecorder Output, Upstream;
+    TOwned<TAUPNAudioSinkPin> Sink = streamtest::Make<TAUPNAudioSinkPin>(nullptr, IntfPtr<IPNLock>(), Output.Event());
+    void TearDown() override
+    {
+        Mix.reset();
+        StreamPinTest::TearDown();
+    }
+
+    TOwned<TAUPNAudioSourcePin> A, B;
+    TOwned<TAUAudioMixer> Mix;
+};
+
+TEST_F(MixerInput, TheMixerTakesAnInputThroughItsOperations)
+{
+    using S = Step;
+    struct Case {
+        const char* Name;
+        Link Linked;
+        std::vector<Step> Steps;
+        P Phase;
+        uint8_t Marks;
+        bool Holds, Heard;
+    };
+    const Case cases[] = {
+        {"started", Link::AfterTheStart, {S::Start}, P::Streaming, imEnabled, true, true},
+        {"started and mixed",
+         Link::AfterTheStart,
+         {S::Start, S::Feed},
+         P::Streaming,
+         imEnabled | imPrefilled,
+         true,
+         true},
+        // Not running when the rate was fixed: joins once it has a cycle's samples.
+        {"linked, started late", Link::BeforeTheStart, {S::Start}, P::Streaming, imEnabled | imDelayed, false, true},
+        {"linked, started late, mixed",
+         Link::BeforeTheStart,
+         {S::Start, S::Feed},
+         P::Streaming,
+         imEnabled | imPrefilled,
+         true,
+         true},
+        {"linked late, started", Link::UnlinkedAtStart, {S::Start}, P::Streaming, imEnabled | imDelayed, false, true},
+        {"linked, never started", Link::BeforeTheStart, {}, P::Idle, imEnabled | imDelayed, false, false},
+        {"linked, never started, stopped",
+         Link::BeforeTheStart,
+         {S::Stop},
+         P::Idle,
+         imEnabled | imIgnored,
+         false,
+         false},
+        {"paused", Link::AfterTheStart, {S::Start, S::Pause}, P::Streaming, imEnabled | imIgnored, false, true},
+        {"started paused", Link::AfterTheStart, {S::StartPaused}, P::Streaming, imEnabled | imIgnored, false, true},
+        {"started paused, resumed",
+         Link::AfterTheStart,
+         {S::StartPaused, S::Resume},
+         P::Streaming,
+         imEnabled | imResumed,
+         true,
+         true},
+        {"at its file's end",
+         Link::AfterTheStart,
+         {S::Start, S::FileEnd},
+         P::Streaming,
+         imEnabled | imIgnored,
+         false,
+         true},
+        // A stopped input stays running: what it queued is heard, then silence.
+        {"stopped", Link::AfterTheStart, {S::Start, S::Feed, S::Stop}, P::Stopped, imEnabled | imIgnored, false, true},
+        {"stopped, activated",
+         Link::AfterTheStart,
+         {S::Start, S::Stop, S::Activate},
+         P::Stopped,
+         imEnabled,
+         false,
+         true},
+        {"switched off", Link::AfterTheStart, {S::Start, S::Disable}, P::Streaming, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Make(c.Linked);
+        if (HasFatalFailure())
+            return;
+        for (Step step : c.Steps)
+            Do(step);
+        EXPECT_EQ(Mix->Input(1)->State(), TAUInputState(c.Phase, c.Marks)) << Mix->Input(1)->State().Word();
+        // A's cycle without B's samples; then B's samples, and A's next cycle where the
+        // first went out.
+        const size_t before = Mixes().size();
+        Feed(A.get(), 1);
+        EXPECT_EQ(Mixes().size() == before, c.Holds);
+        Feed(B.get(), 100);
+        if (!c.Holds)
+            Feed(A.get(), 1);
+        const std::vector<int32_t> mixes = Mixes();
+        ASSERT_FALSE(mixes.empty());
+        EXPECT_EQ(mixes.back(), c.Heard ? 101 : 1);
+        Mix.reset();
+    }
+}
+
+// An input linked but not started when the mixer takes its rate from its inputs: the
+// mixer waits for its start, unless its source answers that it will not stream.
+TEST_F(MixerInput, TheMixerWaitsForALinkedInputUnlessItsSourceWillNotStream)
+{
+    for (bool willNotStream : {false, true}) {
+        SCOPED_TRACE(willNotStream ? "will not stream" : "streams later");
+        Reset(false);
+        B = NewSource([&](TPNBasicPin* ASender, const TGUID*, IPNNotifyOperation* AOperation, TPNNotifyState) {
+            if (willNotStream && OperationAs<TPNQueryStreamOperation>(AOperation))
+                ASender->Notify(MakeOperation<TPNIgnoreStreamOperation>().Get());
+            return TPNNotifyResult {};
+        });
+        ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(A.get()));
+        ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(B.get()));
+        Send(A.get(), MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(1, 22050, 16), false));
+        EXPECT_EQ(Mix->Running(), willNotStream);
+        EXPECT_EQ(Mix->Input(1)->State(),
+                  willNotStream ? TAUInputState(P::Idle, imEnabled | imIgnored | imDelayed)
+                                : TAUInputState(P::Idle, imEnabled))
+            << Mix->Input(1)->State().Word();
+        Mix.reset();
+    }
 }
 
 }  // namespace

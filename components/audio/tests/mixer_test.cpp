@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace dcs {
 namespace {
@@ -460,6 +462,71 @@ TEST_F(Mixer, ADownstreamMasterPacesItAndPumpsFastInputsMoreOften)
     EXPECT_EQ(pumps, 2u);
     // The mix runs on the mixer's own pump thread.
     EXPECT_TRUE(WaitUntil([&] { return mixedHeard() == 1; }));
+}
+
+// Each pump request is answered afresh: a mixer that paced itself follows a master
+// downstream that claims later, and paces itself again once none claims; it clocks
+// itself after its start only when the last answer was its own.
+TEST_F(Mixer, EachPumpRequestDecidesWhetherItPacesItself)
+{
+    TObject device;
+    auto claimant = Make<TAUPNAudioSinkPin>(nullptr, IntfPtr<IPNLock>(),
+                                            [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+                                                if (auto* r = OperationAs<TPNPumpRequestOperation>(Op)) {
+                                                    r->Pump = &device;
+                                                    r->PumpType = TPNPumpType::ptHardware;
+                                                    r->PumpPriority = 3;
+                                                }
+                                                return TPNNotifyResult {};
+                                            });
+    for (const bool claimedFirst : {false, true}) {
+        SCOPED_TRACE(claimedFirst ? "claimed, then not" : "not claimed, then claimed");
+        Reset();
+        Format(true, 22050, 16, 1, 256);
+        Sources.push_back(Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), Upstream.Event()));
+        TAUPNAudioSourcePin* in = Sources.back().get();
+        ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(in));
+        TObject generator;
+        for (const bool claimed : {claimedFirst, !claimedFirst}) {
+            Mix->OutputPin()->Disconnect();
+            ASSERT_TRUE((claimed ? claimant.get() : OutputSink.get())->Connect(Mix->OutputPin()));
+            in->Notify(MakeOperation<TPNPumpRequestOperation>(&generator, TPNPumpType::ptMaster, 0, 86.0f).Get());
+            EXPECT_EQ(Mix->IsPump(), !claimed);
+        }
+        in->Notify(MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 22050, 16), false).Get());
+        EXPECT_EQ(Mix->ClockInterval(), claimedFirst ? MixerClockInterval(22050, 256) : 0);
+        Mix->OutputPin()->Disconnect();
+        ASSERT_TRUE(OutputSink->Connect(Mix->OutputPin()));
+    }
+}
+
+// With threading on, what arrives is mixed on the mixer's own thread, not on the thread
+// that delivers it.
+TEST_F(Mixer, WithThreadingOnTheMixRunsOnItsOwnThread)
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> mixedOn;
+    auto sink = Make<TAUPNAudioSinkPin>(nullptr, IntfPtr<IPNLock>(),
+                                        [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+                                            if (OperationAs<TPNSuppliedBufferOperation>(Op)) {
+                                                std::lock_guard lock(mutex);
+                                                mixedOn.push_back(std::this_thread::get_id());
+                                            }
+                                            return TPNNotifyResult {};
+                                        });
+    OutputSink->Disconnect();
+    ASSERT_TRUE(sink->Connect(Mix->OutputPin()));
+    Format(true, 22050, 16, 1, 4);
+    Mix->Threading()->SetEnabled(true);
+    TAUPNAudioSourcePin* in = AddInput(22050);
+    in->SubmitBuffer(Mono16({1, 2, 3, 4}, 22050).Get());
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !mixedOn.empty();
+    }));
+    Mix.reset();
+    std::lock_guard lock(mutex);
+    EXPECT_NE(mixedOn[0], std::this_thread::get_id());
 }
 
 TEST_F(Mixer, AStartThePlayerCannotTakeLeavesItStoppedAndTheNextStartWorks)

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <time.h>
 
 namespace dcs {
@@ -136,6 +137,28 @@ TEST(SharedClock, AMemberLeavingBeforeTheCursorSkipsNobodyAndNeverRunsAgain)
     EXPECT_EQ(runs.Take(), (std::vector<std::string> {"a", "b", "c"}));
     RunFor(timer, 5);
     EXPECT_EQ(runs.Take(), (std::vector<std::string> {"b", "c"}));
+}
+
+// Members that join a running clock enter at the next period behind those that stay, in
+// the order they joined; one that leaves before its first period never runs.
+TEST(SharedClock, JoiningMembersEnterBehindThoseThatStayInJoinOrder)
+{
+    TManualMMTimer timer;
+    Runs runs;
+    MemberPtr a(TSGSharedClockMember::Create(nullptr, kPeriod, runs.Event("a")));
+    MemberPtr b(TSGSharedClockMember::Create(nullptr, kPeriod, runs.Event("b")));
+    RunFor(timer, 6);
+    EXPECT_EQ(runs.Take(), (std::vector<std::string> {"a", "b"}));
+    MemberPtr z(TSGSharedClockMember::Create(nullptr, kPeriod, runs.Event("z")));
+    MemberPtr gone(TSGSharedClockMember::Create(nullptr, kPeriod, runs.Event("gone")));
+    MemberPtr y(TSGSharedClockMember::Create(nullptr, kPeriod, runs.Event("y")));
+    gone.reset();
+    a.reset();
+    EXPECT_EQ(TSGSharedClockMember::Members(kPeriod), 3);
+    RunFor(timer, 5);
+    EXPECT_EQ(runs.Take(), (std::vector<std::string> {"b", "z", "y"}));
+    RunFor(timer, 5);
+    EXPECT_EQ(runs.Take(), (std::vector<std::string> {"b", "z", "y"}));
 }
 
 TEST(SharedClock, LeavingWaitsForTheMembersOwnRunOnly)
@@ -270,6 +293,147 @@ TEST(SharedClock, ALoneSlowRoundCallsNoHelpers)
     }
     EXPECT_EQ(most, 1);
     EXPECT_GE(round.load(), 100);
+}
+
+// The calling thread, and the threads it starts from now on, on the first ACores cores it
+// may use; as before once this goes. Ok() is false where there are fewer.
+class PinnedToCores {
+public:
+    explicit PinnedToCores(int ACores)
+    {
+        CPU_ZERO(&FSaved);
+        if (sched_getaffinity(0, sizeof FSaved, &FSaved) != 0 || CPU_COUNT(&FSaved) < ACores)
+            return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, n = 0; n < ACores; ++cpu)
+            if (CPU_ISSET(cpu, &FSaved)) {
+                CPU_SET(cpu, &set);
+                ++n;
+            }
+        FOk = sched_setaffinity(0, sizeof set, &set) == 0;
+    }
+    ~PinnedToCores()
+    {
+        if (FOk)
+            sched_setaffinity(0, sizeof FSaved, &FSaved);
+    }
+    bool Ok() const { return FOk; }
+
+private:
+    cpu_set_t FSaved;
+    bool FOk = false;
+};
+
+// On two cores a load that asks for four threads gets two, and each thread takes the
+// period's members in pieces of an eighth of its share: 64 members, pieces of 4. The
+// thread that takes the first piece is held in its first member until another thread has
+// run one, so that other thread took the second piece.
+TEST(SharedClock, OnTwoCoresTwoThreadsTakeThePeriodInPiecesOfAnEighthOfTheirShare)
+{
+    PinnedToCores pinned(2);
+    if (!pinned.Ok())
+        GTEST_SKIP() << "fewer than two cores";
+    TManualMMTimer timer;
+    constexpr int kMembers = 64;
+    std::atomic<bool> probe {false};
+    TEvent otherRan(true, false);
+    std::array<std::atomic<uint32_t>, kMembers> threadOf {};
+    std::vector<MemberPtr> members;
+    for (int i = 0; i < kMembers; ++i)
+        members.emplace_back(TSGSharedClockMember::Create(nullptr, kPeriod, [&, i] {
+            if (!probe) {
+                Burn(0.1);  // 6.4 ms of work in each 5 ms period: four threads' worth
+                return;
+            }
+            threadOf[size_t(i)] = GetCurrentThreadId();
+            if (i == 0)
+                otherRan.WaitFor(2000);
+            else
+                otherRan.SetEvent();
+        }));
+    RunFor(timer, 1);
+    for (int i = 0; i < 10; ++i)
+        RunFor(timer, 5);
+    EXPECT_EQ(TSGSharedClockMember::Threads(kPeriod), 2) << "no more threads than cores";
+    probe = true;
+    RunFor(timer, 5);
+    members.clear();
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(threadOf[i].load(), threadOf[0].load()) << "member " << i;
+    EXPECT_NE(threadOf[4].load(), threadOf[0].load());
+    for (size_t i = 5; i < 8; ++i)
+        EXPECT_EQ(threadOf[i].load(), threadOf[4].load()) << "member " << i;
+}
+
+// Helpers end once fewer threads would have done for two seconds of periods (400 of
+// 5 ms) on end: a period that needs the threads there are, or more, starts the count
+// again, and so does each step down. The load of a period counts through the median of
+// the last eight: a change shows from its fifth period on, as the counts below take in.
+TEST(SharedClock, EachStepDownWaitsForTwoSecondsOfCalmOnEnd)
+{
+    // The work of a period: none, half a thread's, 1.2 threads'.
+    enum class Load {
+        Zero,
+        Mid,
+        Heavy
+    };
+    struct Phase {
+        Load Level;
+        int Periods;
+        int ThreadsAfter;
+    };
+    struct Case {
+        const char* Name;
+        int Cores;
+        std::vector<Phase> Phases;
+    };
+    const Case cases[] = {
+        {"a load beyond the threads",
+         2,
+         {{Load::Heavy, 10, 2}, {Load::Zero, 200, 2}, {Load::Heavy, 10, 2}, {Load::Zero, 395, 2}, {Load::Zero, 15, 1}}},
+        {"a load the threads carry",
+         2,
+         {{Load::Heavy, 10, 2}, {Load::Zero, 200, 2}, {Load::Mid, 10, 2}, {Load::Zero, 395, 2}, {Load::Zero, 15, 1}}},
+        // The count runs from the fifth period after the load; at its 400th (the 404th
+        // after the load) the median is the half load of the 397th to 400th, which two
+        // threads carry, and from the 405th on none: the second step waits 400 periods.
+        {"a step down to two threads, then to one",
+         3,
+         {{Load::Heavy, 10, 3},
+          {Load::Zero, 396, 3},
+          {Load::Mid, 4, 3},
+          {Load::Zero, 3, 3},
+          {Load::Zero, 1, 2},
+          {Load::Zero, 1, 2},
+          {Load::Zero, 394, 2},
+          {Load::Zero, 15, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PinnedToCores pinned(c.Cores);
+        if (!pinned.Ok())
+            continue;
+        TManualMMTimer timer;
+        std::atomic<Load> level {Load::Zero};
+        std::vector<MemberPtr> members;
+        for (int i = 0; i < 8; ++i)
+            members.emplace_back(TSGSharedClockMember::Create(nullptr, kPeriod, [&] {
+                if (level == Load::Mid)
+                    Burn(0.3125);
+                else if (level == Load::Heavy)
+                    Burn(0.75);
+            }));
+        RunFor(timer, 1);
+        int period = 0;
+        for (const Phase& phase : c.Phases) {
+            level = phase.Level;
+            for (int i = 0; i < phase.Periods; ++i)
+                RunFor(timer, 5);
+            period += phase.Periods;
+            EXPECT_EQ(TSGSharedClockMember::Threads(kPeriod), phase.ThreadsAfter) << "after period " << period;
+        }
+    }
 }
 
 TEST(SharedClock, AClockThreadThatCannotStartLeavesNoGroupBehind)
