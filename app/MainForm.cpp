@@ -70,6 +70,7 @@ constexpr std::pair<const char*, TSliderHandler> kSliderHandlers[] = {
     DCS_STORED_HANDLER(TForm1, tbSetManFreqPositionChanging), DCS_STORED_HANDLER(TForm1, tbSetManFreqPositionChanged),
     DCS_STORED_HANDLER(TForm1, tbPlateManPositionChanging),   DCS_STORED_HANDLER(TForm1, tbPlateManPositionChanged),
     DCS_STORED_HANDLER(TForm1, tbSetTimeManPositionChanging), DCS_STORED_HANDLER(TForm1, tbSetTimeManPositionChanged),
+    DCS_STORED_HANDLER(TForm1, spIntensitySelectedValueChanged),
 };
 
 }  // namespace
@@ -86,9 +87,6 @@ void TForm1::RegisterHandlers()
 {
     RegisterMemberHandlers<TNotifyEvent>(*this, kNotifyHandlers);
     RegisterMemberHandlers<smooth::TSmoothTrackBarValueChanged>(*this, kSliderHandlers);
-    RegisterMethod("spIntensitySelectedValueChanged", smooth::TSmoothTrackBarValueChanged([this](TObject* S, double V) {
-                       spIntensitySelectedValueChanged(S, V);
-                   }));
     RegisterMethod("FormClose", TCloseEvent([this](TObject* S, TCloseAction& A) { FormClose(S, A); }));
     RegisterMethod("imSXBodyGesture", TGestureEvent([this](TObject* S, const TGestureEventInfo& I, bool& H) {
                        imSXBodyGesture(S, I, H);

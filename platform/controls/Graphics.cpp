@@ -184,8 +184,6 @@ uint32_t Premultiply(uint32_t Argb)
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& FileName) { return imaging::ReadPictureFile(FileName); }
-
 uint32_t StraightPixel(uint32_t Premultiplied)
 {
     uint32_t a = Premultiplied >> 24;

@@ -47,27 +47,15 @@ bool InTree(const TMenuItem* Root, const TMenuItem* Item)
 
 }  // namespace
 
-// One open level of a popup menu: a borderless top-level window that never takes the
-// desktop's activation. The first level receives the keyboard and (by its capture) the
-// mouse for all levels and hands them to the menu.
-class TPopupMenuWindow : public TCustomForm {
-    DCS_CLASS(TPopupMenuWindow, TCustomForm)
+// One open level of a popup menu: a hint-like popup (borderless, off the screen's list,
+// shown without taking the desktop's activation) in the menu colours. The first level
+// receives the keyboard and (by its capture) the mouse for all levels and hands them to
+// the menu.
+class TPopupMenuWindow : public THintWindow {
+    DCS_CLASS(TPopupMenuWindow, THintWindow)
 
-    // Declared as its constructor makes it, so that a stored copy reads back the same.
-    static void DeclareProperties(TClassBuilder<TPopupMenuWindow>& P)
+    explicit TPopupMenuWindow(TComponent* AOwner) : THintWindow(AOwner)
     {
-        P.Inherited("BorderStyle").Default(bsNone);
-        P.Inherited("Position").Default(poDesigned);
-        P.Inherited("ParentFont").Default(false);
-        // The menu colours' own font, given by code as the window is made.
-        P.Inherited("Font").Stored(false);
-    }
-
-    explicit TPopupMenuWindow(TComponent* AOwner) : TCustomForm(AOwner)
-    {
-        LeaveScreenList();
-        SetBorderStyle(bsNone);
-        SetPosition(poDesigned);
         SetDefaultColor(clMenu);
         Font()->SetColor(clMenuText);
     }
@@ -88,7 +76,7 @@ class TPopupMenuWindow : public TCustomForm {
         TCanvas measure;
         measure.Font()->Assign(Font());
         int textW = 0, h = 2 * (kFrame + kPadY);
-        const int rowH = measure.TextHeight("Wg") + 6;
+        const int rowH = ItemHeight();
         for (int i = 0; i < Items->Count(); ++i) {
             TMenuItem* it = Items->Items(i);
             if (!it->Visible())
@@ -124,19 +112,10 @@ class TPopupMenuWindow : public TCustomForm {
         return -1;
     }
 
-    // Shown and hidden without taking the activation: the menu decides about that.
-    void SetVisible(bool V) override
-    {
-        if (V == Visible())
-            return;
-        SetVisibleFlagOnly(V);
-        ShowWindow(Handle(), V ? SW_SHOWNOACTIVATE : SW_HIDE);
-    }
-
     void WndProc(TMessage& M) override
     {
         if (!Menu) {
-            TCustomForm::WndProc(M);
+            THintWindow::WndProc(M);
             return;
         }
         const bool first = Level == 0;
@@ -181,18 +160,11 @@ class TPopupMenuWindow : public TCustomForm {
             return;
         case WM_SETFOCUS: return;  // no control of a form takes it
         case CM_MENUPICK: Menu->RunPicked(reinterpret_cast<TMenuItem*>(M.LParam)); return;
-        default: TCustomForm::WndProc(M);
+        default: THintWindow::WndProc(M);
         }
     }
 
 protected:
-    void CreateParams(TCreateParams& P) override
-    {
-        TCustomForm::CreateParams(P);
-        P.Style = WS_POPUP;
-        P.ExStyle |= WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
-    }
-
     void PaintWindow(TCanvas& C) override
     {
         const TRect r = ClientRect();

@@ -144,19 +144,17 @@ TSmoothPanel::TSmoothPanel(TComponent* AOwner)
     FControlStyle |= csAcceptsControls;
     SetDoubleBuffered(true);
     FFill->OnChange = [this](TObject*) { Changed(); };
-    FDesignTime = IsPlacedInDesigner(this);
-    if (FDesignTime)
+    FDesignDefaultsPending = IsPlacedInDesigner(this);
+    if (FDesignDefaultsPending)
         SetComponentStyle(tsOffice2007Luna);
 }
 
 void TSmoothPanel::CreateWnd()
 {
     TCustomControl::CreateWnd();
-    if (FConstructed || !HandleAllocated())
+    if (!FDesignDefaultsPending || !HandleAllocated())
         return;
-    FConstructed = true;
-    if (!FDesignTime)
-        return;
+    FDesignDefaultsPending = false;
     FFill->BeginUpdate();
     FFill->SetShadowOffset(10);
     FFill->SetRounding(10);

@@ -195,8 +195,7 @@ private:
 
     TPoint FOldPos;
     bool FMouseDown = false;
-    bool FDesignTime = false;
-    bool FConstructed = false;
+    bool FDesignDefaultsPending = false;  // placed in the designer, its first window not made yet
     bool refreshcache = true;
     std::unique_ptr<TGPBitmap> FCache;
     TCursor FoldCursor = crDefault;

@@ -2,6 +2,7 @@
 
 #include "platform/controls/Forms.h"
 #include "ui/controls/CanvasGraphics.h"
+#include "ui/controls/DesignTime.h"
 #include "ui/controls/TabFaceLayout.h"
 
 namespace dcs::smooth {
@@ -53,10 +54,8 @@ TSmoothTabPager::TSmoothTabPager(TComponent* AOwner)
     FWidth = 500;
     FHeight = 250;
     SetTabStop(true);
-    const TComponent* o = Owner();
-    FDesignTime =
-        ComponentState().Contains(csDesigning) && !(o && o->ComponentState().ContainsAny(csReading | csLoading));
-    if (FDesignTime)
+    FDesignDefaultsPending = IsPlacedInDesigner(this);
+    if (FDesignDefaultsPending)
         SetComponentStyle(tsOffice2007Luna);
 }
 
@@ -495,10 +494,10 @@ void TSmoothTabPager::LayoutChanged()
 void TSmoothTabPager::CreateWnd()
 {
     TCustomControl::CreateWnd();
-    if (FConstructed || !HandleAllocated())
+    if (!FDesignDefaultsPending || !HandleAllocated())
         return;
-    FConstructed = true;
-    if (!FDesignTime || Name().empty())
+    FDesignDefaultsPending = false;
+    if (Name().empty())
         return;
     // The pages belong to the pager's owner, as the pages a designer adds do. A name
     // already taken is left off rather than refused half way.

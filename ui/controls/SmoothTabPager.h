@@ -205,12 +205,11 @@ private:
     TSmoothTabPosition FTabPosition = tpTopCenter;
     int FTabOffSet = 4;
     bool FTabReorder = false;
-    bool FDesignTime = false;
     bool FShowFocus = true;
     bool FTransparent = false;
     std::unique_ptr<TGDIPFill> FFill;
     TSmoothTabTextOrientation FTabTextOrientation = toAuto;
-    bool FConstructed = false;  // the first window creation has been handled
+    bool FDesignDefaultsPending = false;  // placed in the designer, its first window not made yet
     TPoint FLastMouse {-1, -1};
 };
 

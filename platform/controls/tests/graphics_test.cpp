@@ -4,8 +4,8 @@
 #include "platform/classes/TextForm.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/GraphicFormats.h"
-#include "platform/controls/GraphicsInternal.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/PictureFiles.h"
 #include "testing/TempPath.h"
 
 #include <cairo.h>
@@ -20,7 +20,7 @@ using Graphics = testing::HeadlessGui;
 
 std::vector<uint8_t> Fixture(const std::string& Name)
 {
-    return ReadWholeFile(std::string(DCS_IMAGING_FIXTURES) + "/" + Name);
+    return imaging::ReadPictureFile(std::string(DCS_IMAGING_FIXTURES) + "/" + Name);
 }
 
 uint32_t PixelOf(const TGraphic& G, int X, int Y)
