@@ -1,6 +1,7 @@
 #include "platform/mmtimer/MMTimer.h"
 
 #include "platform/threads/Sync.h"
+#include "testing/RealTimePlay.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(RealMMTimer, KeepsRealTimeRate)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30);
+    realtime::RealTimePlay([] { EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30); });
 }
 
 TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
@@ -118,9 +119,11 @@ TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    EXPECT_NEAR(DeadlineShift(10, 80), 0, 30) << "a short stall is made up at once";
-    EXPECT_NEAR(DeadlineShift(10, 250), 0, 30) << "so is a quarter second's (a stopped process, a busy host)";
-    EXPECT_NEAR(DeadlineShift(10, MaxCatchUpTicks + 200), 200, 30) << "a longer one only up to the cap";
+    realtime::RealTimePlay([] {
+        EXPECT_NEAR(DeadlineShift(10, 80), 0, 30) << "a short stall is made up at once";
+        EXPECT_NEAR(DeadlineShift(10, 250), 0, 30) << "so is a quarter second's (a stopped process, a busy host)";
+        EXPECT_NEAR(DeadlineShift(10, MaxCatchUpTicks + 200), 200, 30) << "a longer one only up to the cap";
+    });
 }
 
 // A callback that declares the next MaxIdleTicks periods idle every time, counting its
@@ -148,19 +151,22 @@ TEST(RealMMTimer, SleepsThroughIdleTicksAndStillDeliversEveryOne)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    gIdleCalls = 0;
-    gIdleWakeUps = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const uint32_t id = timeSetEvent(1, 0, MostlyIdle, 0, TIME_PERIODIC);
-    ASSERT_NE(id, 0u);
-    Sleep(500);
-    const int calls = gIdleCalls.load();
-    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-    // Late by at most one idle stretch, never lost.
-    EXPECT_GE(calls, elapsed - MaxIdleTicks - 30);
-    EXPECT_LE(calls, elapsed + 1);
-    EXPECT_LT(gIdleWakeUps.load(), elapsed / 10) << "about one wake-up per " << MaxIdleTicks + 1 << " periods";
+    realtime::RealTimePlay([] {
+        gIdleCalls = 0;
+        gIdleWakeUps = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t id = timeSetEvent(1, 0, MostlyIdle, 0, TIME_PERIODIC);
+        ASSERT_NE(id, 0u);
+        Sleep(500);
+        const int calls = gIdleCalls.load();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+        // Late by at most one idle stretch, never lost.
+        EXPECT_GE(calls, elapsed - MaxIdleTicks - 30);
+        EXPECT_LE(calls, elapsed + 1);
+        EXPECT_LT(gIdleWakeUps.load(), elapsed / 10) << "about one wake-up per " << MaxIdleTicks + 1 << " periods";
+    });
 }
 
 TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
@@ -168,19 +174,23 @@ TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    gIdleCalls = 0;
-    const uint32_t id = timeSetEvent(1, 0, MostlyIdle, 0, TIME_PERIODIC);
-    ASSERT_NE(id, 0u);
-    ASSERT_TRUE(WaitUntil([] { return gIdleCalls.load() > 0; }));
-    Sleep(10);  // well inside the idle stretch that follows the first call
-    const int before = gIdleCalls.load();
-    const auto woken = std::chrono::steady_clock::now();
-    MMTimerWake(id);
-    ASSERT_TRUE(WaitUntil([before] { return gIdleCalls.load() > before; }));
-    const double delay = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - woken).count();
-    EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-    EXPECT_LT(delay, 25) << "the stretch would have lasted until about 41 ms from the wake";
-    MMTimerWake(id);  // an id no longer alive is ignored
+    realtime::RealTimePlay([] {
+        gIdleCalls = 0;
+        const uint32_t id = timeSetEvent(1, 0, MostlyIdle, 0, TIME_PERIODIC);
+        ASSERT_NE(id, 0u);
+        const bool started = WaitUntil([] { return gIdleCalls.load() > 0; });
+        Sleep(10);  // well inside the idle stretch that follows the first call
+        const int before = gIdleCalls.load();
+        const auto woken = std::chrono::steady_clock::now();
+        MMTimerWake(id);
+        const bool called = WaitUntil([before] { return gIdleCalls.load() > before; });
+        const double delay =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - woken).count();
+        EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+        ASSERT_TRUE(started && called);
+        EXPECT_LT(delay, 25) << "the stretch would have lasted until about 41 ms from the wake";
+        MMTimerWake(id);  // an id no longer alive is ignored
+    });
 }
 
 std::atomic<int> gSelfCalls {0};
