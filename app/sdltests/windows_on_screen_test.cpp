@@ -353,6 +353,15 @@ TEST_F(WindowsUnderAWindowManager, PainManagementBringsThePainWindowBackOverTheM
             return SDL_GetKeyboardFocus() == main && StackPlace(mainX) > StackPlace(painX);
         })) << "the click did not bring the main window up";
         EXPECT_EQ(GetActiveWindow(), Form1->Handle());
+        // The keyboard came back with it: on the control that had it there, and a Tab
+        // typed now moves on in this window.
+        TWinControl* had = Form1->ActiveControl();
+        ASSERT_NE(had, nullptr);
+        EXPECT_TRUE(had->Focused()) << had->Name() << " did not get the focus back";
+        ASSERT_EQ(std::system("xdotool key Tab"), 0);
+        EXPECT_TRUE(program.SettleUntil([&] {
+            return Form1->ActiveControl() != had && Form1->ActiveControl()->Focused();
+        })) << "Tab did not move on from " << had->Name();
         open->Click();  // "Pain Management"
         EXPECT_TRUE(program.SettleUntil([&] {
             return SDL_GetKeyboardFocus() == pain && StackPlace(painX) > StackPlace(mainX);

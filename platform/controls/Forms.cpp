@@ -320,6 +320,27 @@ void TCustomForm::FocusActiveControl()
         FocusControl(focus);
 }
 
+void TCustomForm::TakeKeyboard()
+{
+    // Keys go to the focused window, so the focus must follow the activation, which the
+    // desktop moves as well as the program. A disabled window (under a modal one) leaves
+    // the keyboard where the modal window has it, and a window that never activates of
+    // its own has no keys to take.
+    if (!Visible() || !IsWindowEnabled(FHandle) || (GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+        return;
+    auto here = [this] {
+        HWND f = GetFocus();
+        return f && GetAncestorRoot(f) == FHandle;
+    };
+    if (here())
+        return;
+    FocusActiveControl();
+    // Nothing here takes the focus: keys then go to the active window itself rather than
+    // to a control of the window left behind.
+    if (!here())
+        dcs::SetFocus(0);
+}
+
 void TCustomForm::DoShow()
 {
     if (OnShow)
@@ -470,6 +491,11 @@ void TCustomForm::WndProc(TMessage& M)
         return;
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: Free(this); return;
+    case WM_ACTIVATE:
+        if (M.WParam)
+            TakeKeyboard();
+        TWinControl::WndProc(M);
+        return;
     case WM_GETMINMAXINFO: {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
         if (Constraints()->MinWidth > 0)

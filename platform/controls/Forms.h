@@ -150,6 +150,9 @@ protected:
     void PlaceOnFirstShow();
     // Focuses ActiveControl, or the first tab stop when it cannot take the focus.
     void FocusActiveControl();
+    // On activation: unless a control of this window has the focus, ActiveControl (or
+    // the first tab stop) takes it; when none can, no control keeps it.
+    void TakeKeyboard();
     void UpdateFrameStyle();
     // For top-level windows that are no forms of the program (hint windows).
     void LeaveScreenList();

@@ -427,3 +427,68 @@ TEST_F(Input, ShowingAShownWindowBringsItToTheFrontActiveWithTheFocus)
 
 }  // namespace
 }  // namespace dcs
+
+namespace dcs {
+namespace {
+
+// The desktop moves the activation between shown windows (a click on one, a task
+// switcher): each one it activates has the keyboard back on the control that had it
+// there, and keys act in that window. Where nothing takes the focus, no control of the
+// window left behind keeps it.
+TEST_F(Input, AWindowTheDesktopActivatesAgainHasTheKeyboardWhereItsFocusWas)
+{
+    TForm* main = MakeForm();
+    main->SetName("main");
+    std::vector<TButton*> m, p;
+    for (int i = 0; i < 3; ++i)
+        m.push_back(Add<TButton>(main, ("m" + std::to_string(i)).c_str(), TRect::Bounds(10 + 60 * i, 10, 50, 20)));
+    TForm* pain = Create<TForm>(nullptr);
+    pain->SetName("pain");
+    pain->SetBounds(320, 0, 300, 200);
+    for (int i = 0; i < 3; ++i)
+        p.push_back(Add<TButton>(pain, ("p" + std::to_string(i)).c_str(), TRect::Bounds(10 + 60 * i, 10, 50, 20)));
+    TForm* note = Create<TForm>(nullptr);  // nothing on it takes the focus
+    note->SetName("note");
+    note->SetBounds(0, 220, 200, 100);
+    m[1]->SetFocus();
+    note->Show();
+    pain->Show();  // over the main window, with the keyboard on its first control
+    ASSERT_TRUE(p[0]->Focused());
+    auto focused = [] {
+        TWinControl* c = TWinControl::FindControl(GetFocus());
+        return c ? c->Name() : std::string("(none)");
+    };
+    struct {
+        TForm* Activated;  // null: another program's window
+        const char* Focused;
+        WPARAM Key;
+        const char* Then;
+    } steps[] = {
+        {main, "m1", VK_TAB, "m2"},
+        {pain, "p0", VK_TAB, "p1"},
+        {main, "m2", VK_RIGHT, "m0"},
+        {nullptr, "", 0, ""},
+        {main, "m0", VK_TAB, "m1"},
+        {pain, "p1", VK_LEFT, "p0"},
+        {main, "m1", VK_LEFT, "m0"},
+        {note, "(none)", VK_TAB, "(none)"},
+        {main, "m0", VK_TAB, "m1"},
+    };
+    for (auto& s : steps) {
+        SetActiveWindow(s.Activated ? s.Activated->Handle() : 0);
+        if (!s.Activated)
+            continue;
+        SCOPED_TRACE(std::string(s.Activated->Name()) + " activated, " + s.Focused + " had its focus");
+        ASSERT_EQ(GetActiveWindow(), s.Activated->Handle());
+        EXPECT_EQ(focused(), s.Focused);
+        Key(s.Key);
+        EXPECT_EQ(focused(), s.Then) << "key " << s.Key;
+        if (s.Activated != note) {
+            ASSERT_NE(s.Activated->ActiveControl(), nullptr);
+            EXPECT_EQ(s.Activated->ActiveControl()->Name(), s.Then);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dcs
