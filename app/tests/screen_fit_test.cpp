@@ -14,26 +14,38 @@ using ScreenFit = PainFormTest;
 TEST_F(ScreenFit, BothWindowsComeUpInsideTheWorkAreaRescaled)
 {
     // A task bar along the bottom, or none (a bare X server's whole screen is its work area).
+    // At 144 DPI the windows, scaled by one and a half, outgrow even a common screen. Their
+    // text is made to fit a window shrunk to about 0.7 of its size (the headings' fonts are
+    // never rescaled); a 1024 x 600 screen at 144 DPI shrinks it further, and there only
+    // the window's place and the controls' proportions hold.
     struct TScreen {
-        int W, H, TaskBar;
+        int W, H, TaskBar, Dpi;
+        bool TextWhole;
     };
-    const TScreen screens[] = {{1024, 600, 40}, {1024, 600, 0}, {1280, 720, 40}, {1366, 768, 40}};
+    const TScreen screens[] = {{1024, 600, 40, 96, true}, {1024, 600, 0, 96, true},    {1280, 720, 40, 96, true},
+                               {1366, 768, 40, 96, true}, {1920, 1080, 40, 144, true}, {1024, 600, 40, 144, false}};
     for (const TScreen& s : screens) {
-        SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H) + " less " + std::to_string(s.TaskBar));
+        SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H) + " less " + std::to_string(s.TaskBar) + " at " +
+                     std::to_string(s.Dpi) + " DPI");
         TPlatformFacts facts;
         facts.Screen = {s.W, s.H};
         facts.WorkArea = {0, 0, s.W, s.H - s.TaskBar};
+        facts.DpiX = facts.DpiY = s.Dpi;
         SetPlatformFacts(facts);
         MakeBoth(false);
-        const TDesignLayout main = RecordDesign(Form1, 1210, 736), pain = RecordDesign(Form2, 1017, 602);
+        // The layouts as read, at the screen's DPI: what the controls are scaled from.
+        const TDesignLayout main = RecordDesign(Form1, Form1->ClientWidth(), Form1->ClientHeight()),
+                            pain = RecordDesign(Form2, Form2->ClientWidth(), Form2->ClientHeight());
         Form1->Show();
         Form2->Show();
         App->ProcessMessages();
         ExpectFitted(Form1, main, facts.WorkArea);
         ExpectFitted(Form2, pain, facts.WorkArea);
         ExpectTabsInside(Form1->pgr1, facts.WorkArea);
-        ExpectTextWhole(Form1, main);
-        ExpectTextWhole(Form2, pain);
+        if (s.TextWhole) {
+            ExpectTextWhole(Form1, main);
+            ExpectTextWhole(Form2, pain);
+        }
         TearDown();
         SetUp();
     }

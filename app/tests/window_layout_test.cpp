@@ -1,11 +1,12 @@
-// The two windows' stored layouts on screens of several resolutions: the resizer corrects
-// the stored geometry and fonts for the screen's DPI once the layouts are read, every
-// control stays inside its parent and clear of its neighbours and the headings fit their
-// boxes; the looks over the pages' backgrounds; and headless screenshots of every page for
-// people to look at.
+// The two windows' stored layouts on screens of several resolutions: the stored geometry
+// and fonts are scaled for the screen's DPI, once, as the layouts are read, every control
+// stays inside its parent and clear of its neighbours and the headings fit their boxes;
+// the looks over the pages' backgrounds; and headless screenshots of every page for people
+// to look at.
 #include "app/tests/PainFormFixture.h"
 #include "testing/ControlTree.h"
 #include "testing/ScreenFit.h"
+#include "ui/controls/SmoothPanel.h"
 
 #include "platform/win/PlatformFacts.h"
 
@@ -141,6 +142,99 @@ TEST_F(WindowLayout, EachResolutionKeepsEveryControlInsideItsParentAndClearOfIts
                 Shoot(Form, dpi + "Form1-" + page->Name());
             }
             Shoot(Pain, dpi + "Form2");
+        }
+        Close();
+    }
+}
+
+// The rows, first to last, of a rectangle (in a control's client coordinates) that hold
+// a pixel of text: dark, or coloured on the grey faces and pages. The height of the text
+// as drawn.
+int InkHeight(TCustomForm* AWindow, TWinControl* AIn, const TRect& ARect)
+{
+    AWindow->Repaint();
+    AWindow->PaintNow();
+    const TPoint o = AWindow->ScreenToClient(AIn->ClientToScreen(ARect.TopLeft()));
+    int first = -1, last = -1;
+    for (int y = 0; y < ARect.Height(); ++y)
+        for (int x = 0; x < ARect.Width(); ++x) {
+            const uint32_t p = AWindow->Backbuffer().Pixel(o.X + x, o.Y + y);
+            const int c[3] = {int(p >> 16) & 0xFF, int(p >> 8) & 0xFF, int(p) & 0xFF};
+            const auto [lo, hi] = std::minmax({c[0], c[1], c[2]});
+            if (hi < 0x60 || hi - lo > 0x40) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Stored at 96 DPI, both windows come up scaled by the screen's DPI, once: on a screen
+// with room for them their client size, their controls (relative to their parents), the
+// tabs and the text are 1, 1.25 and 1.5 times what they are at 96 DPI. A control may be
+// a pixel off for the rounding and another for the first show's pixel of growth; a text
+// is measured as drawn, its font rounded to whole points.
+TEST_F(WindowLayout, BothWindowsComeUpScaledOnceByTheScreensDpi)
+{
+    const struct {
+        int Dpi;
+        double Factor;
+    } resolutions[] = {{96, 1.0}, {120, 1.25}, {144, 1.5}};
+    std::map<std::string, int> textAt96;
+    for (const auto& r : resolutions) {
+        SCOPED_TRACE(std::to_string(r.Dpi) + " DPI");
+        TPlatformFacts facts;
+        facts.Screen = {2880, 1620};
+        facts.WorkArea = {0, 0, 2880, 1580};
+        facts.DpiX = facts.DpiY = r.Dpi;
+        SetPlatformFacts(facts);
+        MakeBoth(false);
+        Show();
+        auto expectScaled = [&](int AGot, int AAt96, const std::string& AWhat) {
+            EXPECT_NEAR(AGot, AAt96 * r.Factor, 2) << AWhat;
+        };
+        expectScaled(Form->ClientWidth(), 1210, "main window's client width");
+        expectScaled(Form->ClientHeight(), 736, "main window's client height");
+        expectScaled(Pain->ClientWidth(), 1017, "Body Pain window's client width");
+        expectScaled(Pain->ClientHeight(), 602, "Body Pain window's client height");
+        const struct {
+            TControl* Control;
+            TRect At96;
+        } controls[] = {
+            {Form->btnSXStart, TRect::Bounds(760, 200, 240, 64)},
+            {Form->PresetPages[ppEssentials].Audio, TRect::Bounds(1114, 92, 52, 520)},
+            {Pain->SmoothPanel1, TRect::Bounds(640, 460, 240, 100)},
+            {Pain->imHead, TRect::Bounds(440, 80, 140, 120)},
+        };
+        for (const auto& c : controls) {
+            SCOPED_TRACE(c.Control->Name());
+            expectScaled(c.Control->Left(), c.At96.Left, "left");
+            expectScaled(c.Control->Top(), c.At96.Top, "top");
+            expectScaled(c.Control->Width(), c.At96.Width(), "width");
+            expectScaled(c.Control->Height(), c.At96.Height(), "height");
+        }
+        expectScaled(Form->pgr1->GetTabRect(0).Height(), 40, "tab height");
+
+        // Text in the window's font, in a bold font of the label's own, in a heading's
+        // caption font and in a tab's.
+        auto* intensity = As<TControl>(Form->FindComponent("Label15"));
+        auto* heading = As<TControl>(Form->FindComponent("SmoothLabel1"));
+        ASSERT_TRUE(intensity && heading);
+        std::map<std::string, int> text;
+        text["Intensity"] = InkHeight(Form, intensity->Parent(), intensity->BoundsRect());
+        text["Pain Management"] = InkHeight(Pain, Pain->Label4->Parent(), Pain->Label4->BoundsRect());
+        text["Manual tab"] = InkHeight(Form, Form->pgr1, Form->pgr1->GetTabRect(1));
+        Form->pgr1->SetActivePage(Form->pgGeneral);
+        App->ProcessMessages();
+        text["Energize"] = InkHeight(Form, heading->Parent(), heading->BoundsRect());
+        for (const auto& [what, height] : text) {
+            if (r.Dpi == 96) {
+                textAt96[what] = height;
+                EXPECT_GE(height, 8) << what;
+            }
+            const double want = textAt96[what] * r.Factor;
+            EXPECT_NEAR(height, want, 1.5 + 0.06 * want) << what;
         }
         Close();
     }

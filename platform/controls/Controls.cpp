@@ -12,6 +12,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace dcs {
 
@@ -265,6 +267,35 @@ void TControl::SetAlign(TAlign V)
     if (V == alTop || V == alBottom || V == alLeft || V == alRight || V == alClient)
         FAnchors = kDefaultAnchors;
     RequestAlign();
+}
+
+int ScaleForDpi(int V, int M, int D)
+{
+    const double ratio = static_cast<double>(static_cast<long double>(D) / M);
+    const long double v = static_cast<long double>(V) / ratio + 0.5L;
+    if (v >= static_cast<long double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<long double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(std::trunc(v));
+}
+
+void ScaleFontForDpi(TFont& Font, int M, int D) { Font.SetSize(ScaleForDpi(Font.Size(), M, D)); }
+
+// The fields are set directly: a bounds change would run the parent's alignment and this
+// control's anchors on a tree only partly scaled.
+void TControl::ChangeScale(int M, int D)
+{
+    TSizeConstraints& c = *FConstraints;
+    for (int* v : {&c.MinWidth, &c.MinHeight, &c.MaxWidth, &c.MaxHeight})
+        *v = ScaleForDpi(*v, M, D);
+    FLeft = ScaleForDpi(FLeft, M, D);
+    FTop = ScaleForDpi(FTop, M, D);
+    FWidth = ScaleForDpi(FWidth, M, D);
+    FHeight = ScaleForDpi(FHeight, M, D);
+    // Without a parent (a form) there is no font to follow: the font is the control's own.
+    if (!FParentFont || !FParent)
+        ScaleFontForDpi(*FFont, M, D);
 }
 
 void TControl::SetAutoSize(bool V)
@@ -1136,6 +1167,16 @@ void TWinControl::AlignControls(TControl*, TRect& R)
     };
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient})
         place(a);
+}
+
+void TWinControl::ChangeScale(int M, int D)
+{
+    TControl::ChangeScale(M, D);
+    if (FHandle)
+        SetWindowPos(FHandle, 0, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (TControl* c : FControls)
+        c->ChangeScale(M, D);
+    Realign();
 }
 
 void TWinControl::Loaded()

@@ -276,6 +276,12 @@ protected:
     void RequestAlign();
     // Recomputes the size when AutoSize (descendants that size to content override it).
     virtual void AdjustSize() {}
+    // Scales the control from a layout made at D pixels per inch to a screen of M: its
+    // bounds, size constraints and, unless it follows its parent's, its font; a windowed
+    // control scales its children with it. Controls with lengths or fonts of their own
+    // scale them too. Alignment and anchors are left to the layout that follows (a form
+    // scales while it is being read).
+    virtual void ChangeScale(int M, int D);
     virtual void FontChanged();
     virtual void TextChanged() { Invalidate(); }
     // The font (and colour) a child with ParentFont takes.
@@ -340,6 +346,13 @@ private:
 
 // The control that holds the mouse capture on behalf of its window, if any.
 TControl* GetCaptureControl();
+
+// A length of a layout made at D pixels per inch, for a screen of M: trunc(V / (D / M)
+// + 0.5), the ratio a double. Stored windows' resizers correct their layouts with the
+// same rounding, so either puts a control at the same place.
+int ScaleForDpi(int V, int M, int D);
+// A font's size in points (at the drawing layer's 96 per inch) scaled likewise.
+void ScaleFontForDpi(TFont& Font, int M, int D);
 
 class TWinControl : public TControl {
     DCS_CLASS(TWinControl, TControl)
@@ -408,6 +421,7 @@ class TWinControl : public TControl {
     static void DeclareProperties(TClassBuilder<TWinControl>& P);
 
 protected:
+    void ChangeScale(int M, int D) override;
     struct TCreateParams {
         std::string Caption;
         DWORD Style = 0;

@@ -61,6 +61,7 @@ void TCustomForm::DeclareProperties(TClassBuilder<TCustomForm>& P)
     P.Object("Icon", &TCustomForm::Icon, &TCustomForm::SetIcon);
     P.Boolean("KeyPreview", &TCustomForm::FKeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     P.Boolean("OldCreateOrder", &TCustomForm::FOldCreateOrder, &TCustomForm::SetOldCreateOrder).Default(false);
+    P.Integer("PixelsPerInch", &TCustomForm::FPixelsPerInch, &TCustomForm::SetPixelsPerInch).Default(96);
     P.Enum("Position", kPositions, &TCustomForm::FPosition, &TCustomForm::SetPosition).Default(poDefaultPosOnly);
     // A window is made hidden and stored either way: its Visible = False stays in the
     // stored windows, and a stored True is not lost.
@@ -128,6 +129,29 @@ void TCustomForm::DoCreate()
 {
     if (OnCreate)
         OnCreate(this);
+}
+
+// Scaled once everything is read and before anything is loaded, so the components'
+// Loaded (a resizer recording the layout, auto-sized controls measuring their text)
+// sees the layout at the screen's resolution.
+void TCustomForm::ReadState(TReader& Reader)
+{
+    TWinControl::ReadState(Reader);
+    const int screen = Screen()->PixelsPerInch();
+    if (FPixelsPerInch > 0 && screen > 0 && FPixelsPerInch != screen) {
+        ChangeScale(screen, FPixelsPerInch);
+        FPixelsPerInch = screen;
+    }
+}
+
+void TCustomForm::ChangeScale(int M, int D)
+{
+    const int left = FLeft, top = FTop;
+    TWinControl::ChangeScale(M, D);
+    FLeft = left;
+    FTop = top;
+    if (FHandle)
+        SetWindowPos(FHandle, 0, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TCustomForm::Loaded()

@@ -87,6 +87,11 @@ class TCustomForm : public TWinControl {
     // The window's icon; empty for none.
     TIcon* Icon() const { return FIcon.get(); }
     void SetIcon(TIcon* V) { FIcon->Assign(V); }
+    // The pixels per inch the form's layout is made for. A stored form says the
+    // resolution it was made at (96 when it says none); reading it at another scales
+    // positions, sizes and fonts to the screen's, which it then holds.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int V) { FPixelsPerInch = V; }
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool V) { FKeyPreview = V; }
     // The designer editing the form, if any (not owned).
@@ -132,6 +137,7 @@ class TCustomForm : public TWinControl {
 
     void WndProc(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ReadState(TReader& Reader) override;
     void Loaded() override;
     bool HasParent() const override { return false; }
     // The form's components without a parent (timers, actions, image lists) come
@@ -143,6 +149,8 @@ class TCustomForm : public TWinControl {
 protected:
     void CreateParams(TCreateParams& Params) override;
     void PaintWindow(TCanvas& Canvas) override;
+    // The size, the font and the controls; the window keeps its place on the screen.
+    void ChangeScale(int M, int D) override;
     virtual void DoCreate();
     virtual void DoShow();
     virtual void DoHide();
@@ -163,6 +171,7 @@ private:
     TPosition FPosition = poDefaultPosOnly;
     std::unique_ptr<TIcon> FIcon;
     bool FOldCreateOrder = false;
+    int FPixelsPerInch = 96;
     bool FKeyPreview = false;
     IDesignerHook* FDesigner = nullptr;
     TWinControl* FActiveControl = nullptr;

@@ -156,6 +156,12 @@ void TListBox::SetItemHeight(int V)
     }
 }
 
+void TListBox::ChangeScale(int M, int D)
+{
+    TCustomControl::ChangeScale(M, D);
+    SetItemHeight(ScaleForDpi(FItemHeight, M, D));
+}
+
 void TListBox::ScrollIntoView()
 {
     if (FItemIndex < 0)

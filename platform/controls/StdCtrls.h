@@ -64,6 +64,8 @@ class TListBox : public TCustomControl {
 
 protected:
     void Paint() override;
+    // The rows scale with the text they hold.
+    void ChangeScale(int M, int D) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool DoKeyDown(WPARAM& Key, TShiftState Shift) override;
 

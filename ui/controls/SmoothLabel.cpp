@@ -191,6 +191,15 @@ void TSmoothLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         UpdateSize();
 }
 
+void TSmoothLabel::ChangeScale(int M, int D)
+{
+    TGraphicControl::ChangeScale(M, D);
+    ScaleFontForDpi(*FCaption->Font(), M, D);
+    ScaleFontForDpi(*FCaptionShadow->Font(), M, D);
+    FCaptionShadowOffsetLeft = ScaleForDpi(FCaptionShadowOffsetLeft, M, D);
+    FCaptionShadowOffsetTop = ScaleForDpi(FCaptionShadowOffsetTop, M, D);
+}
+
 void TSmoothLabel::Loaded()
 {
     TGraphicControl::Loaded();

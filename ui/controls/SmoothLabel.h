@@ -118,6 +118,8 @@ class TSmoothLabel : public TGraphicControl, public TChangeNotifier<TSmoothLabel
 
 protected:
     void Paint() override;
+    // The captions' fonts and the shadow's offset scale with the label.
+    void ChangeScale(int M, int D) override;
 
 private:
     friend TChangeNotifier;

@@ -78,6 +78,13 @@ void TSmoothPressable::Notification(TComponent* AComponent, TOperation Operation
     TSmoothFocusable::Notification(AComponent, Operation);
 }
 
+void TSmoothPressable::ChangeScale(int M, int D)
+{
+    TSmoothFocusable::ChangeScale(M, D);
+    if (!ParentFont())
+        ScaleFontForDpi(*FAppearance->Font(), M, D);
+}
+
 void TSmoothPressable::WndProc(TMessage& Message)
 {
     TSmoothFocusable::WndProc(Message);

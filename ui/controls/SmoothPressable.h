@@ -57,6 +57,9 @@ class TSmoothPressable : public TSmoothFocusable, public TChangeNotifier<TSmooth
 
 protected:
     explicit TSmoothPressable(TComponent* AOwner);
+    // A face font of the button's own scales with it; one taken from the parent follows
+    // the parent's.
+    void ChangeScale(int M, int D) override;
 
     // Takes the badge the button publishes as its Status; placed in the designer it
     // starts with the badge's design defaults.

@@ -124,6 +124,12 @@ void TSmoothTabPage::SetCaption(const std::string& V)
     SetText(V);
 }
 
+void TSmoothTabPage::ChangeScale(int M, int D)
+{
+    TCustomControl::ChangeScale(M, D);
+    ScaleFontForDpi(*FTabAppearance->Appearance()->Font(), M, D);
+}
+
 void TSmoothTabPage::TextChanged()
 {
     Invalidate();

@@ -79,6 +79,8 @@ class TSmoothTabPage : public TCustomControl, public ISmStyle, public ISmTones {
 
 protected:
     void Paint() override;
+    // The tab's caption font scales with the page.
+    void ChangeScale(int M, int D) override;
     void AdjustClientRect(TRect& Rect) override;
     void EraseBackground(TCanvas& Canvas, const TRect& R) override;
     void TextChanged() override;

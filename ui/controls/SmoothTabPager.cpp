@@ -422,6 +422,19 @@ void TSmoothTabPager::AlignAllPages()
         AlignPage(PageAt(i));
 }
 
+void TSmoothTabPager::ChangeScale(int M, int D)
+{
+    TCustomControl::ChangeScale(M, D);
+    TSmoothTabSettings& s = *FTabSettings;
+    s.SetLeftMargin(ScaleForDpi(s.LeftMargin(), M, D));
+    s.SetRightMargin(ScaleForDpi(s.RightMargin(), M, D));
+    s.SetStartMargin(ScaleForDpi(s.StartMargin(), M, D));
+    s.SetEndMargin(ScaleForDpi(s.EndMargin(), M, D));
+    s.SetHeight(ScaleForDpi(s.Height(), M, D));
+    s.SetSpacing(ScaleForDpi(s.Spacing(), M, D));
+    s.SetWidth(ScaleForDpi(s.Width(), M, D));
+}
+
 void TSmoothTabPager::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);

@@ -162,6 +162,8 @@ class TSmoothTabPager : public TCustomControl, public ISmStyle, public ISmTones 
 
 protected:
     void Paint() override;
+    // The tab strip's lengths (margins, height, spacing, a fixed width) scale with it.
+    void ChangeScale(int M, int D) override;
     void EraseBackground(TCanvas& Canvas, const TRect& R) override;
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

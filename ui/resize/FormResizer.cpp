@@ -252,8 +252,11 @@ void TFormResizer::Loaded()
     FRunDpiW = FSeams.System->DpiX();
     FRunDpiH = FSeams.System->DpiY();
     bool layout = HasLayout() && FRunDpiW > 0 && FRunDpiH > 0;
+    // The correction that brings the stored layout from the design resolution to the
+    // screen's. A form whose reading did that already takes none: the rescale still
+    // divides the resolution out of the (scaled) client size, so the layout is scaled once.
     double rx = 1.0, ry = 1.0;
-    if (layout) {
+    if (layout && !form.LayoutAtScreenDpi()) {
         rx = static_cast<double>(static_cast<long double>(FDesignDpiW) / FRunDpiW);
         ry = static_cast<double>(static_cast<long double>(FDesignDpiH) / FRunDpiH);
     }

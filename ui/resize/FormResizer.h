@@ -1,9 +1,9 @@
 // TFormResizer keeps a form's layout proportional to its window. When the form has been
 // loaded it records every control (position, size, font), corrects them for the
 // difference between the screen resolution the form was saved at and the one it runs
-// at, and from then on sees the form window's messages: each resize rescales every
-// recorded control and its font, and the window is kept within its size limits and the
-// screen's work area.
+// at (unless reading the form scaled them already), and from then on sees the form
+// window's messages: each resize rescales every recorded control and its font, and the
+// window is kept within its size limits and the screen's work area.
 //
 // The kit reaches the form, its window and the desktop only through the seams of
 // ResizeSeams.h; made by the component reader it binds them to the control layer.

@@ -67,6 +67,9 @@ public:
     virtual void SetFontSize(int V) = 0;
     virtual TResizeBorder BorderStyle() const = 0;
     virtual bool WindowStateMaximized() const = 0;
+    // Whether the form's layout is at the screen's resolution already: reading the form
+    // scaled it from the resolution it was stored at.
+    virtual bool LayoutAtScreenDpi() const = 0;
 };
 
 // The form's window.

@@ -5,6 +5,7 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/win/PlatformFacts.h"
 
 #include <fstream>
 #include <sstream>
@@ -150,6 +151,69 @@ TEST_F(FormResources, WritingTheFormBackGivesTheSameText)
     ObjectTextToBinary(ReadFile(DCS_SAMPLE_FORM), bin);
     EXPECT_EQ(ComponentResourceData("TSampleForm"),
               std::string(static_cast<const char*>(bin.Memory()), size_t(bin.Size())));
+}
+
+// A stored form says the resolution it was made at, 96 when it says none. Read on a
+// screen of another it comes up scaled to that one: its size (not its place), its
+// controls, an anchored one included (moved once), their size limits, the fonts of their
+// own (a control following its parent's takes the scaled one) and a list's rows. Written
+// back it says the screen's resolution, so reading it there again scales nothing and on
+// a 96 DPI screen it comes back to the size it was made at.
+TEST_F(FormResources, AStoredFormComesUpScaledToTheScreensResolution)
+{
+    const std::string madeAt96 = "object F: TForm\n"
+                                 "  Left = 10\n  Top = 20\n  ClientWidth = 400\n  ClientHeight = 300\n"
+                                 "  Font.Height = -11\n"
+                                 "  object P: TPanel\n"
+                                 "    Left = 20\n    Top = 30\n    Width = 200\n    Height = 100\n"
+                                 "    Constraints.MinWidth = 150\n"
+                                 "    object B: TButton\n"
+                                 "      Left = 150\n      Top = 70\n      Width = 40\n      Height = 20\n"
+                                 "      Anchors = [akRight, akBottom]\n"
+                                 "    end\n"
+                                 "  end\n"
+                                 "  object L: TListBox\n"
+                                 "    Left = 240\n    Top = 30\n    Width = 100\n    Height = 200\n"
+                                 "    Font.Height = -16\n    ParentFont = False\n    ItemHeight = 13\n"
+                                 "  end\n"
+                                 "end\n";
+    auto readAt = [](int ADpi, const std::string& AText) {
+        TPlatformFacts facts;
+        facts.DpiX = facts.DpiY = ADpi;
+        SetPlatformFacts(facts);
+        TForm* f = Create<TForm>(nullptr);
+        ReadComponentFromText(AText, f);
+        return f;
+    };
+    auto bounds = [](TForm* F, const char* AName) { return As<TControl>(F->FindComponent(AName))->BoundsRect(); };
+
+    TOwned<TForm> f(readAt(144, madeAt96));
+    EXPECT_EQ(f->PixelsPerInch(), 144);
+    EXPECT_EQ(f->BoundsRect(), TRect::Bounds(10, 20, 600, 450));
+    EXPECT_EQ(bounds(f.get(), "P"), TRect::Bounds(30, 45, 300, 150));
+    EXPECT_EQ(bounds(f.get(), "B"), TRect::Bounds(225, 105, 60, 30));
+    EXPECT_EQ(bounds(f.get(), "L"), TRect::Bounds(360, 45, 150, 300));
+    auto* panel = As<TControl>(f->FindComponent("P"));
+    auto* list = As<TListBox>(f->FindComponent("L"));
+    EXPECT_EQ(panel->Constraints()->MinWidth, 225);
+    EXPECT_EQ(f->Font()->Size(), 12);  // 8 points
+    EXPECT_EQ(panel->Font()->Size(), 12);
+    EXPECT_TRUE(panel->ParentFont());
+    EXPECT_EQ(list->Font()->Size(), 18);  // 12 points
+    EXPECT_EQ(list->ItemHeight(), 20);
+
+    const std::string written = ComponentToText(f.get());
+    EXPECT_NE(written.find("PixelsPerInch = 144"), std::string::npos) << written;
+    TOwned<TForm> again(readAt(144, written));
+    EXPECT_EQ(again->BoundsRect(), f->BoundsRect());
+    EXPECT_EQ(bounds(again.get(), "B"), bounds(f.get(), "B"));
+    EXPECT_EQ(again->Font()->Size(), 12);
+    TOwned<TForm> back(readAt(96, written));
+    EXPECT_EQ(back->PixelsPerInch(), 96);
+    EXPECT_EQ(back->BoundsRect(), TRect::Bounds(10, 20, 400, 300));
+    EXPECT_EQ(bounds(back.get(), "B"), TRect::Bounds(150, 70, 40, 20));
+    EXPECT_EQ(back->Font()->Size(), 8);
+    EXPECT_EQ(As<TListBox>(back->FindComponent("L"))->ItemHeight(), 13);
 }
 
 TEST_F(FormResources, ColoursAreStoredByNameWhenTheyHaveOne)

@@ -3,6 +3,7 @@
 #include "platform/classes/TextForm.h"
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/ImageFormats.h"
+#include "platform/win/PlatformFacts.h"
 #include "ui/controls/SmoothButton.h"
 #include "ui/controls/SmoothLabel.h"
 #include "ui/controls/SmoothLedLabel.h"
@@ -75,6 +76,61 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     EXPECT_FALSE(toggle2->AllowAllUp());
     EXPECT_EQ(button2->Caption(), "Start");
     EXPECT_EQ(button2->Color(), 0x00FF00);
+}
+
+// Made at 96 DPI and read on a 144 DPI screen, the controls' own lengths and fonts come up
+// one and a half times their size with the window's: a label's caption fonts and shadow
+// offset, a button's face font of its own (a face following its parent's takes the
+// window's), the tab strip's height and spacing and a tab's caption font.
+TEST_F(StoredLayout, OwnLengthsAndFontsScaleWithAStoredWindow)
+{
+    TOwned<TForm> f(Create<TForm>(nullptr));
+    f->SetName("Form1");
+    f->Font()->SetSize(8);
+    auto* label = Place<TSmoothLabel>(f.get(), TRect::Bounds(0, 0, 90, 40));
+    label->SetName("lblTitle");
+    label->Caption()->Font()->SetSize(14);
+    label->CaptionShadow()->Font()->SetSize(14);
+    label->SetCaptionShadowOffsetLeft(2);
+    auto* own = Place<TSmoothButton>(f.get(), TRect::Bounds(0, 50, 90, 40));
+    own->SetName("btnOwn");
+    own->Appearance()->Font()->SetSize(10);
+    auto* follower = Place<TSmoothToggleButton>(f.get(), TRect::Bounds(0, 100, 90, 40));
+    follower->SetName("tgFollower");
+    auto* pager = Place<TSmoothTabPager>(f.get(), TRect::Bounds(100, 0, 280, 200));
+    pager->SetName("Pager");
+    pager->TabSettings()->SetHeight(40);
+    pager->TabSettings()->SetSpacing(8);
+    auto* page = Create<TSmoothTabPage>(f.get());
+    page->SetName("pgOne");
+    page->SetSmoothTabPager(pager);
+    page->SetCaption("One");
+    page->TabAppearance()->Appearance()->Font()->SetSize(9);
+    ASSERT_FALSE(own->ParentFont());
+    ASSERT_TRUE(follower->ParentFont());
+    const std::string text = ComponentToText(f.get());
+
+    TPlatformFacts facts;
+    facts.DpiX = facts.DpiY = 144;
+    SetPlatformFacts(facts);
+    TOwned<TForm> g(Create<TForm>(nullptr));
+    ReadComponentFromText(text, g.get());
+    auto* label2 = dynamic_cast<TSmoothLabel*>(g->FindComponent("lblTitle"));
+    auto* own2 = dynamic_cast<TSmoothButton*>(g->FindComponent("btnOwn"));
+    auto* follower2 = dynamic_cast<TSmoothToggleButton*>(g->FindComponent("tgFollower"));
+    auto* pager2 = dynamic_cast<TSmoothTabPager*>(g->FindComponent("Pager"));
+    auto* page2 = dynamic_cast<TSmoothTabPage*>(g->FindComponent("pgOne"));
+    ASSERT_TRUE(label2 && own2 && follower2 && pager2 && page2) << text;
+    EXPECT_EQ(label2->Caption()->Font()->Size(), 21);
+    EXPECT_EQ(label2->CaptionShadow()->Font()->Size(), 21);
+    EXPECT_EQ(label2->CaptionShadowOffsetLeft(), 3);
+    EXPECT_EQ(label2->CaptionShadowOffsetTop(), 2);
+    EXPECT_EQ(own2->Appearance()->Font()->Size(), 15);
+    EXPECT_EQ(follower2->Appearance()->Font()->Size(), 12);
+    EXPECT_EQ(pager2->TabSettings()->Height(), 60);
+    EXPECT_EQ(pager2->TabSettings()->Spacing(), 12);
+    EXPECT_EQ(page2->TabAppearance()->Appearance()->Font()->Size(), 14);  // 13.5 rounded up
+    EXPECT_EQ(pager2->GetTabRect(0).Height(), 60);
 }
 
 // A picture file of a few pixels in the format of the encoder given.

@@ -36,6 +36,32 @@ TEST(FormResizerLoad, CorrectsAHigherScreenResolution)
     EXPECT_TRUE(rig.Wnd->Intercepting);
 }
 
+// A form whose reading scaled it to the screen's resolution already is recorded as it
+// stands; its scaled client size then keeps it so, and a larger one scales it on from
+// there: the layout is scaled once.
+TEST(FormResizerLoad, AFormAlreadyAtTheScreensResolutionIsNotCorrectedAgain)
+{
+    fake::Rig rig;
+    rig.Sys->Dpi = 144;
+    rig.F->AtScreenDpi = true;
+    rig.F->Font = 12;
+    fake::Comp& a = rig.F->Add("A");
+    a.Bounds(150, 75, 300, 45);
+    a.Font = 12;
+    rig.Load(1210, 736, 96);
+    EXPECT_EQ(BoundsOf(a), (std::vector<int> {150, 75, 300, 45}));
+    EXPECT_EQ(a.Font, 12);
+    EXPECT_EQ(rig.F->Font, 12);
+
+    rig.Wnd->Size(1815, 1104);
+    EXPECT_EQ(BoundsOf(a), (std::vector<int> {150, 75, 300, 45}));
+    EXPECT_EQ(a.Font, 12);
+    rig.Wnd->Size(3630, 2208);
+    EXPECT_EQ(BoundsOf(a), (std::vector<int> {300, 150, 600, 90}));
+    EXPECT_EQ(a.Font, 24);
+    EXPECT_EQ(rig.F->Font, 24);
+}
+
 TEST(FormResizerLoad, InitialScaleFollowsBorderStyleAndWindowState)
 {
     struct Case {
