@@ -1,5 +1,6 @@
-# Thin driver over CMake. `make run` builds and starts the program, `make test` builds
-# and runs every test. Both install the Debian packages the project needs first.
+# Thin driver over CMake. `make run` builds the program alone (no tests, no benchmarks)
+# and starts it, `make test` builds everything and runs every test. Both install the
+# Debian packages the project needs first.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -15,10 +16,12 @@ build/CMakeCache.txt: | deps
 build: deps build/CMakeCache.txt
 	@cmake --build build -j $(JOBS)
 
-# The program starts in its build folder, which holds the synthetic demo pre.data. Its
-# data folder ($APPDATA/Dorvaquent, else the XDG data folder's) gets the body-zone
-# pictures it lacks; pictures already there are the user's and stay.
-run: build
+# The program starts in its build folder, which holds the synthetic demo pre.data (the
+# program's target writes it). Its data folder ($APPDATA/Dorvaquent, else the XDG data
+# folder's) gets the body-zone pictures it lacks; pictures already there are the user's
+# and stay.
+run: deps build/CMakeCache.txt
+	@cmake --build build -j $(JOBS) --target dorvaquent
 	@data="$${APPDATA:-$${XDG_DATA_HOME:-$$HOME/.local/share}}/Dorvaquent"; mkdir -p "$$data" && \
 	  for f in app/artwork/data/*.jpg; do [ -e "$$data/$${f##*/}" ] || cp "$$f" "$$data/"; done
 	@cd build/app && ./dorvaquent
