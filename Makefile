@@ -1,5 +1,6 @@
-# Thin driver over CMake. `make run` builds and starts the program, `make test` builds
-# and runs every test. Both install the Debian packages the project needs first.
+# Thin driver over CMake. `make run` builds the program alone (no tests, no benchmarks)
+# and starts it, `make test` builds everything and runs every test. Both install the
+# Debian packages the project needs first.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -15,10 +16,12 @@ build/CMakeCache.txt: | deps
 build: deps build/CMakeCache.txt
 	@cmake --build build -j $(JOBS)
 
-# The program starts in its build folder, which holds the synthetic demo pre.data. Its
-# data folder ($APPDATA/Dorvaquent, else the XDG data folder's) gets the body-zone
-# pictures it lacks; pictures already there are the user's and stay.
-run: build
+# The program starts in its build folder, which holds the synthetic demo pre.data (the
+# program's target writes it). Its data folder ($APPDATA/Dorvaquent, else the XDG data
+# folder's) gets the body-zone pictures it lacks; pictures already there are the user's
+# and stay.
+run: deps build/CMakeCache.txt
+	@cmake --build build -j $(JOBS) --target dorvaquent
 	@data="$${APPDATA:-$${XDG_DATA_HOME:-$$HOME/.local/share}}/Dorvaquent"; mkdir -p "$$data" && \
 	  for f in app/artwork/data/*.jpg; do [ -e "$$data/$${f##*/}" ] || cp "$$f" "$$data/"; done
 	@cd build/app && ./dorvaquent
@@ -46,8 +49,9 @@ bench: deps
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # The libFuzzer targets of fuzz/ (clang, from their own package list), each run for
-# FUZZ_SECONDS from its seed corpus; a finding stops the run and leaves its input in
-# build-fuzz/findings/. Not part of CI.
+# FUZZ_SECONDS from its seed corpus, one after the other. A finding ends that target's
+# run only: its input is kept in build-fuzz/findings/ and the next target runs. The
+# findings of every target are listed at the end, and then the run fails. Not part of CI.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(sort $(basename $(notdir $(wildcard fuzz/*.cpp))))
 fuzz: deps
@@ -57,15 +61,23 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS)) >build-fuzz/build.log 2>&1 \
 	  || { grep -E 'error' build-fuzz/build.log | head -40; exit 1; }
 	@mkdir -p build-fuzz/findings
-	@for t in $(FUZZ_TARGETS); do \
+	@failed=""; \
+	for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  echo "fuzz: $$t, $(FUZZ_SECONDS) s"; \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/findings/$$t- build-fuzz/corpus/$$t fuzz/corpus/$$t \
-	    >build-fuzz/$$t.log 2>&1 || { tail -60 build-fuzz/$$t.log; echo "fuzz: $$t found a fault"; exit 1; }; \
+	    >build-fuzz/$$t.log 2>&1 || { failed="$$failed $$t"; echo "fuzz: $$t found a fault (build-fuzz/$$t.log)"; }; \
 	  grep -E '^stat::(number_of_executed_units|new_units_added)' build-fuzz/$$t.log | tr '\n' ' '; echo; \
-	done
+	done; \
+	[ -z "$$failed" ] && exit 0; \
+	for t in $$failed; do \
+	  echo "fuzz: $$t:"; \
+	  grep -E '^(==[0-9]+==ERROR|SUMMARY|.*ERROR: libFuzzer)' build-fuzz/$$t.log | head -3 | sed 's/^/  /'; \
+	  grep -o 'written to build-fuzz/findings/[^ ]*' build-fuzz/$$t.log | sed 's/^written to /  finding: /'; \
+	done; \
+	exit 1
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz

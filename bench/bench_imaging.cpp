@@ -101,8 +101,26 @@ void BM_HostilePicture(benchmark::State& state, const std::vector<uint8_t>& byte
     state.SetLabel(std::to_string(bytes.size()) + " bytes, " + (r == TCodecResult::Ok ? "loaded" : "refused"));
 }
 
-// The image decoder's hostile seeds, and the control target's large run-length bitmap
-// behind its one steering byte.
+// The control target's large run-length bitmap behind its one steering byte, its sides
+// set to 8192 by 4096: the same 3.5 KB of runs then stand for 2^25 pixels, the most the
+// size rule lets load. (The seed itself is smaller, so the instrumented fuzz build runs
+// it well inside its time limit.)
+std::vector<uint8_t> LargestRunLengthBitmap()
+{
+    std::vector<uint8_t> bytes =
+        FileBytes(std::filesystem::path(DCS_FUZZ_CORPUS) / "control_pictures" / "smooth_large_rle", 1);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    if (bytes.size() >= 26) {
+        put32(18, 8192);
+        put32(22, 4096);
+    }
+    return bytes;
+}
+
+// The image decoder's hostile seeds, and the largest run-length bitmap that loads.
 void RegisterHostilePictures()
 {
     namespace fs = std::filesystem;
@@ -110,8 +128,7 @@ void RegisterHostilePictures()
     for (const auto& e : fs::directory_iterator(fs::path(DCS_FUZZ_CORPUS) / "image_decode"))
         if (e.path().filename().string().rfind("hostile_", 0) == 0)
             pictures.emplace_back(e.path().filename().string(), FileBytes(e.path(), 0));
-    pictures.emplace_back("large_rle8_8192x4096.bmp",
-                          FileBytes(fs::path(DCS_FUZZ_CORPUS) / "control_pictures" / "smooth_large_rle", 1));
+    pictures.emplace_back("large_rle8_8192x4096.bmp", LargestRunLengthBitmap());
     for (const auto& [name, bytes] : pictures)
         benchmark::RegisterBenchmark(("BM_HostilePicture/" + name).c_str(), BM_HostilePicture, bytes)
             ->Unit(benchmark::kMicrosecond);
