@@ -14,16 +14,14 @@ using ScreenFit = PainFormTest;
 TEST_F(ScreenFit, BothWindowsComeUpInsideTheWorkAreaRescaled)
 {
     // A task bar along the bottom, or none (a bare X server's whole screen is its work area).
-    // At 144 DPI the windows, scaled by one and a half, outgrow even a common screen. Their
-    // text is made to fit a window shrunk to about 0.7 of its size (the headings' fonts are
-    // never rescaled); a 1024 x 600 screen at 144 DPI shrinks it further, and there only
-    // the window's place and the controls' proportions hold.
+    // At 144 DPI the windows, scaled by one and a half, would outgrow even a common screen:
+    // they are enlarged only as far as the screen holds them, so their text stays whole on
+    // a small screen too.
     struct TScreen {
         int W, H, TaskBar, Dpi;
-        bool TextWhole;
     };
-    const TScreen screens[] = {{1024, 600, 40, 96, true}, {1024, 600, 0, 96, true},    {1280, 720, 40, 96, true},
-                               {1366, 768, 40, 96, true}, {1920, 1080, 40, 144, true}, {1024, 600, 40, 144, false}};
+    const TScreen screens[] = {{1024, 600, 40, 96}, {1024, 600, 0, 96},    {1280, 720, 40, 96},
+                               {1366, 768, 40, 96}, {1920, 1080, 40, 144}, {1024, 600, 40, 144}};
     for (const TScreen& s : screens) {
         SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H) + " less " + std::to_string(s.TaskBar) + " at " +
                      std::to_string(s.Dpi) + " DPI");
@@ -42,10 +40,8 @@ TEST_F(ScreenFit, BothWindowsComeUpInsideTheWorkAreaRescaled)
         ExpectFitted(Form1, main, facts.WorkArea);
         ExpectFitted(Form2, pain, facts.WorkArea);
         ExpectTabsInside(Form1->pgr1, facts.WorkArea);
-        if (s.TextWhole) {
-            ExpectTextWhole(Form1, main);
-            ExpectTextWhole(Form2, pain);
-        }
+        ExpectTextWhole(Form1, main);
+        ExpectTextWhole(Form2, pain);
         TearDown();
         SetUp();
     }

@@ -47,9 +47,13 @@ protected:
         apptest::PainFormTest::TearDown();
         ResetPlatformFacts();
     }
+    // On a screen that holds the windows at every resolution tried: on a smaller one they
+    // are enlarged only as far as it holds them.
     void OpenAt(int ADpi)
     {
         TPlatformFacts facts;
+        facts.Screen = {2880, 1620};
+        facts.WorkArea = {0, 0, 2880, 1580};
         facts.DpiX = facts.DpiY = ADpi;
         SetPlatformFacts(facts);
         MakeBoth(false);
@@ -184,12 +188,7 @@ TEST_F(WindowLayout, BothWindowsComeUpScaledOnceByTheScreensDpi)
     std::map<std::string, int> textAt96;
     for (const auto& r : resolutions) {
         SCOPED_TRACE(std::to_string(r.Dpi) + " DPI");
-        TPlatformFacts facts;
-        facts.Screen = {2880, 1620};
-        facts.WorkArea = {0, 0, 2880, 1580};
-        facts.DpiX = facts.DpiY = r.Dpi;
-        SetPlatformFacts(facts);
-        MakeBoth(false);
+        OpenAt(r.Dpi);
         Show();
         auto expectScaled = [&](int AGot, int AAt96, const std::string& AWhat) {
             EXPECT_NEAR(AGot, AAt96 * r.Factor, 2) << AWhat;

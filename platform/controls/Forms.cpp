@@ -138,10 +138,22 @@ void TCustomForm::ReadState(TReader& Reader)
 {
     TWinControl::ReadState(Reader);
     const int screen = Screen()->PixelsPerInch();
-    if (FPixelsPerInch > 0 && screen > 0 && FPixelsPerInch != screen) {
-        ChangeScale(screen, FPixelsPerInch);
-        FPixelsPerInch = screen;
+    if (FPixelsPerInch <= 0 || screen <= 0 || FPixelsPerInch == screen)
+        return;
+    int to = screen;
+    // Enlarged only as far as the work area holds the window. A resizer shrinks an
+    // oversized window's controls and their fonts back, but not what the controls scaled
+    // of their own (a tab strip, a heading's font), which would then crowd the shrunk
+    // layout: a 1024 x 600 screen at 144 DPI cut the headings off.
+    const TRect work = GetWorkArea();
+    if (screen > FPixelsPerInch && FWidth > 0 && FHeight > 0 && !work.IsEmpty()) {
+        const long long fit = std::min(static_cast<long long>(FPixelsPerInch) * work.Width() / FWidth,
+                                       static_cast<long long>(FPixelsPerInch) * work.Height() / FHeight);
+        to = static_cast<int>(std::clamp<long long>(fit, FPixelsPerInch, screen));
     }
+    if (to != FPixelsPerInch)
+        ChangeScale(to, FPixelsPerInch);
+    FPixelsPerInch = to;
 }
 
 void TCustomForm::ChangeScale(int M, int D)

@@ -89,7 +89,9 @@ class TCustomForm : public TWinControl {
     void SetIcon(TIcon* V) { FIcon->Assign(V); }
     // The pixels per inch the form's layout is made for. A stored form says the
     // resolution it was made at (96 when it says none); reading it at another scales
-    // positions, sizes and fonts to the screen's, which it then holds.
+    // positions, sizes and fonts to the screen's, which it then holds: when the window
+    // would outgrow the work area, to the largest resolution at which it fits (but never
+    // below the stored one).
     int PixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(int V) { FPixelsPerInch = V; }
     bool KeyPreview() const { return FKeyPreview; }

@@ -251,12 +251,17 @@ void TFormResizer::Loaded()
     FOwnerHeight = FDesignFrmH;
     FRunDpiW = FSeams.System->DpiX();
     FRunDpiH = FSeams.System->DpiY();
+    // A form whose reading scaled it is at that resolution and takes no correction: the
+    // rescale divides the resolution out of the (scaled) client size, so the layout is
+    // scaled once.
+    const int at = form.LayoutDpi();
+    if (at > 0)
+        FRunDpiW = FRunDpiH = at;
     bool layout = HasLayout() && FRunDpiW > 0 && FRunDpiH > 0;
     // The correction that brings the stored layout from the design resolution to the
-    // screen's. A form whose reading did that already takes none: the rescale still
-    // divides the resolution out of the (scaled) client size, so the layout is scaled once.
+    // screen's.
     double rx = 1.0, ry = 1.0;
-    if (layout && !form.LayoutAtScreenDpi()) {
+    if (layout && at <= 0) {
         rx = static_cast<double>(static_cast<long double>(FDesignDpiW) / FRunDpiW);
         ry = static_cast<double>(static_cast<long double>(FDesignDpiH) / FRunDpiH);
     }

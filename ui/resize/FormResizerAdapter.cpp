@@ -103,7 +103,7 @@ public:
     }
     // Forms have no stored window state here; a maximized window is the state.
     bool WindowStateMaximized() const override { return FForm->HandleAllocated() && IsZoomed(FForm->Handle()); }
-    bool LayoutAtScreenDpi() const override { return FForm->PixelsPerInch() == Screen()->PixelsPerInch(); }
+    int LayoutDpi() const override { return FForm->PixelsPerInch(); }
 
 private:
     TCustomForm* FForm;

@@ -67,9 +67,10 @@ public:
     virtual void SetFontSize(int V) = 0;
     virtual TResizeBorder BorderStyle() const = 0;
     virtual bool WindowStateMaximized() const = 0;
-    // Whether the form's layout is at the screen's resolution already: reading the form
-    // scaled it from the resolution it was stored at.
-    virtual bool LayoutAtScreenDpi() const = 0;
+    // The resolution the form's layout is at once read, which reading scaled it to from
+    // the one it was stored at (the screen's, or less where the window would not fit);
+    // 0 when the layout is as stored, at the kit's design resolution.
+    virtual int LayoutDpi() const = 0;
 };
 
 // The form's window.

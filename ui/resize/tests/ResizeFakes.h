@@ -91,7 +91,7 @@ public:
     int Font = 8;
     TResizeBorder Border = TResizeBorder::Other;
     bool StateMaximized = false;
-    bool AtScreenDpi = false;  // the layout as stored, at the kit's design resolution
+    int AtDpi = 0;  // the layout as stored, at the kit's design resolution
 
     Form() { Add("FormResizer1", false); }
     fake::Comp& Add(std::string AName, bool AControl = true)
@@ -117,7 +117,7 @@ public:
     void SetFontSize(int V) override { Font = V; }
     TResizeBorder BorderStyle() const override { return Border; }
     bool WindowStateMaximized() const override { return StateMaximized; }
-    bool LayoutAtScreenDpi() const override { return AtScreenDpi; }
+    int LayoutDpi() const override { return AtDpi; }
 };
 
 class Window : public IResizeWindow {

@@ -41,25 +41,32 @@ TEST(FormResizerLoad, CorrectsAHigherScreenResolution)
 // there: the layout is scaled once.
 TEST(FormResizerLoad, AFormAlreadyAtTheScreensResolutionIsNotCorrectedAgain)
 {
-    fake::Rig rig;
-    rig.Sys->Dpi = 144;
-    rig.F->AtScreenDpi = true;
-    rig.F->Font = 12;
-    fake::Comp& a = rig.F->Add("A");
-    a.Bounds(150, 75, 300, 45);
-    a.Font = 12;
-    rig.Load(1210, 736, 96);
-    EXPECT_EQ(BoundsOf(a), (std::vector<int> {150, 75, 300, 45}));
-    EXPECT_EQ(a.Font, 12);
-    EXPECT_EQ(rig.F->Font, 12);
+    // Read at the screen's 144 DPI, or at 120 where the window would not have fitted.
+    struct Case {
+        int AtDpi, W, H;
+    };
+    for (const Case& c : {Case {144, 1815, 1104}, Case {120, 1513, 920}}) {
+        SCOPED_TRACE(c.AtDpi);
+        fake::Rig rig;
+        rig.Sys->Dpi = 144;
+        rig.F->AtDpi = c.AtDpi;
+        rig.F->Font = 12;
+        fake::Comp& a = rig.F->Add("A");
+        a.Bounds(150, 75, 300, 45);
+        a.Font = 12;
+        rig.Load(1210, 736, 96);
+        EXPECT_EQ(BoundsOf(a), (std::vector<int> {150, 75, 300, 45}));
+        EXPECT_EQ(a.Font, 12);
+        EXPECT_EQ(rig.F->Font, 12);
 
-    rig.Wnd->Size(1815, 1104);
-    EXPECT_EQ(BoundsOf(a), (std::vector<int> {150, 75, 300, 45}));
-    EXPECT_EQ(a.Font, 12);
-    rig.Wnd->Size(3630, 2208);
-    EXPECT_EQ(BoundsOf(a), (std::vector<int> {300, 150, 600, 90}));
-    EXPECT_EQ(a.Font, 24);
-    EXPECT_EQ(rig.F->Font, 24);
+        rig.Wnd->Size(c.W, c.H);
+        EXPECT_EQ(BoundsOf(a), (std::vector<int> {150, 75, 300, 45}));
+        EXPECT_EQ(a.Font, 12);
+        rig.Wnd->Size(2 * c.W, 2 * c.H);
+        EXPECT_EQ(BoundsOf(a), (std::vector<int> {300, 150, 600, 90}));
+        EXPECT_EQ(a.Font, 24);
+        EXPECT_EQ(rig.F->Font, 24);
+    }
 }
 
 TEST(FormResizerLoad, InitialScaleFollowsBorderStyleAndWindowState)
