@@ -177,6 +177,8 @@ void TAUAudioOut::DeclareProperties(TClassBuilder<TAUAudioOut>& P)
     P.Integer("PrefillInterval", &TAUAudioOut::PrefillInterval, &TAUAudioOut::SetPrefillInterval, "Cardinal")
         .Default(300);
     P.Object("Device", &TAUAudioOut::Device, &TAUAudioOut::SetDevice);
+    P.Event("OnError", &TAUAudioOut::FOnError, nullptr, "TSGErrorEvent");
+    P.Event("OnWarning", &TAUAudioOut::FOnWarning, nullptr, "TSGWarningEvent");
 }
 
 void TAUAudioOut::SetPrefillInterval(uint32_t AValue)

@@ -87,6 +87,12 @@ bool TAUPNQueuedAudioSinkPin::IsStartReady()
     return Ignored();
 }
 
+bool TAUPNQueuedAudioSinkPin::IsActive()
+{
+    const TAUInputState state = State();
+    return state.Has(imIgnored) || (state.Streaming() && IsConnected());
+}
+
 bool TAUPNQueuedAudioSinkPin::StretchLoadBuffer(IAUAudioBuffer* ATarget)
 {
     const uint32_t needed = FNeddedSamples;

@@ -51,6 +51,8 @@ class TAUPNQueuedAudioSinkPin : public TAUPNAudioSinkPin {
     void CalculateSampleCount(uint32_t ABufferSize, float AOutputRate);
     bool IsReady();
     bool IsStartReady();
+    // Gives to the mix or may be passed over: ignored, or linked and streaming.
+    bool IsActive();
     uint32_t GetCollectedSamples() { return FBufferQueue.GetCollectedSamples(); }
     // Loads one output buffer's worth into ATarget, stretched by nearest index when the
     // rates differ; false when the input gives silence this cycle.

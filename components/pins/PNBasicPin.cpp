@@ -2,6 +2,7 @@
 
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
+#include "components/pins/PNPropertyWalkInternal.h"
 #include "platform/threads/Sync.h"
 
 #include <algorithm>
@@ -357,11 +358,7 @@ bool TPNPin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConverter>& ACon
     return false;
 }
 
-namespace {
-
-// The property path of ATarget inside AObject: published class properties, through
-// persistent sub-objects (not components, not pins), at most 20 deep.
-bool FindPropertyPath(TObject* AObject, TObject* ATarget, const std::string& APrefix, int ADepth, std::string& APath)
+bool WalkPublishedObjects(TObject* AObject, const TPublishedObjectVisit& AVisit, const std::string& APrefix, int ADepth)
 {
     auto* mo = dynamic_cast<TManagedObject*>(AObject);
     if (!mo || ADepth > 20)
@@ -373,16 +370,26 @@ bool FindPropertyPath(TObject* AObject, TObject* ATarget, const std::string& APr
         if (!v)
             continue;
         std::string name = APrefix.empty() ? p->Name : APrefix + "." + p->Name;
-        if (v == ATarget) {
-            APath = name;
+        if (AVisit(v, name))
             return true;
-        }
         if (dynamic_cast<TComponent*>(v) || dynamic_cast<TPNBasicPin*>(v))
             continue;
-        if (FindPropertyPath(v, ATarget, name, ADepth + 1, APath))
+        if (WalkPublishedObjects(v, AVisit, name, ADepth + 1))
             return true;
     }
     return false;
+}
+
+namespace {
+
+bool FindPropertyPath(TObject* AObject, TObject* ATarget, std::string& APath)
+{
+    return WalkPublishedObjects(AObject, [&](TObject* AValue, const std::string& AName) {
+        if (AValue != ATarget)
+            return false;
+        APath = AName;
+        return true;
+    });
 }
 
 }  // namespace
@@ -393,7 +400,7 @@ std::string TPNPin::PinPath()
         return FPinPath;
     std::string path;
     try {
-        FindPropertyPath(FOwner, this, "", 0, path);
+        FindPropertyPath(FOwner, this, path);
     } catch (...) {
         path.clear();  // the pin is then named by its owner alone
     }
@@ -404,7 +411,7 @@ std::string ObjectPathIn(TObject* AObject, TObject* ATarget)
 {
     std::string path;
     try {
-        FindPropertyPath(AObject, ATarget, "", 0, path);
+        FindPropertyPath(AObject, ATarget, path);
     } catch (...) {
         path.clear();
     }

@@ -114,6 +114,12 @@ class TPNBasicPin : public TPNPinObject, public virtual IPNStream {
     // of that name.
     virtual std::string GetLinkDisplayText();
     virtual bool IsLinkedTo(const std::string& /*APinName*/) { return false; }
+    // Links the pin by such a text, as a pin editor or a script does: an empty text or
+    // "(Disconnected)" disconnects; here, any other joins the state of that name. ARoot
+    // is the window whose pins the text names (nil: the pin's own). False when nothing
+    // of that name could be linked: the links are then as they were. Takes the sections
+    // of the pins it looks at one at a time, as Connect does.
+    virtual bool LinkByName(TComponent* ARoot, const std::string& AName);
     virtual bool IsDesigning() = 0;
     virtual TGUID ChooseConnectionType(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConverter>& AConverter,
                                        bool AUseConverters, TClass& AConverterClass) = 0;

@@ -130,7 +130,7 @@ std::string TPNMultiSinkPin::GetLinkDisplayText()
 {
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     if (sources.empty())
-        return "(Disconnected)";
+        return TPNBasicSinkPin::GetLinkDisplayText();  // the state's, when it shares one
     if (sources.size() == 1)
         return sources[0]->GetFullName(sources[0]->GetRootName() != GetRootName());
     return "( " + std::to_string(sources.size()) + " Links )";

@@ -66,6 +66,10 @@ class TPNMultiSinkPin : public TPNBasicSinkPin {
     std::string DownStreamLinkName();
     // "( n Links )" for several links; the source's name for one.
     std::string GetLinkDisplayText() override;
+    // Adds the source named ASourceName among the pins this one may be linked to (see
+    // LinkToCandidate); an empty name disconnects.
+    bool TryLinkTo(TComponent* ARoot, const std::string& ASourceName);
+    bool LinkByName(TComponent* ARoot, const std::string& AName) override;
 
 private:
     bool InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin);

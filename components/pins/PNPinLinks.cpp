@@ -1,4 +1,4 @@
-// The links of pins and pin lists as stored in form resources, and linking by name.
+// The links of pins and pin lists as stored in form resources.
 //
 // Stored forms (names with the root form's name):
 //   link entry (a source's sinks):  Form1.out1.InputPin
@@ -311,26 +311,6 @@ void TPNSinkPin::RecordPlaceholderSource(TPNBasicPin* APlaceholder)
     TakeSourceFields(APlaceholder);
     FSubmitFunction = {};
     FConnectedID = GUID_NULL;
-}
-
-bool TPNSinkPin::TryLinkTo(TComponent* ARoot, const std::string& ASource, const std::string& ASourceName,
-                           bool ASaveForm)
-{
-    if (SameText(ASource, "nil"))
-        return Connect(nullptr);
-    if (!ARoot)
-        ARoot = GetRoot();
-    std::string ident = ASource;
-    std::string display = ASourceName.empty() ? ASource : ASourceName;
-    if (ASaveForm) {
-        ident = AdjustStoredName(ident, FLoadFormName, RootName(ARoot));
-        display = AdjustStoredName(display, FLoadFormName, RootName(ARoot));
-    }
-    TPNBasicPin* far = AllPins::GetByNameCreate(ARoot, TPNPinType::ptSource, ident, display, GetFullName(true));
-    if (!far)
-        return false;
-    TPNPlaceholderHold hold {far};
-    return Connect(far);
 }
 
 // ------------------------------------------------------------------ pin lists

@@ -89,6 +89,9 @@ class TPNSinkPin : public TPNBasicSinkPin {
     TGUID GetPrimaryConnectionID() override;
     std::string GetLinkDisplayText() override;
     bool IsLinkedTo(const std::string& APinName) override;
+    // A name that no live pin bears yet links to a placeholder, as a stored link does;
+    // one of a state that no pin bears joins that state.
+    bool LinkByName(TComponent* ARoot, const std::string& AName) override;
 
     HRESULT SupportsType(const TGUID& AID) override;
     bool DirectDependsOn(TPNBasicPin* AOtherPin) override;

@@ -82,6 +82,10 @@ class TPNSourcePin : public TPNStreamPin {
     void SetInEditor(bool AValue) override { FInEditor = AValue; }
     std::string GetLinkDisplayText() override;
     bool IsLinkedTo(const std::string& APinName) override;
+    // Links to the sink named ASinkName among the pins this one may be linked to (see
+    // LinkToCandidate); an empty name disconnects. Links made before stay.
+    bool TryLinkTo(TComponent* ARoot, const std::string& ASinkName);
+    bool LinkByName(TComponent* ARoot, const std::string& AName) override;
 
     // Negotiation.
     virtual bool CanNegotiate(TPNBasicPin* ASink, bool AUseConverters);

@@ -865,16 +865,6 @@ TGUID TPNStatePin::GetConnectionID(TPNBasicPin* AOtherPin)
     return TPNPin::GetConnectionID(AOtherPin);
 }
 
-bool TPNStatePin::LinkByName(const std::string& AName)
-{
-    if (AName.empty() || AName == "(Disconnected)") {
-        Disconnect();
-        return true;
-    }
-    TPNDispatcherRef d = TPNStateDispatcher::GetByName(AName, true);
-    return d && TPNStateLinks::ConnectToState(this, d);
-}
-
 bool TPNStatePin::IsLinkedTo(const std::string& APinName)
 {
     TPNDispatcherRef d = TPNStateLinks::DispatcherOf(this);

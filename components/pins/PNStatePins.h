@@ -166,9 +166,11 @@ class TPNStatePin : public TPNPin {
     TGUID GetConnectionID(TPNBasicPin* AOtherPin) override;
     bool DependsOn(TPNBasicPin* AOtherPin) override { return IsConnectedTo(AOtherPin); }
     bool DirectDependsOn(TPNBasicPin* AOtherPin) override { return IsConnectedTo(AOtherPin); }
-    // Empty or "(Disconnected)" disconnects; otherwise joins the design-time dispatcher
-    // of that name when one exists.
-    bool LinkByName(const std::string& AName);
+    // Links to the pin named ASinkName among the pins this one may be linked to (see
+    // LinkToCandidate); an empty name disconnects.
+    bool TryLinkTo(TComponent* ARoot, const std::string& ASinkName);
+    // A state of that name first, then a pin of that name.
+    bool LinkByName(TComponent* ARoot, const std::string& AName) override;
     // Some other member's full name, with its root, is APinName.
     bool IsLinkedTo(const std::string& APinName) override;
 };

@@ -84,5 +84,63 @@ TEST_F(AudioForms, FormerCoefficientsBeyondADoubleAreReadErrors)
     }
 }
 
+// A stored player's error and warning handlers are bound by name: a device that will not
+// open, and a block it refuses, reach the window's handlers; both names are written back.
+TEST_F(AudioForms, ThePlayersErrorAndWarningHandlersAreBoundByName)
+{
+    ASSERT_TRUE(WaveOutSelectBackend("virtual"));
+    ASSERT_TRUE(waveout_virtual::Configure({"Speakers"}, 48000));
+    TOwned<TTestWindow> root(Create<TTestWindow>(nullptr));
+    std::vector<std::string> heard;
+    auto senderName = [](TObject* ASender) {
+        auto* c = dynamic_cast<TComponent*>(ASender);
+        return c ? c->Name() : std::string("?");
+    };
+    root->RegisterMethod<void(TObject*, const std::string&, int32_t, bool&)>(
+        "outError", [&](TObject* ASender, const std::string& AText, int32_t ACode, bool& AHandled) {
+            heard.push_back(senderName(ASender) + " error " + AText + " " + std::to_string(ACode));
+            AHandled = true;
+        });
+    root->RegisterMethod<void(TObject*, const std::string&, int32_t)>(
+        "outWarning", [&](TObject* ASender, const std::string& AText, int32_t ACode) {
+            heard.push_back(senderName(ASender) + " warning " + AText + " " + std::to_string(ACode));
+        });
+    ReadComponentFromText("object Form1: TTestWindow\n"
+                          "  object out: TAUAudioOut\n"
+                          "    PrefillInterval = 0\n"
+                          "    OnError = outError\n"
+                          "    OnWarning = outWarning\n"
+                          "  end\n"
+                          "end\n",
+                          root.get());
+    auto* out = As<TAUAudioOut>(root->FindComponent("out"));
+    ASSERT_NE(out, nullptr);
+    streamtest::TRecorder upstream;
+    TOwned<TAUPNAudioSourcePin> source =
+        streamtest::Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), upstream.Event());
+    ASSERT_TRUE(out->InputPin()->Connect(source.get()));
+    auto start = [&] {
+        source->Notify(MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(1, 48000, 16), false).Get());
+    };
+
+    waveout_virtual::FailNext(WaveOutCall::Open, MMSYSERR_ALLOCATED);
+    start();
+    EXPECT_FALSE(out->IsOpen());
+    source->Notify(MakeOperation<TPNStopOperation>().Get());
+    start();
+    ASSERT_TRUE(out->IsOpen());
+    waveout_virtual::FailNext(WaveOutCall::Write, MMSYSERR_NOMEM);
+    const std::vector<int16_t> samples(480, 1000);
+    source->SubmitBuffer(
+        IntfPtr<IAUAudioBuffer>(TAUAudioBuffer::CreateDataEx(samples.data(), 48000, 16, 1, 480, {spFrontLeft})).Get());
+    EXPECT_EQ(
+        heard,
+        (std::vector<std::string> {"out error Can't open audio device. 4", "out warning Can't write audio buffer. 7"}));
+
+    const std::string text = ComponentToText(root.get());
+    EXPECT_NE(text.find("OnError = outError"), std::string::npos) << text;
+    EXPECT_NE(text.find("OnWarning = outWarning"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace dcs

@@ -255,41 +255,67 @@ TEST_F(MixerInput, TheMixerTakesAnInputThroughItsOperations)
         P Phase;
         uint8_t Marks;
         bool Holds, Heard;
+        bool Active;  // ignored, or linked and streaming
     };
     const Case cases[] = {
-        {"started", Link::AfterTheStart, {S::Start}, P::Streaming, imEnabled, true, true},
+        {"started", Link::AfterTheStart, {S::Start}, P::Streaming, imEnabled, true, true, true},
         {"started and mixed",
          Link::AfterTheStart,
          {S::Start, S::Feed},
          P::Streaming,
          imEnabled | imPrefilled,
          true,
+         true,
          true},
         // Not running when the rate was fixed: joins once it has a cycle's samples.
-        {"linked, started late", Link::BeforeTheStart, {S::Start}, P::Streaming, imEnabled | imDelayed, false, true},
+        {"linked, started late",
+         Link::BeforeTheStart,
+         {S::Start},
+         P::Streaming,
+         imEnabled | imDelayed,
+         false,
+         true,
+         true},
         {"linked, started late, mixed",
          Link::BeforeTheStart,
          {S::Start, S::Feed},
          P::Streaming,
          imEnabled | imPrefilled,
          true,
+         true,
          true},
-        {"linked late, started", Link::UnlinkedAtStart, {S::Start}, P::Streaming, imEnabled | imDelayed, false, true},
-        {"linked, never started", Link::BeforeTheStart, {}, P::Idle, imEnabled | imDelayed, false, false},
+        {"linked late, started",
+         Link::UnlinkedAtStart,
+         {S::Start},
+         P::Streaming,
+         imEnabled | imDelayed,
+         false,
+         true,
+         true},
+        {"linked, never started", Link::BeforeTheStart, {}, P::Idle, imEnabled | imDelayed, false, false, false},
         {"linked, never started, stopped",
          Link::BeforeTheStart,
          {S::Stop},
          P::Idle,
          imEnabled | imIgnored,
          false,
-         false},
-        {"paused", Link::AfterTheStart, {S::Start, S::Pause}, P::Streaming, imEnabled | imIgnored, false, true},
-        {"started paused", Link::AfterTheStart, {S::StartPaused}, P::Streaming, imEnabled | imIgnored, false, true},
+         false,
+         true},
+        {"paused", Link::AfterTheStart, {S::Start, S::Pause}, P::Streaming, imEnabled | imIgnored, false, true, true},
+        {"started paused",
+         Link::AfterTheStart,
+         {S::StartPaused},
+         P::Streaming,
+         imEnabled | imIgnored,
+         false,
+         true,
+         true},
         {"started paused, resumed",
          Link::AfterTheStart,
          {S::StartPaused, S::Resume},
          P::Streaming,
          imEnabled | imResumed,
+         true,
          true,
          true},
         {"at its file's end",
@@ -298,17 +324,26 @@ TEST_F(MixerInput, TheMixerTakesAnInputThroughItsOperations)
          P::Streaming,
          imEnabled | imIgnored,
          false,
+         true,
          true},
         // A stopped input stays running: what it queued is heard, then silence.
-        {"stopped", Link::AfterTheStart, {S::Start, S::Feed, S::Stop}, P::Stopped, imEnabled | imIgnored, false, true},
+        {"stopped",
+         Link::AfterTheStart,
+         {S::Start, S::Feed, S::Stop},
+         P::Stopped,
+         imEnabled | imIgnored,
+         false,
+         true,
+         true},
         {"stopped, activated",
          Link::AfterTheStart,
          {S::Start, S::Stop, S::Activate},
          P::Stopped,
          imEnabled,
          false,
-         true},
-        {"switched off", Link::AfterTheStart, {S::Start, S::Disable}, P::Streaming, 0, true, false},
+         true,
+         false},
+        {"switched off", Link::AfterTheStart, {S::Start, S::Disable}, P::Streaming, 0, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -318,6 +353,7 @@ TEST_F(MixerInput, TheMixerTakesAnInputThroughItsOperations)
         for (Step step : c.Steps)
             Do(step);
         EXPECT_EQ(Mix->Input(1)->State(), TAUInputState(c.Phase, c.Marks)) << Mix->Input(1)->State().Word();
+        EXPECT_EQ(Mix->Input(1)->IsActive(), c.Active);
         // A's cycle without B's samples; then B's samples, and A's next cycle where the
         // first went out.
         const size_t before = Mixes().size();
@@ -331,6 +367,17 @@ TEST_F(MixerInput, TheMixerTakesAnInputThroughItsOperations)
         EXPECT_EQ(mixes.back(), c.Heard ? 101 : 1);
         Mix.reset();
     }
+
+    // Without a link an input counts as active only while it is ignored.
+    Reset(true);
+    Mix->Channels()->Add();
+    TAUPNQueuedAudioSinkPin* unlinked = Mix->Input(0);
+    EXPECT_FALSE(unlinked->IsActive());
+    unlinked->StartRate(streamtest::WaveHeader(1, 22050, 16));
+    ASSERT_TRUE(unlinked->Streaming());
+    EXPECT_FALSE(unlinked->IsActive());
+    unlinked->Apply(TAUInputEvent::Ignore);
+    EXPECT_TRUE(unlinked->IsActive());
 }
 
 // An input linked but not started when the mixer takes its rate from its inputs: the

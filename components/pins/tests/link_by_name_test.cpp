@@ -1,0 +1,241 @@
+// Linking pins by name, as a pin editor or a script does: the pins offered, the names
+// that link each kind of pin, and the link texts that name a pin's links again.
+#include "components/pins/PNLinkCandidates.h"
+#include "testing/PinListFixtures.h"
+
+namespace dcs::pintest {
+namespace {
+
+// One window "F" of every pin kind. gen feeds out, mixer input 0 and mix; sw1 shares a
+// state with sw2. mixer's output follows its input 0, and loop's output follows mix:
+// linking either back would make its data go round.
+struct TWindow {
+    TPLForm* Form;
+    TPLGen* Gen;
+    TPLGen* Loop;
+    TPLOut* Out;
+    TPLMixer* Mixer;
+    TPLSplit* Split;
+    TSTMix* Mix;
+    TSTMeter* Meter;
+    TSTSwitch* Sw1;
+    TSTSwitch* Sw2;
+    TSTSwitch* Sw3;
+
+    TPNBasicPin* MixerIn(int AIndex) const { return Mixer->InputPins()->GetPin(AIndex); }
+    TPNBasicPin* SplitOut(int AIndex) const { return Split->FOutputPins->GetPin(AIndex); }
+};
+
+class LinkByName : public PinListTest {
+protected:
+    TWindow Build(const std::string& AName = "F")
+    {
+        TWindow w;
+        w.Form = NewRoot(AName);
+        w.Gen = NewNamed<TPLGen>(w.Form, "gen");
+        w.Loop = NewNamed<TPLGen>(w.Form, "loop");
+        w.Out = NewNamed<TPLOut>(w.Form, "out");
+        w.Mixer = NewNamed<TPLMixer>(w.Form, "mixer");
+        w.Mixer->Channels()->Add();
+        w.Mixer->Channels()->Add();
+        w.Split = NewNamed<TPLSplit>(w.Form, "split");
+        w.Mix = NewNamed<TSTMix>(w.Form, "mix");
+        w.Meter = NewNamed<TSTMeter>(w.Form, "meter");
+        w.Sw1 = NewNamed<TSTSwitch>(w.Form, "sw1");
+        w.Sw2 = NewNamed<TSTSwitch>(w.Form, "sw2");
+        w.Sw3 = NewNamed<TSTSwitch>(w.Form, "sw3");
+        w.Mixer->OutputPin()->FunctionSources().Add(static_cast<TPNBasicSinkPin*>(w.MixerIn(0)));
+        w.Loop->OutputPin()->FunctionSources().Add(w.Mix->FInputPin);
+        EXPECT_TRUE(w.Gen->OutputPin()->Connect(w.Out->InputPin()));
+        EXPECT_TRUE(w.Gen->OutputPin()->Connect(w.MixerIn(0)));
+        EXPECT_TRUE(w.Mix->FInputPin->Connect(w.Gen->OutputPin()));
+        EXPECT_TRUE(w.Sw1->FStatePin->Connect(w.Sw2->FStatePin));
+        return w;
+    }
+
+    // What a pin is linked to, by full names; a placeholder marked with "?".
+    static std::set<std::string> Partners(TPNBasicPin* APin)
+    {
+        std::set<std::string> r;
+        for (int i = 0; i < APin->GetConnectedPinCount(); ++i) {
+            TPNBasicPin* p = APin->GetConnectedPin(i);
+            r.insert((IsUnloadedPin(p) ? "?" : "") + p->GetFullName(true));
+        }
+        if (TPNDispatcherRef d = TPNStateLinks::DispatcherOf(APin))
+            for (auto& m : d->Members())
+                if (m.RealPin != APin)
+                    r.insert("state " + m.RealPin->GetFullName(true));
+        return r;
+    }
+};
+
+TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
+{
+    enum Kind {
+        Gen,
+        MixerOut,
+        Out,
+        MixerIn0,
+        Mix,
+        Sw1
+    };
+    auto pinOf = [](const TWindow& w, Kind AKind) -> TPNBasicPin* {
+        switch (AKind) {
+        case Gen: return w.Gen->OutputPin();
+        case MixerOut: return w.Mixer->OutputPin();
+        case Out: return w.Out->InputPin();
+        case MixerIn0: return w.MixerIn(0);
+        case Mix: return w.Mix->FInputPin;
+        case Sw1: return w.Sw1->FStatePin;
+        }
+        return nullptr;
+    };
+    struct Case {
+        Kind Pin;
+        const char* Text;
+        bool Answer;
+        std::set<std::string> After;
+    };
+    const std::set<std::string> genLinks = {"F.out.InputPin", "F.mixer.InputPins.Pin [0]", "F.mix.InputPin"};
+    auto plus = [](std::set<std::string> ASet, const std::string& AName) {
+        ASet.insert(AName);
+        return ASet;
+    };
+    const Case cases[] = {
+        // A source adds a sink: by component and pin, with the root, in ident form.
+        {Gen, "split.InputPin", true, plus(genLinks, "F.split.InputPin")},
+        {Gen, "F.mixer.InputPins.Pin [1]", true, plus(genLinks, "F.mixer.InputPins.Pin [1]")},
+        {Gen, "mixer.InputPins._Pin1", true, plus(genLinks, "F.mixer.InputPins.Pin [1]")},
+        {Gen, "", true, {}},
+        {Gen, "(Disconnected)", true, {}},
+        {Gen, "split.Nothing", false, genLinks},
+        {Gen, "meter.InputPin", false, genLinks},          // another type
+        {MixerOut, "mixer.InputPins.Pin [0]", false, {}},  // its own data would come back
+        // A sink takes the source named, by ident name.
+        {Out, "split.OutputPins._Pin1", true, {"F.split.OutputPins.Pin [1]"}},
+        {Out, "F.mixer.OutputPin", true, {"F.mixer.OutputPin"}},
+        {Out, "", true, {}},
+        {Out, "(Disconnected)", true, {}},
+        {Out, "sw1.StatePin", false, {"F.gen.OutputPin"}},
+        {MixerIn0, "mixer.OutputPin", false, {"F.gen.OutputPin"}},
+        // A name no pin bears yet waits for its pin, as a stored link does.
+        {Out, "F.later.OutputPin", true, {"?F.later.OutputPin"}},
+        // A multi-source sink adds a source.
+        {Mix, "split.OutputPins.Pin [1]", true, {"F.gen.OutputPin", "F.split.OutputPins.Pin [1]"}},
+        {Mix, "F.split.OutputPins._Pin0", true, {"F.gen.OutputPin", "F.split.OutputPins.Pin [0]"}},
+        {Mix, "", true, {}},
+        {Mix, "(Disconnected)", true, {}},
+        {Mix, "split.Nothing", false, {"F.gen.OutputPin"}},
+        {Mix, "sw1.StatePin", false, {"F.gen.OutputPin"}},
+        {Mix, "loop.OutputPin", false, {"F.gen.OutputPin"}},
+        // A state pin brings the pin named into its state.
+        {Sw1, "sw3.StatePin", true, {"state F.sw2.StatePin", "state F.sw3.StatePin"}},
+        {Sw1, "F.sw3.StatePin", true, {"state F.sw2.StatePin", "state F.sw3.StatePin"}},
+        {Sw1, "", true, {}},
+        {Sw1, "(Disconnected)", true, {}},
+        {Sw1, "sw9.StatePin", false, {"state F.sw2.StatePin"}},
+        {Sw1, "gen.OutputPin", false, {"state F.sw2.StatePin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.Pin)) + " '" + c.Text + "'");
+        TWindow w = Build();
+        TPNBasicPin* pin = pinOf(w, c.Pin);
+        EXPECT_EQ(pin->LinkByName(nullptr, c.Text), c.Answer);
+        EXPECT_EQ(Partners(pin), c.After);
+        FreeRoot(w.Form);
+    }
+}
+
+// What an editor offers a pin: compatible pins only, not itself, none that would feed
+// its own data back; named with their window's name when that is another window.
+TEST_F(LinkByName, CandidatesAreTheCompatiblePinsAWindowPublishes)
+{
+    TWindow w = Build();
+    TWindow other = Build("G");
+    auto names = [](const std::vector<TPNLinkCandidate>& ACandidates) {
+        std::set<std::string> r;
+        for (auto& c : ACandidates)
+            r.insert(c.Name + " | " + c.IdentName);
+        return r;
+    };
+    const std::set<std::string> sinks = {"mixer.InputPins.Pin [1] | mixer.InputPins._Pin1",
+                                         "mix.InputPin | mix.InputPin", "out.InputPin | out.InputPin",
+                                         "split.InputPin | split.InputPin"};
+    EXPECT_EQ(names(CollectLinkCandidates(w.Mixer->OutputPin(), nullptr, true)), sinks);
+    EXPECT_EQ(names(CollectLinkCandidates(w.Mixer->OutputPin(), nullptr, false)), [&] {
+        auto all = sinks;
+        all.insert("mixer.InputPins.Pin [0] | mixer.InputPins._Pin0");
+        return all;
+    }());
+    EXPECT_EQ(names(CollectLinkCandidates(w.Mix->FInputPin, other.Form, true)),
+              (std::set<std::string> {"G.gen.OutputPin | G.gen.OutputPin", "G.loop.OutputPin | G.loop.OutputPin",
+                                      "G.mixer.OutputPin | G.mixer.OutputPin",
+                                      "G.split.OutputPins.Pin [0] | G.split.OutputPins._Pin0",
+                                      "G.split.OutputPins.Pin [1] | G.split.OutputPins._Pin1"}));
+    // Linked by the name it is offered under, in the other window; no name unlinks.
+    ASSERT_TRUE(w.Mix->FInputPin->TryLinkTo(other.Form, "G.split.OutputPins.Pin [1]"));
+    EXPECT_TRUE(w.Mix->FInputPin->IsConnectedTo(other.SplitOut(1)));
+    ASSERT_TRUE(w.Mix->FInputPin->TryLinkTo(other.Form, ""));
+    EXPECT_FALSE(w.Mix->FInputPin->IsConnected());
+}
+
+// Unlinked and linked again by the text it showed, a pin has the same links: one pin in
+// its window, a pin-list pin, one in another window, or a state of three pins.
+TEST_F(LinkByName, ThePinsLinkTextLinksItAgain)
+{
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Pins;  // the pin, then its partners
+        bool State = false;             // all in a state named "Shared"
+        bool OtherWindow = false;
+    };
+    const Case cases[] = {
+        {"source to a list pin", {"F.mixer.OutputPin", "F.mixer.InputPins.Pin [1]"}},
+        {"source to another window", {"F.loop.OutputPin", "G.out.InputPin"}, false, true},
+        {"sink from a list pin", {"F.out.InputPin", "F.split.OutputPins.Pin [1]"}},
+        {"sink from another window", {"F.out.InputPin", "G.gen.OutputPin"}, false, true},
+        {"multi-source sink", {"F.mix.InputPin", "F.split.OutputPins.Pin [0]"}},
+        {"state of two", {"F.sw1.StatePin", "F.sw2.StatePin"}},
+        {"source in a state of three",
+         {"F.split.OutputPins.Pin [0]", "F.out.InputPin", "F.mixer.InputPins.Pin [1]"},
+         true},
+        {"sink in a state of three", {"F.out.InputPin", "F.loop.OutputPin", "F.mixer.InputPins.Pin [1]"}, true},
+        {"multi-source sink in a state of three",
+         {"F.mix.InputPin", "F.split.OutputPins.Pin [1]", "F.out.InputPin"},
+         true},
+        {"state pin in a state of three", {"F.sw1.StatePin", "F.sw2.StatePin", "F.sw3.StatePin"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWindow w = Build();
+        TWindow other = Build("G");
+        TPNBasicPin* pin = AllPins::GetByDisplayName(nullptr, c.Pins[0]);
+        ASSERT_NE(pin, nullptr);
+        pin->Disconnect();
+        for (const std::string& name : c.Pins) {
+            TPNBasicPin* p = AllPins::GetByDisplayName(nullptr, name);
+            if (c.State) {
+                p->Disconnect();
+                TPNStateLinks::ConnectToStateByName(p, "Shared");
+            } else if (p != pin) {
+                ASSERT_TRUE(pin->Connect(p)) << name;
+            }
+        }
+        const std::string text = pin->GetLinkDisplayText();
+        const std::set<std::string> before = Partners(pin);
+        ASSERT_FALSE(before.empty());
+        // Given again while linked so, it changes nothing.
+        EXPECT_TRUE(pin->LinkByName(c.OtherWindow ? other.Form : nullptr, text)) << text;
+        EXPECT_EQ(Partners(pin), before);
+        pin->Disconnect();
+        ASSERT_NE(Partners(pin), before);
+        EXPECT_TRUE(pin->LinkByName(c.OtherWindow ? other.Form : nullptr, text)) << text;
+        EXPECT_EQ(pin->GetLinkDisplayText(), text);
+        EXPECT_EQ(Partners(pin), before);
+        FreeRoot(other.Form);
+        FreeRoot(w.Form);
+    }
+}
+
+}  // namespace
+}  // namespace dcs::pintest
