@@ -3,12 +3,17 @@
 // stays inside its parent and clear of its neighbours and the headings fit their boxes;
 // the looks over the pages' backgrounds; and headless screenshots of every page for people
 // to look at.
+#include "app/AutoSchedule.h"
 #include "app/tests/PainFormFixture.h"
 #include "testing/ControlTree.h"
 #include "testing/ScreenFit.h"
 #include "ui/controls/SmoothPanel.h"
 
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ToolTips.h"
+#include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
+#include "platform/win/Timer.h"
 
 #include <map>
 #include <set>
@@ -227,6 +232,45 @@ TEST_F(WindowLayout, BothWindowsComeUpScaledOnceByTheScreensDpi)
         Form->pgr1->SetActivePage(Form->pgGeneral);
         App->ProcessMessages();
         text["Energize"] = InkHeight(Form, heading->Parent(), heading->BoundsRect());
+
+        // The frequency slider's hint, shown while its thumb is held: inside its frame.
+        Form->pgr1->SetActivePage(Form->pgManual);
+        App->ProcessMessages();
+        TSmoothTrackBar* slider = Form->tbSetManFreq;
+        TToolTipWindow* hint = nullptr;
+        for (int i = 0; i < slider->ComponentCount(); ++i)
+            hint = hint ? hint : As<TToolTipWindow>(slider->Components(i));
+        ASSERT_NE(hint, nullptr);
+        const auto thumb = slider->ThumbRect();
+        const TPoint held = Form->ScreenToClient(
+            slider->ClientToScreen({int(thumb.X + thumb.Width / 2), int(thumb.Y + thumb.Height / 2)}));
+        DeliverMouse(Form->Handle(), WM_MOUSEMOVE, held);
+        DeliverMouse(Form->Handle(), WM_LBUTTONDOWN, held, MK_LBUTTON);
+        ASSERT_TRUE(hint->Visible());
+        text["slider hint"] = InkHeight(hint, hint, {1, 1, hint->ClientWidth() - 1, hint->ClientHeight() - 1});
+        DeliverMouse(Form->Handle(), WM_LBUTTONUP, held);
+        App->ProcessMessages();
+
+        // A session's end box as the program shows it, looked at while it is up.
+        SetMessageBoxHook(nullptr);
+        int buttonHeight = 0;
+        auto* look = Create<TTimer>(Form);
+        look->SetInterval(50);
+        look->SetOnTimer([&](TObject*) {
+            look->SetEnabled(false);
+            TCustomForm* box = Screen()->ActiveForm();
+            ASSERT_NE(box, nullptr);
+            for (int i = 0; i < box->ControlCount(); ++i) {
+                if (auto* label = As<TLabel>(box->Controls(i)))
+                    text["session end box"] = InkHeight(box, box, label->BoundsRect());
+                if (auto* button = As<TBitBtn>(box->Controls(i)))
+                    buttonHeight = button->Height();
+            }
+            PostMessage(box->Handle(), WM_CLOSE, 0, 0);
+        });
+        Clock.Advance(50);
+        EXPECT_EQ(MessageBoxW(0, AutoFinishedText, SessionFinishedCaption, MB_OK), IDOK);
+        expectScaled(buttonHeight, 25, "the box's button height");
         for (const auto& [what, height] : text) {
             if (r.Dpi == 96) {
                 textAt96[what] = height;

@@ -303,6 +303,8 @@ void TPNMultiSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
     IPNLockSection u = UnlockAll();
     released.clear();
     ReleaseUnusedPlaceholders(std::move(orderings));
+    if (removed)
+        SourcesChanged();
     // A source of a window closed in the designer: the link waits on a placeholder named
     // after it and comes back when that window is opened again.
     if (removed && AKeepPlaceholder && !IsUnloadedPin(APin) && !IsRootDestroying()) {
@@ -357,6 +359,8 @@ void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
     else
         AOtherPin->AfterUnlink();
     ReleaseUnusedPlaceholders(std::move(orderings));
+    IPNLockSection own = UnlockAll();
+    SourcesChanged();
 }
 
 void TPNMultiSinkPin::Disconnect()

@@ -75,6 +75,9 @@ private:
     bool InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin);
     // Chooses the entry's id towards its connection pin and this pin's handler for it.
     void ChooseEntryType(TPNPinEntry& AEntry);
+    // Once a source has left, the outputs that follow this pin choose their links' types
+    // again: sources that disagreed may agree now.
+    void SourcesChanged();
     // Deletes the entries of APin (as real or connection pin); the converters no entry
     // uses any longer move to AReleased, to be dropped outside every section.
     // Also collects the placeholders the deleted links were ordered after, when asked.

@@ -126,7 +126,9 @@ void TPNSourcePin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& 
     }
 }
 
-void TPNSourcePin::RetypeLinks(const TGUID& AID, TPNBasicPin* ATarget)
+void TPNSourcePin::RetypeLinks(const TGUID& AID, TPNBasicPin* ATarget) { RetypeEachLink(&AID, ATarget); }
+
+void TPNSourcePin::RetypeEachLink(const TGUID* AID, TPNBasicPin* ATarget)
 {
     IPNLockSection w = WriteLock();
     // A retyping that comes back here (a type dependency added around a loop of links)
@@ -139,11 +141,22 @@ void TPNSourcePin::RetypeLinks(const TGUID& AID, TPNBasicPin* ATarget)
         ~TClear() { Flag = false; }
     } clear {FInRetype};
     for (size_t i = 0; i < FLinks.Size(); ++i) {
-        RetypeLink(int(i), AID);
+        TGUID id;
+        if (AID) {
+            id = *AID;
+        } else {
+            TClass cc = nullptr;
+            IntfPtr<IPNFormatConverter> c;
+            id = ChooseLinkType(this, FLinks[i].RealPin, true, cc, c, false);
+            // A link that keeps its type is not announced again.
+            if (id == FLinks[i].ConnectedID)
+                continue;
+        }
+        RetypeLink(int(i), id);
         if (i >= FLinks.Size())
             break;
         if (auto* sink = dynamic_cast<TPNBasicSinkPin*>(FLinks[i].ConnectionPin))
-            sink->UpdateConnectedType(AID, ATarget);
+            sink->UpdateConnectedType(id, ATarget);
     }
 }
 

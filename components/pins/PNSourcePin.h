@@ -114,6 +114,9 @@ class TPNSourcePin : public TPNStreamPin {
     // Re-chooses the type of every link whose type is not AID yet.
     void RetypeLinks(const TGUID& AID, TPNBasicPin* ATarget);
     void RetypeLink(int AIndex, const TGUID& AID);
+    // Re-chooses the type of every link whose choice differs now that a sink this pin
+    // follows has other sources; takes this pin's write section.
+    void RechooseLinkTypes(TPNBasicPin* ATarget);
 
     const IntfPtr<IPNLock>& InputOwnerLock() const { return FInputOwnerLock; }
     TPNSinkPinList& FunctionSources() { return FFunctionSources; }
@@ -132,6 +135,8 @@ protected:
 private:
     bool CanConnectAfterVisited(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin, bool AUseConverters,
                                 std::vector<TPNBasicPin*>& AVisited);
+    // Retypes every link to AID, or, without one, each link whose own choice differs now.
+    void RetypeEachLink(const TGUID* AID, TPNBasicPin* ATarget);
 
     IntfPtr<IPNLock> FInputOwnerLock;
     TPNSinkPinList FFunctionSources {this, TPNSinkPinList::TKind::Function};

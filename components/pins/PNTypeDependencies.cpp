@@ -116,6 +116,8 @@ HRESULT TPNSourcePin::LinksAcceptType(const TGUID& AID)
     });
 }
 
+void TPNSourcePin::RechooseLinkTypes(TPNBasicPin* ATarget) { RetypeEachLink(nullptr, ATarget); }
+
 bool TPNSourcePin::FollowsType(TPNBasicPin* ASink)
 {
     IPNLockSection r = ReadLock();
@@ -231,6 +233,17 @@ std::vector<TPNSourcePin*> TPNMultiSinkPin::SendingPins()
         if (auto* s = dynamic_cast<TPNSourcePin*>(e->ConnectionPin))
             pins.push_back(s);
     return pins;
+}
+
+void TPNMultiSinkPin::SourcesChanged()
+{
+    std::vector<TPNSourcePin*> deps;
+    {
+        IPNLockSection r = ReadLock();
+        deps = FDataTypeDependants;
+    }
+    for (TPNSourcePin* d : deps)
+        d->RechooseLinkTypes(this);
 }
 
 }  // namespace dcs

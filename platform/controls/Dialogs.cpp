@@ -37,19 +37,24 @@ int MessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption,
     TOwned<TForm> box(Create<TForm>(nullptr));
     box->SetCaption(Caption);
     box->SetBorderStyle(bsDialog);
+    // Its text, margins and buttons are at the screen's resolution, as the windows it
+    // speaks for are.
+    ScaleFontToScreen(*box->Font());
+    const int margin = ScaleToScreen(16), bw = ScaleToScreen(75), bh = ScaleToScreen(25), gap = ScaleToScreen(8),
+              below = ScaleToScreen(12);
     auto* label = Create<TLabel>(box.get());
     label->SetCaption(Text);
-    label->SetBounds(16, 16, 0, 0);
+    label->SetBounds(margin, margin, 0, 0);
     label->SetParent(box.get());
-    int bw = 75, gap = 8;
     int rowW = int(buttons.size()) * bw + int(buttons.size() - 1) * gap;
     // Wide enough for the title too, beside the icon and buttons a window manager puts in
     // the title bar: a narrow box showed "E..." for "ERROR".
     TOwned<TLabel> title(Create<TLabel>(nullptr));
+    ScaleFontToScreen(*title->Font());
     title->SetCaption(Caption);
-    const int titleW = title->Width() * 3 / 2 + 120;
-    int w = std::max({label->Width() + 32, rowW + 32, titleW});
-    int h = label->Height() + 16 + 16 + 25 + 12;
+    const int titleW = title->Width() * 3 / 2 + ScaleToScreen(120);
+    int w = std::max({label->Width() + 2 * margin, rowW + 2 * margin, titleW});
+    int h = label->Height() + 2 * margin + bh + below;
     box->SetBounds(0, 0, w, h);
     int x = (w - rowW) / 2;
     for (const auto& b : buttons) {
@@ -58,7 +63,7 @@ int MessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption,
         // A box with one button closes on Escape too.
         if (buttons.size() == 1)
             btn->SetCancel(true);
-        btn->SetBounds(x, h - 12 - 25, bw, 25);
+        btn->SetBounds(x, h - below - bh, bw, bh);
         btn->SetParent(box.get());
         x += bw + gap;
     }

@@ -593,4 +593,18 @@ int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
 TRect TScreen::WorkAreaRect() const { return GetWorkArea(); }
 int TScreen::PixelsPerInch() const { return PlatformFacts().DpiX; }
 
+namespace {
+
+int ScreenDpi()
+{
+    const int dpi = Screen()->PixelsPerInch();
+    return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+int ScaleToScreen(int V) { return ScaleForDpi(V, ScreenDpi(), 96); }
+
+void ScaleFontToScreen(TFont& Font) { ScaleFontForDpi(Font, ScreenDpi(), 96); }
+
 }  // namespace dcs

@@ -217,6 +217,11 @@ private:
 // The program's screen object (made on first use).
 TScreen* Screen();
 
+// A length, or a font's size, that code gives at 96 pixels per inch, for the screen's
+// resolution: what code builds (message boxes, hints) grows as the stored windows do.
+int ScaleToScreen(int V);
+void ScaleFontToScreen(TFont& Font);
+
 // Creates a form of class T owned by the application object and stores it in Ref; the
 // first form made this way becomes the main form. Closing the main form ends the
 // program.

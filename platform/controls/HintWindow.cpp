@@ -9,7 +9,7 @@ namespace dcs {
 
 namespace {
 
-constexpr int kPadX = 4;  // text inset from the border, left and right
+constexpr int kPadX = 4;  // text inset from the border, left and right, at 96 DPI
 constexpr int kPadY = 2;
 
 std::vector<std::string> Lines(const std::string& Text)
@@ -58,6 +58,8 @@ THintWindow::THintWindow(TComponent* AOwner) : TCustomForm(AOwner)
     SetPosition(poDesigned);
     SetDefaultColor(clInfoBk);
     Font()->SetColor(clInfoText);
+    // A hint reads at the screen's resolution, as the windows it explains do.
+    ScaleFontToScreen(*Font());
     FWidth = 0;
     FHeight = 0;
 }
@@ -77,10 +79,10 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint, void*)
     auto lines = Lines(AHint);
     for (const auto& l : lines)
         w = std::max(w, measure.TextWidth(l));
-    w += 2 * kPadX + 2;
+    w += 2 * ScaleToScreen(kPadX) + 2;
     if (MaxWidth > 0)
         w = std::min(w, MaxWidth);
-    int h = int(lines.size()) * measure.TextHeight("Wg") + 2 * kPadY + 2;
+    int h = int(lines.size()) * measure.TextHeight("Wg") + 2 * ScaleToScreen(kPadY) + 2;
     return {0, 0, w, h};
 }
 
@@ -124,9 +126,9 @@ void THintWindow::PaintWindow(TCanvas& C)
     C.Brush.Style = bsClear;
     int lineH = C.TextHeight("Wg");
     TRect inner {1, 1, r.Right - 1, r.Bottom - 1};
-    int y = 1 + kPadY;
+    int y = 1 + ScaleToScreen(kPadY);
     for (const auto& l : Lines(Caption())) {
-        C.TextRect(inner, 1 + kPadX, y, l);
+        C.TextRect(inner, 1 + ScaleToScreen(kPadX), y, l);
         y += lineH;
     }
 }

@@ -5,7 +5,7 @@
 namespace dcs {
 
 namespace {
-constexpr int kCursorHeight = 20;
+constexpr int kCursorHeight = 20;  // below the pointer, at 96 DPI
 }
 
 std::vector<TOOLINFO>::iterator TToolTipWindow::FindTool(const TOOLINFO& Tool)
@@ -84,7 +84,7 @@ void TToolTipWindow::WndProc(TMessage& M)
                 break;
             }
         if (!tool->lpszText.empty())
-            ShowTool(*tool, {cursor.X, cursor.Y + kCursorHeight});
+            ShowTool(*tool, {cursor.X, cursor.Y + ScaleToScreen(kCursorHeight)});
         return;
     }
     case TTM_POP: ReleaseHandle(); return;

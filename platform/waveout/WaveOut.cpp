@@ -146,6 +146,8 @@ MMRESULT MarkPrepared(WaveOutStream& s, WAVEHDR* pwh, bool prepared)
 
 }  // namespace
 
+std::uint32_t WaveOutNewNumber() { return gNextId++; }
+
 bool WaveOutAnyOpen()
 {
     std::lock_guard lock(gRegistryMutex);
@@ -224,7 +226,7 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, UINT uDeviceID, const WAVEFORMATEX* pwfx, D
         return LogResult(described, f);
 
     auto s = std::make_shared<WaveOutStream>();
-    s->Id = gNextId++;
+    s->Id = WaveOutNewNumber();
     s->DeviceId = uDeviceID;
     s->OpenFlags = fdwOpen;
     s->Format = format;
@@ -319,10 +321,13 @@ MMRESULT SetPaused(HWAVEOUT hwo, bool paused)
         return LogResult(call, f);
     {
         std::lock_guard lock(s->Engine->Mutex);
+        const bool restarted = s->Paused && !paused;
         s->Paused = paused;
         // The silence before a pause was the stream's own, not a starved device.
         if (paused)
             s->Starved = false;
+        if (restarted && s->Engine->Recorder != nullptr)
+            s->Engine->Recorder->Restarted(*s);
     }
     return LogResult(call + " " + HandleName(*s), MMSYSERR_NOERROR);
 }

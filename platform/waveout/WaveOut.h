@@ -11,7 +11,9 @@
 //              that cannot be written (a full disk) is a failing device: an open fails
 //              with MMSYSERR_ERROR; later, the file ends as a valid WAV at its last
 //              whole frame and the next waveOutWrite of each handle it recorded is
-//              refused with MMSYSERR_ERROR, once, while playing goes on;
+//              refused with MMSYSERR_ERROR, once, while playing goes on; a handle
+//              restarted after a pause records again into new files (new numbers),
+//              or says on standard error that this session is not recorded;
 //   "virtual"  time advances only when a test says so (WaveOutVirtual.h).
 //
 // Channels are placed on the two speakers by the format's channel mask: left-side

@@ -102,6 +102,9 @@ public:
     virtual void Played(WaveOutStream& stream, const char* data, std::size_t bytes) = 0;
     // The routed stereo mix, interleaved left/right.
     virtual void Mixed(const float* stereo, std::size_t frames) = 0;
+    // The stream plays again after a pause: a later session, or a refill after it ran
+    // dry. Called with the engine's mutex held.
+    virtual void Restarted(WaveOutStream& stream) = 0;
 };
 
 // Mixes the handles of one output into interleaved stereo float at Rate.
@@ -155,5 +158,7 @@ extern const WaveOutBackend kWaveOutVirtualBackend;
 
 // True while any handle is open (the backend may not change then).
 bool WaveOutAnyOpen();
+// A number no handle has had yet, from the count handles are numbered by.
+std::uint32_t WaveOutNewNumber();
 
 }  // namespace dcs

@@ -1,10 +1,13 @@
 // Recorded backend: plays in real time into WAV files, for listening to a run on a
 // machine without sound and for tests. In DCS_AUDIO_DIR (default: the current folder):
 // out-<n>.wav what handle n played, in its own format; mix-<k>.wav the routed stereo
-// mix of the k-th run of the output (16-bit, 48000 Hz); calls.log one line per call.
+// mix of the k-th run of the output (16-bit, 48000 Hz); calls.log one line per call. A
+// recording that a full disk ended goes on in new files with new numbers once its
+// handle plays again after a pause.
 #include "platform/waveout/WavFileWriterInternal.h"
 #include "platform/waveout/WaveOutInternal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +18,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dcs {
@@ -29,25 +33,51 @@ std::string Folder()
     return dir != nullptr && *dir != '\0' ? dir : ".";
 }
 
-// Opens a recording as the device: a file that cannot be made is a device that is not
-// there, a file that cannot be written (a full disk) a device that fails.
-MMRESULT OpenFile(WavFileWriter& file, const std::string& path, const void* format, std::uint32_t formatSize,
-                  unsigned frameBytes)
+std::atomic<unsigned> gRuns {0};      // mix files begun
+std::atomic<bool> gLogEnded {false};  // a line could not be written: no more are, until a mix begins
+
+// Makes a recording's file; one that cannot be made or written says why on standard
+// error, then what follows from it (AThen).
+WavFileWriter::Opened OpenRecording(WavFileWriter& file, const std::string& path, const void* format,
+                                    std::uint32_t formatSize, unsigned frameBytes, const char* AThen = "")
 {
-    switch (file.Open(path, format, formatSize, frameBytes)) {
+    const WavFileWriter::Opened opened = file.Open(path, format, formatSize, frameBytes);
+    if (opened != WavFileWriter::Opened::Yes)
+        std::fprintf(stderr, "waveout: cannot %s %s (%s)%s\n",
+                     opened == WavFileWriter::Opened::NotCreated ? "make" : "write", path.c_str(), file.Error().c_str(),
+                     AThen);
+    return opened;
+}
+
+// A recording opened as the device: a file that cannot be made is a device that is not
+// there, a file that cannot be written (a full disk) a device that fails.
+MMRESULT AsDevice(WavFileWriter::Opened opened)
+{
+    switch (opened) {
     case WavFileWriter::Opened::Yes: return MMSYSERR_NOERROR;
-    case WavFileWriter::Opened::NotCreated:
-        std::fprintf(stderr, "waveout: cannot make %s (%s)\n", path.c_str(), file.Error().c_str());
-        return MMSYSERR_NODRIVER;
+    case WavFileWriter::Opened::NotCreated: return MMSYSERR_NODRIVER;
     case WavFileWriter::Opened::NotWritten: break;
     }
-    std::fprintf(stderr, "waveout: cannot write %s (%s)\n", path.c_str(), file.Error().c_str());
     return MMSYSERR_ERROR;
+}
+
+std::string OutPath(std::uint32_t number) { return Folder() + "/out-" + std::to_string(number) + ".wav"; }
+
+// Begins the next mix file; the call log, if it had ended, is written again with it.
+WavFileWriter::Opened BeginMix(WavFileWriter& mix, const char* AThen = "")
+{
+    static const WAVEFORMATEX format {WAVE_FORMAT_PCM, 2, kRate, kRate * 4, 4, 16, 0};
+    const std::string path = Folder() + "/mix-" + std::to_string(++gRuns) + ".wav";
+    const WavFileWriter::Opened opened = OpenRecording(mix, path, &format, 16, 4, AThen);
+    if (opened == WavFileWriter::Opened::Yes)
+        gLogEnded = false;
+    return opened;
 }
 
 // A file that could not be written ends the recording into it, and each handle that
 // played into it is told once, as a device failure: its next waveOutWrite is refused with
-// MMSYSERR_ERROR. Playing goes on.
+// MMSYSERR_ERROR. Playing goes on. A handle that plays again after a pause (a later
+// session) records again into new files, or says that this session is not recorded.
 class Recording : public WaveOutRecorder {
 public:
     struct Handle {
@@ -56,7 +86,7 @@ public:
     };
     // Everything below is guarded by the engine's mutex.
     std::map<WaveOutStream*, Handle> Handles;
-    WavFileWriter Mix;
+    std::unique_ptr<WavFileWriter> Mix = std::make_unique<WavFileWriter>();
     std::vector<std::int16_t> Pcm;
 
     void Played(WaveOutStream& stream, const char* data, std::size_t bytes) override
@@ -71,16 +101,52 @@ public:
     }
     void Mixed(const float* stereo, std::size_t frames) override
     {
-        if (Mix.Ended())
+        if (Mix->Ended())
             return;
         Pcm.resize(2 * frames);
         for (std::size_t i = 0; i < 2 * frames; ++i)
             Pcm[i] = static_cast<std::int16_t>(std::lround(stereo[i] * 32767.0f));
-        if (!Mix.Write(Pcm.data(), Pcm.size() * sizeof(std::int16_t))) {
-            Ended(Mix);
+        if (!Mix->Write(Pcm.data(), Pcm.size() * sizeof(std::int16_t))) {
+            Ended(*Mix);
             for (auto& [stream, handle] : Handles)
                 Tell(*stream, handle);
         }
+    }
+    // A mix or a file of the handle that has ended is followed by a new one; once both
+    // record, a later failure is told to the handle again. A player pauses a new handle
+    // until its prefill is in, so this is also where a handle opened after the mix ended
+    // gets a new one.
+    void Restarted(WaveOutStream& stream) override
+    {
+        auto it = Handles.find(&stream);
+        if (it == Handles.end())
+            return;
+        Handle& handle = it->second;
+        bool recording = true;
+        if (Mix->Ended()) {
+            auto mix = std::make_unique<WavFileWriter>();
+            if (BeginMix(*mix, ": the mix of this session is not recorded") == WavFileWriter::Opened::Yes) {
+                std::fprintf(stderr, "waveout: the mix records again into %s\n", mix->Path().c_str());
+                Mix = std::move(mix);
+            } else {
+                recording = false;
+            }
+        }
+        if (handle.File->Ended()) {
+            const std::string notRecorded =
+                ": this session of handle " + std::to_string(stream.Id) + " is not recorded";
+            auto file = std::make_unique<WavFileWriter>();
+            if (OpenRecording(*file, OutPath(WaveOutNewNumber()), &stream.Format.Header, sizeof stream.Format.Header,
+                              stream.Format.BlockAlign, notRecorded.c_str()) == WavFileWriter::Opened::Yes) {
+                std::fprintf(stderr, "waveout: handle %u records again into %s\n", unsigned(stream.Id),
+                             file->Path().c_str());
+                handle.File = std::move(file);
+            } else {
+                recording = false;
+            }
+        }
+        if (recording)
+            handle.Told = false;
     }
 
 private:
@@ -126,11 +192,9 @@ struct RecordedOutput {
     }
 };
 
-std::mutex gMutex;  // guards the output, the counters and the log
+std::mutex gMutex;  // guards the output, the count of its users and the log
 std::unique_ptr<RecordedOutput> gOutput;
 std::size_t gUsers = 0;
-unsigned gRuns = 0;
-bool gLogEnded = false;  // a line could not be written: no more are, until the next run
 
 // Ends the clock thread and closes the mix (gMutex held).
 void StopOutput()
@@ -158,8 +222,8 @@ MMRESULT DeviceName(UINT id, std::string& name)
 MMRESULT Join(WaveOutStream& stream)
 {
     auto file = std::make_unique<WavFileWriter>();
-    const std::string path = Folder() + "/out-" + std::to_string(stream.Id) + ".wav";
-    if (MMRESULT r = OpenFile(*file, path, &stream.Format.Header, sizeof stream.Format.Header, stream.Format.BlockAlign))
+    if (MMRESULT r = AsDevice(OpenRecording(*file, OutPath(stream.Id), &stream.Format.Header,
+                                            sizeof stream.Format.Header, stream.Format.BlockAlign)))
         return r;
     {
         std::lock_guard engine(gOutput->Engine.Mutex);
@@ -179,12 +243,9 @@ MMRESULT Attach(WaveOutStream& stream)
     if (!gOutput) {
         auto out = std::make_unique<RecordedOutput>();
         out->Engine.Recorder = &out->Recorder;
-        WAVEFORMATEX mix {WAVE_FORMAT_PCM, 2, kRate, kRate * 4, 4, 16, 0};
-        const std::string path = Folder() + "/mix-" + std::to_string(++gRuns) + ".wav";
-        if (MMRESULT r = OpenFile(out->Recorder.Mix, path, &mix, 16, 4))
+        if (MMRESULT r = AsDevice(BeginMix(*out->Recorder.Mix)))
             return r;
         gOutput = std::move(out);
-        gLogEnded = false;
         gOutput->Clock = std::thread([o = gOutput.get()] { o->Run(); });
     }
     const MMRESULT r = Join(stream);
@@ -222,27 +283,32 @@ void Log(const std::string& line)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     const std::string text = std::to_string(ms) + " " + line + "\n";
-    // One write of the whole line: after a failure the log ends with whole lines only
-    // (at most one cut short), not with lines run together.
+    // One write of the whole line, and a line the disk took only part of is cut off
+    // again (shrinking needs no room): the log ends with whole lines.
     int error = 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = errno;
     } else {
+        struct stat before {};
+        const bool sized = ::fstat(fd, &before) == 0;
         ssize_t written;
         do {
             written = ::write(fd, text.data(), text.size());
         } while (written < 0 && errno == EINTR);
-        if (written < 0)
+        if (written < 0) {
             error = errno;
-        else if (std::size_t(written) < text.size())
+        } else if (std::size_t(written) < text.size()) {
             error = ENOSPC;
+            if (sized)
+                (void)::ftruncate(fd, before.st_size);
+        }
         ::close(fd);
     }
     if (error != 0) {
         gLogEnded = true;
-        std::fprintf(stderr, "waveout: cannot write %s (%s): no more calls are logged\n", path.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "waveout: cannot write %s (%s): no more calls are logged until a recording begins again\n",
+                     path.c_str(), std::strerror(error));
     }
 }
 

@@ -320,6 +320,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
+// out follows multi and feeds down. An A source and then a B source join multi: they
+// disagree, and out's link has no type. However the A source leaves, out's link takes
+// up B, is announced in it, and carries out's sends again.
+TEST_F(PinTest, AMultiSinkFollowerChoosesAgainWhenASourceLeaves)
+{
+    const std::pair<const char*, std::function<void(TPinPtr<TTestMultiSink>&, TPinPtr<TTestSource>&)>> leaves[] = {
+        {"the multi-sink unlinks it", [](auto& multi, auto& a) { multi->DisconnectFrom(a.get()); }},
+        {"it unlinks itself", [](auto&, auto& a) { a->Disconnect(); }},
+        {"it is freed", [](auto&, auto& a) { a.reset(); }},
+    };
+    for (const auto& [how, leave] : leaves) {
+        SCOPED_TRACE(how);
+        auto a = PinOf<TTestSource>("a", {TypeA});
+        auto b = PinOf<TTestSource>("b", {TypeB});
+        auto multi = PinOf<TTestMultiSink>("multi", {TypeA, TypeB});
+        auto out = PinOf<TTestSource>("out", {TypeA, TypeB});
+        auto down = PinOf<TTestSink>("down", {TypeA, TypeB});
+        out->DataTypeSources().Add(multi.get());
+        ASSERT_TRUE(down->Connect(out.get()));
+        ASSERT_TRUE(multi->Connect(a.get()));
+        EXPECT_EQ(TypeName(out->GetConnectionID(down.get())), "A");
+        ASSERT_TRUE(multi->Connect(b.get()));
+        ASSERT_EQ(TypeName(out->GetConnectionID(down.get())), "nil");
+
+        down->Clear();
+        leave(multi, a);
+        EXPECT_EQ(multi->SourceCount(), 1);
+        EXPECT_EQ(TypeName(out->GetConnectionID(down.get())), "B");
+        EXPECT_EQ(TypeName(down->UpStreamID()), "B");
+        auto heard = down->Deliveries();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_TRUE(heard[0].NewLink());
+        EXPECT_EQ(TypeName(heard[0].ID), "B");
+
+        down->Clear();
+        out->Notify(MakeOperation<TPNNotifyOperation>().Get());
+        heard = down->Operations();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(TypeName(heard[0].ID), "B");
+    }
+}
+
 // s1 follows in1, s2 follows in2, both feed a multi-sink that out follows. When one input
 // changes type, only that source's entry takes the new type and handler; once both have,
 // the output does too.

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -193,6 +196,140 @@ TEST(RecordedWaveOut, AFullDiskEndsTheRecordingsAsValidFilesAndIsReportedOnce)
         EXPECT_LE(mix.Bytes.size(), c.Limit);
         EXPECT_GE(mix.Bytes.size(), c.Limit - 4) << "whole stereo frames up to the limit";
         EXPECT_EQ(mix.DataBytes % 4, 0u);
+    }
+}
+
+// What the process writes on standard error meanwhile, through a pipe: a file would be
+// held to the size limit of the disk the test fills, and lose what is said then.
+class StderrThroughPipe {
+public:
+    StderrThroughPipe()
+    {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        std::fflush(stderr);
+        FSaved = ::dup(2);
+        ::dup2(ends[1], 2);
+        ::close(ends[1]);
+        FReader = std::thread([this, in = ends[0]] {
+            char buffer[512];
+            for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;)
+                FText.append(buffer, std::size_t(n));
+            ::close(in);
+        });
+    }
+    ~StderrThroughPipe() { Said(); }
+    // Ends the capture (the pipe's last writer goes) and answers what was said.
+    const std::string& Said()
+    {
+        if (FSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(FSaved, 2);
+            ::close(FSaved);
+            FSaved = -1;
+            FReader.join();
+        }
+        return FText;
+    }
+
+private:
+    int FSaved = -1;
+    std::thread FReader;
+    std::string FText;
+};
+
+// The files of a folder whose names begin with APrefix.
+std::vector<fs::path> Named(const fs::path& ADir, const std::string& APrefix)
+{
+    std::vector<fs::path> r;
+    for (const auto& e : fs::directory_iterator(ADir))
+        if (e.path().filename().string().rfind(APrefix, 0) == 0)
+            r.push_back(e.path());
+    // In the order of their numbers.
+    auto number = [&](const fs::path& APath) { return std::stoul(APath.stem().string().substr(APrefix.size())); };
+    std::sort(r.begin(), r.end(), [&](const fs::path& A, const fs::path& B) { return number(A) < number(B); });
+    return r;
+}
+
+// The disk fills in a session and ends its recordings. The handle's next session, after
+// a pause as its player makes one, records again into new files when there is room, or
+// says on standard error that it is not recorded. The call log, whose first line already
+// found no room, keeps whole lines.
+TEST(RecordedWaveOut, ASessionAfterAFullDiskRecordsAgainOrSaysItIsNot)
+{
+    constexpr rlim_t kLimit = 40000;
+    const std::string logged = std::string(kLimit - 21, '-') + "\n";
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room again" : "still full");
+        RecordingFolder folder(room ? "again" : "still");
+        std::ofstream(folder.Dir / "calls.log") << logged;
+        std::vector<std::unique_ptr<Block>> blocks;
+        Messages m;
+        HWAVEOUT h = nullptr;
+        int refused = 0;
+        // Blocks of 4096 bytes one after the other, each once the last is done, for at
+        // least ABytes and AMilliseconds; a block refused is written again.
+        auto play = [&](std::size_t ABytes, int AMilliseconds) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(AMilliseconds);
+            std::vector<char> played;
+            while (played.size() < ABytes || std::chrono::steady_clock::now() < until) {
+                blocks.push_back(std::make_unique<Block>(Numbered(4096, unsigned(blocks.size()))));
+                WAVEHDR* header = &blocks.back()->Header;
+                EXPECT_EQ(waveOutPrepareHeader(h, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+                if (waveOutWrite(h, header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+                    ++refused;
+                    EXPECT_EQ(waveOutWrite(h, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+                }
+                played.insert(played.end(), blocks.back()->Data.begin(), blocks.back()->Data.end());
+                EXPECT_TRUE(m.WaitFor(WOM_DONE, blocks.size()));
+            }
+            return played;
+        };
+        std::vector<char> second;
+        std::uint32_t id = 0;
+        StderrThroughPipe stderrPipe;
+        {
+            FileSizeLimit limit(kLimit);
+            EXPECT_EQ(Open(h, Format(1, 8, 384000, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
+            id = h->Id;
+            // Past the limit of the handle's file and, at 192000 bytes a second, of the mix.
+            play(3 * kLimit, int(2000 * kLimit / 192000));
+            EXPECT_EQ(refused, 1);
+            EXPECT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+            std::optional<FileSizeLimit> full;
+            if (!room)
+                full.emplace(0);
+            EXPECT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
+            second = play(3 * 4096, 0);
+            EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+        }
+        const std::string said = stderrPipe.Said();
+        EXPECT_EQ(refused, 1) << "the second session is not told of the first one's failure";
+
+        const std::vector<fs::path> outs = Named(folder.Dir, "out-"), mixes = Named(folder.Dir, "mix-");
+        ASSERT_EQ(outs.size(), room ? 2u : 1u) << said;
+        ASSERT_EQ(mixes.size(), room ? 2u : 1u) << said;
+        auto valid = [](const fs::path& APath) {
+            WavOnDisk wav(APath);
+            EXPECT_TRUE(wav.Valid()) << APath;
+            return wav;
+        };
+        for (const fs::path& f : outs)
+            valid(f);
+        for (const fs::path& f : mixes)
+            valid(f);
+        EXPECT_EQ(outs[0], folder.Dir / ("out-" + std::to_string(id) + ".wav"));
+        if (room) {
+            EXPECT_EQ(valid(outs[1]).Data(), second) << "the second session, whole";
+            EXPECT_GT(valid(mixes[1]).DataBytes, 0u);
+            EXPECT_NE(said.find("records again into " + outs[1].string()), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find("this session of handle " + std::to_string(id) + " is not recorded"), std::string::npos)
+                << said;
+            EXPECT_NE(said.find("the mix of this session is not recorded"), std::string::npos) << said;
+        }
+        std::ifstream log(folder.Dir / "calls.log");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), logged) << "whole lines only";
     }
 }
 
