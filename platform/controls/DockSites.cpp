@@ -9,10 +9,11 @@ namespace dcs {
 
 namespace {
 
+// Kept for the whole run: a control freed while the program's statics go still leaves it.
 std::vector<TWinControl*>& Sites()
 {
-    static std::vector<TWinControl*> s;
-    return s;
+    static auto* s = new std::vector<TWinControl*>;
+    return *s;
 }
 
 bool Contains(const TWinControl* Outer, const TControl* C)
