@@ -77,7 +77,13 @@ TPersistent* MakeFresh(TClass C)
 {
     if (C->ComponentCreator())
         return C->ComponentCreator()(nullptr);
-    return As<TPersistent>(C->PlainCreator()());
+    // Nothing of a class that is not stored (an action link) may be left behind.
+    TOwned<TObject> made(C->PlainCreator()());
+    if (auto* p = As<TPersistent>(made.get())) {
+        made.release();
+        return p;
+    }
+    return nullptr;
 }
 
 // Its fresh state is the stored layout of its own (or an ancestor's) window.

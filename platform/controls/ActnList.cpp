@@ -11,7 +11,40 @@ void TBasicAction::DeclareProperties(TClassBuilder<TBasicAction>& P) { P.Event("
 void TBasicAction::BeforeDestruction()
 {
     SetActionList(nullptr);
+    // The clients unlink themselves as they hear of it; links of any others are left
+    // without an action.
     TComponent::BeforeDestruction();
+    for (TBasicActionLink* l : FClients)
+        l->FAction = nullptr;
+    FClients.clear();
+}
+
+void TBasicAction::Change()
+{
+    for (TBasicActionLink* l : std::vector<TBasicActionLink*>(FClients))
+        if (std::find(FClients.begin(), FClients.end(), l) != FClients.end())
+            l->Change();
+}
+
+TBasicActionLink::~TBasicActionLink() { SetAction(nullptr); }
+
+void TBasicActionLink::SetAction(TBasicAction* V)
+{
+    if (V == FAction)
+        return;
+    if (FAction)
+        std::erase(FAction->FClients, this);
+    FAction = V;
+    if (V)
+        V->FClients.push_back(this);
+}
+
+bool TBasicActionLink::Execute(TComponent*) { return FAction && FAction->Execute(); }
+
+void TBasicActionLink::Change()
+{
+    if (OnChange)
+        OnChange(FAction);
 }
 
 void TBasicAction::SetActionList(TActionManager* V)
@@ -52,7 +85,25 @@ void TAction::DeclareProperties(TClassBuilder<TAction>& P)
 {
     P.String("Caption", &TAction::FCaption, &TAction::SetCaption);
     P.Boolean("Enabled", &TAction::FEnabled, &TAction::SetEnabled).Default(true);
+    P.Integer("GroupIndex", &TAction::FGroupIndex, &TAction::SetGroupIndex).Default(0);
+    P.String("Hint", &TAction::FHint, &TAction::SetHint);
+    P.Boolean("Visible", &TAction::FVisible, &TAction::SetVisible).Default(true);
 }
+
+template <class T, class H> void TAction::Change(T& Field, const T& V, H Hand)
+{
+    if (V == Field)
+        return;
+    Field = V;
+    ForEachLink([&V, Hand](TActionLink& L) { (L.*Hand)(V); });
+    TBasicAction::Change();
+}
+
+void TAction::SetCaption(const std::string& V) { Change(FCaption, V, &TActionLink::SetCaption); }
+void TAction::SetEnabled(bool V) { Change(FEnabled, V, &TActionLink::SetEnabled); }
+void TAction::SetHint(const std::string& V) { Change(FHint, V, &TActionLink::SetHint); }
+void TAction::SetVisible(bool V) { Change(FVisible, V, &TActionLink::SetVisible); }
+void TAction::SetGroupIndex(int V) { Change(FGroupIndex, V, &TActionLink::SetGroupIndex); }
 
 bool TAction::Execute() { return FEnabled && TBasicAction::Execute(); }
 

@@ -33,6 +33,9 @@ constexpr UINT CM_BUTTONPRESSED = CM_BASE + 0x18;  // WParam: group index; LPara
 // flags; LParam: the point in the control's client coordinates; Result 1 when the
 // control wants the message.
 constexpr UINT CM_DESIGNHITTEST = CM_BASE + 0x1C;
+// A child was inserted into (LParam 1) or removed from (LParam 0) a windowed control.
+// WParam: the child.
+constexpr UINT CM_CONTROLLISTCHANGE = CM_BASE + 0x1D;
 
 enum TShiftStateFlag : uint32_t {
     ssShift = 1u << 0,
@@ -59,6 +62,8 @@ constexpr TCursor crSizeNESW = -6;
 constexpr TCursor crSizeNS = -7;
 constexpr TCursor crSizeNWSE = -8;
 constexpr TCursor crSizeWE = -9;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
 constexpr TCursor crHandPoint = -21;
 
 using TModalResult = int;

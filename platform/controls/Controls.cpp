@@ -4,6 +4,8 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ApplicationHints.h"
 #include "platform/controls/Compositor.h"
+#include "platform/controls/ControlActionLink.h"
+#include "platform/controls/DockSites.h"
 #include "platform/controls/DragControl.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Gestures.h"
@@ -17,7 +19,11 @@
 
 namespace dcs {
 
+void RegisterCursorIdents();  // CursorNames.cpp
+
 namespace {
+
+const bool kCursorIdentsRegistered = (RegisterCursorIdents(), true);
 
 const TEnumInfo kAligns {"TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}};
 const TEnumInfo kAnchorKinds {"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
@@ -122,15 +128,15 @@ void TControl::DeclareProperties(TClassBuilder<TControl>& P)
     P.Integer("Color", &TControl::FColor, &TControl::SetColor, "TColor").NoDefault().Stored(&TControl::IsColorStored);
     P.Object("Constraints", &TControl::Constraints, &TControl::SetConstraints);
     P.Integer("Cursor", &TControl::FCursor, &TControl::SetCursor, "TCursor").Default(crDefault);
-    P.Boolean("Enabled", &TControl::FEnabled, &TControl::SetEnabled).Default(true);
+    P.Boolean("Enabled", &TControl::FEnabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Object("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
-    P.String("Hint", &TControl::FHint, &TControl::SetHint);
+    P.String("Hint", &TControl::FHint, &TControl::SetHint).Stored(&TControl::IsHintStored);
     P.Boolean("ParentColor", &TControl::FParentColor, &TControl::SetParentColor).Default(false);
     P.Boolean("ParentFont", &TControl::FParentFont, &TControl::SetParentFont).Default(true);
     P.Boolean("ParentShowHint", &TControl::FParentShowHint, &TControl::SetParentShowHint).Default(true);
     P.Component("PopupMenu", &TControl::FPopupMenu, &TControl::SetPopupMenu);
     P.Boolean("ShowHint", &TControl::FShowHint, &TControl::SetShowHint).Default(false);
-    P.Boolean("Visible", &TControl::FVisible, &TControl::SetVisible).Default(true);
+    P.Boolean("Visible", &TControl::FVisible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     P.Object("Touch", &TControl::Touch, &TControl::SetTouch);
     P.Event("OnClick", &TControl::OnClick);
     P.Event("OnContextPopup", &TControl::OnContextPopup, nullptr, "TContextPopupEvent");
@@ -217,8 +223,10 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation)
     TComponent::Notification(AComponent, Operation);
     if (Operation != TOperation::opRemove)
         return;
-    if (AComponent == FAction)
+    if (AComponent == FAction) {
         FAction = nullptr;
+        FActionLink.reset();
+    }
     if (AComponent == FGestureManager)
         FGestureManager = nullptr;
     if (AComponent == FPopupMenu)
@@ -232,6 +240,7 @@ void TControl::SetBounds(int L, int T, int W, int H)
     FConstraints->Apply(W, H);
     if (L == FLeft && T == FTop && W == FWidth && H == FHeight)
         return;
+    const bool resized = W != FWidth || H != FHeight;
     bool showing = FParent && FVisible;
     if (showing)
         Invalidate();
@@ -242,6 +251,14 @@ void TControl::SetBounds(int L, int T, int W, int H)
     if (showing)
         Invalidate();
     RequestAlign();
+    if (resized && !IsLoadingInChain())
+        Resize();
+}
+
+void TControl::Resize()
+{
+    if (OnResize)
+        OnResize(this);
 }
 
 void TControl::SetConstraints(TSizeConstraints* V)
@@ -428,11 +445,52 @@ void TControl::SetParentShowHint(bool V)
 
 void TControl::SetAction(TBasicAction* V)
 {
+    if (V == FAction)
+        return;
     if (FAction)
         FAction->RemoveFreeNotification(this);
     FAction = V;
-    if (V)
-        V->FreeNotification(this);
+    if (!V) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink) {
+        TClass c = GetActionLinkClass();
+        TObject* made = c && c->InheritsFrom(TControlActionLink::StaticClass()) && c->PlainCreator()
+            ? c->PlainCreator()()
+            : Create<TControlActionLink>();
+        FActionLink.reset(static_cast<TControlActionLink*>(made));
+        FActionLink->AssignClient(this);
+        FActionLink->OnChange = [this](TObject* Sender) { ActionChange(Sender, false); };
+    }
+    FActionLink->SetAction(V);
+    V->FreeNotification(this);
+    // A reference resolved while the form is read keeps what the form stored.
+    ActionChange(V, IsLoadingInChain());
+}
+
+TAction* TControl::LinkedAction() const { return FActionLink ? As<TAction>(FActionLink->Action()) : nullptr; }
+
+bool TControl::IsCaptionStored() const { return !LinkedAction() || LinkedAction()->Caption() != FText; }
+bool TControl::IsEnabledStored() const { return !LinkedAction() || LinkedAction()->Enabled() != FEnabled; }
+bool TControl::IsHintStored() const { return !LinkedAction() || LinkedAction()->Hint() != FHint; }
+bool TControl::IsVisibleStored() const { return !LinkedAction() || LinkedAction()->Visible() != FVisible; }
+
+TClass TControl::GetActionLinkClass() const { return TControlActionLink::StaticClass(); }
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    auto* a = As<TAction>(Sender);
+    if (!a)
+        return;
+    if (!CheckDefaults || FText.empty())
+        SetCaption(a->Caption());
+    if (!CheckDefaults || FEnabled)
+        SetEnabled(a->Enabled());
+    if (!CheckDefaults || FHint.empty())
+        SetHint(a->Hint());
+    if (!CheckDefaults || FVisible)
+        SetVisible(a->Visible());
 }
 
 void TControl::SetGestureManager(TGestureManager* V)
@@ -539,6 +597,10 @@ void TControl::HandleMouse(TMessage& M)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         bool dbl = M.Msg == WM_LBUTTONDBLCLK && (FControlStyle & csDoubleClicks);
+        // An automatic drag starts with no code; the press still arrives, and a release
+        // before the threshold is a click.
+        if (FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning))
+            BeginDrag(false);
         if (FControlStyle & csCaptureMouse)
             SetMouseCapture(true);
         if (FControlStyle & csClickEvents)
@@ -644,6 +706,45 @@ void TControl::DoEndDrag(TObject* Target, int X, int Y)
         OnEndDrag(this, Target, X, Y);
 }
 
+void TControl::DoStartDock(TDragDockObject*& DragObject)
+{
+    if (OnStartDock)
+        OnStartDock(this, DragObject);
+}
+
+void TControl::DoEndDock(TObject* Target, int X, int Y)
+{
+    if (OnEndDock)
+        OnEndDock(this, Target, X, Y);
+}
+
+TWinControl* TControl::HostDockSite() const
+{
+    return FDragKind == dkDock && FParent && FParent->FDockSite ? FParent : nullptr;
+}
+
+bool TControl::ManualDock(TWinControl* NewDockSite, TAlign Align, const TRect* ScreenRect)
+{
+    if (!NewDockSite)
+        return false;
+    const TPoint at = ScreenRect ? ScreenRect->TopLeft() : ClientToScreen({0, 0});
+    return TDockSites::Dock(this, NewDockSite, Align, TRect::Bounds(at.X, at.Y, UndockWidth(), UndockHeight()));
+}
+
+bool TControl::ManualFloat(const TRect& ScreenRect) { return TDockSites::Float(this, ScreenRect); }
+
+TMouseActivate TControl::MouseActivate(TMouseButton Button, TShiftState Shift, int X, int Y, int HitTest)
+{
+    TMouseActivate answer = maDefault;
+    if (OnMouseActivate)
+        OnMouseActivate(this, Button, Shift, X, Y, HitTest, answer);
+    if (answer == maDefault && FParent) {
+        const TPoint p = ClientToParent({X, Y}, FParent);
+        answer = FParent->MouseActivate(Button, Shift, p.X, p.Y, HitTest);
+    }
+    return answer;
+}
+
 void TControl::MouseDown(TMouseButton B, TShiftState S, int X, int Y)
 {
     if (OnMouseDown)
@@ -680,8 +781,8 @@ void TControl::Click()
 {
     if (OnClick)
         OnClick(this);
-    else if (FAction)
-        FAction->Execute();
+    else if (FActionLink)
+        FActionLink->Execute(this);
 }
 
 void TControl::DblClick()
@@ -793,10 +894,14 @@ void TWinControl::DeclareProperties(TClassBuilder<TWinControl>& P)
     P.Event("OnKeyPress", &TWinControl::OnKeyPress, nullptr, "TKeyPressEvent");
 }
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FPadding(std::make_unique<TPadding>())
+{
+    FPadding->OnChange = [this](TObject*) { Realign(); };
+}
 
 TWinControl::~TWinControl()
 {
+    TDockSites::Unregister(this);
     while (!FControls.empty())
         Free(FControls.back());
     DestroyWnd();
@@ -804,6 +909,7 @@ TWinControl::~TWinControl()
 
 void TWinControl::BeforeDestruction()
 {
+    TDockSites::Unregister(this);
     TControl::BeforeDestruction();
     // Children go first, while this whole control still exists to hear about it.
     while (!FControls.empty())
@@ -919,6 +1025,7 @@ void TWinControl::InsertControl(TControl* C)
     }
     C->Invalidate();
     Realign();
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(C), 1);
 }
 
 void TWinControl::RemoveControl(TControl* C)
@@ -939,6 +1046,45 @@ void TWinControl::RemoveControl(TControl* C)
     std::erase(FControls, C);
     C->FParent = nullptr;
     Realign();
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(C), 0);
+}
+
+void TWinControl::SetDockSite(bool V)
+{
+    if (V == FDockSite)
+        return;
+    FDockSite = V;
+    if (V)
+        TDockSites::Register(this);
+    else
+        TDockSites::Unregister(this);
+}
+
+void TWinControl::GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock)
+{
+    if (OnGetSiteInfo)
+        OnGetSiteInfo(this, Client, InfluenceRect, MousePos, CanDock);
+}
+
+void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)
+{
+    Accept = true;
+    if (OnDockOver)
+        OnDockOver(this, Source, X, Y, State, Accept);
+}
+
+void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y)
+{
+    if (OnDockDrop)
+        OnDockDrop(this, Source, X, Y);
+}
+
+bool TWinControl::DoUnDock(TWinControl* NewTarget, TControl* Client)
+{
+    bool allow = true;
+    if (OnUnDock)
+        OnUnDock(this, Client, NewTarget, allow);
+    return allow;
 }
 
 void TWinControl::UpdateTabOrderOnInsert(TWinControl* Child)
@@ -1070,11 +1216,14 @@ void TWinControl::SetBounds(int L, int T, int W, int H)
     FHeight = H;
     if (FHandle)
         SetWindowPos(FHandle, 0, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (oldW != FWidth || oldH != FHeight) {
+    const bool resized = oldW != FWidth || oldH != FHeight;
+    if (resized) {
         AnchorChildren(oldW, oldH);
         Realign();
     }
     RequestAlign();
+    if (resized && !IsLoadingInChain())
+        Resize();
 }
 
 void TWinControl::AnchorChildren(int OldW, int OldH)
@@ -1121,6 +1270,8 @@ void TWinControl::Realign()
     SetControlState(csAligning, true);
     TRect r = ClientRect();
     AdjustClientRect(r);
+    r = {r.Left + FPadding->Left(), r.Top + FPadding->Top(), r.Right - FPadding->Right(),
+         r.Bottom - FPadding->Bottom()};
     AlignControls(nullptr, r);
     SetControlState(csAligning, false);
 }
@@ -1172,6 +1323,7 @@ void TWinControl::AlignControls(TControl*, TRect& R)
 void TWinControl::ChangeScale(int M, int D)
 {
     TControl::ChangeScale(M, D);
+    FPadding->Scale(M, D);
     if (FHandle)
         SetWindowPos(FHandle, 0, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     for (TControl* c : FControls)
@@ -1321,6 +1473,29 @@ void TWinControl::WndProc(TMessage& M)
             M.Result = f->Perform(CM_DIALOGCHAR, M.WParam, 0);
         return;
     case WM_GETDLGCODE: M.Result = 0; return;
+    case WM_MOUSEACTIVATE: {
+        // The control under the press answers first (a graphic child of this window, or
+        // this control), then its parents; undecided, the window's default.
+        const TPoint at = ScreenToClient(GetCursorPos());
+        TControl* c = ControlAtPos(at, false);
+        const TPoint local = c ? TPoint {at.X - c->Left(), at.Y - c->Top()} : at;
+        const UINT msg = UINT(M.LParam >> 16 & 0xFFFF);
+        const TMouseButton button = msg == WM_RBUTTONDOWN ? mbRight : msg == WM_MBUTTONDOWN ? mbMiddle : mbLeft;
+        const TShiftState shift = KeyboardShiftState() |
+            (button == mbLeft        ? ssLeft
+                 : button == mbRight ? ssRight
+                                     : ssMiddle);
+        switch ((c ? c : this)->MouseActivate(button, shift, local.X, local.Y, int(M.LParam & 0xFFFF))) {
+        case maActivate: M.Result = MA_ACTIVATE; return;
+        case maActivateAndEat: M.Result = MA_ACTIVATEANDEAT; return;
+        case maNoActivate: M.Result = MA_NOACTIVATE; return;
+        case maNoActivateAndEat: M.Result = MA_NOACTIVATEANDEAT; return;
+        default:
+            // The parents were asked already: the top-level window's own answer.
+            M.Result = FHandle ? DefWindowProc(GetAncestorRoot(FHandle), M.Msg, M.WParam, M.LParam) : MA_ACTIVATE;
+            return;
+        }
+    }
     case CM_ENTER: DoEnter(); return;
     case CM_EXIT: DoExit(); return;
     case CM_DIALOGCHAR:

@@ -13,6 +13,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/controls/ControlTypes.h"
 #include "platform/controls/Graphics.h"
+#include "platform/controls/Padding.h"
 #include "platform/controls/SizeConstraints.h"
 #include "platform/win/Input.h"
 #include "platform/win/Windows.h"
@@ -27,7 +28,9 @@ namespace dcs {
 class TControl;
 class TWinControl;
 class TCustomForm;
+class TAction;
 class TBasicAction;
+class TControlActionLink;
 class TGestureManager;
 class TPopupMenu;
 class TTouchManager;
@@ -97,6 +100,64 @@ using TDragOverEvent =
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 // Target is null when the drag ended without a drop.
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+// Whether a left press drags the control of its own (dmAutomatic) or only when code
+// calls BeginDrag; and whether its drag is an ordinary one onto another control or
+// docks it into a dock site (or a float window of its own).
+enum TDragMode {
+    dmManual,
+    dmAutomatic
+};
+enum TDragKind {
+    dkDrag,
+    dkDock
+};
+
+// What a dock drag carries while the control passes over the dock sites: the site
+// under the pointer and where, and how, the control would go in. A handler of
+// OnDockOver may change DropAlign and DockRect.
+class TDragDockObject : public TObject {
+public:
+    explicit TDragDockObject(TControl* AControl) : FControl(AControl) {}
+    TControl* Control() const { return FControl; }
+    TPoint DragPos;                     // screen
+    TWinControl* DragTarget = nullptr;  // the dock site under the pointer, if any
+    // Screen rectangle of the control's undocked size under the pointer: its place in a
+    // site that leaves it unaligned, or its float window's client area.
+    TRect DockRect;
+    // How the site aligns the control: by default along the site's edge nearest to the
+    // pointer.
+    TAlign DropAlign = alNone;
+    // Dropped now, the control would float in a window of its own.
+    bool Floating = true;
+
+private:
+    TControl* FControl;
+};
+
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+using TDockOverEvent =
+    std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDockDropEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+// InfluenceRect (screen) is where the site takes DockClient; the handler may change it,
+// and clear CanDock to take none.
+using TGetSiteInfoEvent =
+    std::function<void(TObject* Sender, TControl* DockClient, TRect& InfluenceRect, TPoint MousePos, bool& CanDock)>;
+// Client leaves the site for NewTarget (null: a float window); clearing Allow keeps it.
+using TUnDockEvent = std::function<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
+
+// What a press in a window that is not the active one does: activate it or not, and
+// deliver the press or eat it; maDefault leaves it to the parent (and at the top to the
+// window, which activates).
+enum TMouseActivate {
+    maDefault,
+    maActivate,
+    maActivateAndEat,
+    maNoActivate,
+    maNoActivateAndEat
+};
+using TMouseActivateEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y,
+                                               int HitTest, TMouseActivate& MouseActivate)>;
 
 // The hint about to be shown (CM_HINTSHOW's LParam); the control may change any of it.
 struct THintInfo {
@@ -186,9 +247,21 @@ class TControl : public TComponent {
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor V) { FCursor = V; }
 
-    // An action runs instead of OnClick when the control is clicked.
+    // A linked action gives the control its caption, enabled state, hint and visibility,
+    // when it is linked and on every later change, and runs when the control is clicked
+    // (unless OnClick is set). Freeing the action unlinks it.
     TBasicAction* Action() const { return FAction; }
     void SetAction(TBasicAction* V);
+    // The link to Action (made from GetActionLinkClass), or null.
+    TControlActionLink* ActionLink() const { return FActionLink.get(); }
+    // A value the control shows from its action is the action's to store, not the
+    // control's.
+    bool IsCaptionStored() const;
+    bool IsEnabledStored() const;
+    bool IsHintStored() const;
+    bool IsVisibleStored() const;
+    // The linked action when it is a TAction, else null.
+    TAction* LinkedAction() const;
     // Where the control's gestures are recognised (the touch manager's GestureManager).
     TGestureManager* GestureManager() const { return FGestureManager; }
     void SetGestureManager(TGestureManager* V);
@@ -205,7 +278,28 @@ class TControl : public TComponent {
     // with the button held. The control keeps the mouse until the release, which drops
     // it on the control under the pointer when that one accepted it (OnDragOver), then
     // ends the drag (OnEndDrag); Escape or losing the mouse ends it without a drop.
+    // With DragKind dkDock it is a dock drag instead (see TDockSites).
     void BeginDrag(bool Immediate, int Threshold = -1);
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode V) { FDragMode = V; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind V) { FDragKind = V; }
+    // The pointer's shape while the drag is over a control that accepts it.
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor V) { FDragCursor = V; }
+    // The dock site holding the control: its parent when that is a dock site and the
+    // control docks (DragKind dkDock); else null.
+    TWinControl* HostDockSite() const;
+    // Moves the control into NewDockSite, aligned as Align (unaligned: at its undocked
+    // size at ScreenRect's top left, or where it is). The site it leaves is asked first
+    // (OnUnDock); false when it refused.
+    bool ManualDock(TWinControl* NewDockSite, TAlign Align = alNone, const TRect* ScreenRect = nullptr);
+    // Moves the control into a window of its own whose client area is ScreenRect; the
+    // site it leaves is asked first. False when it refused.
+    bool ManualFloat(const TRect& ScreenRect);
+    // The size the control had before a site aligned it; it floats at that size.
+    int UndockWidth() const { return FUndockWidth > 0 ? FUndockWidth : FWidth; }
+    int UndockHeight() const { return FUndockHeight > 0 ? FUndockHeight : FHeight; }
     // A drag of this control has started (past its threshold).
     bool Dragging() const;
     // Ends this control's drag, dropping it when Drop and the target accepted.
@@ -256,6 +350,15 @@ class TControl : public TComponent {
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
     TEndDragEvent OnEndDrag;
+    // A dock drag of this control started; the handler may give a drag object of its
+    // own (it keeps it).
+    TStartDockEvent OnStartDock;
+    // A dock drag of this control ended: Target is the site it was docked into, or null.
+    TEndDragEvent OnEndDock;
+    // After the control's size changed (not on a move, nor while its form is read).
+    TNotifyEvent OnResize;
+    // A press on the control in a window that is not the active one.
+    TMouseActivateEvent OnMouseActivate;
 
     // Streaming.
     bool HasParent() const override { return true; }
@@ -303,6 +406,19 @@ protected:
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void DragDrop(TObject* Source, int X, int Y);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
+    // The dock drag's start (OnStartDock) and end (OnEndDock).
+    virtual void DoStartDock(TDragDockObject*& DragObject);
+    virtual void DoEndDock(TObject* Target, int X, int Y);
+    // After the size changed (OnResize).
+    virtual void Resize();
+    // The answer to a press in an inactive window: OnMouseActivate, else the parent's
+    // (X, Y in this control's client coordinates).
+    virtual TMouseActivate MouseActivate(TMouseButton Button, TShiftState Shift, int X, int Y, int HitTest);
+    // The class of the link SetAction makes (a TControlActionLink class).
+    virtual TClass GetActionLinkClass() const;
+    // Takes the action's caption, enabled state, hint and visibility. With CheckDefaults
+    // (linked while being read) only where the control still has its own default.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 
     TWinControl* FParent = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -316,6 +432,7 @@ protected:
 private:
     friend class TWinControl;
     friend class TDragControl;
+    friend class TDockSites;
     void HandleMouse(TMessage& M);
     // WM_CONTEXTMENU: OnContextPopup, then the popup menu (LParam: screen position, -1
     // from the keyboard).
@@ -336,6 +453,12 @@ private:
     TCursor FCursor = crDefault;
     std::string FHint;
     TBasicAction* FAction = nullptr;
+    TOwned<TControlActionLink> FActionLink;
+    TDragMode FDragMode = dmManual;
+    TDragKind FDragKind = dkDrag;
+    TCursor FDragCursor = crDrag;
+    int FUndockWidth = 0;
+    int FUndockHeight = 0;
     TGestureManager* FGestureManager = nullptr;
     TPopupMenu* FPopupMenu = nullptr;
     std::unique_ptr<TTouchManager> FTouch;
@@ -406,6 +529,18 @@ class TWinControl : public TControl {
     void Realign();
     void DisableAlign() { ++FAlignLevel; }
     void EnableAlign();
+    // The room kept free inside the client area around the aligned children.
+    TPadding* Padding() const { return FPadding.get(); }
+    void SetPadding(TPadding* V) { FPadding->Assign(V); }
+
+    // A dock site takes controls dropped by a dock drag (and asks OnGetSiteInfo and
+    // OnDockOver on the way).
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool V);
+    TDockDropEvent OnDockDrop;
+    TDockOverEvent OnDockOver;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TUnDockEvent OnUnDock;
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
@@ -449,12 +584,21 @@ protected:
     virtual void KeyPress(char& Key);
     virtual void KeyUp(WPARAM& Key, TShiftState Shift);
     void UpdateTabOrderOnInsert(TWinControl* Child);
+    // The site's steps of a dock drag: where it takes Client (OnGetSiteInfo), the
+    // control over it (OnDockOver; a site accepts unless the handler refuses), the drop
+    // (OnDockDrop) and Client leaving it for NewTarget (OnUnDock; false keeps it).
+    virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock);
+    virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+    virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
 
     HWND FHandle = 0;
 
 private:
     friend class TControl;
     friend class TCustomForm;
+    friend class TDragControl;
+    friend class TDockSites;
     static LRESULT StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
     void PaintHandler();
     bool IsControlMouseMsg(TMessage& M);
@@ -468,6 +612,8 @@ private:
     int FAlignLevel = 0;
     bool FAlignPending = false;
     int FStoredTabOrder = -1;
+    std::unique_ptr<TPadding> FPadding;
+    bool FDockSite = false;
 };
 
 // A control's canvas is valid only while the control paints: Slot points at Canvas

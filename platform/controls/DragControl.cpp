@@ -1,8 +1,10 @@
 #include "platform/controls/DragControl.h"
 
+#include "platform/controls/DockSites.h"
 #include "platform/controls/Forms.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace dcs {
 
@@ -13,7 +15,14 @@ constexpr int kDefaultThreshold = 5;
 struct TDrag {
     TControl* Source = nullptr;
     TObject* Object = nullptr;  // what targets see as the source
+    // A dock drag: the dock sites are its targets, and Object is its dock object.
+    bool Dock = false;
+    TDragDockObject* DockObject = nullptr;
+    std::unique_ptr<TDragDockObject> OwnDockObject;  // unless OnStartDock gave one
+    TPoint Grab;                                     // the press in the source's client coordinates
+    int Cursor = 0;                                  // the pointer's shape before the drag
     bool Active = false;
+    bool Ending = false;  // the drop's moves and events are under way
     TPoint Start;  // screen
     int Threshold = kDefaultThreshold;
     TPoint Last;  // screen, where the pointer was last seen while dragging
@@ -57,24 +66,63 @@ void TDragControl::Start()
 {
     TControl* c = D.Source;
     c->SetControlState(csClicked, false);  // a drag is no click
-    TObject* object = nullptr;
-    c->DoStartDrag(object);
-    if (D.Source != c)
-        return;  // ended or freed by OnStartDrag
-    D.Object = object ? object : c;
+    if (D.Dock) {
+        TDragDockObject* object = nullptr;
+        c->DoStartDock(object);
+        if (D.Source != c)
+            return;  // ended or freed by OnStartDock
+        if (!object) {
+            D.OwnDockObject = std::make_unique<TDragDockObject>(c);
+            object = D.OwnDockObject.get();
+        }
+        D.DockObject = object;
+        D.Object = object;
+    } else {
+        TObject* object = nullptr;
+        c->DoStartDrag(object);
+        if (D.Source != c)
+            return;  // ended or freed by OnStartDrag
+        D.Object = object ? object : c;
+    }
     D.Active = true;
+    D.Cursor = GetCursorShape();
 }
 
 void TDragControl::LeaveTarget()
 {
     bool ignored = false;
-    D.Target->DragOver(D.Object, D.TargetPos.X, D.TargetPos.Y, dsDragLeave, ignored);
+    if (D.Dock)
+        static_cast<TWinControl*>(D.Target)->DockOver(D.DockObject, D.TargetPos.X, D.TargetPos.Y, dsDragLeave, ignored);
+    else
+        D.Target->DragOver(D.Object, D.TargetPos.X, D.TargetPos.Y, dsDragLeave, ignored);
+}
+
+void TDragControl::PlaceDockObject(TPoint P)
+{
+    TDragDockObject& o = *D.DockObject;
+    auto* site = static_cast<TWinControl*>(D.Target);
+    o.DragPos = P;
+    o.DragTarget = site;
+    o.DockRect = TRect::Bounds(P.X - D.Grab.X, P.Y - D.Grab.Y, D.Source->UndockWidth(), D.Source->UndockHeight());
+    o.DropAlign = site ? TDockSites::EdgeAt(site, P) : alNone;
+    o.Floating = true;
+}
+
+void TDragControl::ShowCursor()
+{
+    // A dock drag lands either way: in a site or in a window of its own.
+    SetCursorShape(D.Dock || D.Accepted ? D.Source->DragCursor() : crNoDrop);
 }
 
 void TDragControl::DragTo(TPoint P)
 {
     D.Last = P;
     TControl* t = FindDragTarget(P, D.Source);
+    if (D.Dock) {
+        t = TDockSites::FindSite(D.Source, P, t);
+        if (!D.Active)
+            return;  // ended by a site's handler
+    }
     TDragState state = dsDragMove;
     if (t != D.Target) {
         if (D.Target)
@@ -85,18 +133,69 @@ void TDragControl::DragTo(TPoint P)
         state = dsDragEnter;
     }
     D.Accepted = false;
-    if (!D.Target)
-        return;
-    D.TargetPos = D.Target->ScreenToClient(P);
-    bool accept = false;
-    D.Target->DragOver(D.Object, D.TargetPos.X, D.TargetPos.Y, state, accept);
-    D.Accepted = accept && D.Target;
+    if (D.Dock)
+        PlaceDockObject(P);
+    if (D.Target) {
+        D.TargetPos = D.Target->ScreenToClient(P);
+        bool accept = false;
+        if (D.Dock)
+            static_cast<TWinControl*>(D.Target)->DockOver(D.DockObject, D.TargetPos.X, D.TargetPos.Y, state, accept);
+        else
+            D.Target->DragOver(D.Object, D.TargetPos.X, D.TargetPos.Y, state, accept);
+        if (!D.Active)
+            return;
+        D.Accepted = accept && D.Target;
+        if (D.Dock)
+            D.DockObject->Floating = !D.Accepted;
+    }
+    ShowCursor();
+}
+
+void TDragControl::EndDock(bool Drop)
+{
+    // Kept here: handlers that free the source end the drag, not the object they hold.
+    std::unique_ptr<TDragDockObject> owned = std::move(D.OwnDockObject);
+    TDragDockObject* object = D.DockObject;
+    const bool dock = Drop && D.Accepted && D.Target;
+    if (D.Target && !dock)
+        LeaveTarget();
+    if (!D.Source)
+        return;  // freed by the site's handler
+    TControl* source = D.Source;
+    if (source->MouseCapture() && !(source->ControlState() & csLButtonDown))
+        source->SetMouseCapture(false);
+    D.Ending = true;
+    TWinControl* target = nullptr;
+    TPoint at;
+    if (dock) {
+        auto* site = static_cast<TWinControl*>(D.Target);
+        at = D.TargetPos;
+        if (TDockSites::Dock(source, site, object->DropAlign, object->DockRect) && D.Source && D.Target) {
+            site->DockDrop(object, at.X, at.Y);
+            if (D.Target)
+                target = site;
+        }
+    } else if (Drop) {
+        // Where no site takes it, the control floats in a window of its own.
+        TDockSites::Float(source, object->DockRect);
+    }
+    if (!D.Source)
+        return;  // freed on the way
+    D = {};
+    if (!target)
+        at = {0, 0};
+    source->DoEndDock(target, at.X, at.Y);
 }
 
 void TDragControl::End(bool Drop)
 {
     // Handlers that end the drag again (or free its controls) find it ending.
     D.Active = false;
+    SetCursorShape(D.Cursor);
+    if (D.Dock) {
+        EndDock(Drop);
+        return;
+    }
     const bool drop = Drop && D.Accepted && D.Target;
     if (D.Target) {
         if (drop)
@@ -122,8 +221,10 @@ void TDragControl::Begin(TControl* Source, bool Immediate, int Threshold)
         return;
     D = {};
     D.Source = Source;
+    D.Dock = Source->DragKind() == dkDock;
     D.Threshold = Threshold < 0 ? kDefaultThreshold : Threshold;
     D.Start = GetCursorPos();
+    D.Grab = Source->ScreenToClient(D.Start);
     Source->SetMouseCapture(true);
     if (Immediate) {
         Start();
@@ -168,7 +269,7 @@ bool TDragControl::Route(TControl* C, const TMessage& M)
 
 void TDragControl::Finish(bool Drop)
 {
-    if (!D.Source)
+    if (!D.Source || D.Ending)
         return;
     if (!D.Active) {
         D = {};
@@ -184,6 +285,8 @@ void TDragControl::Forget(TControl* C)
     if (C == Releasing)
         Releasing = nullptr;
     if (C == D.Source) {
+        if (D.Active)
+            SetCursorShape(D.Cursor);
         D = {};
         return;
     }

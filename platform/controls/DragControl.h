@@ -1,6 +1,13 @@
 // The one drag of a control in progress: from BeginDrag, through the pointer's moves
 // over the controls of the program's forms (each asked whether it accepts the drop),
-// to the drop on the control under the release or the end without one.
+// to the drop on the control under the release or the end without one. Over a control
+// that accepts, the pointer shows the source's DragCursor, elsewhere crNoDrop.
+//
+// A source whose DragKind is dkDock is docked instead: OnStartDock; the dock sites are
+// asked (OnGetSiteInfo) and the one under the pointer hears of it (OnDockOver); at the
+// release the site it leaves may refuse (OnUnDock), the control moves into the site that
+// accepted and that site hears of the drop (OnDockDrop); where none accepted the control
+// floats in a window of its own. Last comes OnEndDock with the site, or none.
 //
 // The dragged control's mouse messages pass through Route first. GUI thread only.
 #pragma once
@@ -34,7 +41,10 @@ private:
     static void Start();
     static void DragTo(TPoint P);
     static void LeaveTarget();
+    static void PlaceDockObject(TPoint P);
+    static void ShowCursor();
     static void End(bool Drop);
+    static void EndDock(bool Drop);
 };
 
 }  // namespace dcs

@@ -89,6 +89,56 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* Area, void* Data)
     }
 }
 
+// A press of a mouse button in the window is waiting in SDL's queue.
+bool PressQueued(uint32_t WindowId)
+{
+    SDL_Event queued[32];
+    const int n = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN);
+    for (int i = 0; i < n; ++i)
+        if (queued[i].button.windowID == WindowId)
+            return true;
+    return false;
+}
+
+// The drag shape, which the desktop has no cursor for: an arrow over a small box. 'X'
+// black, '.' white, ' ' clear; the hot spot is the arrow's tip.
+SDL_Cursor* MakeDragCursor()
+{
+    static const char* const kRows[] = {
+        "X               ", "XX              ", "X.X             ", "X..X            ", "X...X           ",
+        "X....X          ", "X.....X         ", "X......X        ", "X.......X       ", "X........X      ",
+        "X.....XXXXX     ", "X..X..X         ", "X.X X..X        ", "XX  X..X        ", "X    X..X       ",
+        "     X..X       ", "      XX        ", "                ", "    XXXXXXXXX   ", "    X.......X   ",
+        "    X.......X   ", "    X.......X   ", "    XXXXXXXXX   ", "                ",
+    };
+    constexpr int kW = 16, kH = 24;
+    uint8_t data[kW / 8 * kH] = {}, mask[kW / 8 * kH] = {};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const char c = kRows[y][x];
+            const uint8_t bit = uint8_t(0x80 >> (x % 8));
+            if (c != ' ')
+                mask[y * kW / 8 + x / 8] |= bit;
+            if (c == 'X')
+                data[y * kW / 8 + x / 8] |= bit;
+        }
+    return SDL_CreateCursor(data, mask, kW, kH, 0, 0);
+}
+
+SDL_Cursor* MakeCursor(int Shape)
+{
+    switch (Shape) {
+    case -12: return MakeDragCursor();                                   // crDrag
+    case -13: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_NO);       // crNoDrop
+    case -21: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);     // crHandPoint
+    case -6: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENESW);  // crSizeNESW
+    case -7: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS);    // crSizeNS
+    case -8: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENWSE);  // crSizeNWSE
+    case -9: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);    // crSizeWE
+    default: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    }
+}
+
 }  // namespace
 
 int DesktopDpi()
@@ -143,6 +193,9 @@ TSdlPresenter::~TSdlPresenter()
     if (GetPresenter() == this)
         SetPresenter(nullptr);
     DeallocateHWnd(FPump);
+    for (auto& [shape, c] : FCursors)
+        if (c)
+            SDL_FreeCursor(c);
     for (auto& [h, w] : FWindows) {
         if (w.Texture)
             SDL_DestroyTexture(w.Texture);
@@ -259,6 +312,15 @@ void TSdlPresenter::WindowActivated(HWND Wnd)
     if (SDL_GetWindowFlags(w->Window) & SDL_WINDOW_MINIMIZED)
         SDL_RestoreWindow(w->Window);
     SDL_RaiseWindow(w->Window);
+}
+
+void TSdlPresenter::CursorChanged(int Shape)
+{
+    auto it = FCursors.find(Shape);
+    if (it == FCursors.end())
+        it = FCursors.emplace(Shape, MakeCursor(Shape)).first;
+    if (it->second)
+        SDL_SetCursor(it->second);
 }
 
 void TSdlPresenter::WindowTextChanged(HWND Wnd, const std::string& Text)
@@ -442,7 +504,17 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
         UINT msg = E.button.button == SDL_BUTTON_RIGHT ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
             : E.button.button == SDL_BUTTON_MIDDLE     ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
                                                        : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+        const bool activated = down && FPressActivated == h;
+        if (down)
+            FPressActivated = 0;
+        FActivating = activated;  // the desktop has raised it already
         DeliverMouse(h, msg, {E.button.x, E.button.y}, MouseKeys());
+        FActivating = false;
+        // The desktop activated the window for this press, and the program's answer was
+        // not to: the window that stays active gets the desktop's keyboard back.
+        if (activated && GetActiveWindow() != h)
+            if (HWND active = GetActiveWindow())
+                WindowActivated(active);
         return;
     }
     case SDL_MOUSEWHEEL: {
@@ -498,6 +570,12 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
                 Upload(h, *w);
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // Activated by a click: the press comes next and decides, as a press in an
+            // inactive window does (WM_MOUSEACTIVATE).
+            if (PressQueued(E.window.windowID) && GetActiveWindow() != h) {
+                FPressActivated = h;
+                return;
+            }
             FActivating = true;  // the desktop did it: nothing to raise
             SetActiveWindow(h);
             FActivating = false;

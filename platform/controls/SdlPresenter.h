@@ -20,6 +20,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Cursor;
 union SDL_Event;
 
 namespace dcs {
@@ -43,6 +44,9 @@ public:
     void WindowDestroyed(HWND Wnd) override;
     // Raises the window and gives it the keyboard (restored first when minimised).
     void WindowActivated(HWND Wnd) override;
+    // Shows the shape on the desktop's pointer (the standard shapes by their nearest
+    // desktop cursor; the drag shape is drawn here).
+    void CursorChanged(int Shape) override;
     void Present(TCustomForm* Form, const TRect& Dirty) override;
     void IconChanged(TCustomForm* Form) override;
 
@@ -78,6 +82,10 @@ private:
     bool FApplying = false;  // our own SDL calls must not echo back as moves
     bool FActivating = false;  // an activation the desktop made is not raised again
     bool FFocusLost = false;   // a window of ours lost the keyboard this round
+    // The window the desktop activated for a press that follows in the queue: the press
+    // decides (WM_MOUSEACTIVATE) instead.
+    HWND FPressActivated = 0;
+    std::map<int, SDL_Cursor*> FCursors;
 };
 
 }  // namespace dcs

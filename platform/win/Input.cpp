@@ -83,6 +83,19 @@ HWND GetActiveWindow() { return Input().Active; }
 
 TPoint GetCursorPos() { return Input().CursorPos; }
 
+int SetCursorShape(int Shape)
+{
+    const int old = Input().CursorShape;
+    if (Shape == old)
+        return old;
+    Input().CursorShape = Shape;
+    if (IWindowObserver* o = detail::WindowObserver())
+        o->CursorChanged(Shape);
+    return old;
+}
+
+int GetCursorShape() { return Input().CursorShape; }
+
 int16_t GetKeyState(int VirtualKey)
 {
     return (VirtualKey >= 0 && VirtualKey < 256 && Input().KeyDown[VirtualKey]) ? int16_t(-128) : int16_t(0);
@@ -117,6 +130,20 @@ namespace {
 
 bool IsButtonDown(UINT Msg) { return Msg == WM_LBUTTONDOWN || Msg == WM_RBUTTONDOWN || Msg == WM_MBUTTONDOWN; }
 
+// Asks the window under a press whether the press activates its top-level window and
+// whether it is delivered; false when it is eaten. A window that holds the capture, or is
+// active already, is not asked.
+bool MouseActivate(HWND Target, UINT Msg)
+{
+    const HWND top = GetAncestorRoot(Target);
+    if (GetCapture() || top == GetActiveWindow() || !IsWindowVisible(top))
+        return true;
+    const LRESULT answer = SendMessage(Target, WM_MOUSEACTIVATE, top, MAKELPARAM(HTCLIENT, Msg));
+    if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && IsWindow(top))
+        SetActiveWindow(top);
+    return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT && IsWindow(Target);
+}
+
 void SetHover(HWND Wnd)
 {
     HWND old = Input().Hover;
@@ -147,6 +174,8 @@ HWND DeliverMouse(HWND Top, UINT Msg, TPoint P, WPARAM Keys)
         return 0;
     if (!GetCapture() || target == ChildWindowFromPoint(Top, P))
         SetHover(target);
+    if (IsButtonDown(Msg) && !MouseActivate(target, Msg))
+        return target;
     TPoint local = MapWindowPoint(Top, target, P);
     auto& in = Input();
     if (IsButtonDown(Msg)) {

@@ -23,6 +23,11 @@ HWND SetActiveWindow(HWND Wnd);
 HWND GetActiveWindow();
 // Where the pointer is, in screen coordinates, as the last delivered mouse message said.
 TPoint GetCursorPos();
+// The shape the pointer shows, a cursor id (0 the default; the negative ids are the
+// standard shapes of the control layer). Setting another tells the window observer,
+// which shows it. Answers the previous one.
+int SetCursorShape(int Shape);
+int GetCursorShape();
 // Negative while the key is down (as the last delivered key messages say).
 int16_t GetKeyState(int VirtualKey);
 
@@ -34,7 +39,9 @@ HWND ChildWindowFromPoint(HWND Top, TPoint P);
 // capture window, or else to the window under P, in its client coordinates. A second
 // button press on the same window within the double-click time and distance becomes the
 // double-click message. Moving onto another window first sends WM_MOUSELEAVE to the one
-// left. WM_MOUSEWHEEL (delta in the high word of Keys) goes to the focus window with
+// left. A press in an enabled window whose top-level window is not the active one first
+// asks it with WM_MOUSEACTIVATE whether to activate that window and whether to deliver
+// the press. WM_MOUSEWHEEL (delta in the high word of Keys) goes to the focus window with
 // screen coordinates. Nothing is delivered to a disabled top-level window (one under a
 // modal window). Answers the window that received it.
 HWND DeliverMouse(HWND Top, UINT Msg, TPoint P, WPARAM Keys = 0);

@@ -285,6 +285,13 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_NCHITTEST: return HTCLIENT;
     case WM_CLOSE: DestroyWindow(Wnd); return 0;
     case WM_MOUSEWHEEL: return r->Parent ? SendMessage(r->Parent, Msg, WParam, LParam) : 0;
+    case WM_MOUSEACTIVATE: {
+        if (r->Parent)
+            if (LRESULT a = SendMessage(r->Parent, Msg, WParam, LParam))
+                return a;
+        auto top = FindRec(GetAncestorRoot(Wnd));
+        return top && (top->ExStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
+    }
     case WM_WINDOWPOSCHANGED: {
         auto* wp = reinterpret_cast<const WINDOWPOS*>(LParam);
         SendMessage(Wnd, WM_MOVE, 0, MAKELPARAM(wp->x, wp->y));

@@ -70,6 +70,8 @@ bool DestroyWindow(HWND Wnd);
 
 // Runs the default behaviour: WM_PAINT validates, WM_ERASEBKGND answers 0, WM_NCHITTEST
 // answers HTCLIENT, WM_CLOSE destroys, WM_MOUSEWHEEL goes to the parent,
+// WM_MOUSEACTIVATE takes the parent's answer (a top-level window activates unless it is
+// WS_EX_NOACTIVATE),
 // WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE, WM_GETMINMAXINFO leaves the record.
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -156,6 +158,8 @@ public:
     // The program made the window the active one (SetActiveWindow): the desktop raises
     // it and gives it the keyboard.
     virtual void WindowActivated(HWND Wnd) { (void)Wnd; }
+    // The pointer's shape changed (SetCursorShape).
+    virtual void CursorChanged(int Shape) { (void)Shape; }
 };
 // One observer for the process (nullptr: none). The caller keeps it alive meanwhile.
 void SetWindowObserver(IWindowObserver* Observer);

@@ -42,6 +42,7 @@ struct TInputState {
     TPoint LastDownPt;
     uint64_t LastDownTime = 0;
     TPoint CursorPos;  // screen position of the last delivered mouse message
+    int CursorShape = 0;
     uint8_t KeyDown[256] = {};
 };
 

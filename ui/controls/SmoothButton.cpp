@@ -2,9 +2,18 @@
 
 #include "platform/base/IniFiles.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/PublishedMembers.h"
 #include "ui/controls/CanvasGraphics.h"
 
 namespace dcs::smooth {
+
+// ------------------------------------------------------------------ action link
+
+void TSmoothButtonActionLink::AssignClient(TControl* AClient)
+{
+    TControlActionLink::AssignClient(AClient);
+    FClient = As<TSmoothButton>(AClient);
+}
 
 // ------------------------------------------------------------------ button
 
@@ -59,6 +68,12 @@ void TSmoothButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 }
 
 void TSmoothButton::TextChanged() { Changed(); }
+
+void TSmoothButton::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    TSmoothPressable::ActionChange(Sender, CheckDefaults);
+    Changed();
+}
 
 void TSmoothButton::Loaded()
 {
@@ -287,7 +302,7 @@ void TSmoothButton::SetColorTones(const TColorTones& ATones)
 void TSmoothButton::DeclareProperties(TClassBuilder<TSmoothButton>& P)
 {
     using B = TSmoothButton;
-    P.String("Caption", &TControl::Caption, &TControl::SetCaption);
+    P.String("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored);
     P.Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer).Default(false);
     P.Integer("InitPause", &B::InitPause, &B::SetInitPause).Default(500);
     P.Integer("RepeatInterval", &B::RepeatInterval, &B::SetRepeatInterval).Default(100);
@@ -309,6 +324,8 @@ void TSmoothButton::DeclareProperties(TClassBuilder<TSmoothButton>& P)
     P.String("Version", &B::Version, &B::SetVersion);
     P.Integer("ModalResult", &B::ModalResult, &B::SetModalResult).Default(0);
     P.Event("OnStatusClick", &B::OnStatusClick);
+    published::Action(P);
+    published::OnMouseActivate(P);
 }
 
 }  // namespace dcs::smooth

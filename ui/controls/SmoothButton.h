@@ -7,6 +7,7 @@
 // them. GUI thread only.
 #pragma once
 
+#include "platform/controls/ControlActionLink.h"
 #include "ui/controls/SmHintInfo.h"
 #include "ui/controls/SmStyleIF.h"
 #include "ui/controls/SmoothPressable.h"
@@ -15,6 +16,20 @@
 #include <string>
 
 namespace dcs::smooth {
+
+class TSmoothButton;
+
+// The button's link to its action: the control's link, keeping the button it serves.
+class TSmoothButtonActionLink : public TControlActionLink {
+    DCS_CLASS(TSmoothButtonActionLink, TControlActionLink)
+
+    TSmoothButtonActionLink() = default;
+    void AssignClient(TControl* AClient) override;
+    TSmoothButton* Button() const { return FClient; }
+
+protected:
+    TSmoothButton* FClient = nullptr;
+};
 
 class TSmoothButton : public TSmoothPressable {
     DCS_CLASS(TSmoothButton, TSmoothPressable)
@@ -79,6 +94,9 @@ protected:
     void KeyPress(char& Key) override;
     void TextChanged() override;
     void FocusChanged() override { Changed(); }
+    TClass GetActionLinkClass() const override { return TSmoothButtonActionLink::StaticClass(); }
+    // Takes the action's properties, then redraws the face.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
 private:
     void AfterClickTick();

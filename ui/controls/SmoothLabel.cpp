@@ -1,6 +1,7 @@
 #include "ui/controls/SmoothLabel.h"
 
 #include "platform/base/Strings.h"
+#include "platform/controls/PublishedMembers.h"
 #include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/ControlImage.h"
 #include "ui/controls/DesignTime.h"
@@ -339,6 +340,8 @@ void TSmoothLabel::DeclareProperties(TClassBuilder<TSmoothLabel>& P)
     P.Boolean("WordWrap", &L::FWordWrap, &L::SetWordWrap).Default(false);
     P.Enum("TextRendering", kTextRenderings, &L::FTextRendering, &L::SetTextRendering).Default(tAntiAlias);
     P.Event("OnChange", &L::OnChange);
+    published::DragMembers(P);
+    published::DockEvents(P);
 }
 
 }  // namespace dcs::smooth

@@ -1,6 +1,7 @@
 #include "ui/controls/SmoothLedLabel.h"
 
 #include "platform/base/Format.h"
+#include "platform/controls/PublishedMembers.h"
 #include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/ControlImage.h"
 #include "ui/controls/DesignTime.h"
@@ -186,6 +187,10 @@ void TSmoothLedLabel::DeclareProperties(TClassBuilder<TSmoothLedLabel>& P)
     P.Boolean("Transparent", &L::FTransparent, &L::SetTransparent).Default(false);
     P.String("Version", &L::Version, &L::SetVersion);
     P.Event("OnChange", &L::OnChange);
+    published::DragMembers(P);
+    published::OnMouseActivate(P);
+    published::OnResize(P);
+    published::DockEvents(P);
 }
 
 }  // namespace dcs::smooth

@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/PublishedMembers.h"
 #include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/DesignTime.h"
 #include "ui/controls/HtmlText.h"
@@ -133,6 +134,9 @@ void TSmoothPanel::DeclareProperties(TClassBuilder<TSmoothPanel>& P)
     P.Event("OnAnchorClick", &TSmoothPanel::OnAnchorClick, nullptr, "TAnchorClickEvent");
     P.Event("OnDraw", &TSmoothPanel::OnDraw, nullptr, "TPanelDrawEvent");
     P.Event("OnEndMoveSize", &TSmoothPanel::OnEndMoveSize);
+    published::Padding(P);
+    published::DockEvents(P);
+    published::DockSiteEvents(P);
 }
 
 TSmoothPanel::TSmoothPanel(TComponent* AOwner)

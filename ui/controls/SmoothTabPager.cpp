@@ -1,6 +1,7 @@
 #include "ui/controls/SmoothTabPager.h"
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/PublishedMembers.h"
 #include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/DesignTime.h"
 #include "ui/controls/TabFaceLayout.h"
@@ -41,6 +42,7 @@ void TSmoothTabPager::DeclareProperties(TClassBuilder<TSmoothTabPager>& P)
     P.Event("OnDrawTab", &TSmoothTabPager::OnDrawTab, nullptr, "TDrawTabEvent");
     P.Event("OnTabMoved", &TSmoothTabPager::OnTabMoved, nullptr, "TTabMovedEvent");
     P.Event("OnStatusClick", &TSmoothTabPager::OnStatusClick, nullptr, "TStatusClickEvent");
+    published::OnResize(P);
 }
 
 TSmoothTabPager::TSmoothTabPager(TComponent* AOwner)

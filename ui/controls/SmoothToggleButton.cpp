@@ -2,10 +2,12 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/PublishedMembers.h"
 #include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/SmoothToggleButtonDropDownWindow.h"
 
 #include <cmath>
+#include <utility>
 
 namespace dcs::smooth {
 
@@ -85,8 +87,32 @@ void TSmoothToggleButton::DoClick()
 {
     if (TCustomForm* f = GetParentForm(this); f && ModalResult() != mrNone)
         f->SetModalResult(ModalResult());
-    if (OnClick && Enabled())
-        OnClick(this);
+    if (Enabled())
+        TSmoothPressable::Click();
+}
+
+void TSmoothToggleButton::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    TSmoothPressable::ActionChange(Sender, CheckDefaults);
+    if (auto* a = As<TAction>(Sender); a && (!CheckDefaults || FGroupIndex == 0))
+        SetGroupIndex(a->GroupIndex());
+}
+
+bool TSmoothToggleButton::IsGroupIndexStored() const
+{
+    return !LinkedAction() || LinkedAction()->GroupIndex() != FGroupIndex;
+}
+
+void TSmoothToggleButtonActionLink::AssignClient(TControl* AClient)
+{
+    TControlActionLink::AssignClient(AClient);
+    FClient = As<TSmoothToggleButton>(AClient);
+}
+
+void TSmoothToggleButtonActionLink::SetGroupIndex(int Value)
+{
+    if (FClient)
+        FClient->SetGroupIndex(Value);
 }
 
 void TSmoothToggleButton::Toggle()
@@ -112,9 +138,10 @@ void TSmoothToggleButton::Click()
 
 void TSmoothToggleButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // A press on an open drop-down only closes it.
+    const bool dropped = std::exchange(FDroppedAtActivation, false) || DroppedDown();
     if (Shift & ssDouble)
-        return;                          // a double click toggles once: its second press only raised OnDblClick
-    const bool dropped = DroppedDown();  // a press on an open drop-down only closes it
+        return;  // a double click toggles once: its second press only raised OnDblClick
     TSmoothPressable::MouseDown(Button, Shift, X, Y);
     RewindRepeat();
     FMouseDown = true;
@@ -140,6 +167,12 @@ void TSmoothToggleButton::MouseDown(TMouseButton Button, TShiftState Shift, int 
         else
             DropDown();
     }
+}
+
+TMouseActivate TSmoothToggleButton::MouseActivate(TMouseButton Button, TShiftState Shift, int X, int Y, int HitTest)
+{
+    FDroppedAtActivation = DroppedDown();
+    return TSmoothPressable::MouseActivate(Button, Shift, X, Y, HitTest);
 }
 
 void TSmoothToggleButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -521,7 +554,7 @@ void TSmoothToggleButton::SetColorTones(const TColorTones& ATones)
 void TSmoothToggleButton::DeclareProperties(TClassBuilder<TSmoothToggleButton>& P)
 {
     using T = TSmoothToggleButton;
-    P.String("Caption", &TControl::Caption, &TControl::SetCaption);
+    P.String("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored);
     P.Boolean("AllowAllUp", &T::FAllowAllUp, &T::SetAllowAllUp).Default(true);
     P.Boolean("AllowTimer", &T::AllowTimer, &T::SetAllowTimer).Default(false);
     P.Integer("InitPause", &T::InitPause, &T::SetInitPause).Default(500);
@@ -552,8 +585,9 @@ void TSmoothToggleButton::DeclareProperties(TClassBuilder<TSmoothToggleButton>& 
     P.Integer("ModalResult", &T::ModalResult, &T::SetModalResult).Default(0);
     P.String("Version", &T::Version, &T::SetVersion);
     P.Object("Status", &T::Status, &T::SetStatus);
-    P.Integer("GroupIndex", &T::FGroupIndex, &T::SetGroupIndex).Default(0);
+    P.Integer("GroupIndex", &T::FGroupIndex, &T::SetGroupIndex).Default(0).Stored(&T::IsGroupIndexStored);
     P.Boolean("ShowFocus", &T::ShowFocus, &T::SetShowFocus).Default(true);
+    published::Action(P);
 }
 
 }  // namespace dcs::smooth

@@ -4,6 +4,7 @@
 // state, and repeat its click while held. GUI thread only.
 #pragma once
 
+#include "platform/controls/ControlActionLink.h"
 #include "ui/controls/SmStyleIF.h"
 #include "ui/controls/SmoothPressable.h"
 
@@ -17,6 +18,21 @@ class TPopupMenu;
 namespace dcs::smooth {
 
 class TSmoothToggleButtonDropDownWindow;
+class TSmoothToggleButton;
+
+// The toggle button's link to its action: besides the control's properties the button
+// takes the action's GroupIndex.
+class TSmoothToggleButtonActionLink : public TControlActionLink {
+    DCS_CLASS(TSmoothToggleButtonActionLink, TControlActionLink)
+
+    TSmoothToggleButtonActionLink() = default;
+    void AssignClient(TControl* AClient) override;
+    TSmoothToggleButton* Button() const { return FClient; }
+    void SetGroupIndex(int Value) override;
+
+protected:
+    TSmoothToggleButton* FClient = nullptr;
+};
 
 // The toggle button's states, in the unit's own namespace and, as no other control's
 // names clash with them, known unqualified too.
@@ -90,9 +106,12 @@ class TSmoothToggleButton : public TSmoothPressable {
     void SetStatus(TSmoothToggleButtonStatus* V) { Badge()->Assign(V); }
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int V) { Change(FGroupIndex, V); }
+    // Not when it is the linked action's.
+    bool IsGroupIndexStored() const;
     TSmoothToggleButtonState State() const { return FState; }
 
-    // Gives the parent form a non-zero modal result, then raises OnClick when enabled.
+    // Gives the parent form a non-zero modal result, then, when enabled, raises OnClick
+    // or runs the linked action.
     void DoClick() override;
     // Actions and Enter/Space on a down button that cannot come up: toggles when
     // allowed (telling the group when it goes down) and raises OnClick once.
@@ -120,6 +139,12 @@ protected:
     void MouseLeave() override;
     void KeyPress(char& Key) override;
     void TextChanged() override { Invalidate(); }
+    // A press that activates the window closes an open drop-down before it arrives: it
+    // must still count as a press on an open one.
+    TMouseActivate MouseActivate(TMouseButton Button, TShiftState Shift, int X, int Y, int HitTest) override;
+    TClass GetActionLinkClass() const override { return TSmoothToggleButtonActionLink::StaticClass(); }
+    // The control's properties and the action's group (when read, only into group 0).
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
 private:
     void TellGroup();
@@ -150,6 +175,7 @@ private:
     TSmoothToggleButtonState FState = bsUp;
     bool FMouseDown = false;
     bool FPressActed = false;  // the press changed Down (a refused one did not)
+    bool FDroppedAtActivation = false;  // the drop-down showed when the coming press activated the window
     TPopupMenu* FDropDownMenu = nullptr;
     TWinControl* FDropDownControl = nullptr;
     int FDropDownRounding = 0;

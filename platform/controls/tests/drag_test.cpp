@@ -1,5 +1,7 @@
 #include "testing/HeadlessGui.h"
 
+#include "DragLog.h"
+
 #include "platform/classes/TextForm.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
@@ -8,16 +10,9 @@ namespace dcs {
 namespace {
 
 using testing::Add;
-
-std::string NameOf(TObject* O)
-{
-    auto* c = dynamic_cast<TComponent*>(O);
-    return c ? c->Name() : O ? "object" : "nil";
-}
+using testing::NameOf;
 
 std::string At(int X, int Y) { return std::to_string(X) + "," + std::to_string(Y); }
-
-const char* const kStates[] = {"enter", "leave", "move"};
 
 // A panel that starts a drag when pressed, two targets that log what reaches them (a
 // windowed one and a graphic one) and a panel without drag handlers.
@@ -44,7 +39,8 @@ protected:
         };
         for (TControl* t : {static_cast<TControl*>(Dst), static_cast<TControl*>(Lbl)}) {
             t->OnDragOver = [this](TObject* S, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-                Log.push_back("over " + NameOf(S) + " " + kStates[State] + " " + NameOf(Source) + " " + At(X, Y));
+                Log.push_back("over " + NameOf(S) + " " + testing::kDragStates[State] + " " + NameOf(Source) + " " +
+                              At(X, Y));
                 Accept = Accepting;
             };
             t->OnDragDrop = [this](TObject* S, TObject* Source, int X, int Y) {
@@ -169,6 +165,52 @@ TEST_F(Drag, ASourceFreedByTheDropEndsTheDragQuietly)
     EXPECT_EQ(Log, (Log_t {"over dst enter other 10,20", "end dst"}));
 }
 
+// A control whose DragMode is automatic drags of its own once the pointer has moved past
+// the threshold; a release before it is a click. Over a control that accepts the drop
+// the pointer shows the control's DragCursor, elsewhere the no-drop shape, and after the
+// drag what it showed before.
+TEST_F(Drag, AnAutomaticDragNeedsNoCodeAndShowsItsCursorWhereItIsTaken)
+{
+    auto* own = Add<TLabel>(F, "own", TRect::Bounds(100, 10, 40, 20));
+    own->SetAutoSize(false);
+    own->SetBounds(100, 10, 40, 20);
+    own->SetDragCursor(crHandPoint);
+    own->OnStartDrag = [this](TObject*, TObject*&) { Log.push_back("start"); };
+    own->OnClick = [this](TObject*) { Log.push_back("click"); };
+    struct {
+        const char* Name;
+        TDragMode Mode;
+        TPoint To;  // from (110, 20)
+        Log_t Expect;
+    } cases[] = {
+        {"automatic",
+         dmAutomatic,
+         {160, 30},
+         {"start", "over dst enter own 10,20", "over dst leave own 10,20", "over dst enter own 10,20",
+          "drop dst own 10,20"}},
+        {"automatic, released before the threshold", dmAutomatic, {112, 22}, {"click"}},
+        {"manual", dmManual, {160, 30}, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        own->SetDragMode(c.Mode);
+        Log.clear();
+        Clock.Advance(1000);
+        Press({110, 20});
+        MoveTo(c.To);
+        if (own->Dragging()) {
+            EXPECT_EQ(GetCursorShape(), crHandPoint) << "over a control that accepts";
+            MoveTo({20, 130});
+            EXPECT_EQ(GetCursorShape(), crNoDrop) << "over one that takes no drops";
+            MoveTo(c.To);
+            EXPECT_EQ(GetCursorShape(), crHandPoint);
+        }
+        Release(c.To);
+        EXPECT_EQ(Log, c.Expect);
+        EXPECT_EQ(GetCursorShape(), crDefault);
+    }
+}
+
 // The drag handlers of a stored window are bound by name and written back.
 class TDragForm : public TForm {
     DCS_CLASS(TDragForm, TForm)
@@ -177,7 +219,7 @@ class TDragForm : public TForm {
     {
         RegisterMethod("SrcStartDrag", TStartDragEvent([this](TObject*, TObject*&) { Calls.push_back("start"); }));
         RegisterMethod("DstDragOver", TDragOverEvent([this](TObject*, TObject*, int, int, TDragState State, bool&) {
-                           Calls.push_back(std::string("over ") + kStates[State]);
+                           Calls.push_back(std::string("over ") + testing::kDragStates[State]);
                        }));
         RegisterMethod("DstDragDrop",
                        TDragDropEvent([this](TObject*, TObject*, int, int) { Calls.push_back("drop"); }));

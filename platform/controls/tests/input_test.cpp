@@ -492,3 +492,97 @@ TEST_F(Input, AWindowTheDesktopActivatesAgainHasTheKeyboardWhereItsFocusWas)
 
 }  // namespace
 }  // namespace dcs
+
+namespace dcs {
+namespace {
+
+// A press in a window that is not the active one asks the control under it whether the
+// window activates and whether the press arrives; a control without an answer leaves it
+// to its parent, and undecided the window activates.
+TEST_F(Input, APressInAnInactiveWindowActivatesItAsTheControlUnderItAnswers)
+{
+    TForm* first = MakeForm();
+    TForm* second = Create<TForm>(nullptr);
+    second->SetBounds(400, 0, 300, 200);
+    second->Show();
+    auto* panel = Add<TPanel>(second, "panel", TRect::Bounds(10, 10, 150, 100));
+    auto* label = Add<TLabel>(panel, "label", TRect::Bounds(5, 5, 60, 20));
+    label->SetAutoSize(false);
+    label->SetBounds(5, 5, 60, 20);
+    TMouseActivate panelAnswer = maDefault, labelAnswer = maDefault;
+    bool labelAnswers = false;
+    std::vector<std::string> asked;
+    panel->OnMouseActivate = [&](TObject*, TMouseButton B, TShiftState, int X, int Y, int HitTest, TMouseActivate& A) {
+        asked.push_back("panel " + std::to_string(X) + "," + std::to_string(Y) + (B == mbLeft ? " left" : " other") +
+                        (HitTest == HTCLIENT ? " client" : ""));
+        A = panelAnswer;
+    };
+    label->OnMouseActivate = [&](TObject*, TMouseButton, TShiftState, int, int, int, TMouseActivate& A) {
+        asked.push_back("label");
+        if (labelAnswers)
+            A = labelAnswer;
+    };
+    panel->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back("panel down"); };
+    label->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back("label down"); };
+    struct {
+        const char* Name;
+        TPoint At;  // in the second window
+        TMouseActivate Panel, Label;
+        bool LabelAnswers;
+        std::vector<std::string> Asked;
+        bool Activated, Delivered;
+    } cases[] = {
+        {"undecided: the window activates",
+         {100, 50},
+         maDefault,
+         maDefault,
+         false,
+         {"panel 90,40 left client"},
+         true,
+         true},
+        {"activate", {100, 50}, maActivate, maDefault, false, {"panel 90,40 left client"}, true, true},
+        {"activate and eat", {100, 50}, maActivateAndEat, maDefault, false, {"panel 90,40 left client"}, true, false},
+        {"no activation", {100, 50}, maNoActivate, maDefault, false, {"panel 90,40 left client"}, false, true},
+        {"no activation, eaten",
+         {100, 50},
+         maNoActivateAndEat,
+         maDefault,
+         false,
+         {"panel 90,40 left client"},
+         false,
+         false},
+        {"a graphic control without an answer leaves it to its parent",
+         {20, 20},
+         maNoActivate,
+         maDefault,
+         false,
+         {"label", "panel 10,10 left client"},
+         false,
+         true},
+        {"a graphic control's own answer", {20, 20}, maNoActivate, maActivateAndEat, true, {"label"}, true, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        first->Show();  // active again
+        ASSERT_EQ(GetActiveWindow(), first->Handle());
+        panelAnswer = c.Panel;
+        labelAnswer = c.Label;
+        labelAnswers = c.LabelAnswers;
+        asked.clear();
+        Log.clear();
+        Clock.Advance(1000);  // no double click
+        DeliverMouse(second->Handle(), WM_LBUTTONDOWN, c.At, MK_LBUTTON);
+        DeliverMouse(second->Handle(), WM_LBUTTONUP, c.At);
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(GetActiveWindow(), c.Activated ? second->Handle() : first->Handle());
+        EXPECT_EQ(!Log.empty(), c.Delivered);
+    }
+    // In the active window a press is not asked about.
+    second->Show();
+    asked.clear();
+    Click(second, {100, 50});
+    EXPECT_TRUE(asked.empty());
+}
+
+}  // namespace
+}  // namespace dcs

@@ -1,0 +1,40 @@
+// The room a windowed control keeps free inside its client area, around the children it
+// aligns.
+#pragma once
+
+#include "platform/classes/Classes.h"
+
+namespace dcs {
+
+class TPadding : public TPersistent {
+    DCS_CLASS(TPadding, TPersistent)
+
+    TPadding() = default;
+    int Left() const { return FLeft; }
+    void SetLeft(int V) { Change(FLeft, V); }
+    int Top() const { return FTop; }
+    void SetTop(int V) { Change(FTop, V); }
+    int Right() const { return FRight; }
+    void SetRight(int V) { Change(FRight, V); }
+    int Bottom() const { return FBottom; }
+    void SetBottom(int V) { Change(FBottom, V); }
+    void Assign(TPersistent* Source) override;
+    // Each side from a layout made at D pixels per inch to a screen of M (no OnChange:
+    // the owner lays its children out itself).
+    void Scale(int M, int D);
+
+    // After any side changed.
+    TNotifyEvent OnChange;
+
+    static void DeclareProperties(TClassBuilder<TPadding>& P);
+
+private:
+    void Change(int& Field, int V);
+
+    int FLeft = 0;
+    int FTop = 0;
+    int FRight = 0;
+    int FBottom = 0;
+};
+
+}  // namespace dcs

@@ -1,0 +1,108 @@
+#include "testing/HeadlessGui.h"
+
+#include "platform/controls/ActnList.h"
+#include "platform/controls/ControlActionLink.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace dcs {
+namespace {
+
+using Actions = testing::HeadlessGui;
+using testing::Add;
+
+// Every control linked to an action shows its caption, enabled state, hint and
+// visibility from the moment it is linked and after each change; a click runs the
+// action unless the control has an OnClick of its own. Freeing the action unlinks its
+// controls, which keep what they showed.
+TEST_F(Actions, LinkedControlsFollowTheActionAndRunItWhenClicked)
+{
+    TForm* f = MakeForm();
+    auto* action = Create<TAction>(f);
+    action->SetCaption("Go");
+    action->SetHint("Start the session");
+    int runs = 0;
+    action->OnExecute = [&](TObject*) { ++runs; };
+    auto* one = Add<TButton>(f, "one", TRect::Bounds(10, 10, 75, 25));
+    auto* two = Add<TButton>(f, "two", TRect::Bounds(10, 50, 75, 25));
+    one->SetCaption("mine");
+    for (TButton* b : {one, two})
+        b->SetAction(action);
+    EXPECT_EQ(action->ClientCount(), 2);
+    struct {
+        const char* Name;
+        std::function<void()> Change;
+        std::string Caption, Hint;
+        bool Enabled, Visible;
+    } steps[] = {
+        {"linked", [] {}, "Go", "Start the session", true, true},
+        {"caption", [&] { action->SetCaption("Stop"); }, "Stop", "Start the session", true, true},
+        {"disabled", [&] { action->SetEnabled(false); }, "Stop", "Start the session", false, true},
+        {"hint", [&] { action->SetHint("End it"); }, "Stop", "End it", false, true},
+        {"hidden", [&] { action->SetVisible(false); }, "Stop", "End it", false, false},
+        {"back", [&] { action->SetEnabled(true), action->SetVisible(true); }, "Stop", "End it", true, true},
+    };
+    for (auto& s : steps) {
+        SCOPED_TRACE(s.Name);
+        s.Change();
+        for (TButton* b : {one, two}) {
+            EXPECT_EQ(b->Caption(), s.Caption);
+            EXPECT_EQ(b->Hint(), s.Hint);
+            EXPECT_EQ(b->Enabled(), s.Enabled);
+            EXPECT_EQ(b->Visible(), s.Visible);
+        }
+    }
+    Click(f, {20, 20});
+    EXPECT_EQ(runs, 1) << "a click runs the action";
+    int own = 0;
+    two->OnClick = [&](TObject*) { ++own; };
+    Click(f, {20, 60});
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(own, 1) << "an OnClick of its own goes first";
+
+    Free(action);
+    for (TButton* b : {one, two}) {
+        EXPECT_EQ(b->Action(), nullptr);
+        EXPECT_EQ(b->ActionLink(), nullptr);
+        EXPECT_EQ(b->Caption(), "Stop");
+    }
+    Click(f, {20, 20});
+    EXPECT_EQ(runs, 1);
+}
+
+// A link that takes more than the control's properties: the action's group reaches it
+// one value at a time.
+class TGroupLink : public TControlActionLink {
+    DCS_CLASS(TGroupLink, TControlActionLink)
+
+    TGroupLink() = default;
+    void SetGroupIndex(int Value) override { Groups.push_back(Value); }
+    std::vector<int> Groups;
+};
+
+class TGroupButton : public TButton {
+    DCS_CLASS(TGroupButton, TButton)
+
+    explicit TGroupButton(TComponent* AOwner) : TButton(AOwner) {}
+
+protected:
+    TClass GetActionLinkClass() const override { return TGroupLink::StaticClass(); }
+};
+
+TEST_F(Actions, AControlClassChoosesItsLinkClass)
+{
+    TForm* f = MakeForm();
+    auto* action = Create<TAction>(f);
+    auto* b = Add<TGroupButton>(f, "b", TRect::Bounds(10, 10, 75, 25));
+    b->SetAction(action);
+    auto* link = As<TGroupLink>(b->ActionLink());
+    ASSERT_NE(link, nullptr);
+    action->SetGroupIndex(3);
+    action->SetGroupIndex(3);
+    action->SetGroupIndex(0);
+    EXPECT_EQ(link->Groups, (std::vector<int> {3, 0}));
+    b->SetAction(nullptr);
+    EXPECT_EQ(action->ClientCount(), 0);
+}
+
+}  // namespace
+}  // namespace dcs

@@ -1,0 +1,142 @@
+#include "testing/HeadlessGui.h"
+
+#include "DragLog.h"
+
+#include "platform/controls/DockForm.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace dcs {
+namespace {
+
+using testing::Add;
+using testing::NameOf;
+using Log_t = std::vector<std::string>;
+
+// A label that docks (and drags of its own) in one dock site, a second site beside it,
+// and a log of the dock events in the order they come.
+class Dock : public testing::HeadlessGui {
+protected:
+    void SetUp() override
+    {
+        HeadlessGui::SetUp();
+        F = MakeForm(400, 300);
+        A = Add<TPanel>(F, "a", TRect::Bounds(10, 10, 150, 150));
+        B = Add<TPanel>(F, "b", TRect::Bounds(200, 10, 150, 150));
+        L = Add<TLabel>(A, "l", TRect::Bounds(20, 20, 60, 20));
+        L->SetAutoSize(false);
+        L->SetBounds(20, 20, 60, 20);
+        L->SetDragKind(dkDock);
+        L->SetDragMode(dmAutomatic);
+        L->OnStartDock = [this](TObject*, TDragDockObject*& O) { Log.push_back("start " + NameOf(O)); };
+        L->OnEndDock = [this](TObject*, TObject* Target, int X, int Y) {
+            Log.push_back("end " + NameOf(Target) + " " + std::to_string(X) + "," + std::to_string(Y));
+        };
+        for (TPanel* site : {A, B}) {
+            site->SetBevelOuter(bvNone);
+            site->SetDockSite(true);
+            site->OnGetSiteInfo = [this](TObject* S, TControl* Client, TRect&, TPoint, bool&) {
+                Asked.push_back(NameOf(S) + " " + NameOf(Client));
+            };
+            site->OnDockOver = [this](TObject* S, TDragDockObject* O, int, int, TDragState State, bool& Accept) {
+                Log.push_back("over " + NameOf(S) + " " + testing::kDragStates[State] + " " + NameOf(O->Control()));
+                Accept = Accepting;
+            };
+            site->OnDockDrop = [this](TObject* S, TDragDockObject* O, int X, int Y) {
+                Log.push_back("drop " + NameOf(S) + " " + std::to_string(X) + "," + std::to_string(Y) +
+                              (O->Control()->Parent() == S ? " inside" : " outside"));
+            };
+            site->OnUnDock = [this](TObject* S, TControl* Client, TWinControl* NewTarget, bool& Allow) {
+                Log.push_back("undock " + NameOf(S) + " " + NameOf(Client) + " to " + NameOf(NewTarget));
+                Allow = Leaving;
+            };
+        }
+    }
+    // Presses on the label at (40, 35), moves and releases at the last point (form
+    // client coordinates, the form at the screen's origin).
+    void DragLabel(TCustomForm* On, TPoint From, const std::vector<TPoint>& Moves)
+    {
+        Clock.Advance(1000);
+        DeliverMouse(On->Handle(), WM_MOUSEMOVE, From);
+        DeliverMouse(On->Handle(), WM_LBUTTONDOWN, From, MK_LBUTTON);
+        for (TPoint p : Moves)
+            DeliverMouse(On->Handle(), WM_MOUSEMOVE, p, MK_LBUTTON);
+        DeliverMouse(On->Handle(), WM_LBUTTONUP, Moves.back());
+        Pump();
+    }
+    TCustomDockForm* FloatWindow() const { return As<TCustomDockForm>(L->Parent()); }
+
+    TForm* F = nullptr;
+    TPanel* A = nullptr;
+    TPanel* B = nullptr;
+    TLabel* L = nullptr;
+    bool Accepting = true;
+    bool Leaving = true;
+    Log_t Asked;
+};
+
+TEST_F(Dock, ADockDragMovesTheControlIntoTheSiteThatTakesItWithTheEventsInOrder)
+{
+    DragLabel(F, {40, 35}, {{180, 40}, {225, 60}});
+    EXPECT_EQ(Log, (Log_t {"start nil", "over b enter l", "undock a l to b", "drop b 25,50 inside", "end b 25,50"}));
+    EXPECT_NE(std::find(Asked.begin(), Asked.end(), "b l"), Asked.end()) << "the site passed over is asked";
+    EXPECT_EQ(L->Parent(), B);
+    EXPECT_EQ(L->HostDockSite(), B);
+    // Dropped nearest the left edge: aligned there, at its width, along the site's height.
+    EXPECT_EQ(L->Align(), alLeft);
+    EXPECT_EQ(L->BoundsRect(), TRect::Bounds(0, 0, 60, B->ClientHeight()));
+}
+
+TEST_F(Dock, TheSiteLeftCanKeepTheControl)
+{
+    Leaving = false;
+    DragLabel(F, {40, 35}, {{180, 40}, {225, 60}});
+    EXPECT_EQ(Log, (Log_t {"start nil", "over b enter l", "undock a l to b", "end nil 0,0"}));
+    EXPECT_EQ(L->Parent(), A);
+    EXPECT_EQ(L->BoundsRect(), TRect::Bounds(20, 20, 60, 20));
+    EXPECT_EQ(L->Align(), alNone);
+}
+
+// Where no site takes it the control floats in a window of its own, at its own size
+// where it was dropped; docked again, that window goes away.
+TEST_F(Dock, DroppedWhereNoSiteTakesItTheControlFloatsAndDocksBack)
+{
+    Accepting = false;
+    DragLabel(F, {40, 35}, {{180, 40}, {225, 60}});
+    EXPECT_EQ(Log, (Log_t {"start nil", "over b enter l", "over b leave l", "undock a l to nil", "end nil 0,0"}));
+    TCustomDockForm* window = FloatWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Showing());
+    // The label was taken 10, 5 from its corner.
+    EXPECT_EQ(window->BoundsRect(), TRect::Bounds(215, 55, 60, 20));
+    EXPECT_EQ(L->BoundsRect(), TRect::Bounds(0, 0, 60, 20));
+    EXPECT_EQ(Screen()->FormCount(), 2);
+
+    // From its window back into the first site, which takes it again.
+    Accepting = true;
+    Log.clear();
+    DragLabel(window, {20, 15}, {{0, 0}, {-200, -10}});  // screen (15, 45): near A's left edge
+    EXPECT_EQ(Log, (Log_t {"start nil", "over a enter l", "drop a 5,35 inside", "end a 5,35"}));
+    EXPECT_EQ(L->Parent(), A);
+    EXPECT_EQ(L->Align(), alLeft);
+    EXPECT_EQ(L->Width(), 60);
+    Pump();
+    EXPECT_EQ(Screen()->FormCount(), 1) << "the empty window is gone";
+}
+
+TEST_F(Dock, EscapeEndsADockDragWithoutAMove)
+{
+    Clock.Advance(1000);
+    DeliverMouse(F->Handle(), WM_MOUSEMOVE, {40, 35});
+    DeliverMouse(F->Handle(), WM_LBUTTONDOWN, {40, 35}, MK_LBUTTON);
+    DeliverMouse(F->Handle(), WM_MOUSEMOVE, {225, 60}, MK_LBUTTON);
+    Key(VK_ESCAPE);
+    DeliverMouse(F->Handle(), WM_LBUTTONUP, {225, 60});
+    Pump();
+    EXPECT_EQ(Log, (Log_t {"start nil", "over b enter l", "over b leave l", "end nil 0,0"}));
+    EXPECT_EQ(L->Parent(), A);
+    EXPECT_EQ(Screen()->FormCount(), 1);
+}
+
+}  // namespace
+}  // namespace dcs

@@ -1,0 +1,90 @@
+#include "testing/HeadlessGui.h"
+
+#include "platform/classes/TextForm.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace dcs {
+namespace {
+
+using Layout = testing::HeadlessGui;
+using testing::Add;
+
+// OnResize comes once for each change of a control's size, windowed or not, also when
+// the parent's layout makes it; a move or a size held by the constraints is none.
+TEST_F(Layout, OnResizeComesOncePerSizeChange)
+{
+    TForm* f = MakeForm(300, 200);
+    auto* panel = Add<TPanel>(f, "panel", TRect::Bounds(10, 10, 100, 100));
+    auto* label = Add<TLabel>(panel, "label", TRect::Bounds(5, 5, 40, 20));
+    label->SetAutoSize(false);
+    label->SetBounds(5, 5, 40, 20);
+    auto* top = Add<TPanel>(panel, "top", TRect::Bounds(0, 0, 10, 30));
+    top->SetAlign(alTop);
+    std::map<std::string, int> resized;
+    for (TControl* c : std::initializer_list<TControl*> {panel, label, top})
+        c->OnResize = [&resized](TObject* S) { ++resized[static_cast<TComponent*>(S)->Name()]; };
+    struct {
+        const char* Name;
+        std::function<void()> Change;
+        std::map<std::string, int> Expect;
+    } steps[] = {
+        {"moved", [&] { panel->SetBounds(20, 20, 100, 100), label->SetLeft(7); }, {}},
+        {"wider: the aligned child follows", [&] { panel->SetWidth(120); }, {{"panel", 1}, {"top", 1}}},
+        {"a graphic control", [&] { label->SetBounds(7, 5, 50, 25); }, {{"label", 1}}},
+        {"the same size", [&] { label->SetBounds(0, 0, 50, 25), panel->SetBounds(0, 0, 120, 100); }, {}},
+        {"held by its constraints",
+         [&] {
+             TSizeConstraints k;
+             k.MaxWidth = 120;
+             panel->SetConstraints(&k);
+             panel->SetWidth(200);
+         },
+         {}},
+    };
+    for (auto& s : steps) {
+        resized.clear();
+        s.Change();
+        EXPECT_EQ(resized, s.Expect) << s.Name;
+    }
+}
+
+class TScaledPanel : public TPanel {
+    DCS_CLASS(TScaledPanel, TPanel)
+
+    explicit TScaledPanel(TComponent* AOwner) : TPanel(AOwner) {}
+    using TPanel::ChangeScale;
+};
+
+// Aligned children are laid out inside the padding; a new padding lays them out again,
+// and the padding scales with the layout's resolution.
+TEST_F(Layout, PaddingKeepsRoomAroundTheAlignedChildren)
+{
+    TForm* f = MakeForm(300, 200);
+    auto* panel = Add<TScaledPanel>(f, "panel", TRect::Bounds(0, 0, 200, 150));
+    panel->SetBevelOuter(bvNone);
+    auto* top = Add<TPanel>(panel, "top", TRect::Bounds(0, 0, 10, 30));
+    top->SetAlign(alTop);
+    auto* left = Add<TPanel>(panel, "left", TRect::Bounds(0, 0, 40, 10));
+    left->SetAlign(alLeft);
+    auto* free = Add<TPanel>(panel, "free", TRect::Bounds(50, 60, 20, 20));
+    TPadding p;
+    p.SetLeft(10);
+    p.SetTop(5);
+    p.SetRight(20);
+    p.SetBottom(15);
+    panel->SetPadding(&p);
+    EXPECT_EQ(top->BoundsRect(), TRect::Bounds(10, 5, 170, 30));
+    EXPECT_EQ(left->BoundsRect(), TRect::Bounds(10, 35, 40, 100));
+    EXPECT_EQ(free->BoundsRect(), TRect::Bounds(50, 60, 20, 20)) << "only aligned children";
+    panel->Padding()->SetLeft(0);
+    EXPECT_EQ(top->BoundsRect(), TRect::Bounds(0, 5, 180, 30));
+    EXPECT_EQ(left->Left(), 0);
+    panel->ChangeScale(192, 96);
+    EXPECT_EQ(panel->Padding()->Top(), 10);
+    EXPECT_EQ(panel->Padding()->Right(), 40);
+    EXPECT_EQ(top->BoundsRect(), TRect::Bounds(0, 10, 360, 60));
+}
+
+}  // namespace
+}  // namespace dcs
