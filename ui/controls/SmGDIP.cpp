@@ -658,6 +658,16 @@ Status TGPImageAttributes::ClearColorMatrix(ColorAdjustType t)
     return Record(
         GdipSetImageAttributesColorMatrix(nativeImageAttr, t, false, nullptr, nullptr, ColorMatrixFlagsDefault));
 }
+Status TGPImageAttributes::SetColorMatrices(const ColorMatrix& m, const ColorMatrix& grey, ColorMatrixFlags mode,
+                                            ColorAdjustType t)
+{
+    return Record(GdipSetImageAttributesColorMatrix(nativeImageAttr, t, true, &m, &grey, mode));
+}
+Status TGPImageAttributes::ClearColorMatrices(ColorAdjustType t)
+{
+    return Record(
+        GdipSetImageAttributesColorMatrix(nativeImageAttr, t, false, nullptr, nullptr, ColorMatrixFlagsDefault));
+}
 Status TGPImageAttributes::SetThreshold(REAL v, ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesThreshold(nativeImageAttr, t, true, v));
@@ -698,6 +708,14 @@ Status TGPImageAttributes::ClearOutputChannel(ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesOutputChannel(nativeImageAttr, t, false, ColorChannelFlagsLast));
 }
+Status TGPImageAttributes::SetOutputChannelColorProfile(const std::u16string& name, ColorAdjustType t)
+{
+    return Record(GdipSetImageAttributesOutputChannelColorProfile(nativeImageAttr, t, true, name.c_str()));
+}
+Status TGPImageAttributes::ClearOutputChannelColorProfile(ColorAdjustType t)
+{
+    return Record(GdipSetImageAttributesOutputChannelColorProfile(nativeImageAttr, t, false, nullptr));
+}
 Status TGPImageAttributes::SetRemapTable(UINT n, const ColorMap* map, ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesRemapTable(nativeImageAttr, t, true, n, map));
@@ -706,9 +724,18 @@ Status TGPImageAttributes::ClearRemapTable(ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesRemapTable(nativeImageAttr, t, false, 0, nullptr));
 }
+Status TGPImageAttributes::SetBrushRemapTable(UINT n, const ColorMap* map)
+{
+    return SetRemapTable(n, map, ColorAdjustTypeBrush);
+}
+Status TGPImageAttributes::ClearBrushRemapTable() { return ClearRemapTable(ColorAdjustTypeBrush); }
 Status TGPImageAttributes::SetWrapMode(WrapMode w, ARGB c, BOOL clamp)
 {
     return Record(GdipSetImageAttributesWrapMode(nativeImageAttr, w, c, clamp));
+}
+Status TGPImageAttributes::GetAdjustedPalette(ColorPalette* palette, ColorAdjustType t)
+{
+    return Record(GdipGetImageAttributesAdjustedPalette(nativeImageAttr, palette, t));
 }
 
 }  // namespace dcs::smooth

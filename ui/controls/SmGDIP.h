@@ -393,6 +393,11 @@ public:
     Status SetColorMatrix(const ColorMatrix& m, ColorMatrixFlags mode = ColorMatrixFlagsDefault,
                           ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearColorMatrix(ColorAdjustType type = ColorAdjustTypeDefault);
+    // Grey pixels take grayMatrix under ColorMatrixFlagsAltGray, the others colorMatrix.
+    Status SetColorMatrices(const ColorMatrix& colorMatrix, const ColorMatrix& grayMatrix,
+                            ColorMatrixFlags mode = ColorMatrixFlagsDefault,
+                            ColorAdjustType type = ColorAdjustTypeDefault);
+    Status ClearColorMatrices(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetThreshold(REAL threshold, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearThreshold(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetGamma(REAL gamma, ColorAdjustType type = ColorAdjustTypeDefault);
@@ -403,9 +408,19 @@ public:
     Status ClearColorKey(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetOutputChannel(ColorChannelFlags flags, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearOutputChannel(ColorAdjustType type = ColorAdjustTypeDefault);
+    // No colour management here: FileNotFound for a missing file, else NotImplemented.
+    Status SetOutputChannelColorProfile(const std::u16string& colorProfileFilename,
+                                        ColorAdjustType type = ColorAdjustTypeDefault);
+    Status ClearOutputChannelColorProfile(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetRemapTable(UINT mapSize, const ColorMap* map, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearRemapTable(ColorAdjustType type = ColorAdjustTypeDefault);
+    // The remap table of the brush category: what a texture brush made with these
+    // attributes paints its image through.
+    Status SetBrushRemapTable(UINT mapSize, const ColorMap* map);
+    Status ClearBrushRemapTable();
     Status SetWrapMode(WrapMode wrap, ARGB color = 0xFF000000, BOOL clamp = false);
+    // Applies the category's adjustments to the palette's colours in place.
+    Status GetAdjustedPalette(ColorPalette* colorPalette, ColorAdjustType colorAdjustType);
     GpImageAttributes* nativeImageAttr = nullptr;
 };
 
