@@ -3,6 +3,7 @@
 #include "platform/base/Strings.h"
 #include "platform/classes/Streaming.h"
 #include "platform/controls/Graphics.h"
+#include "ui/controls/CanvasGraphics.h"
 
 #include <memory>
 #include <new>
@@ -231,20 +232,34 @@ void TSmGDIPPicture::DrawDecoded(TGPGraphics* g, TGPImage& image, const TGPRectF
     FWidth = int(image.GetWidth());
     FHeight = int(image.GetHeight());
     if (image.GetFormat() == ifBMP && Transparent) {
-        ARGB key = ARGBFromColor(255, TransparentColor);
-        if (TransparentMode == tmAuto) {
-            // The decoded picture is a bitmap: its bottom-left pixel names the key.
-            GdipBitmapGetPixel(static_cast<GpBitmap*>(image.nativeImage), 0, FHeight - 1, &key);
-        }
-        TGPImageAttributes attr;
-        attr.SetColorKey(key, key, ColorAdjustTypeDefault);
-        g->DrawImage(&image, dest, 0, 0, REAL(FWidth), REAL(FHeight), UnitPixel, &attr);
+        DrawKeyed(g, image, dest,
+                  TransparentMode == tmAuto ? BottomLeftColor(image) : ARGBFromColor(255, TransparentColor));
         return;
     }
     if (floatRect)
         g->DrawImageRect(&image, dest);
     else
         g->DrawImageRect(&image, INT(dest.X), INT(dest.Y), INT(dest.Width), INT(dest.Height));
+}
+
+void TSmGDIPPicture::Draw(TCanvas* ACanvas, const TRect& R)
+{
+    if (!ACanvas || !ACanvas->Handle())
+        return;
+    Decode([&](TGPImage& image, IStream*) {
+        TCanvasGraphics g(*ACanvas);
+        if (image.GetFormat() == ifBMP) {
+            // As a framework bitmap draws itself transparent: unscaled, keyed by its
+            // bottom-left pixel.
+            DrawKeyed(g.Get(), image,
+                      TGPRectF {REAL(R.Left), REAL(R.Top), REAL(image.GetWidth()), REAL(image.GetHeight())},
+                      BottomLeftColor(image));
+            return;
+        }
+        FWidth = int(image.GetWidth());
+        FHeight = int(image.GetHeight());
+        g->DrawImageRect(&image, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+    });
 }
 
 void TSmGDIPPicture::GDIPDraw(TGPGraphics* Graphics, const TRect& R)
