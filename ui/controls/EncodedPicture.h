@@ -38,6 +38,10 @@ class TEncodedPicture : public TGraphic {
     // Bytes as a stream's: kept as they are, whatever they hold.
     bool LoadFromBytes(const uint8_t* Data, size_t Size) override;
     std::vector<uint8_t> SaveToBytes() const override { return FData; }
+    // A picture takes nothing from the clipboard and places nothing there: the program
+    // copies pictures only inside a fill's description.
+    void LoadFromClipboardFormat(UINT, const std::string&) {}
+    void SaveToClipboardFormat(UINT&, std::string&) const {}
 
     // Published.
     TNotifyEvent OnClear;

@@ -310,7 +310,7 @@ void TGDIPFill::DrawGradientBackGround(TGPGraphics* g, const TGPRectF& R, bool M
     a.ColorTo = Mirror ? FColorMirrorTo : FColorTo;
     a.Opacity = Mirror ? ocmr : oc;
     a.OpacityTo = Mirror ? ocmrto : octo;
-    a.Hatch = Mirror ? FHatchStyleMirror : FHatchStyle;
+    a.HatchStyle = Mirror ? FHatchStyleMirror : FHatchStyle;
     a.GradientType = Mirror ? FGradientMirrorType : FGradientType;
     if (a.Color == clNone)
         a.GradientType = gtNone;

@@ -15,6 +15,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdiplus/GdiPlus.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -93,6 +94,14 @@ public:
     TGdiplusBase() = default;
     TGdiplusBase(const TGdiplusBase&) = delete;
     TGdiplusBase& operator=(const TGdiplusBase&) = delete;
+
+    // Wrappers live in the engine's memory. A wrapper made while the engine is not
+    // running (before this module has started it, or after it has shut it down) starts
+    // it first; std::bad_alloc when still no block can be had. Thread-safe.
+    static void* NewInstance(std::size_t Size);
+    static void FreeInstance(void* Block);
+    static void* operator new(std::size_t Size) { return NewInstance(Size); }
+    static void operator delete(void* Block) { FreeInstance(Block); }
 };
 
 // Shared by every wrapper: the status field and the rule that keeps it.
@@ -174,6 +183,8 @@ public:
     Status SetHotkeyPrefix(HotkeyPrefix prefix);
     HotkeyPrefix GetHotkeyPrefix();
     GpStringFormat* nativeFormat = nullptr;
+    // The string format's name for its status field.
+    Status& lastError = lastResult;
 };
 
 class TGPBrush : public TGPStatusHolder {

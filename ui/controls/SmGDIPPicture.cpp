@@ -131,10 +131,18 @@ THeaderSize ReadGIFSize(const std::vector<uint8_t>& data)
     return {};
 }
 
-THeaderSize ReadSizeByExtension(const std::string& fileName, const std::vector<uint8_t>& data)
+namespace {
+// With its dot, in upper case; empty without one.
+std::string UpperExtension(const std::string& fileName)
 {
     const size_t dot = fileName.find_last_of('.');
-    const std::string ext = dot == std::string::npos ? "" : UpperCase(fileName.substr(dot));
+    return dot == std::string::npos ? "" : UpperCase(fileName.substr(dot));
+}
+}  // namespace
+
+THeaderSize ReadSizeByExtension(const std::string& fileName, const std::vector<uint8_t>& data)
+{
+    const std::string ext = UpperExtension(fileName);
     if (ext == ".JPG" || ext == ".JPEG")
         return ReadJPEGSize(data);
     if (ext == ".PNG")
@@ -218,9 +226,29 @@ void TSmGDIPPicture::DefineProperties(TFiler& Filer)
 
 void TSmGDIPPicture::SizeFile(const std::string& FileName)
 {
+    // The bytes just read are the file's: its header is read from them.
     const THeaderSize s = ReadSizeByExtension(FileName, FData);
     FWidth = s.Width;
     FHeight = s.Height;
+}
+
+bool TSmGDIPPicture::GetImageSizesFromFileName(const std::string& FileName)
+{
+    if (FIsEmpty || FData.empty())
+        return false;
+    std::vector<uint8_t> file;
+    try {
+        file = ReadFileBytes(FileName);
+    } catch (const EFOpenError&) {
+        // The BMP and GIF readers take a file they cannot open for one of no size.
+        const std::string ext = UpperExtension(FileName);
+        if (ext != ".BMP" && ext != ".GIF")
+            throw;
+    }
+    const THeaderSize s = ReadSizeByExtension(FileName, file);
+    FWidth = s.Width;
+    FHeight = s.Height;
+    return true;
 }
 
 void TSmGDIPPicture::DrawDecoded(TGPGraphics* g, TGPImage& image, const TGPRectF& dest, bool floatRect)

@@ -3,6 +3,7 @@
 #include "platform/base/IniFiles.h"
 #include "platform/classes/Resources.h"
 #include "platform/gdiplus/MemoryStream.h"
+#include "ui/controls/FixedStreamAdapter.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/GDIPicture.h"
 #include "ui/controls/ImageEncoders.h"
@@ -139,6 +140,26 @@ TEST(Picture, LoadFromFileUsesTheHeaderThenDrawDecodes)
     TSmGDIPPicture missing;
     missing.LoadFromFile(TempPath("no-such-file.png"));
     EXPECT_TRUE(missing.Empty());
+}
+
+// Sized from a named file's header, whatever the picture holds: a file that cannot be
+// read is 0 x 0 for the BMP and GIF readers and an open error for the others.
+TEST(Picture, SizesFromANamedFilesHeader)
+{
+    const std::string bmp = TempFile("five-by-four.bmp", Image(5, 4, 0xFF00FF00, 0xFF00FF00, itBMP));
+    TSmGDIPPicture p;
+    EXPECT_FALSE(p.GetImageSizesFromFileName(bmp)) << "an empty picture is not sized";
+    EXPECT_EQ(p.Width(), 0);
+    p.LoadFromBytes(Image(3, 2, 0xFFFF0000, 0xFFFF0000, itPNG));
+    ASSERT_EQ(p.Width(), 3);
+    p.GetImageSizesFromFileName(bmp);
+    EXPECT_EQ(p.Width(), 5);
+    EXPECT_EQ(p.Height(), 4);
+    p.GetImageSizesFromFileName(TempPath("missing.gif"));
+    EXPECT_EQ(p.Width(), 0);
+    EXPECT_EQ(p.Height(), 0);
+    EXPECT_THROW(p.GetImageSizesFromFileName(TempPath("missing.png")), EFOpenError);
+    std::remove(bmp.c_str());
 }
 
 // A TIFF file is a picture like any other: read from its header when loaded from a file,
@@ -480,6 +501,33 @@ TEST(ImageEncoders, QualityClampAndRequiredEncoders)
         EXPECT_TRUE(EncoderClsidForType(t, id)) << t;
         EXPECT_FALSE(id.IsNull());
     }
+}
+
+// The streams the engine reads pictures from: a framework bitmap in its BMP form, left at
+// its end, and a framework stream through the adapter.
+TEST(ImageEncoders, StreamsTheEngineReads)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(5, 4);
+    IntfPtr<IStream> s;
+    BitmapToGlobalStream(&bitmap, s);
+    ASSERT_NE(s.Get(), nullptr);
+    uint64_t at = 0, end = 0;
+    s->Seek(0, 1, &at);
+    s->Seek(0, 2, &end);
+    EXPECT_EQ(at, end);
+    s->Seek(0, 0, nullptr);
+    TGPImage fromBitmap(s.Get());
+    EXPECT_EQ(fromBitmap.GetFormat(), ifBMP);
+    EXPECT_EQ(fromBitmap.GetWidth(), 5u);
+
+    const Bytes png = Image(3, 2, 0xFFFF0000, 0xFFFF0000, itPNG);
+    TMemoryStream framework;
+    framework.WriteBuffer(png.data(), int64_t(png.size()));
+    framework.SetPosition(0);
+    IntfPtr<TFixedStreamAdapter> adapter(new TFixedStreamAdapter(&framework));
+    TGPImage fromAdapter(adapter.Get());
+    EXPECT_EQ(fromAdapter.GetWidth(), 3u);
 }
 
 }  // namespace
