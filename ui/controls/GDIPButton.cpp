@@ -298,9 +298,9 @@ void TGDIPStatus::DeclareProperties(TClassBuilder<TGDIPStatus>& P)
     using S = TGDIPStatus;
     P.Object("Fill", &S::Fill, &S::SetFill);
     P.Object("Font", &S::Font, &S::SetFont);
+    P.Event("OnChange", &S::OnChange);
     P.Integer("Spacing", &S::Spacing, FaceWriter<&S::Spacing>()).Default(0);
     P.Boolean("Glow", &S::Glow, FaceWriter<&S::Glow>()).Default(true);
-    P.Event("OnChange", &S::OnChange);
 }
 
 void TGDIPStatus::Assign(TPersistent* Source)
