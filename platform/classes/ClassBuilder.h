@@ -174,12 +174,13 @@ public:
         return TPropBuilder(P);
     }
 
-    // An event: Field is a std::function member of the component; Set, when given, is
+    // An event: Field is a std::function member of the component or of a sub-object the
+    // component streams (a stored form binds it as "Fill.OnChange"); Set, when given, is
     // a member function that stores a new handler (and may act on it).
     template <class Fn, class S = std::nullptr_t>
     TPropBuilder Event(std::string Name, Fn Self::*Field, S Set = nullptr, std::string TypeName = "TNotifyEvent")
     {
-        static_assert(std::is_base_of_v<TComponent, Self>, "events are published by components");
+        static_assert(std::is_base_of_v<TPersistent, Self>, "events are published by persistent objects");
         TPropInfo& P = Add(std::move(Name), TTypeKind::tkMethod, std::move(TypeName));
         P.HasMethod = [Field](const TObject& O) { return static_cast<bool>(static_cast<const Self&>(O).*Field); };
         P.GetMethod = [Field](const TObject& O) -> std::any {

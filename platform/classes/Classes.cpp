@@ -390,6 +390,40 @@ std::string TPersistent::GetNamePath() const
     return ClassName();
 }
 
+std::string TPersistent::MethodName(std::string_view PropName) const
+{
+    if (!FMethodNames)
+        return {};
+    auto it = FMethodNames->find(LowerCase(PropName));
+    return it == FMethodNames->end() ? std::string() : it->second;
+}
+
+void TPersistent::SetMethodByName(const TPropInfo& Prop, TComponent* Root, const std::string& Handler)
+{
+    if (Prop.Kind != TTypeKind::tkMethod)
+        WrongKind(Prop, "Method");
+    if (Handler.empty()) {
+        ClearMethod(Prop);
+        return;
+    }
+    const std::any* h = Root ? Root->FindMethod(Handler) : nullptr;
+    if (!h)
+        throw EPropertyError(
+            "Handler " + Handler + " for " + GetNamePath() + "." + Prop.Name + " not found in " +
+            (Root ? (Root->Name().empty() ? Root->ClassName() : Root->Name()) : std::string("(no root)")));
+    Prop.SetMethod(*this, *h);
+    if (!FMethodNames)
+        FMethodNames = std::make_unique<std::map<std::string, std::string, std::less<>>>();
+    (*FMethodNames)[LowerCase(Prop.Name)] = Handler;
+}
+
+void TPersistent::ClearMethod(const TPropInfo& Prop)
+{
+    Prop.SetMethod(*this, std::any());
+    if (FMethodNames)
+        FMethodNames->erase(LowerCase(Prop.Name));
+}
+
 // ---------------------------------------------------------------------------------
 // TComponent
 
@@ -635,35 +669,6 @@ const std::any* TComponent::FindMethod(std::string_view AName) const
         return nullptr;
     auto it = FMethods->find(LowerCase(AName));
     return it == FMethods->end() ? nullptr : &it->second;
-}
-
-std::string TComponent::MethodName(std::string_view PropName) const
-{
-    auto it = FMethodNames.find(LowerCase(PropName));
-    return it == FMethodNames.end() ? std::string() : it->second;
-}
-
-void TComponent::SetMethodByName(const TPropInfo& Prop, TComponent* Root, const std::string& Handler)
-{
-    if (Prop.Kind != TTypeKind::tkMethod)
-        WrongKind(Prop, "Method");
-    if (Handler.empty()) {
-        ClearMethod(Prop);
-        return;
-    }
-    const std::any* h = Root ? Root->FindMethod(Handler) : nullptr;
-    if (!h)
-        throw EPropertyError(
-            "Handler " + Handler + " for " + FName + "." + Prop.Name + " not found in " +
-            (Root ? (Root->FName.empty() ? Root->ClassName() : Root->FName) : std::string("(no root)")));
-    Prop.SetMethod(*this, *h);
-    FMethodNames[LowerCase(Prop.Name)] = Handler;
-}
-
-void TComponent::ClearMethod(const TPropInfo& Prop)
-{
-    Prop.SetMethod(*this, std::any());
-    FMethodNames.erase(LowerCase(Prop.Name));
 }
 
 // ---------------------------------------------------------------------------------

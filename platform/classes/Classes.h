@@ -273,9 +273,22 @@ class TPersistent : public TManagedObject {
     virtual void DefineProperties(TFiler& Filer);
     virtual TPersistent* GetOwner() const { return nullptr; }
 
+    // Event handlers by name, for the events this object publishes (a component's own,
+    // or a sub-object's such as a fill's): the handler name recorded for an event
+    // property ("" if none).
+    std::string MethodName(std::string_view PropName) const;
+    // Binds an event property to a handler of Root's table by name and records the name.
+    // Raises EPropertyError when Root has no handler of that name or of that type.
+    void SetMethodByName(const TPropInfo& Prop, TComponent* Root, const std::string& Handler);
+    void ClearMethod(const TPropInfo& Prop);
+
 protected:
     virtual void AssignTo(TPersistent* Dest);
     [[noreturn]] void AssignError(const TPersistent* Source) const;
+
+private:
+    // Made for the first name recorded: most objects never have one.
+    std::unique_ptr<std::map<std::string, std::string, std::less<>>> FMethodNames;
 };
 
 // ---------------------------------------------------------------------------------
@@ -367,12 +380,6 @@ class TComponent : public TPersistent {
         RegisterMethod(AName, std::any(std::move(Handler)));
     }
     const std::any* FindMethod(std::string_view AName) const;
-    // The handler name recorded for an event property of this component ("" if none).
-    std::string MethodName(std::string_view PropName) const;
-    // Binds an event property to a handler of Root's table by name and records the name.
-    // Raises EPropertyError when Root has no handler of that name or of that type.
-    void SetMethodByName(const TPropInfo& Prop, TComponent* Root, const std::string& Handler);
-    void ClearMethod(const TPropInfo& Prop);
 
     static void DeclareProperties(TClassBuilder<TComponent>& P);
 
@@ -393,7 +400,6 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     std::unique_ptr<std::map<std::string, std::any, std::less<>>> FMethods;
-    std::map<std::string, std::string, std::less<>> FMethodNames;
 };
 
 bool IsValidIdent(std::string_view Ident, bool AllowDots = false);

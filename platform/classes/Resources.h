@@ -11,6 +11,9 @@
 
 namespace dcs {
 
+// Raised when a resource asked for by number or name is not there.
+DCS_DECLARE_EXCEPTION(EResNotFound, Exception);
+
 // Registers (or replaces) the text of the tree stored for ClassName.
 void RegisterComponentResource(const std::string& ClassName, std::string Text);
 // The same for a tree already in the binary component stream (what the build embeds

@@ -325,9 +325,19 @@ void TReader::ReadProperty(TPersistent* Instance)
     std::string name = ReadStr();
     struct TDepth {
         int& D;
-        explicit TDepth(int& d) : D(d) { ++D; }
-        ~TDepth() { --D; }
-    } depth(FPropDepth);
+        std::string& Path;
+        std::string Saved;
+        TDepth(int& d, std::string& path, const std::string& name) : D(d), Path(path), Saved(path)
+        {
+            ++D;
+            Path = name;
+        }
+        ~TDepth()
+        {
+            --D;
+            Path = Saved;
+        }
+    } depth(FPropDepth, FPropPath, name);
     try {
         if (name.empty())
             Error("Invalid stream format: empty property name");
@@ -419,14 +429,12 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop)
             ReadValue();
             if (Prop.Kind == TTypeKind::tkComponent)
                 Prop.SetObj(*Instance, nullptr);
-            else if (auto* c = As<TComponent>(Instance))
-                c->ClearMethod(Prop);
+            else
+                Instance->ClearMethod(Prop);
             break;
         }
         std::string name = ReadIdent();
-        if (Prop.Kind == TTypeKind::tkMethod && Instance != FCurrent)
-            Error("Event " + Prop.Name + " is not published by a component");
-        FFixups.push_back({FCurrent, Instance, &Prop, name, ComponentLabel(FCurrent) + "." + Prop.Name});
+        FFixups.push_back({FCurrent, Instance, &Prop, name, ComponentLabel(FCurrent) + "." + FPropPath});
         break;
     }
     }
@@ -558,7 +566,7 @@ void TReader::FixupReferences()
                 if (TComponent* c = ResolveReference(f.Name))
                     f.Prop->SetObj(*f.Instance, c);
             } else {
-                f.Component->SetMethodByName(*f.Prop, FRoot, f.Name);
+                f.Instance->SetMethodByName(*f.Prop, FRoot, f.Name);
             }
         } catch (const Exception& e) {
             throw EReadError("Error reading " + f.Path + ": " + e.Message());
@@ -827,12 +835,9 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop)
         break;
     }
     case TTypeKind::tkMethod:
-        if (auto* c = As<TComponent>(Instance)) {
-            std::string h = c->MethodName(Prop.Name);
-            if (!h.empty()) {
-                WritePropName(FPropPath + Prop.Name);
-                WriteIdent(h);
-            }
+        if (std::string h = Instance->MethodName(Prop.Name); !h.empty()) {
+            WritePropName(FPropPath + Prop.Name);
+            WriteIdent(h);
         }
         break;
     case TTypeKind::tkClass: break;

@@ -141,6 +141,22 @@ TGraphic::~TGraphic()
 int TGraphic::Width() const { return FSurface ? cairo_image_surface_get_width(FSurface) : 0; }
 int TGraphic::Height() const { return FSurface ? cairo_image_surface_get_height(FSurface) : 0; }
 
+void TGraphic::Draw(TCanvas* ACanvas, const TRect& R)
+{
+    cairo_t* cr = ACanvas ? ACanvas->Handle() : nullptr;
+    if (!cr || !FSurface || R.IsEmpty())
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
+    cairo_clip(cr);
+    cairo_translate(cr, R.Left, R.Top);
+    cairo_scale(cr, double(R.Width()) / cairo_image_surface_get_width(FSurface),
+                double(R.Height()) / cairo_image_surface_get_height(FSurface));
+    cairo_set_source_surface(cr, FSurface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
 void TGraphic::Changed()
 {
     if (OnChange)
@@ -252,6 +268,14 @@ void TGraphic::SaveToFile(const std::string& FileName) const
 
 void TGraphic::Assign(TPersistent* Source)
 {
+    if (auto* g = As<TGraphic>(Source); g && !g->FSurface && !g->Empty()) {
+        // A graphic that keeps its picture otherwise (no surface) hands over its file,
+        // decoded here into pixels.
+        std::vector<uint8_t> bytes = g->SaveToBytes();
+        if (!DecodeToSurface(bytes.data(), bytes.size()))
+            SetSurface(nullptr);
+        return;
+    }
     if (auto* g = As<TGraphic>(Source)) {
         cairo_surface_t* copy =
             g->FSurface ? MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g->Width(), g->Height())) : nullptr;
@@ -590,26 +614,16 @@ int TCanvas::TextHeight(const std::string&)
     return static_cast<int>(std::ceil(ascent + descent));
 }
 
-void TCanvas::Draw(int X, int Y, const TGraphic* G)
+void TCanvas::Draw(int X, int Y, TGraphic* G)
 {
-    if (!FCr || !G || G->Empty())
-        return;
-    cairo_set_source_surface(FCr, G->Surface(), X, Y);
-    cairo_paint(FCr);
+    if (FCr && G && !G->Empty())
+        G->Draw(this, TRect::Bounds(X, Y, G->Width(), G->Height()));
 }
 
-void TCanvas::StretchDraw(const TRect& R, const TGraphic* G)
+void TCanvas::StretchDraw(const TRect& R, TGraphic* G)
 {
-    if (!FCr || !G || G->Empty() || R.IsEmpty())
-        return;
-    cairo_save(FCr);
-    cairo_rectangle(FCr, R.Left, R.Top, R.Width(), R.Height());
-    cairo_clip(FCr);
-    cairo_translate(FCr, R.Left, R.Top);
-    cairo_scale(FCr, double(R.Width()) / G->Width(), double(R.Height()) / G->Height());
-    cairo_set_source_surface(FCr, G->Surface(), 0, 0);
-    cairo_paint(FCr);
-    cairo_restore(FCr);
+    if (FCr && G && !G->Empty() && !R.IsEmpty())
+        G->Draw(this, R);
 }
 
 }  // namespace dcs

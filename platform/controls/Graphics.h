@@ -135,18 +135,24 @@ struct TPen {
     int Width = 1;
 };
 
+class TCanvas;
+
 // A picture a canvas can draw, held decoded as a cairo image surface. Each class keeps
 // the picture in a file format of its own (what SaveToBytes writes and a stored
 // picture holds): PNG here, BMP for a bitmap, the loaded file for JPEG images and icons.
+// A class may keep its picture otherwise (no surface) and draw it itself.
 class TGraphic : public TPersistent {
     DCS_CLASS(TGraphic, TPersistent)
 
     TGraphic() = default;
     ~TGraphic() override;
-    int Width() const;
-    int Height() const;
-    bool Empty() const { return !FSurface; }
-    // The pixels (ARGB32, premultiplied); null when empty. The graphic keeps ownership.
+    virtual int Width() const;
+    virtual int Height() const;
+    virtual bool Empty() const { return !FSurface; }
+    // What TCanvas::Draw and StretchDraw run: here the surface stretched to Rect.
+    virtual void Draw(TCanvas* ACanvas, const TRect& Rect);
+    // The pixels (ARGB32, premultiplied); null when empty or kept otherwise. The graphic
+    // keeps ownership.
     cairo_surface_t* Surface() const { return FSurface; }
     // Decodes a picture file held in memory (JPEG, PNG, BMP, GIF or icon); false, with
     // the graphic unchanged, when the bytes are no picture this class keeps.
@@ -156,7 +162,7 @@ class TGraphic : public TPersistent {
     // The graphic in its own file format; empty when the graphic is.
     virtual std::vector<uint8_t> SaveToBytes() const;
     // Raises EFOpenError, or EInvalidGraphic when the file is no picture of this class.
-    void LoadFromFile(const std::string& FileName);
+    virtual void LoadFromFile(const std::string& FileName);
     // Raises EFCreateError when the file cannot be written.
     void SaveToFile(const std::string& FileName) const;
     void SetSize(int Width, int Height);
@@ -178,8 +184,6 @@ protected:
 private:
     imaging::TCodecResult FDecodeResult = imaging::TCodecResult::Ok;
 };
-
-class TCanvas;
 
 class TBitmap : public TGraphic {
     DCS_CLASS(TBitmap, TGraphic)
@@ -245,8 +249,9 @@ public:
     void TextRect(const TRect& R, int X, int Y, const std::string& Text);
     int TextWidth(const std::string& Text);
     int TextHeight(const std::string& Text);
-    void Draw(int X, int Y, const TGraphic* Graphic);
-    void StretchDraw(const TRect& R, const TGraphic* Graphic);
+    // Both go through the graphic's Draw: at its own size, or into R.
+    void Draw(int X, int Y, TGraphic* Graphic);
+    void StretchDraw(const TRect& R, TGraphic* Graphic);
 
 private:
     void SetColor(TColor C);

@@ -952,26 +952,38 @@ Status GdipCloneImageAttributes(const GpImageAttributes* imageattr, GpImageAttri
 Status GdipDisposeImageAttributes(GpImageAttributes* imageattr);
 Status GdipSetImageAttributesToIdentity(GpImageAttributes* imageattr, ColorAdjustType type);
 Status GdipResetImageAttributes(GpImageAttributes* imageattr, ColorAdjustType type);
-// Pixels whose every channel lies within [low, high] become transparent.
+// Adjustments are kept per category: drawing an image takes the bitmap category's, a
+// texture brush's image the brush category's, each the default category's while it has
+// none of its own. A colour key drops a colour, then the remap table and the colour
+// matrix change what is left, in that order.
+//
+// Pixels whose red, green and blue each lie within [low, high] become transparent.
 Status GdipSetImageAttributesColorKeys(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
                                        ARGB colorLow, ARGB colorHigh);
-// The remaining adjustments are accepted when they switch themselves off and answer
-// NotImplemented otherwise.
+// The colour as the row (r, g, b, a, 1) of 0..1 values times the matrix. Grey pixels
+// (red, green and blue equal) take the grey matrix under AltGray and stay as they are
+// under SkipGrays.
 Status GdipSetImageAttributesColorMatrix(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
                                          const ColorMatrix* colorMatrix, const ColorMatrix* grayMatrix,
                                          ColorMatrixFlags flags);
+// Each colour equal to an old colour of the map (alpha included) becomes its new colour.
+Status GdipSetImageAttributesRemapTable(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
+                                        UINT mapSize, const ColorMap* map);
+// Without colour management a profile is never applied: FileNotFound for a file that is
+// not there, NotImplemented for one that is; switching it off is fine.
+Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* imageattr, ColorAdjustType type,
+                                                       BOOL enableFlag, const WCHAR* colorProfileFilename);
+// The palette's colours with the category's adjustments applied.
+Status GdipGetImageAttributesAdjustedPalette(GpImageAttributes* imageAttr, ColorPalette* colorPalette,
+                                             ColorAdjustType colorAdjustType);
+// The remaining adjustments are accepted when they switch themselves off and answer
+// NotImplemented otherwise.
 Status GdipSetImageAttributesThreshold(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
                                        REAL threshold);
 Status GdipSetImageAttributesGamma(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag, REAL gamma);
 Status GdipSetImageAttributesNoOp(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag);
 Status GdipSetImageAttributesOutputChannel(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
                                            ColorChannelFlags channelFlags);
-Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* imageattr, ColorAdjustType type,
-                                                       BOOL enableFlag, const WCHAR* colorProfileFilename);
-Status GdipSetImageAttributesRemapTable(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
-                                        UINT mapSize, const ColorMap* map);
 Status GdipSetImageAttributesWrapMode(GpImageAttributes* imageAttr, WrapMode wrap, ARGB argb, BOOL clamp);
-Status GdipGetImageAttributesAdjustedPalette(GpImageAttributes* imageAttr, ColorPalette* colorPalette,
-                                             ColorAdjustType colorAdjustType);
 
 }  // namespace dcs::gdiplus

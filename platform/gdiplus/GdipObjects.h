@@ -205,15 +205,36 @@ GpImageImpl* ImageFromStraight(int w, int h, const uint32_t* pixels, PixelFormat
 uint32_t Premultiply(uint32_t argb);
 uint32_t Unpremultiply(uint32_t pargb);
 
-struct GpImageAttributesImpl : GpImageAttributes {
+// The adjustments of one category (default, bitmap, brush, pen or text).
+struct TColorAdjust {
     bool ColorKey = false;
     ARGB KeyLow = 0;
     ARGB KeyHigh = 0;
+    bool Matrix = false;
+    ColorMatrix Color {};
+    ColorMatrix Gray {};
+    ColorMatrixFlags MatrixFlags = ColorMatrixFlagsDefault;
+    bool Remap = false;
+    std::vector<ColorMap> Map;
+
+    bool Any() const { return ColorKey || Matrix || Remap; }
+    // A straight colour after the key (which drops it for good), the remap table and
+    // the matrix, in that order.
+    ARGB Apply(ARGB c) const;
 };
 
-// Makes every pixel of the premultiplied surface whose straight channels lie within
-// the attributes' colour key transparent.
-void ApplyColorKey(cairo_surface_t* s, const GpImageAttributesImpl& a);
+struct GpImageAttributesImpl : GpImageAttributes {
+    TColorAdjust Adjust[ColorAdjustTypeCount];
+    // What drawing of that category takes: its own adjustments, or the default
+    // category's while it has none.
+    const TColorAdjust& For(ColorAdjustType type) const
+    {
+        return Adjust[type].Any() ? Adjust[type] : Adjust[ColorAdjustTypeDefault];
+    }
+};
+
+// Runs the adjustments over every pixel of the premultiplied surface.
+void AdjustSurface(cairo_surface_t* s, const TColorAdjust& a);
 
 // --------------------------------------------------------------------- text
 

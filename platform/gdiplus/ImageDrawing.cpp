@@ -1,5 +1,7 @@
 #include "platform/gdiplus/GdipObjects.h"
 
+#include <filesystem>
+
 namespace dcs::gdiplus {
 namespace {
 
@@ -11,6 +13,33 @@ Status Unsupported(GpImageAttributes* imageattr, BOOL enableFlag)
     if (!imageattr)
         return InvalidParameter;
     return enableFlag ? NotImplemented : Ok;
+}
+
+bool ValidType(ColorAdjustType type) { return type >= ColorAdjustTypeDefault && type < ColorAdjustTypeCount; }
+
+// The category's adjustments to change; null for a bad handle or category.
+TColorAdjust* Category(GpImageAttributes* imageattr, ColorAdjustType type)
+{
+    return imageattr && ValidType(type) ? &A(imageattr)->Adjust[type] : nullptr;
+}
+
+uint32_t Channel(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+// The colour as the row vector (r, g, b, a, 1) of 0..1 values times the matrix.
+ARGB Transformed(const ColorMatrix& m, ARGB c)
+{
+    const double in[5] = {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0,
+                          1.0};
+    double out[4] = {};
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 5; ++i)
+            out[j] += in[i] * m.m[i][j];
+    return (Channel(out[3]) << 24) | (Channel(out[0]) << 16) | (Channel(out[1]) << 8) | Channel(out[2]);
+}
+
+bool FiniteMatrix(const ColorMatrix& m)
+{
+    return std::all_of(&m.m[0][0], &m.m[0][0] + 25, [](REAL v) { return std::isfinite(v); });
 }
 
 cairo_filter_t Filter(InterpolationMode mode, const cairo_matrix_t& m)
@@ -27,7 +56,34 @@ cairo_filter_t Filter(InterpolationMode mode, const cairo_matrix_t& m)
 
 }  // namespace
 
-void ApplyColorKey(cairo_surface_t* s, const GpImageAttributesImpl& a)
+ARGB TColorAdjust::Apply(ARGB c) const
+{
+    if (ColorKey) {
+        bool in = true;
+        for (int sh = 0; sh < 24 && in; sh += 8) {
+            uint32_t v = (c >> sh) & 0xFF;
+            in = v >= ((KeyLow >> sh) & 0xFF) && v <= ((KeyHigh >> sh) & 0xFF);
+        }
+        if (in)
+            return 0;
+    }
+    if (Remap)
+        for (const ColorMap& e : Map)
+            if (e.oldColor == c) {
+                c = e.newColor;
+                break;
+            }
+    if (Matrix) {
+        const bool grey = ((c >> 16) & 0xFF) == ((c >> 8) & 0xFF) && ((c >> 8) & 0xFF) == (c & 0xFF);
+        if (!grey || MatrixFlags == ColorMatrixFlagsDefault)
+            c = Transformed(Color, c);
+        else if (MatrixFlags == ColorMatrixFlagsAltGray)
+            c = Transformed(Gray, c);
+    }
+    return c;
+}
+
+void AdjustSurface(cairo_surface_t* s, const TColorAdjust& a)
 {
     cairo_surface_flush(s);
     auto* data = cairo_image_surface_get_data(s);
@@ -35,16 +91,8 @@ void ApplyColorKey(cairo_surface_t* s, const GpImageAttributesImpl& a)
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = Unpremultiply(row[x]);
-            bool in = true;
-            for (int sh = 0; sh < 24 && in; sh += 8) {
-                uint32_t v = (c >> sh) & 0xFF;
-                in = v >= ((a.KeyLow >> sh) & 0xFF) && v <= ((a.KeyHigh >> sh) & 0xFF);
-            }
-            if (in)
-                row[x] = 0;
-        }
+        for (int x = 0; x < w; ++x)
+            row[x] = Premultiply(a.Apply(Unpremultiply(row[x])));
     }
     cairo_surface_mark_dirty(s);
 }
@@ -66,7 +114,7 @@ Status GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL dstx, RE
         return WrongState;
     cairo_surface_t* source = cairo_surface_reference(img->Surface);
     auto* attrs = static_cast<const GpImageAttributesImpl*>(imageAttributes);
-    if (attrs && attrs->ColorKey) {
+    if (attrs && attrs->For(ColorAdjustTypeBitmap).Any()) {
         cairo_surface_t* keyed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img->Width, img->Height);
         if (!SurfaceMade(keyed)) {
             cairo_surface_destroy(keyed);
@@ -77,7 +125,7 @@ Status GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL dstx, RE
         cairo_set_source_surface(c, source, 0, 0);
         cairo_paint(c);
         cairo_destroy(c);
-        ApplyColorKey(keyed, *attrs);
+        AdjustSurface(keyed, attrs->For(ColorAdjustTypeBitmap));
         cairo_surface_destroy(source);
         source = keyed;
     }
@@ -167,31 +215,47 @@ Status GdipSetImageAttributesToIdentity(GpImageAttributes* imageattr, ColorAdjus
     return imageattr ? Ok : InvalidParameter;
 }
 
-Status GdipResetImageAttributes(GpImageAttributes* imageattr, ColorAdjustType)
+Status GdipResetImageAttributes(GpImageAttributes* imageattr, ColorAdjustType type)
 {
-    if (!imageattr)
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a)
         return InvalidParameter;
-    A(imageattr)->ColorKey = false;
+    *a = {};
     return Ok;
 }
 
 Status GdipSetImageAttributesColorKeys(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
                                        ARGB colorLow, ARGB colorHigh)
 {
-    if (!imageattr || type < ColorAdjustTypeDefault || type >= ColorAdjustTypeCount)
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a)
         return InvalidParameter;
-    if (type != ColorAdjustTypeDefault && type != ColorAdjustTypeBitmap)
-        return Ok;  // brushes, pens and text are never keyed here
-    A(imageattr)->ColorKey = enableFlag != 0;
-    A(imageattr)->KeyLow = colorLow;
-    A(imageattr)->KeyHigh = colorHigh;
+    a->ColorKey = enableFlag != 0;
+    a->KeyLow = colorLow;
+    a->KeyHigh = colorHigh;
     return Ok;
 }
 
-Status GdipSetImageAttributesColorMatrix(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag,
-                                         const ColorMatrix*, const ColorMatrix*, ColorMatrixFlags)
+Status GdipSetImageAttributesColorMatrix(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
+                                         const ColorMatrix* colorMatrix, const ColorMatrix* grayMatrix,
+                                         ColorMatrixFlags flags)
 {
-    return Unsupported(imageattr, enableFlag);
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a)
+        return InvalidParameter;
+    if (!enableFlag) {
+        a->Matrix = false;
+        return Ok;
+    }
+    if (!colorMatrix || !FiniteMatrix(*colorMatrix) || flags < ColorMatrixFlagsDefault ||
+        flags > ColorMatrixFlagsAltGray || (flags == ColorMatrixFlagsAltGray && !grayMatrix) ||
+        (grayMatrix && !FiniteMatrix(*grayMatrix)))
+        return InvalidParameter;
+    a->Matrix = true;
+    a->Color = *colorMatrix;
+    a->Gray = grayMatrix ? *grayMatrix : ColorMatrix {};
+    a->MatrixFlags = flags;
+    return Ok;
 }
 
 Status GdipSetImageAttributesThreshold(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag, REAL)
@@ -215,16 +279,37 @@ Status GdipSetImageAttributesOutputChannel(GpImageAttributes* imageattr, ColorAd
     return Unsupported(imageattr, enableFlag);
 }
 
-Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag,
-                                                       const WCHAR*)
+Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* imageattr, ColorAdjustType type,
+                                                       BOOL enableFlag, const WCHAR* colorProfileFilename)
 {
-    return Unsupported(imageattr, enableFlag);
+    if (!Category(imageattr, type))
+        return InvalidParameter;
+    if (!enableFlag)
+        return Ok;
+    if (!colorProfileFilename)
+        return InvalidParameter;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FromWide(colorProfileFilename, -1), ec))
+        return FileNotFound;
+    return NotImplemented;  // there is no colour management to apply a profile with
 }
 
-Status GdipSetImageAttributesRemapTable(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag, UINT,
-                                        const ColorMap*)
+Status GdipSetImageAttributesRemapTable(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
+                                        UINT mapSize, const ColorMap* map)
 {
-    return Unsupported(imageattr, enableFlag);
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a)
+        return InvalidParameter;
+    if (!enableFlag) {
+        a->Remap = false;
+        a->Map.clear();
+        return Ok;
+    }
+    if (!map || mapSize == 0)
+        return InvalidParameter;
+    a->Remap = true;
+    a->Map.assign(map, map + mapSize);
+    return Ok;
 }
 
 Status GdipSetImageAttributesWrapMode(GpImageAttributes* imageAttr, WrapMode wrap, ARGB, BOOL)
@@ -234,11 +319,16 @@ Status GdipSetImageAttributesWrapMode(GpImageAttributes* imageAttr, WrapMode wra
     return Ok;  // drawing always extends the edge pixels
 }
 
-Status GdipGetImageAttributesAdjustedPalette(GpImageAttributes* imageAttr, ColorPalette* colorPalette, ColorAdjustType)
+Status GdipGetImageAttributesAdjustedPalette(GpImageAttributes* imageAttr, ColorPalette* colorPalette,
+                                             ColorAdjustType colorAdjustType)
 {
-    if (!imageAttr || !colorPalette)
+    if (!Category(imageAttr, colorAdjustType) || !colorPalette)
         return InvalidParameter;
-    return NotImplemented;
+    const TColorAdjust& a = A(imageAttr)->For(colorAdjustType);
+    ARGB* entries = colorPalette->Entries;  // Count entries, past the declared one
+    for (UINT i = 0; i < colorPalette->Count; ++i)
+        entries[i] = a.Apply(entries[i]);
+    return Ok;
 }
 
 }  // namespace dcs::gdiplus

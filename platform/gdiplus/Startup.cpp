@@ -7,9 +7,19 @@
 namespace dcs::gdiplus {
 namespace {
 
-std::mutex gLock;
-std::set<uintptr_t> gTokens;  // one per start-up not yet shut down
-uintptr_t gNextToken = 1;
+// Made at the first call and never freed: other modules start and shut the engine down
+// while the program's modules are initialised and finalised, in an order no one sets.
+struct TEngineState {
+    std::mutex Lock;
+    std::set<uintptr_t> Tokens;  // one per start-up not yet shut down
+    uintptr_t NextToken = 1;
+};
+
+TEngineState& State()
+{
+    static auto* s = new TEngineState;
+    return *s;
+}
 
 Status Hook(uintptr_t* token)
 {
@@ -35,23 +45,26 @@ Status GdiplusStartup(uintptr_t* token, const GdiplusStartupInput* input, Gdiplu
         output->NotificationHook = Hook;
         output->NotificationUnhook = Unhook;
     }
-    std::lock_guard<std::mutex> lock(gLock);
-    *token = gNextToken++;
-    gTokens.insert(*token);
+    TEngineState& st = State();
+    std::lock_guard<std::mutex> lock(st.Lock);
+    *token = st.NextToken++;
+    st.Tokens.insert(*token);
     return Ok;
 }
 
 void GdiplusShutdown(uintptr_t token)
 {
-    std::lock_guard<std::mutex> lock(gLock);
-    gTokens.erase(token);  // an unknown or repeated token changes nothing
+    TEngineState& st = State();
+    std::lock_guard<std::mutex> lock(st.Lock);
+    st.Tokens.erase(token);  // an unknown or repeated token changes nothing
 }
 
 void* GdipAlloc(size_t size)
 {
     {
-        std::lock_guard<std::mutex> lock(gLock);
-        if (gTokens.empty())
+        TEngineState& st = State();
+        std::lock_guard<std::mutex> lock(st.Lock);
+        if (st.Tokens.empty())
             return nullptr;
     }
     return std::calloc(1, size ? size : 1);

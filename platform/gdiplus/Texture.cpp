@@ -101,9 +101,10 @@ Status Make(GpImage* image, WrapMode wrap, const GpImageAttributes* attrs, doubl
     cairo_set_source_surface(cr, img->Surface, -ix, -iy);
     cairo_paint(cr);
     cairo_destroy(cr);
+    // A texture brush's image takes the brush category's adjustments.
     auto* a = static_cast<const GpImageAttributesImpl*>(attrs);
-    if (a && a->ColorKey)
-        ApplyColorKey(t->Tile, *a);
+    if (a && a->For(ColorAdjustTypeBrush).Any())
+        AdjustSurface(t->Tile, a->For(ColorAdjustTypeBrush));
     if (!t->Prepare()) {
         delete t;
         return OutOfMemory;

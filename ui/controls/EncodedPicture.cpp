@@ -1,14 +1,14 @@
 #include "ui/controls/EncodedPicture.h"
 
+#include "platform/classes/Resources.h"
 #include "ui/controls/PictureDecode.h"
 #include "ui/controls/RawResources.h"
 
 namespace dcs::smooth {
 
-void TEncodedPicture::Changed()
+void TEncodedPicture::DeclareProperties(TClassBuilder<TEncodedPicture>& P)
 {
-    if (OnChange)
-        OnChange(this);
+    P.Event("OnClear", &TEncodedPicture::OnClear);
 }
 
 void TEncodedPicture::Clear()
@@ -69,7 +69,35 @@ void TEncodedPicture::LoadFromFile(const std::string& FileName)
 void TEncodedPicture::LoadFromResourceName(const std::string& ResName)
 {
     if (const std::vector<uint8_t>* bytes = FindRawResource(ResName))
-        TakeResource(*bytes);
+        TakeBytes(*bytes);
+}
+
+void TEncodedPicture::LoadFromResourceID(int ResID)
+{
+    const std::vector<uint8_t>* bytes = FindRawResource(ResID);
+    if (!bytes)
+        throw EResNotFound("Resource " + std::to_string(ResID) + " not found");
+    TakeBytes(*bytes);
+}
+
+bool TEncodedPicture::LoadFromBytes(const uint8_t* Data, size_t Size)
+{
+    TakeBytes(Size ? std::vector<uint8_t>(Data, Data + Size) : std::vector<uint8_t>());
+    return !FIsEmpty && FData.size() == Size;
+}
+
+void TEncodedPicture::DrawKeyed(TGPGraphics* Graphics, TGPImage& Image, const TGPRectF& Dest, ARGB Key)
+{
+    TGPImageAttributes attr;
+    attr.SetColorKey(Key, Key, ColorAdjustTypeDefault);
+    Graphics->DrawImage(&Image, Dest, 0, 0, REAL(Image.GetWidth()), REAL(Image.GetHeight()), UnitPixel, &attr);
+}
+
+ARGB TEncodedPicture::BottomLeftColor(TGPImage& Image)
+{
+    ARGB c = 0;
+    GdipBitmapGetPixel(static_cast<GpBitmap*>(Image.nativeImage), 0, INT(Image.GetHeight()) - 1, &c);
+    return c;
 }
 
 void TEncodedPicture::LoadFromURL(const std::string& Url)

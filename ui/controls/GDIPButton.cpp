@@ -51,8 +51,8 @@ TGDIPButton::TGDIPButton() : FFont(std::make_unique<TFont>())
 {
     FFont->OnChange = [this](TObject*) {
         Changed();
-        if (OnFontChange)
-            OnFontChange(this);
+        if (!FFontQuiet)
+            TellOwnerAndHandler(OwnerFontChanged, OnFontChange, this);
     };
 }
 
@@ -66,8 +66,20 @@ void TGDIPButton::SetRounding(int Value) { Change(FRounding, Value); }
 
 void TGDIPButton::Changed()
 {
-    if (OnChange && FUpdateCount == 0)
-        OnChange(this);
+    if (FUpdateCount == 0)
+        TellOwnerAndHandler(OwnerChanged, OnChange, this);
+}
+
+void TGDIPButton::TakeFontQuietly(TFont* Value)
+{
+    FFontQuiet = true;
+    try {
+        FFont->Assign(Value);
+    } catch (...) {
+        FFontQuiet = false;
+        throw;
+    }
+    FFontQuiet = false;
 }
 
 void TGDIPButton::Assign(TPersistent* Source)
@@ -95,8 +107,8 @@ void TGDIPButton::Assign(TPersistent* Source)
 bool TGDIPButton::IsFontStored() const
 {
     bool stored = true;
-    if (OnIsFontStored)
-        OnIsFontStored(const_cast<TGDIPButton*>(this), stored);
+    TellOwnerAndHandler(OwnerIsFontStored, OnIsFontStored, static_cast<TObject*>(const_cast<TGDIPButton*>(this)),
+                        stored);
     return stored;
 }
 
@@ -124,6 +136,9 @@ void TGDIPButton::DeclareProperties(TClassBuilder<TGDIPButton>& P)
     P.Enum("Layout", ButtonLayoutInfo(), &B::Layout, FaceWriter<&B::Layout>()).Default(blPictureLeft);
     P.Integer("Spacing", &B::Spacing, FaceWriter<&B::Spacing>()).Default(3);
     P.Integer("ShiftDown", &B::ShiftDown, FaceWriter<&B::ShiftDown>()).Default(1);
+    P.Event("OnChange", &B::OnChange);
+    P.Event("OnFontChange", &B::OnFontChange);
+    P.Event("OnIsFontStored", &B::OnIsFontStored, nullptr, "TFontStoredEvent");
     P.Integer("FocusColor", &B::FocusColor, FaceWriter<&B::FocusColor>(), "TColor").Default(clBlack);
     P.Boolean("SimpleLayout", &B::SimpleLayout, &B::SetSimpleLayout).Default(false);
     P.Component("ImageList", &B::ImageList, &B::ImageList);
@@ -270,23 +285,20 @@ void TGDIPButton::Draw(TGPGraphics* g, const std::string& Caption, int x, int y,
 
 TGDIPStatus::TGDIPStatus() : FFill(std::make_unique<TGDIPFill>()), FFont(std::make_unique<TFont>())
 {
-    FFill->OnChange = [this](TObject*) { Changed(); };
+    FFill->OwnerChanged = [this](TObject*) { Changed(); };
     FFont->OnChange = [this](TObject*) { Changed(); };
 }
 
 TGDIPStatus::~TGDIPStatus() = default;
 
-void TGDIPStatus::Changed()
-{
-    if (OnChange)
-        OnChange(this);
-}
+void TGDIPStatus::Changed() { TellOwnerAndHandler(OwnerChanged, OnChange, this); }
 
 void TGDIPStatus::DeclareProperties(TClassBuilder<TGDIPStatus>& P)
 {
     using S = TGDIPStatus;
     P.Object("Fill", &S::Fill, &S::SetFill);
     P.Object("Font", &S::Font, &S::SetFont);
+    P.Event("OnChange", &S::OnChange);
     P.Integer("Spacing", &S::Spacing, FaceWriter<&S::Spacing>()).Default(0);
     P.Boolean("Glow", &S::Glow, FaceWriter<&S::Glow>()).Default(true);
 }

@@ -48,9 +48,14 @@ class TGDIPButton : public TPersistent, public TChangeNotifier<TGDIPButton> {
     TGDIPButtonLayout Layout = blPictureLeft;
     int Spacing = 3;
     int ShiftDown = 1;
+    // Published; the owner's hooks are the Owner... ones below.
     TNotifyEvent OnChange;
     TNotifyEvent OnFontChange;
     TFontStoredEvent OnIsFontStored;
+    // The owning control's own hooks, not published: each told before its event.
+    TNotifyEvent OwnerChanged;
+    TNotifyEvent OwnerFontChanged;
+    TFontStoredEvent OwnerIsFontStored;
     TColor FocusColor = clBlack;
     bool SimpleLayout() const { return FSimpleLayout; }
     void SetSimpleLayout(bool Value);
@@ -67,8 +72,11 @@ class TGDIPButton : public TPersistent, public TChangeNotifier<TGDIPButton> {
 
     // Copies the appearance settings (not the rounding, references, indexes or names).
     void Assign(TPersistent* Source) override;
-    // Fires OnChange unless an update is under way.
+    // Tells the owner, then OnChange, unless an update is under way.
     void Changed();
+    // A font copied in as the owner's doing: the change repaints, but neither the
+    // owner's font hook nor OnFontChange hears of it.
+    void TakeFontQuietly(TFont* Value);
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate() { --FUpdateCount; }
     bool IsFontStored() const;
@@ -89,6 +97,7 @@ private:
     bool FSimpleLayout = false;
     int FRounding = 8;
     int FUpdateCount = 0;
+    bool FFontQuiet = false;
 };
 
 // The look of a status badge: its fill, font, side spacing and glossy top.
@@ -101,7 +110,9 @@ class TGDIPStatus : public TPersistent, public TChangeNotifier<TGDIPStatus> {
     void SetFill(TGDIPFill* Value) { FFill->Assign(Value); }
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* Value) { FFont->Assign(Value); }
+    // Published; the owner's hook is OwnerChanged, told first.
     TNotifyEvent OnChange;
+    TNotifyEvent OwnerChanged;
     int Spacing = 0;
     bool Glow = true;
     bool AutoSize = true;

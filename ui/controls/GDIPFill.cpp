@@ -269,6 +269,7 @@ void TGDIPFill::DeclareProperties(TClassBuilder<TGDIPFill>& P)
     P.Integer("ShadowOffset", &F::FShadowOffset, &F::SetShadowOffset).NoDefault();
     P.Enum("ShadowType", kShadowTypes, &F::FShadowType, &F::SetShadowType).Default(stRightBottom);
     P.Integer("Angle", &F::FAngle, &F::SetAngle).Default(0);
+    P.Event("OnChange", &F::OnChange);
     P.Enum("Glow", kGlowModes, &F::FGlow, &F::SetGlow).NoDefault();
     P.Integer("GlowGradientColor", &F::FGlowGradientColor, &F::SetGlowGradientColor, "TColor").Default(clWhite);
     P.Integer("GlowRadialColor", &F::FGlowRadialColor, &F::SetGlowRadialColor, "TColor").Default(clWhite);
@@ -284,8 +285,8 @@ TGDIPFill::~TGDIPFill() = default;
 
 void TGDIPFill::Changed()
 {
-    if (OnChange && FUpdateCount == 0)
-        OnChange(this);
+    if (FUpdateCount == 0)
+        TellOwnerAndHandler(OwnerChanged, OnChange, this);
 }
 
 void TGDIPFill::Assign(TPersistent* Source)
@@ -309,7 +310,7 @@ void TGDIPFill::DrawGradientBackGround(TGPGraphics* g, const TGPRectF& R, bool M
     a.ColorTo = Mirror ? FColorMirrorTo : FColorTo;
     a.Opacity = Mirror ? ocmr : oc;
     a.OpacityTo = Mirror ? ocmrto : octo;
-    a.Hatch = Mirror ? FHatchStyleMirror : FHatchStyle;
+    a.HatchStyle = Mirror ? FHatchStyleMirror : FHatchStyle;
     a.GradientType = Mirror ? FGradientMirrorType : FGradientType;
     if (a.Color == clNone)
         a.GradientType = gtNone;
@@ -624,8 +625,12 @@ const UINT kFillFormatRegistered = FillClipboardFormat();
 
 void TGDIPFill::SaveToClipBoard()
 {
+    // A copy carries the look without the handlers a stored form bound to this fill: they
+    // belong to this fill's window, and a paste elsewhere could not find them.
+    TGDIPFill copy;
+    copy.Assign(this);
     TSaver saver(nullptr);
-    saver.SaveObject = this;
+    saver.SaveObject = &copy;
     TMemoryStream stream;
     WriteComponentToStream(stream, &saver);
     Clipboard().SetData(FillClipboardFormat(),

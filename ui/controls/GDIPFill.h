@@ -217,11 +217,14 @@ class TGDIPFill : public TPersistent, public TChangeNotifier<TGDIPFill>, public 
     DCS_FILL_PIXELS_PROPERTY(ShadowOffset)
     DCS_FILL_PROPERTY(TShadowType, ShadowType)
     DCS_FILL_PROPERTY(int, Angle)
+    // Published; the owner's hook is OwnerChanged.
     TNotifyEvent OnChange;
     DCS_FILL_PROPERTY(TGlowMode, Glow)
     DCS_FILL_PROPERTY(TColor, GlowGradientColor)
     DCS_FILL_PROPERTY(TColor, GlowRadialColor)
 
+    // The owning control's own change hook, not published: told first, then OnChange.
+    TNotifyEvent OwnerChanged;
     bool Focus = false;
     TColor FocusColor = clBlack;
     const TGPRectF& FocusRect() const { return FFocusRect; }
@@ -248,7 +251,7 @@ class TGDIPFill : public TPersistent, public TChangeNotifier<TGDIPFill>, public 
     TLayout Layout(const TGPRectF& R) const;
 
     // Copies every published property (pictures by Assign) from another fill, then
-    // notifies once; Focus, FocusColor and OnChange stay.
+    // notifies once; Focus, FocusColor and the change hooks stay.
     void Assign(TPersistent* Source) override;
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate()

@@ -2,6 +2,7 @@
 
 #include "platform/classes/Streaming.h"
 #include "platform/controls/Graphics.h"
+#include "ui/controls/CanvasGraphics.h"
 #include "ui/controls/PictureDecode.h"
 
 namespace dcs::smooth {
@@ -45,6 +46,25 @@ void TGDIPPicture::DefineProperties(TFiler& Filer)
             FIsEmpty = false;
         },
         [this](TStream& S) { SaveToStream(&S); }, !FIsEmpty);
+}
+
+void TGDIPPicture::Draw(TCanvas* ACanvas, const TRect& R)
+{
+    if (FIsEmpty || !ACanvas || !ACanvas->Handle())
+        return;
+    DecodePictureBytes(FData, [&](TGPImage& image) {
+        TCanvasGraphics g(*ACanvas);
+        if (image.GetFormat() == ifBMP) {
+            // As a framework bitmap stretches itself transparent, keyed by its bottom-left
+            // pixel.
+            DrawKeyed(g.Get(), image, TGPRectF {REAL(R.Left), REAL(R.Top), REAL(R.Width()), REAL(R.Height())},
+                      BottomLeftColor(image));
+            return;
+        }
+        FWidth = int(image.GetWidth());
+        FHeight = int(image.GetHeight());
+        g->DrawImageRect(&image, R.Left, R.Top, R.Width(), R.Height());
+    });
 }
 
 void TGDIPPicture::DrawImage(TGPGraphics* Graphics, int X, int Y)

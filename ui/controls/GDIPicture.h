@@ -22,6 +22,9 @@ class TGDIPPicture : public TEncodedPicture {
     void Assign(TPersistent* Source) override;
     // Also a stream of size 0: the picture is then not empty but has no data.
     void LoadFromStream(TStream* Stream);
+    // On a framework canvas, stretched to Rect; a BMP without the colour of its
+    // bottom-left pixel.
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     void DrawImage(TGPGraphics* Graphics, int X, int Y);
     void DrawImageRect(TGPGraphics* Graphics, int X, int Y, int W, int H);
 
@@ -29,8 +32,8 @@ class TGDIPPicture : public TEncodedPicture {
     void DefineProperties(TFiler& Filer) override;
 
 protected:
-    // A resource's bytes as a stream's: even none make the picture not empty.
-    void TakeResource(const std::vector<uint8_t>& Bytes) override { SetData(Bytes); }
+    // Even no bytes make the picture not empty.
+    void TakeBytes(std::vector<uint8_t> Bytes) override { SetData(std::move(Bytes)); }
     // Decoded for the size.
     void SizeFile(const std::string&) override { GetImageSizes(); }
 

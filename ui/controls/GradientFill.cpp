@@ -48,7 +48,7 @@ void PaintGradientFill(const TGradientFillParams& p)
         break;
     }
     case gtHatch: {
-        TGPHatchBrush b(p.Hatch, start, end);
+        TGPHatchBrush b(p.HatchStyle, start, end);
         FillArea(p, &b);
         break;
     }

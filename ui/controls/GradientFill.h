@@ -18,7 +18,7 @@ struct TGradientFillParams {
     TColor ColorTo = clNone;
     uint8_t Opacity = 255;
     uint8_t OpacityTo = 255;
-    HatchStyle Hatch = HatchStyleHorizontal;
+    gdiplus::HatchStyle HatchStyle = HatchStyleHorizontal;
     int32_t Angle = 0;
     TSmGDIPPicture* Picture = nullptr;
     TColor BorderColor = clNone;

@@ -1,6 +1,10 @@
 #include "ui/controls/ImageEncoders.h"
 
+#include "platform/gdiplus/MemoryStream.h"
+#include "ui/controls/PictureDecode.h"
+
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace dcs::smooth {
@@ -35,6 +39,20 @@ bool EncoderClsidForType(TImageType imageType, TGUID& clsid)
             return true;
         }
     return false;
+}
+
+void BitmapToGlobalStream(TBitmap* bitmap, IntfPtr<IStream>& stream)
+{
+    stream = nullptr;
+    if (!bitmap)
+        return;
+    try {
+        IntfPtr<gdiplus::TMemoryIStream> s(new gdiplus::TMemoryIStream(bitmap->SaveToBytes()));
+        s->Seek(0, 2, nullptr);
+        stream = IntfPtr<IStream>(std::move(s));
+    } catch (const std::bad_alloc&) {
+        throw EPictureMemory("Could not allocate memory for image");
+    }
 }
 
 }  // namespace dcs::smooth

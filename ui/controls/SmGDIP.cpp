@@ -1,8 +1,11 @@
 #include "ui/controls/SmGDIP.h"
 
 #include "platform/base/Strings.h"
+#include "platform/win/PlatformFacts.h"
 
 #include <cmath>
+#include <mutex>
+#include <new>
 
 namespace dcs::smooth {
 
@@ -16,6 +19,75 @@ uint32_t SmColorToRGB(TColor Color)
     return uint32_t(Color);
 }
 }  // namespace
+
+// ---------------------------------------------------------- engine start-up
+
+namespace {
+
+bool IsVistaOrLater() { return (GetVersion() & 0xFF) >= 6; }
+
+// The module's start-up record, output record and tokens.
+struct TEngineStartup {
+    std::mutex Lock;
+    uintptr_t Token = 0;
+    uintptr_t HookToken = 0;
+    bool Hooked = false;
+    GdiplusStartupInput Input {1, nullptr, true, false};
+    GdiplusStartupOutput Output;
+
+    TEngineStartup()
+    {
+        GdiplusStartup(&Token, &Input, &Output);
+        if (!IsVistaOrLater() && Output.NotificationHook)
+            Hooked = Output.NotificationHook(&HookToken) == Ok;
+    }
+    // As at start-up, without the notification hook.
+    void StartAgain()
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        GdiplusStartup(&Token, &Input, &Output);
+    }
+    void ShutDown()
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        if (Hooked && Output.NotificationUnhook)
+            Output.NotificationUnhook(HookToken);
+        Hooked = false;
+        GdiplusShutdown(Token);
+    }
+};
+
+// Never freed: wrappers are still made and freed while the program's modules finalise.
+TEngineStartup& Engine()
+{
+    static auto* e = new TEngineStartup;
+    return *e;
+}
+
+// Started when the program's modules are initialised (or earlier, by the first wrapper
+// that needs it), shut down when they are finalised.
+struct TModuleLifetime {
+    TModuleLifetime() { Engine(); }
+    ~TModuleLifetime() { Engine().ShutDown(); }
+} gModule;
+
+}  // namespace
+
+void* TGdiplusBase::NewInstance(std::size_t Size)
+{
+    void* block = GdipAlloc(Size);
+    if (!block) {
+        Engine().StartAgain();
+        block = GdipAlloc(Size);
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void TGdiplusBase::FreeInstance(void* Block) { GdipFree(Block); }
+
+// ----------------------------------------------------------------- colours
 
 ARGB ColorToARGB(TColor Color)
 {
@@ -658,6 +730,16 @@ Status TGPImageAttributes::ClearColorMatrix(ColorAdjustType t)
     return Record(
         GdipSetImageAttributesColorMatrix(nativeImageAttr, t, false, nullptr, nullptr, ColorMatrixFlagsDefault));
 }
+Status TGPImageAttributes::SetColorMatrices(const ColorMatrix& m, const ColorMatrix& grey, ColorMatrixFlags mode,
+                                            ColorAdjustType t)
+{
+    return Record(GdipSetImageAttributesColorMatrix(nativeImageAttr, t, true, &m, &grey, mode));
+}
+Status TGPImageAttributes::ClearColorMatrices(ColorAdjustType t)
+{
+    return Record(
+        GdipSetImageAttributesColorMatrix(nativeImageAttr, t, false, nullptr, nullptr, ColorMatrixFlagsDefault));
+}
 Status TGPImageAttributes::SetThreshold(REAL v, ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesThreshold(nativeImageAttr, t, true, v));
@@ -698,6 +780,14 @@ Status TGPImageAttributes::ClearOutputChannel(ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesOutputChannel(nativeImageAttr, t, false, ColorChannelFlagsLast));
 }
+Status TGPImageAttributes::SetOutputChannelColorProfile(const std::u16string& name, ColorAdjustType t)
+{
+    return Record(GdipSetImageAttributesOutputChannelColorProfile(nativeImageAttr, t, true, name.c_str()));
+}
+Status TGPImageAttributes::ClearOutputChannelColorProfile(ColorAdjustType t)
+{
+    return Record(GdipSetImageAttributesOutputChannelColorProfile(nativeImageAttr, t, false, nullptr));
+}
 Status TGPImageAttributes::SetRemapTable(UINT n, const ColorMap* map, ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesRemapTable(nativeImageAttr, t, true, n, map));
@@ -706,9 +796,18 @@ Status TGPImageAttributes::ClearRemapTable(ColorAdjustType t)
 {
     return Record(GdipSetImageAttributesRemapTable(nativeImageAttr, t, false, 0, nullptr));
 }
+Status TGPImageAttributes::SetBrushRemapTable(UINT n, const ColorMap* map)
+{
+    return SetRemapTable(n, map, ColorAdjustTypeBrush);
+}
+Status TGPImageAttributes::ClearBrushRemapTable() { return ClearRemapTable(ColorAdjustTypeBrush); }
 Status TGPImageAttributes::SetWrapMode(WrapMode w, ARGB c, BOOL clamp)
 {
     return Record(GdipSetImageAttributesWrapMode(nativeImageAttr, w, c, clamp));
+}
+Status TGPImageAttributes::GetAdjustedPalette(ColorPalette* palette, ColorAdjustType t)
+{
+    return Record(GdipGetImageAttributesAdjustedPalette(nativeImageAttr, palette, t));
 }
 
 }  // namespace dcs::smooth

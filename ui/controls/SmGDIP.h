@@ -15,6 +15,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdiplus/GdiPlus.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -93,6 +94,14 @@ public:
     TGdiplusBase() = default;
     TGdiplusBase(const TGdiplusBase&) = delete;
     TGdiplusBase& operator=(const TGdiplusBase&) = delete;
+
+    // Wrappers live in the engine's memory. A wrapper made while the engine is not
+    // running (before this module has started it, or after it has shut it down) starts
+    // it first; std::bad_alloc when still no block can be had. Thread-safe.
+    static void* NewInstance(std::size_t Size);
+    static void FreeInstance(void* Block);
+    static void* operator new(std::size_t Size) { return NewInstance(Size); }
+    static void operator delete(void* Block) { FreeInstance(Block); }
 };
 
 // Shared by every wrapper: the status field and the rule that keeps it.
@@ -174,6 +183,8 @@ public:
     Status SetHotkeyPrefix(HotkeyPrefix prefix);
     HotkeyPrefix GetHotkeyPrefix();
     GpStringFormat* nativeFormat = nullptr;
+    // The string format's name for its status field.
+    Status& lastError = lastResult;
 };
 
 class TGPBrush : public TGPStatusHolder {
@@ -393,6 +404,11 @@ public:
     Status SetColorMatrix(const ColorMatrix& m, ColorMatrixFlags mode = ColorMatrixFlagsDefault,
                           ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearColorMatrix(ColorAdjustType type = ColorAdjustTypeDefault);
+    // Grey pixels take grayMatrix under ColorMatrixFlagsAltGray, the others colorMatrix.
+    Status SetColorMatrices(const ColorMatrix& colorMatrix, const ColorMatrix& grayMatrix,
+                            ColorMatrixFlags mode = ColorMatrixFlagsDefault,
+                            ColorAdjustType type = ColorAdjustTypeDefault);
+    Status ClearColorMatrices(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetThreshold(REAL threshold, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearThreshold(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetGamma(REAL gamma, ColorAdjustType type = ColorAdjustTypeDefault);
@@ -403,9 +419,19 @@ public:
     Status ClearColorKey(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetOutputChannel(ColorChannelFlags flags, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearOutputChannel(ColorAdjustType type = ColorAdjustTypeDefault);
+    // No colour management here: FileNotFound for a missing file, else NotImplemented.
+    Status SetOutputChannelColorProfile(const std::u16string& colorProfileFilename,
+                                        ColorAdjustType type = ColorAdjustTypeDefault);
+    Status ClearOutputChannelColorProfile(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetRemapTable(UINT mapSize, const ColorMap* map, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearRemapTable(ColorAdjustType type = ColorAdjustTypeDefault);
+    // The remap table of the brush category: what a texture brush made with these
+    // attributes paints its image through.
+    Status SetBrushRemapTable(UINT mapSize, const ColorMap* map);
+    Status ClearBrushRemapTable();
     Status SetWrapMode(WrapMode wrap, ARGB color = 0xFF000000, BOOL clamp = false);
+    // Applies the category's adjustments to the palette's colours in place.
+    Status GetAdjustedPalette(ColorPalette* colorPalette, ColorAdjustType colorAdjustType);
     GpImageAttributes* nativeImageAttr = nullptr;
 };
 

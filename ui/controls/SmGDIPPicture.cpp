@@ -3,6 +3,7 @@
 #include "platform/base/Strings.h"
 #include "platform/classes/Streaming.h"
 #include "platform/controls/Graphics.h"
+#include "ui/controls/CanvasGraphics.h"
 
 #include <memory>
 #include <new>
@@ -130,10 +131,18 @@ THeaderSize ReadGIFSize(const std::vector<uint8_t>& data)
     return {};
 }
 
-THeaderSize ReadSizeByExtension(const std::string& fileName, const std::vector<uint8_t>& data)
+namespace {
+// With its dot, in upper case; empty without one.
+std::string UpperExtension(const std::string& fileName)
 {
     const size_t dot = fileName.find_last_of('.');
-    const std::string ext = dot == std::string::npos ? "" : UpperCase(fileName.substr(dot));
+    return dot == std::string::npos ? "" : UpperCase(fileName.substr(dot));
+}
+}  // namespace
+
+THeaderSize ReadSizeByExtension(const std::string& fileName, const std::vector<uint8_t>& data)
+{
+    const std::string ext = UpperExtension(fileName);
     if (ext == ".JPG" || ext == ".JPEG")
         return ReadJPEGSize(data);
     if (ext == ".PNG")
@@ -217,9 +226,29 @@ void TSmGDIPPicture::DefineProperties(TFiler& Filer)
 
 void TSmGDIPPicture::SizeFile(const std::string& FileName)
 {
+    // The bytes just read are the file's: its header is read from them.
     const THeaderSize s = ReadSizeByExtension(FileName, FData);
     FWidth = s.Width;
     FHeight = s.Height;
+}
+
+bool TSmGDIPPicture::GetImageSizesFromFileName(const std::string& FileName)
+{
+    if (FIsEmpty || FData.empty())
+        return false;
+    std::vector<uint8_t> file;
+    try {
+        file = ReadFileBytes(FileName);
+    } catch (const EFOpenError&) {
+        // The BMP and GIF readers take a file they cannot open for one of no size.
+        const std::string ext = UpperExtension(FileName);
+        if (ext != ".BMP" && ext != ".GIF")
+            throw;
+    }
+    const THeaderSize s = ReadSizeByExtension(FileName, file);
+    FWidth = s.Width;
+    FHeight = s.Height;
+    return true;
 }
 
 void TSmGDIPPicture::DrawDecoded(TGPGraphics* g, TGPImage& image, const TGPRectF& dest, bool floatRect)
@@ -231,20 +260,34 @@ void TSmGDIPPicture::DrawDecoded(TGPGraphics* g, TGPImage& image, const TGPRectF
     FWidth = int(image.GetWidth());
     FHeight = int(image.GetHeight());
     if (image.GetFormat() == ifBMP && Transparent) {
-        ARGB key = ARGBFromColor(255, TransparentColor);
-        if (TransparentMode == tmAuto) {
-            // The decoded picture is a bitmap: its bottom-left pixel names the key.
-            GdipBitmapGetPixel(static_cast<GpBitmap*>(image.nativeImage), 0, FHeight - 1, &key);
-        }
-        TGPImageAttributes attr;
-        attr.SetColorKey(key, key, ColorAdjustTypeDefault);
-        g->DrawImage(&image, dest, 0, 0, REAL(FWidth), REAL(FHeight), UnitPixel, &attr);
+        DrawKeyed(g, image, dest,
+                  TransparentMode == tmAuto ? BottomLeftColor(image) : ARGBFromColor(255, TransparentColor));
         return;
     }
     if (floatRect)
         g->DrawImageRect(&image, dest);
     else
         g->DrawImageRect(&image, INT(dest.X), INT(dest.Y), INT(dest.Width), INT(dest.Height));
+}
+
+void TSmGDIPPicture::Draw(TCanvas* ACanvas, const TRect& R)
+{
+    if (!ACanvas || !ACanvas->Handle())
+        return;
+    Decode([&](TGPImage& image, IStream*) {
+        TCanvasGraphics g(*ACanvas);
+        if (image.GetFormat() == ifBMP) {
+            // As a framework bitmap draws itself transparent: unscaled, keyed by its
+            // bottom-left pixel.
+            DrawKeyed(g.Get(), image,
+                      TGPRectF {REAL(R.Left), REAL(R.Top), REAL(image.GetWidth()), REAL(image.GetHeight())},
+                      BottomLeftColor(image));
+            return;
+        }
+        FWidth = int(image.GetWidth());
+        FHeight = int(image.GetHeight());
+        g->DrawImageRect(&image, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+    });
 }
 
 void TSmGDIPPicture::GDIPDraw(TGPGraphics* Graphics, const TRect& R)

@@ -58,7 +58,15 @@ class TSmGDIPPicture : public TEncodedPicture {
     void LoadFromStream(TStream* Stream);
     // Nothing for no bytes.
     void LoadFromBytes(std::vector<uint8_t> Bytes);
+    using TEncodedPicture::LoadFromBytes;
 
+    // On a framework canvas: a BMP at its own size at Rect's top-left corner, without the
+    // colour of its bottom-left pixel; any other image stretched to Rect.
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+    // Sizes the picture from the named file's header, by its extension, not from its own
+    // bytes; nothing while it is empty. A JPEG, PNG or TIFF file that cannot be read
+    // raises its open error, a BMP or GIF is then 0 x 0.
+    bool GetImageSizesFromFileName(const std::string& FileName);
     void GDIPDraw(TGPGraphics* Graphics, const TRect& Rect);
     void GDIPDraw(TGPGraphics* Graphics, const TGPRectF& Rect);
     // Tiled from the surface's origin.
@@ -71,7 +79,7 @@ class TSmGDIPPicture : public TEncodedPicture {
     void DefineProperties(TFiler& Filer) override;
 
 protected:
-    void TakeResource(const std::vector<uint8_t>& Bytes) override { LoadFromBytes(Bytes); }
+    void TakeBytes(std::vector<uint8_t> Bytes) override { LoadFromBytes(std::move(Bytes)); }
     // A file is sized from its header, by its extension.
     void SizeFile(const std::string& FileName) override;
 

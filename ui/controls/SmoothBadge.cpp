@@ -5,17 +5,17 @@ namespace dcs::smooth {
 TSmoothBadge::TSmoothBadge(std::function<void()> OwnerChanged, std::string Caption)
     : FOwnerChanged(std::move(OwnerChanged)), FCaption(std::move(Caption)), FAppearance(std::make_unique<TGDIPStatus>())
 {
-    FAppearance->OnChange = [this](TObject*) { Changed(); };
+    FAppearance->OwnerChanged = [this](TObject*) { Changed(); };
 }
 
 TSmoothBadge::~TSmoothBadge() = default;
 
 void TSmoothBadge::Changed()
 {
-    if (OnChange)
-        OnChange(this);
     if (FOwnerChanged)
         FOwnerChanged();
+    if (OnChange)
+        OnChange(this);
 }
 
 void TSmoothBadge::SetAppearance(TGDIPStatus* V)
@@ -68,6 +68,7 @@ void TSmoothBadge::DeclareProperties(TClassBuilder<TSmoothBadge>& P)
     P.Boolean("Visible", &B::FVisible, &B::SetVisible).Default(false);
     P.String("Caption", &B::FCaption, &B::SetCaption);
     P.Object("Appearance", &B::Appearance, &B::SetAppearance);
+    P.Event("OnChange", &B::OnChange);
 }
 
 }  // namespace dcs::smooth

@@ -14,7 +14,7 @@ namespace dcs::smooth {
 class TSmoothBadge : public TPersistent, public TChangeNotifier<TSmoothBadge> {
     DCS_CLASS(TSmoothBadge, TPersistent)
 
-    // OwnerChanged runs after every change (after OnChange).
+    // OwnerChanged runs after every change, before the published OnChange.
     explicit TSmoothBadge(std::function<void()> OwnerChanged, std::string Caption = {});
     ~TSmoothBadge() override;
 

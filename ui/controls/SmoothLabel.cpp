@@ -112,7 +112,7 @@ TSmoothLabel::TSmoothLabel(TComponent* AOwner) : TGraphicControl(AOwner)
     FCaption = std::make_unique<TSmoothLabelCaption>(this);
     FCaptionShadow = std::make_unique<TSmoothLabelCaption>(this);
     FFill = std::make_unique<TGDIPFill>();
-    FFill->OnChange = [this](TObject* s) { CaptionChange(s); };
+    FFill->OwnerChanged = [this](TObject* s) { CaptionChange(s); };
     if (IsPlacedInDesigner(this)) {
         FCaption->SetText("SmoothLabel");
         FCaptionShadow->SetText("SmoothLabel");

@@ -64,7 +64,7 @@ TSmoothLedLabel::TSmoothLedLabel(TComponent* AOwner) : TGraphicControl(AOwner)
     FCaption->OnChange = [this](TObject* s) { CaptionChanged(s); };
     FDesignTime = IsPlacedInDesigner(this);
     FFill = std::make_unique<TGDIPFill>();
-    FFill->OnChange = [this](TObject* s) { CaptionChanged(s); };
+    FFill->OwnerChanged = [this](TObject* s) { CaptionChanged(s); };
     if (FDesignTime) {
         FFill->SetColor(clBlack);
         FFill->SetColorTo(0x808080);

@@ -54,6 +54,7 @@ void TSmoothPanelCaption::DeclareProperties(TClassBuilder<TSmoothPanelCaption>& 
     P.Integer("HTMLURLColor", &C::HTMLURLColor, &C::SetHTMLURLColor, "TColor").Default(0xFF0000);
     P.Integer("HTMLShadowColor", &C::HTMLShadowColor, &C::SetHTMLShadowColor, "TColor").Default(0x808080);
     P.Integer("HTMLShadowOffset", &C::HTMLShadowOffset, &C::SetHTMLShadowOffset).Default(5);
+    P.Event("OnChange", &C::OnChange);
 }
 
 TSmoothPanelCaption::TSmoothPanelCaption(TSmoothPanel* AOwner)
@@ -147,7 +148,7 @@ TSmoothPanel::TSmoothPanel(TComponent* AOwner)
     FHeight = 128;
     FControlStyle |= csAcceptsControls;
     SetDoubleBuffered(true);
-    FFill->OnChange = [this](TObject*) { Changed(); };
+    FFill->OwnerChanged = [this](TObject*) { Changed(); };
     FDesignDefaultsPending = IsPlacedInDesigner(this);
     if (FDesignDefaultsPending)
         SetComponentStyle(tsOffice2007Luna);

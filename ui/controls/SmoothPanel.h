@@ -68,7 +68,7 @@ class TSmoothPanelCaption : public TSmoothGradientCaption {
     DCS_CAPTION_PROPERTY(TColor, HTMLURLColor)
     DCS_CAPTION_PROPERTY(TColor, HTMLShadowColor)
     DCS_CAPTION_PROPERTY(int, HTMLShadowOffset)
-    // Kept for stored forms; a change goes to the panel, not here.
+    // Published for stored forms, never fired: a change goes to the panel directly.
     TNotifyEvent OnChange;
 
     // From another caption: everything but the line colour, rendering and caption bar

@@ -4,19 +4,6 @@
 
 namespace dcs::smooth {
 
-namespace {
-
-// A parent's font copied into a face's font without counting as the face's own change.
-void TakeParentFont(TGDIPButton& Appearance, TFont* ParentFont)
-{
-    TNotifyEvent hook = std::move(Appearance.OnFontChange);
-    Appearance.OnFontChange = nullptr;
-    Appearance.Font()->Assign(ParentFont);
-    Appearance.OnFontChange = std::move(hook);
-}
-
-}  // namespace
-
 TSmoothButtonStatus::TSmoothButtonStatus(TSmoothPressable* AOwner) : TSmoothBadge([AOwner] { AOwner->Changed(); }) {}
 
 TSmoothToggleButtonStatus::TSmoothToggleButtonStatus(TSmoothPressable* AOwner)
@@ -40,9 +27,9 @@ TSmoothPressable::TSmoothPressable(TComponent* AOwner) : TSmoothFocusable(AOwner
     FPicture = std::make_unique<TSmGDIPPicture>();
     FPicture->OnChange = [this](TObject*) { Changed(); };
     FAppearance = std::make_unique<TGDIPButton>();
-    FAppearance->OnChange = [this](TObject*) { Changed(); };
-    FAppearance->OnFontChange = [this](TObject*) { SetParentFont(false); };
-    FAppearance->OnIsFontStored = [this](TObject*, bool& IsStored) { IsStored = !ParentFont(); };
+    FAppearance->OwnerChanged = [this](TObject*) { Changed(); };
+    FAppearance->OwnerFontChanged = [this](TObject*) { SetParentFont(false); };
+    FAppearance->OwnerIsFontStored = [this](TObject*, bool& IsStored) { IsStored = !ParentFont(); };
 }
 
 TSmoothPressable::~TSmoothPressable()
@@ -89,7 +76,8 @@ void TSmoothPressable::WndProc(TMessage& Message)
 {
     TSmoothFocusable::WndProc(Message);
     if (Message.Msg == CM_PARENTFONTCHANGED && ParentFont() && Parent()) {
-        TakeParentFont(*FAppearance, Parent()->Font());
+        // The parent's font is not the face's own change: ParentFont stays true.
+        FAppearance->TakeFontQuietly(Parent()->Font());
         Changed();
     }
 }

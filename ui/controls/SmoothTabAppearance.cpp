@@ -46,13 +46,14 @@ void TSmoothTabAppearance::DeclareProperties(TClassBuilder<TSmoothTabAppearance>
     P.Boolean("Shadow", &A::Shadow, &A::SetShadow).Default(false);
     P.Integer("HorizontalSpacing", &A::HorizontalSpacing, &A::SetHorizontalSpacing).Default(0);
     P.Integer("VerticalSpacing", &A::VerticalSpacing, &A::SetVerticalSpacing).Default(0);
+    P.Event("OnChange", &A::OnChange);
 }
 
 TSmoothTabAppearance::TSmoothTabAppearance(TSmoothTabPage* AOwner, bool DesignTime)
     : FOwner(AOwner), FPicture(std::make_unique<TSmGDIPPicture>()), FAppearance(std::make_unique<TGDIPButton>()),
       FStatus(std::make_unique<TSmoothTabStatus>(this))
 {
-    FAppearance->OnChange = [this](TObject*) { Changed(); };
+    FAppearance->OwnerChanged = [this](TObject*) { Changed(); };
     FPicture->OnChange = [this](TObject*) { Changed(); };
     if (DesignTime)
         FStatus->ApplyDesignDefaults();
@@ -62,8 +63,8 @@ TSmoothTabAppearance::~TSmoothTabAppearance() = default;
 
 void TSmoothTabAppearance::Changed()
 {
-    if (OnChange)
-        OnChange(this);
+    if (!FQuiet)
+        TellOwnerAndHandler(OwnerChanged, OnChange, this);
 }
 
 TSmoothTabAppearance::TStateColours TSmoothTabAppearance::StateColours(bool Enabled, bool Selected, bool Hot,
@@ -113,8 +114,7 @@ void TSmoothTabAppearance::Assign(TPersistent* Source)
     if (!s || s == this)
         return;
     // One notification for the whole copy: the parts' own change events are held back.
-    TNotifyEvent saved = std::move(OnChange);
-    OnChange = nullptr;
+    FQuiet = true;
     FAppearance->Assign(s->FAppearance.get());
     FStatus->Assign(s->FStatus.get());
     FBevel = s->FBevel;
@@ -132,7 +132,7 @@ void TSmoothTabAppearance::Assign(TPersistent* Source)
     FBevelColorDown = s->FBevelColorDown;
     FBevelColorDisabled = s->FBevelColorDisabled;
     FBevelColorHot = s->FBevelColorHot;
-    OnChange = std::move(saved);
+    FQuiet = false;
     Changed();
 }
 

@@ -65,7 +65,9 @@ class TSmoothTabAppearance : public TPersistent, public TChangeNotifier<TSmoothT
     TColor ColorTextHot() const { return FColorTextHot; }
     // A plain store: the hot caption colour is read at the next paint.
     void SetColorTextHot(TColor V) { FColorTextHot = V; }
+    // Published; the owning page's hook is OwnerChanged, told first.
     TNotifyEvent OnChange;
+    TNotifyEvent OwnerChanged;
 
     // From another tab appearance: face, badge, picture and every colour but the three
     // caption colours, then one notification. Other sources are ignored.
@@ -103,6 +105,7 @@ private:
     TColor FColorTextHot = clBlack;
     TColor FColorTextDisabled = 0x808080;
     TColor FColorTextSelected = clBlack;
+    bool FQuiet = false;  // a copy under way: one notification at its end
 };
 
 #undef DCS_TAB_PROPERTY

@@ -30,11 +30,11 @@ TSmoothTabPage::TSmoothTabPage(TComponent* AOwner)
     FDesignTime =
         ComponentState().Contains(csDesigning) && !(o && o->ComponentState().ContainsAny(csReading | csLoading));
     FTabAppearance = std::make_unique<TSmoothTabAppearance>(this, FDesignTime);
-    FTabAppearance->OnChange = [this](TObject*) {
+    FTabAppearance->OwnerChanged = [this](TObject*) {
         RepaintPager();
         Invalidate();
     };
-    FPageAppearance->OnChange = [this](TObject*) { Invalidate(); };
+    FPageAppearance->OwnerChanged = [this](TObject*) { Invalidate(); };
     if (FDesignTime)
         SetComponentStyle(tsOffice2007Luna);
 }

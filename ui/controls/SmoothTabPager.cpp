@@ -50,7 +50,7 @@ TSmoothTabPager::TSmoothTabPager(TComponent* AOwner)
       FFill(std::make_unique<TGDIPFill>())
 {
     FControlStyle = (FControlStyle | csAcceptsControls) & ~csOpaque;
-    FFill->OnChange = [this](TObject*) { Invalidate(); };
+    FFill->OwnerChanged = [this](TObject*) { Invalidate(); };
     FTabSettings->OnChange = [this](TObject*) { LayoutChanged(); };
     SetDoubleBuffered(true);
     FWidth = 500;

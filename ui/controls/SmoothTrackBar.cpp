@@ -23,7 +23,7 @@ TSmoothTrackBar::TSmoothTrackBar(TComponent* AOwner) : TSmoothFocusable(AOwner)
     auto repaint = [this](TObject*) { Invalidate(); };
     for (auto* f : {&FFill, &FProgressFill, &FThumbFill}) {
         *f = std::make_unique<TGDIPFill>();
-        (*f)->OnChange = repaint;
+        (*f)->OwnerChanged = repaint;
     }
     FProgressFont = std::make_unique<TFont>();
     FProgressFont->OnChange = repaint;

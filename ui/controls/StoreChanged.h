@@ -15,6 +15,18 @@ template <class T> bool StoreChanged(T& Field, const T& Value)
     return true;
 }
 
+// A change of a part told to its owner and to the handler bound to the part's published
+// event, in that order. The owner keeps a hook of its own beside the event: a handler a
+// stored form binds or code assigns then runs as well instead of cutting the owner off,
+// which would stop repainting.
+template <class Fn, class... Args> void TellOwnerAndHandler(const Fn& OwnerHook, const Fn& Handler, Args&&... A)
+{
+    if (OwnerHook)
+        OwnerHook(A...);
+    if (Handler)
+        Handler(A...);
+}
+
 // The setter of every plain property of the smooth controls and their parts. Owner
 // derives from it and has a Changed() that repaints or tells its own owner; a setter is
 // then Change(FField, Value).

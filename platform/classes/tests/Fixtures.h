@@ -23,6 +23,7 @@ class TFontLike : public TPersistent {
 
     std::string FName;
     int32_t FHeight = -11;
+    TNotifyEvent FOnChange;
     TPersistent* FOwner = nullptr;
 
     TPersistent* GetOwner() const override { return FOwner; }
@@ -39,6 +40,7 @@ class TFontLike : public TPersistent {
     {
         P.String("Name", &TFontLike::FName, &TFontLike::FName);
         P.Integer("Height", &TFontLike::FHeight, &TFontLike::FHeight).Default(-11);
+        P.Event("OnChange", &TFontLike::FOnChange);
     }
 };
 
@@ -47,6 +49,7 @@ class TChannelItem : public TCollectionItem {
     using TCollectionItem::TCollectionItem;
 
     double FCoefficient = 1.0;
+    TNotifyEvent FOnApply;
     void Assign(TPersistent* Source) override
     {
         if (auto* c = As<TChannelItem>(Source)) {
@@ -58,6 +61,7 @@ class TChannelItem : public TCollectionItem {
     static void DeclareProperties(TClassBuilder<TChannelItem>& P)
     {
         P.Float("Coefficient", "Double", &TChannelItem::FCoefficient, &TChannelItem::FCoefficient);
+        P.Event("OnApply", &TChannelItem::FOnApply);
     }
 };
 

@@ -13,7 +13,8 @@ namespace dcs::testing {
 namespace {
 
 // Every kind of value, a forward reference (sg1 -> box1), a nested component with a
-// backward reference, a collection, a sub-object and event handlers.
+// backward reference, a collection, a sub-object and event handlers, of components, of
+// a sub-object and of one collection item.
 const char* const kForm = R"(object Form1: TRootForm
   Frequency = 500.0
   Caption = 'Main'
@@ -29,9 +30,11 @@ const char* const kForm = R"(object Form1: TRootForm
     Caption = 'It''s'#13#10'Größe'
     Font.Name = 'Arial'
     Font.Height = -13
+    Font.OnChange = FormClick
     Channels = <
       item
         Coefficient = 0.5
+        OnApply = sg1Click
       end
       item
         Coefficient = 1.0
@@ -103,7 +106,10 @@ TEST(Streaming, TextFormReadsIntoTheTreeAndWritesBackIdentically)
 
     sg1->FOnClick(sg1);
     root->FOnClick(root.get());
-    EXPECT_EQ(clicks, (std::vector<std::string> {"sg1Click", "FormClick"}));
+    sg1->FFont.FOnChange(&sg1->FFont);
+    static_cast<TChannelItem*>(sg1->FChannels.Items(0))->FOnApply(nullptr);
+    EXPECT_FALSE(static_cast<TChannelItem*>(sg1->FChannels.Items(1))->FOnApply);
+    EXPECT_EQ(clicks, (std::vector<std::string> {"sg1Click", "FormClick", "FormClick", "sg1Click"}));
 
     EXPECT_EQ(ComponentToText(root.get()), kForm);
 }

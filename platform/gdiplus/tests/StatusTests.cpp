@@ -60,13 +60,11 @@ TEST(GdipStatus, InvalidCallsPaintNothingAndLeaveTheSurfaceUsable)
              return GdipCreateFontFamilyFromName(u"No Such Family 42", nullptr, &f);
          },
          FontFamilyNotFound},
-        {"colour matrix",
+        {"gamma",
          [&] {
              GpImageAttributes* a = nullptr;
              GdipCreateImageAttributes(&a);
-             ColorMatrix m {};
-             Status st =
-                 GdipSetImageAttributesColorMatrix(a, ColorAdjustTypeDefault, 1, &m, nullptr, ColorMatrixFlagsDefault);
+             Status st = GdipSetImageAttributesGamma(a, ColorAdjustTypeDefault, 1, 2.2f);
              GdipDisposeImageAttributes(a);
              return st;
          },

@@ -20,6 +20,8 @@ std::vector<std::string> Snapshot(TGDIPFill& F)
 {
     std::vector<std::string> out;
     for (const TPropInfo* p : GetPropList(F)) {
+        if (p->Kind == TTypeKind::tkMethod)
+            continue;
         if (p->Kind == TTypeKind::tkClass) {
             const auto& d = static_cast<TSmGDIPPicture*>(p->GetObj(F))->Data();
             out.push_back(p->Name + "=" + std::string(d.begin(), d.end()));
@@ -38,6 +40,7 @@ void SetEverything(TGDIPFill& F)
         case TTypeKind::tkClass: static_cast<TSmGDIPPicture*>(p->GetObj(F))->LoadFromBytes(kPngBytes); break;
         case TTypeKind::tkEnumeration: p->SetOrd(F, int64_t(p->Enum->Names.size()) - 1); break;
         case TTypeKind::tkBoolean: p->SetOrd(F, 1); break;
+        case TTypeKind::tkMethod: break;
         default: p->SetOrd(F, p->TypeName == "Byte" ? 17 : p->TypeName == "TColor" ? 0x123456 : 7); break;
         }
     }
@@ -86,6 +89,7 @@ TEST(FillStream, PublishedPropertiesInOrderWithTheAlwaysStoredOnesWrittenAtDefau
                                                "ShadowOffset",
                                                "ShadowType",
                                                "Angle",
+                                               "OnChange",
                                                "Glow",
                                                "GlowGradientColor",
                                                "GlowRadialColor"};

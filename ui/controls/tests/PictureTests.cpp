@@ -1,7 +1,9 @@
 #include "Canvas.h"
 
 #include "platform/base/IniFiles.h"
+#include "platform/classes/Resources.h"
 #include "platform/gdiplus/MemoryStream.h"
+#include "ui/controls/FixedStreamAdapter.h"
 #include "ui/controls/GDIPFill.h"
 #include "ui/controls/GDIPicture.h"
 #include "ui/controls/ImageEncoders.h"
@@ -11,6 +13,8 @@
 
 #include "platform/controls/GraphicFormats.h"
 #include "testing/TempPath.h"
+
+#include <cairo.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +142,26 @@ TEST(Picture, LoadFromFileUsesTheHeaderThenDrawDecodes)
     EXPECT_TRUE(missing.Empty());
 }
 
+// Sized from a named file's header, whatever the picture holds: a file that cannot be
+// read is 0 x 0 for the BMP and GIF readers and an open error for the others.
+TEST(Picture, SizesFromANamedFilesHeader)
+{
+    const std::string bmp = TempFile("five-by-four.bmp", Image(5, 4, 0xFF00FF00, 0xFF00FF00, itBMP));
+    TSmGDIPPicture p;
+    EXPECT_FALSE(p.GetImageSizesFromFileName(bmp)) << "an empty picture is not sized";
+    EXPECT_EQ(p.Width(), 0);
+    p.LoadFromBytes(Image(3, 2, 0xFFFF0000, 0xFFFF0000, itPNG));
+    ASSERT_EQ(p.Width(), 3);
+    p.GetImageSizesFromFileName(bmp);
+    EXPECT_EQ(p.Width(), 5);
+    EXPECT_EQ(p.Height(), 4);
+    p.GetImageSizesFromFileName(TempPath("missing.gif"));
+    EXPECT_EQ(p.Width(), 0);
+    EXPECT_EQ(p.Height(), 0);
+    EXPECT_THROW(p.GetImageSizesFromFileName(TempPath("missing.png")), EFOpenError);
+    std::remove(bmp.c_str());
+}
+
 // A TIFF file is a picture like any other: read from its header when loaded from a file,
 // decoded when drawn, to the same pixels as the same picture in PNG.
 TEST(Picture, ATiffDrawsWhatThePngOfTheSamePictureDraws)
@@ -194,6 +218,28 @@ TEST(Picture, UrlsAndResources)
             EXPECT_EQ(p.Width(), 3) << k.Url;
             EXPECT_EQ(p.Data(), png);
         }
+    }
+}
+
+// A numbered resource loads into either picture; a missing number raises the
+// resource error and leaves the picture as it was, while a missing name does nothing.
+// Numbers and names are apart: "7001" is no number.
+TEST(Picture, NumberedResources)
+{
+    const Bytes png = Image(3, 2, 0xFFFF0000, 0xFFFF0000, itPNG);
+    RegisterRawResource(7001, png);
+    TSmGDIPPicture smooth;
+    TGDIPPicture hint;
+    for (TEncodedPicture* p : {static_cast<TEncodedPicture*>(&smooth), static_cast<TEncodedPicture*>(&hint)}) {
+        SCOPED_TRACE(p->ClassName());
+        p->LoadFromResourceName("7001");
+        EXPECT_TRUE(p->Empty());
+        p->LoadFromResourceID(7001);
+        EXPECT_EQ(p->Data(), png);
+        EXPECT_EQ(p->Width(), 3);
+        EXPECT_THROW(p->LoadFromResourceID(7002), EResNotFound);
+        EXPECT_NO_THROW(p->LoadFromResourceName("NO SUCH PICTURE"));
+        EXPECT_EQ(p->Data(), png);
     }
 }
 
@@ -284,6 +330,64 @@ TEST(Picture, BmpColourKey)
         p.GDIPDraw(&c.G, TGPRectF {0, 0, 4, 4});
         EXPECT_EQ(c.At(0, 3), k.Corner) << k.Transparent << k.Mode;
         EXPECT_EQ(c.At(2, 1), k.Middle) << k.Transparent << k.Mode;
+    }
+}
+
+// A framework bitmap's pixel (opaque, so straight).
+uint32_t PixelOf(TBitmap& B, int X, int Y)
+{
+    cairo_surface_flush(B.Surface());
+    const uint8_t* row = cairo_image_surface_get_data(B.Surface()) + Y * cairo_image_surface_get_stride(B.Surface());
+    return reinterpret_cast<const uint32_t*>(row)[X];
+}
+
+// On a framework canvas the smooth picture draws a BMP at its own size at the
+// rectangle's corner and the hint picture stretches it; both leave out the bottom-left
+// pixel's colour of a BMP and stretch any other image as it is. Through a framework
+// picture holder (as an image control stores and paints it) each draws the same.
+TEST(Picture, BothPicturesDrawOnAFrameworkCanvas)
+{
+    const ARGB red = 0xFFFF0000, blue = 0xFF0000FF, white = 0xFFFFFFFF;
+    const TRect into {2, 1, 14, 7};  // three times the 4 x 2 picture
+    const struct {
+        const char* Name;
+        bool Smooth;
+        TImageType Type;
+        ARGB Corner, Beyond, Stretched;  // (3, 6), (6, 1), (10, 2)
+    } cases[] = {{"smooth BMP", true, itBMP, white, white, white},
+                 {"smooth PNG", true, itPNG, blue, red, red},
+                 {"hint BMP", false, itBMP, white, red, red},
+                 {"hint PNG", false, itPNG, blue, red, red}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        std::unique_ptr<TEncodedPicture> pic;
+        if (k.Smooth)
+            pic = std::make_unique<TSmGDIPPicture>();
+        else
+            pic = std::make_unique<TGDIPPicture>();
+        std::vector<uint8_t> bytes = Image(4, 2, red, blue, k.Type);
+        ASSERT_TRUE(pic->LoadFromBytes(bytes.data(), bytes.size()));
+        TPicture holder;
+        holder.Assign(pic.get());
+        ASSERT_NE(holder.Graphic(), nullptr);
+        EXPECT_EQ(holder.Graphic()->ClassType(), pic->ClassType());
+        EXPECT_EQ(holder.Graphic()->SaveToBytes(), bytes);
+        for (TGraphic* g : {static_cast<TGraphic*>(pic.get()), holder.Graphic()}) {
+            TBitmap canvas;
+            canvas.SetSize(16, 8);
+            canvas.Canvas()->FillRect({0, 0, 16, 8});
+            canvas.Canvas()->StretchDraw(into, g);
+            EXPECT_EQ(PixelOf(canvas, 2, 1), red) << "top-left";
+            EXPECT_EQ(PixelOf(canvas, 3, 6), k.Corner);
+            EXPECT_EQ(PixelOf(canvas, 6, 1), k.Beyond) << "past the fourth column";
+            EXPECT_EQ(PixelOf(canvas, 10, 2), k.Stretched);
+            EXPECT_EQ(PixelOf(canvas, 15, 7), white) << "outside";
+        }
+        // A framework bitmap takes the picture's pixels.
+        TBitmap copy;
+        copy.Assign(pic.get());
+        ASSERT_EQ(copy.Width(), 4);
+        EXPECT_EQ(PixelOf(copy, 3, 0), red);
     }
 }
 
@@ -397,6 +501,33 @@ TEST(ImageEncoders, QualityClampAndRequiredEncoders)
         EXPECT_TRUE(EncoderClsidForType(t, id)) << t;
         EXPECT_FALSE(id.IsNull());
     }
+}
+
+// The streams the engine reads pictures from: a framework bitmap in its BMP form, left at
+// its end, and a framework stream through the adapter.
+TEST(ImageEncoders, StreamsTheEngineReads)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(5, 4);
+    IntfPtr<IStream> s;
+    BitmapToGlobalStream(&bitmap, s);
+    ASSERT_NE(s.Get(), nullptr);
+    uint64_t at = 0, end = 0;
+    s->Seek(0, 1, &at);
+    s->Seek(0, 2, &end);
+    EXPECT_EQ(at, end);
+    s->Seek(0, 0, nullptr);
+    TGPImage fromBitmap(s.Get());
+    EXPECT_EQ(fromBitmap.GetFormat(), ifBMP);
+    EXPECT_EQ(fromBitmap.GetWidth(), 5u);
+
+    const Bytes png = Image(3, 2, 0xFFFF0000, 0xFFFF0000, itPNG);
+    TMemoryStream framework;
+    framework.WriteBuffer(png.data(), int64_t(png.size()));
+    framework.SetPosition(0);
+    IntfPtr<TFixedStreamAdapter> adapter(new TFixedStreamAdapter(&framework));
+    TGPImage fromAdapter(adapter.Get());
+    EXPECT_EQ(fromAdapter.GetWidth(), 3u);
 }
 
 }  // namespace

@@ -98,6 +98,23 @@ TEST(SmGDIP, PenBrushAndFonts)
     EXPECT_EQ(got.GetFamilyName(), TGPFontFamily::GenericSansSerif()->GetFamilyName());
 }
 
+// The module starts the engine when the program's modules are initialised, and a
+// wrapper made while it is not running starts it again.
+TEST(SmGDIP, WrappersLiveInTheEnginesMemory)
+{
+    void* probe = GdipAlloc(1);
+    EXPECT_NE(probe, nullptr) << "started with the module";
+    GdipFree(probe);
+    for (uintptr_t token = 1; token < 1000; ++token)
+        GdiplusShutdown(token);
+    ASSERT_EQ(GdipAlloc(1), nullptr) << "every start-up shut down";
+    std::unique_ptr<TGPMatrix> m(new TGPMatrix);
+    EXPECT_EQ(m->LastResult(), Ok);
+    probe = GdipAlloc(1);
+    EXPECT_NE(probe, nullptr) << "started again by the wrapper";
+    GdipFree(probe);
+}
+
 TEST(SmGDIP, MatrixRotateAtAndFormats)
 {
     for (MatrixOrder order : {MatrixOrderAppend, MatrixOrderPrepend}) {
