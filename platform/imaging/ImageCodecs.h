@@ -44,9 +44,11 @@ struct TDecodedImage {
 // data: twice what the densest coding (1-bit pixels at deflate's 1032:1) yields, so only
 // a header that asks for pixels its data cannot plausibly fill (runs that end the
 // bitmap at once, a logical screen around one small frame) is refused. Only the bytes
-// that code pixels count (a GIF's LZW blocks, a PNG's IDAT chunks, a JPEG's scans, a
-// TIFF's strips, what follows a BMP's headers): comments and other metadata would
-// otherwise pay for any size.
+// the decoding uses to code pixels count, wherever padding could sit: a GIF's LZW
+// bytes up to its frame's last pixel, a PNG's IDAT chunks, a JPEG's scans less the
+// bytes the library passes over in them, a TIFF's strips with each byte counted once
+// however many strips point at it, a BMP's bits up to its end-of-bitmap code. Comments,
+// other metadata or bytes nobody reads would otherwise pay for any size.
 inline constexpr int64_t kMaxPictureSide = 32767;
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;  // 128 MiB of 32-bit pixels
 inline constexpr int64_t kMaxPixelsPerEncodedByte = 16384;

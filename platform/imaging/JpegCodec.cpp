@@ -83,6 +83,9 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
 struct TJpegErrors {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
+    // Bytes the library passed over after a scan had begun: they sit among the scans'
+    // bytes but code no pixels.
+    uint64_t Skipped = 0;
 };
 
 [[noreturn]] void OnFatal(j_common_ptr c) { std::longjmp(reinterpret_cast<TJpegErrors*>(c->err)->Jump, 1); }
@@ -93,6 +96,9 @@ void OnMessage(j_common_ptr c, int level)
         return;  // trace output
     switch (c->err->msg_code) {
     case JWRN_EXTRANEOUS_DATA:
+        if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > 0)
+            reinterpret_cast<TJpegErrors*>(c->err)->Skipped += unsigned(c->err->msg_parm.i[0]);
+        return;
     case JWRN_JFIF_MAJOR:
     case JWRN_ADOBE_XFORM:
     case JWRN_BOGUS_ICC: return;  // harmless: the picture is still whole
@@ -129,6 +135,12 @@ void CmykToArgb(uint8_t* row, size_t width)
     }
 }
 
+// The scans' bytes less those the library passed over in them.
+size_t UsedScanBytes(const TJpegLayout& layout, const TJpegErrors& errors)
+{
+    return layout.ScanBytes - size_t(std::min<uint64_t>(errors.Skipped, layout.ScanBytes));
+}
+
 // Every C++ object the jump could leave is made by the caller before setjmp.
 TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpegLayout& layout, const uint8_t* data,
                       size_t size, TDecodedImage& out)
@@ -155,6 +167,10 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
     jpeg_start_decompress(&c);
     if (c.output_width != c.image_width || c.output_height != c.image_height || c.output_components != 4)
         return TCodecResult::Unsupported;
+    // A picture of several scans has been read whole by now, and what the library passed
+    // over in them is known before the pixels are made.
+    if (auto r = CheckDecodedSize(width, height, UsedScanBytes(layout, errors)); r != TCodecResult::Ok)
+        return r;
 
     // Rows are appended as they decode, so a short file never touches the whole buffer.
     try {
@@ -171,6 +187,9 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
             CmykToArgb(row, size_t(width));
     }
     jpeg_finish_decompress(&c);
+    // A single scan is passed over only where it ends, once its pixels are made.
+    if (auto r = CheckDecodedSize(width, height, UsedScanBytes(layout, errors)); r != TCodecResult::Ok)
+        return r;
 
     out.Width = int(width);
     out.Height = int(height);

@@ -4,6 +4,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "testing/CountingNew.h"
+#include "testing/HostilePictures.h"
 #include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
@@ -681,6 +682,58 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
         dcs::testing::tFailNewAbove = SIZE_MAX;
         EXPECT_EQ(past, TCodecResult::TooLarge);
     }
+}
+
+// Only the bytes a decoder reads to fill its picture pay for the picture's size. Padding
+// it never needs pays for nothing: LZW data past a frame's last pixel, bytes after a
+// bitmap's end code, bytes the JPEG library passes over at the end of a scan, strips
+// that all lie on the same bytes. Each shape is refused without its padding and with it
+// (4 times what 2^20 pixels need); an honest picture of its format and size loads.
+TEST(ImageCodecs, PaddingTheDecoderNeverReadsPaysForNothing)
+{
+    using namespace dcs::testing;
+    constexpr int W = 1024, H = 1024;
+    constexpr size_t kPadding = 256;
+    auto encoded = [](const TGUID& encoder) {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(EncodeImage(TestPicture(W, H, false), encoder, bytes), TCodecResult::Ok);
+        return bytes;
+    };
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Bare, Padded, Honest;
+    } cases[] = {
+        {"GIF of a one-pixel frame", GifOfOnePixelFrame(W, H, 0), GifOfOnePixelFrame(W, H, kPadding),
+         encoded(EncoderClsidGIF)},
+        {"RLE8 BMP ended at once", RleBitmapEndingAtOnce(W, H, 0), RleBitmapEndingAtOnce(W, H, kPadding),
+         RleBitmap(W, H)},
+        {"arithmetic-coded JPEG", ArithmeticJpeg(W, H, 1, 1, 0), ArithmeticJpeg(W, H, 1, 1, kPadding),
+         encoded(EncoderClsidJPEG)},
+        {"TIFF of one strip, of strips on one row's bytes", TiffOfStrips(W, H, TTiffStrips::One),
+         TiffOfStrips(W, H, TTiffStrips::Shared), TiffOfStrips(W, H, TTiffStrips::Distinct)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage img;
+        EXPECT_EQ(Decode(c.Bare, img), TCodecResult::TooLarge) << "bare";
+        EXPECT_EQ(Decode(c.Padded, img), TCodecResult::TooLarge) << "padded";
+        ASSERT_EQ(Decode(c.Honest, img), TCodecResult::Ok) << "honest";
+        EXPECT_EQ(img.Width, W);
+        EXPECT_EQ(img.Height, H);
+    }
+}
+
+// A TIFF's strips pay by their distinct bytes: one row coded in 16 bytes, which every
+// strip points at, pays for 16384 pixels a byte and not one more.
+TEST(ImageCodecs, TiffStripsOnTheSameBytesAtTheLimit)
+{
+    using dcs::testing::TiffOfStrips, dcs::testing::TTiffStrips;
+    const std::vector<uint8_t> atLimit = TiffOfStrips(1024, 256, TTiffStrips::Shared);
+    const std::vector<uint8_t> oneRowOver = TiffOfStrips(1024, 257, TTiffStrips::Shared);
+    TDecodedImage img;
+    ASSERT_EQ(Decode(atLimit, img), TCodecResult::Ok);
+    EXPECT_EQ(img.Width * img.Height, 16 * kMaxPixelsPerEncodedByte);
+    EXPECT_EQ(Decode(oneRowOver, img), TCodecResult::TooLarge);
 }
 
 // Every prefix of every fixture either fails or, where the tail is optional (a GIF's
