@@ -2,9 +2,10 @@
 // into a ready buffer (the named reference); the ratio of the two times, printed at
 // the end, is what the decoder's checks and conversions cost. Then hostile picture
 // files, each loaded as the program loads a picture (read from its file, decoded, made
-// a drawing surface): the hostile seeds of the decoder's fuzz target, the largest
-// run-length bitmap that loads, and shapes built here at run time: headers of 2^25
-// pixels paid for by padding the decoder never uses (2 KB of it in each), a 2.8 KB
+// a drawing surface): the hostile seeds of the decoder's fuzz target, pictures of 2^25
+// pixels that load (a run-length bitmap, and the costliest real kind, a progressive
+// JPEG in full colour resolution), and shapes built here at run time: headers
+// of 2^25 pixels paid for by padding the decoder never uses (2 KB of it in each), a 2.7 KB
 // progressive CMYK JPEG of 32 scans over 32767 by 1000 pixels, a PNG behind 20.8
 // million empty data chunks (250 MB), and small pictures followed by 250 MB. Each row
 // also gives what one load cost in a child process of its own, its CPU time and the
@@ -26,6 +27,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -104,36 +106,16 @@ void BM_LibjpegDirect(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-std::vector<uint8_t> FileBytes(const fs::path& path, size_t skip)
+std::vector<uint8_t> FileBytes(const fs::path& path)
 {
     std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    bytes.erase(bytes.begin(), bytes.begin() + ptrdiff_t(std::min(skip, bytes.size())));
-    return bytes;
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The control target's large run-length bitmap behind its one steering byte, its sides
-// set to 8192 by 4096: the same 3.5 KB of runs then stand for 2^25 pixels, the most the
-// size rule lets load. (The seed itself is smaller, so the instrumented fuzz build runs
-// it well inside its time limit.)
-std::vector<uint8_t> LargestRunLengthBitmap()
-{
-    std::vector<uint8_t> bytes = FileBytes(fs::path(DCS_FUZZ_CORPUS) / "control_pictures" / "smooth_large_rle", 1);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    if (bytes.size() >= 26) {
-        put32(18, 8192);
-        put32(22, 4096);
-    }
-    return bytes;
 }
 
 std::vector<uint8_t> SmallPicture(const dcs::TGUID& encoder)
@@ -145,6 +127,31 @@ std::vector<uint8_t> SmallPicture(const dcs::TGUID& encoder)
     std::vector<uint8_t> bytes;
     EncodeImage(img, encoder, bytes);
     return bytes;
+}
+
+// The costliest picture that loads: a progressive colour JPEG of 2^25 pixels without
+// subsampling (the library keeps 6 bytes of coefficients for each pixel while its
+// scans come in), of a gradient under noise.
+std::vector<uint8_t> LargestProgressiveJpeg()
+{
+    constexpr int kWidth = 8192;
+    std::mt19937 rng(11);
+    return dcs::testing::CompressJpeg(
+        kWidth, 4096, 3, JCS_RGB,
+        [](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 90, TRUE);
+            for (int i = 0; i < 3; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+            jpeg_simple_progression(&c);
+        },
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t n = rng() & 0x0F;
+                row[x * 3] = uint8_t(x / 32 + n);
+                row[x * 3 + 1] = uint8_t(y / 16 + n);
+                row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
+            }
+        });
 }
 
 // A picture followed by zeros up to 250 MB, which take no room on disk.
@@ -324,9 +331,10 @@ void RegisterPictureFiles()
     for (const auto& e : fs::directory_iterator(fs::path(DCS_FUZZ_CORPUS) / "image_decode"))
         if (e.path().filename().string().rfind("hostile_", 0) == 0) {
             const fs::path seed = e.path();
-            AddPicture(seed.filename().string(), [seed] { return FileBytes(seed, 0); });
+            AddPicture(seed.filename().string(), [seed] { return FileBytes(seed); });
         }
-    AddPicture("large_rle8_8192x4096.bmp", LargestRunLengthBitmap);
+    AddPicture("rle8_8192x4096.bmp", [] { return RleBitmap(8192, 4096); });
+    AddPicture("jpeg_progressive_444_8192x4096.jpg", LargestProgressiveJpeg);
     AddPicture("gif_8192x4096_1x1_frame_2KB_unread_lzw.gif", [] { return GifOfOnePixelFrame(8192, 4096, 2048); });
     AddPicture("rle8_8192x4096_ended_then_2KB.bmp", [] { return RleBitmapEndingAtOnce(8192, 4096, 2048); });
     AddPicture("jpeg_8192x4096_2KB_after_scan.jpg", [] { return ArithmeticJpeg(8192, 4096, 1, 1, 2048); });

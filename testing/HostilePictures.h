@@ -95,12 +95,10 @@ inline std::vector<uint8_t> RleBitmap(int32_t w, int32_t h)
     return hostile_detail::RleBitmapFile(w, h, runs);
 }
 
-// A flat JPEG of `w` by `h`, grey (1 component) or CMYK (4), arithmetic-coded, which
-// codes any size in a few dozen bytes. One scan is a sequential picture; more make a
-// progressive one: each component's DC, then its AC coefficients in equal bands (the
-// scans less the components must divide among them). Each scan's data is followed by
-// `padding` zero bytes, which the library passes over with a warning.
-inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int scans, size_t padding)
+// A JPEG of `w` by `h` in `space`, made by the library: `setup` changes its settings
+// after the defaults, `fill` writes each row's samples (the row's index, its bytes).
+template <class Setup, class Fill>
+std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Fill fill)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr errors {};
@@ -112,9 +110,30 @@ inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int sca
     c.image_width = JDIMENSION(w);
     c.image_height = JDIMENSION(h);
     c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_CMYK;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    c.arith_code = TRUE;
+    setup(c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(w) * size_t(components));
+    while (c.next_scanline < c.image_height) {
+        fill(int(c.next_scanline), row.data());
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// A flat JPEG of `w` by `h`, grey (1 component) or CMYK (4), arithmetic-coded, which
+// codes any size in a few dozen bytes. One scan is a sequential picture; more make a
+// progressive one: each component's DC, then its AC coefficients in equal bands (the
+// scans less the components must divide among them). Each scan's data is followed by
+// `padding` zero bytes, which the library passes over with a warning.
+inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int scans, size_t padding)
+{
     std::vector<jpeg_scan_info> script;
     if (scans > 1) {
         const int bands = (scans - components) / components;
@@ -123,27 +142,29 @@ inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int sca
         for (int k = 0; k < components; ++k)
             for (int b = 0; b < bands; ++b)
                 script.push_back({1, {k}, 1 + 63 * b / bands, 63 * (b + 1) / bands, 0, 0});
-        c.scan_info = script.data();
-        c.num_scans = int(script.size());
     }
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * size_t(components), 128);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
+    const std::vector<uint8_t> coded = CompressJpeg(
+        w, h, components, components == 1 ? JCS_GRAYSCALE : JCS_CMYK,
+        [&](jpeg_compress_struct& c) {
+            c.arith_code = TRUE;
+            if (!script.empty()) {
+                c.scan_info = script.data();
+                c.num_scans = int(script.size());
+            }
+        },
+        [&](int, uint8_t* row) { std::memset(row, 128, size_t(w) * size_t(components)); });
+    const uint8_t* buffer = coded.data();
+    const size_t size = coded.size();
     std::vector<uint8_t> out;
     bool inScan = false;
-    for (unsigned long i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size; ++i) {
         const bool marker = buffer[i] == 0xFF && i + 1 < size && buffer[i + 1] != 0 && (buffer[i + 1] & 0xF8) != 0xD0;
         if (marker && inScan) {
             out.insert(out.end(), padding, 0);
             inScan = false;
         }
         if (marker && buffer[i + 1] == 0xDA) {
-            const unsigned long length = (unsigned long)(buffer[i + 2] << 8 | buffer[i + 3]);
+            const size_t length = size_t(buffer[i + 2] << 8 | buffer[i + 3]);
             out.insert(out.end(), buffer + i, buffer + i + 2 + length);
             i += 1 + length;
             inScan = true;
@@ -151,7 +172,6 @@ inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int sca
         }
         out.push_back(buffer[i]);
     }
-    std::free(buffer);
     return out;
 }
 

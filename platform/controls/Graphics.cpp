@@ -195,26 +195,40 @@ uint32_t StraightPixel(uint32_t Premultiplied)
     return (a << 24) | ch(16) | ch(8) | ch(0);
 }
 
+namespace {
+
+const cairo_user_data_key_t kDecodedPixels {};
+
+void FreeDecodedPixels(void* Pixels) { delete static_cast<std::vector<uint32_t>*>(Pixels); }
+
+}  // namespace
+
 bool TGraphic::DecodeToSurface(const uint8_t* Data, size_t Size)
 {
     imaging::TDecodedImage img;
     FDecodeResult = Data ? imaging::DecodeImage(Data, Size, img) : imaging::TCodecResult::UnknownFormat;
     if (FDecodeResult != imaging::TCodecResult::Ok)
         return false;
-    cairo_surface_t* s = MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height));
+    // The decoded pixels become the surface's own, premultiplied where they lie (rows of
+    // 32-bit pixels are what the surface keeps): a copy held the picture twice at once.
+    auto pixels = std::make_unique<std::vector<uint32_t>>(std::move(img.Pixels));
+    for (uint32_t& p : *pixels)
+        p = Premultiply(p);
+    cairo_surface_t* s = nullptr;
+    const int stride = img.Width * int(sizeof(uint32_t));
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, img.Width) == stride)
+        s = MadeOrNull(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels->data()),
+                                                           CAIRO_FORMAT_ARGB32, img.Width, img.Height, stride));
+    if (s && cairo_surface_set_user_data(s, &kDecodedPixels, pixels.get(), FreeDecodedPixels) == CAIRO_STATUS_SUCCESS) {
+        pixels.release();
+    } else if (s) {
+        cairo_surface_destroy(s);
+        s = nullptr;
+    }
     if (!s) {
         FDecodeResult = imaging::TCodecResult::OutOfMemory;
         return false;
     }
-    cairo_surface_flush(s);
-    uint8_t* px = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img.Height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(px + size_t(y) * stride);
-        for (int x = 0; x < img.Width; ++x)
-            row[x] = Premultiply(img.Pixels[size_t(y) * img.Width + x]);
-    }
-    cairo_surface_mark_dirty(s);
     SetSurface(s);
     return true;
 }

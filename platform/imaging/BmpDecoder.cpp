@@ -301,6 +301,31 @@ void Describe(const TDib& d, int32_t pixelFormat, TDecodedImage& out)
 
 }  // namespace
 
+// The headers and colour table, then the bits where the stored offset points: up to
+// their last row, or the end of the runs. Only the bits code pixels.
+TWalk WalkBmp(const uint8_t* data, size_t size)
+{
+    TDib d;
+    if (size < kFileHeaderSize + 4 || ReadDib(data + kFileHeaderSize, size - kFileHeaderSize, false, d) != TCodecResult::Ok)
+        return {};
+    uint64_t offset = kFileHeaderSize + d.TableEnd;
+    const uint32_t stored = Le32(data + 10);
+    if (stored >= kFileHeaderSize + Le32(data + kFileHeaderSize))
+        offset = stored;
+    if (offset > size)
+        return {};
+    if (d.Compression == BI_RLE8 || d.Compression == BI_RLE4) {
+        size_t used = 0;
+        if (WalkRle(d, data + offset, size - size_t(offset), nullptr, &used) != TCodecResult::Ok)
+            return {0, size - offset};
+        return {size_t(offset) + used, used};
+    }
+    const uint64_t bits = RowStride(d.Width, d.Bits) * uint64_t(d.Height);
+    if (bits > size - offset)
+        return {0, size - offset};
+    return {size_t(offset + bits), bits};
+}
+
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out)
 {
     if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M')

@@ -196,6 +196,48 @@ std::vector<uint32_t> ReadColourTable(TGifReader& in, uint8_t flags, bool& ok)
 
 }  // namespace
 
+// The blocks up to the end of the first frame's data, the last the decoder reads. Only
+// that frame's LZW bytes code pixels.
+TWalk WalkGif(const uint8_t* data, size_t size)
+{
+    TWalk walk;
+    auto table = [&](size_t at) { return (data[at] & 0x80) ? size_t(3) << ((data[at] & 7) + 1) : 0; };
+    // Past the sub-blocks at `pos`, counting their bytes as pixel data when asked; false
+    // when the bytes end first.
+    auto subBlocks = [&](size_t& pos, bool pixels) {
+        while (pos < size) {
+            const size_t n = data[pos++];
+            if (n == 0)
+                return true;
+            if (pixels)
+                walk.PixelBytes += std::min(n, size - pos);
+            pos += n;
+        }
+        return false;
+    };
+    if (size < 13)
+        return walk;
+    size_t pos = 13 + table(10);
+    while (pos < size) {
+        if (data[pos] == 0x21) {
+            pos += 2;
+            if (!subBlocks(pos, false))
+                return walk;
+        } else if (data[pos] == 0x2C) {
+            if (size - pos < 11)
+                return walk;
+            pos += 10 + table(pos + 9) + 1;
+            if (subBlocks(pos, true))
+                walk.End = pos;
+            return walk;
+        } else {
+            walk.End = pos + 1;  // the trailer, or what the decoder stops at
+            return walk;
+        }
+    }
+    return walk;
+}
+
 TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
 {
     TGifReader in(data, size);
