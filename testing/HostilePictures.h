@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace dcs::testing {
@@ -25,13 +24,10 @@ inline void Le(std::vector<uint8_t>& v, uint32_t x, int n)
         v.push_back(uint8_t(x >> (8 * i)));
 }
 
-inline void Append(std::vector<uint8_t>& v, std::string_view s) { v.insert(v.end(), s.begin(), s.end()); }
-
 // An RLE8 bitmap file of `w` by `h` with a two-colour table around the given run data.
 inline std::vector<uint8_t> RleBitmapFile(int32_t w, int32_t h, const std::vector<uint8_t>& runs)
 {
-    std::vector<uint8_t> v;
-    Append(v, "BM");
+    std::vector<uint8_t> v = {'B', 'M'};
     Le(v, uint32_t(62 + runs.size()), 4);
     Le(v, 0, 4);
     Le(v, 62, 4);
@@ -55,8 +51,7 @@ inline std::vector<uint8_t> RleBitmapFile(int32_t w, int32_t h, const std::vecto
 inline std::vector<uint8_t> GifOfOnePixelFrame(uint16_t w, uint16_t h, size_t lzwPadding)
 {
     using namespace hostile_detail;
-    std::vector<uint8_t> v;
-    Append(v, "GIF89a");
+    std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a'};
     Le(v, w, 2);
     Le(v, h, 2);
     v.insert(v.end(), {0, 0, 0});
@@ -194,8 +189,7 @@ inline std::vector<uint8_t> TiffOfStrips(uint32_t w, uint32_t h, TTiffStrips str
         row.insert(row.end(), {uint8_t(1 - int(std::min(128u, w - x))), 0});
     const uint32_t count = strips == TTiffStrips::One ? 1 : h;
     const uint32_t copies = strips == TTiffStrips::Distinct ? h : 1;
-    std::vector<uint8_t> v;
-    Append(v, std::string_view("II*\0", 4));
+    std::vector<uint8_t> v = {'I', 'I', '*', 0};
     const uint32_t data = 8;
     const uint32_t ifd = data + copies * uint32_t(row.size()) + 1;
     Le(v, ifd & ~1u, 4);

@@ -130,6 +130,21 @@ cairo_surface_t* MadeOrNull(cairo_surface_t* S)
     return nullptr;
 }
 
+// A surface of its own with S's pixels, or null when it cannot be made.
+cairo_surface_t* CopyOf(cairo_surface_t* S)
+{
+    cairo_surface_t* copy = MadeOrNull(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(S), cairo_image_surface_get_height(S)));
+    if (copy) {
+        cairo_t* cr = cairo_create(copy);
+        cairo_set_source_surface(cr, S, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    return copy;
+}
+
 }  // namespace
 
 TGraphic::~TGraphic()
@@ -267,16 +282,12 @@ void TGraphic::SaveToFile(const std::string& FileName) const
 void TGraphic::Assign(TPersistent* Source)
 {
     if (auto* g = As<TGraphic>(Source)) {
-        cairo_surface_t* copy =
-            g->FSurface ? MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g->Width(), g->Height())) : nullptr;
-        if (copy) {
-            cairo_t* cr = cairo_create(copy);
-            cairo_set_source_surface(cr, g->FSurface, 0, 0);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-        }
-        SetSurface(copy);
+        // Pixels that never change are shared: a picture shown in several images was held
+        // once for each.
+        cairo_surface_t* s = !g->FSurface ? nullptr
+            : g->PixelsChange()           ? CopyOf(g->FSurface)
+                                          : cairo_surface_reference(g->FSurface);
+        SetSurface(s);
         return;
     }
     TPersistent::Assign(Source);
@@ -334,6 +345,13 @@ TCanvas* TBitmap::Canvas()
     if (!FCanvas)
         FCanvas = std::make_unique<TCanvas>();
     if (FSurface && !FCr) {
+        // Pixels assigned from another graphic are still its own too: drawn on, they are
+        // this bitmap's alone.
+        if (cairo_surface_get_reference_count(FSurface) > 1)
+            if (cairo_surface_t* own = CopyOf(FSurface)) {
+                cairo_surface_destroy(FSurface);
+                FSurface = own;
+            }
         FCr = cairo_create(FSurface);
         FCanvas->SetHandle(FCr);
     }
