@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ inline std::vector<uint8_t> GifOfOnePixelFrame(uint16_t w, uint16_t h, size_t lz
     for (size_t at = 0; at < codes.size(); at += 255) {
         const size_t n = std::min<size_t>(255, codes.size() - at);
         v.push_back(uint8_t(n));
-        v.insert(v.end(), codes.begin() + ptrdiff_t(at), codes.begin() + ptrdiff_t(at + n));
+        v.insert(v.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
     }
     v.insert(v.end(), {0, 0x3B});
     return v;
