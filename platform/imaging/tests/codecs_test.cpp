@@ -921,10 +921,12 @@ TEST(PictureFiles, EmptyDataChunksCountAgainstThePicture)
     // Before the length of the picture's one data chunk.
     const auto data = std::search(tiny.begin(), tiny.end(), empty.begin() + 4, empty.begin() + 8) - 4;
     auto behind = [&](size_t chunks) {
-        std::vector<uint8_t> v(tiny.begin(), data);
-        v.reserve(tiny.size() + chunks * empty.size());
-        for (size_t i = 0; i < chunks; ++i)
-            v.insert(v.end(), empty.begin(), empty.end());
+        const size_t start = size_t(data - tiny.begin()), bytes = chunks * empty.size();
+        std::vector<uint8_t> v(start + bytes);
+        std::copy(tiny.begin(), data, v.begin());
+        std::copy(empty.begin(), empty.end(), v.begin() + ptrdiff_t(start));
+        for (size_t done = empty.size(); done < bytes; done *= 2)  // the chunks so far, copied after themselves
+            std::memcpy(v.data() + start + done, v.data() + start, std::min(done, bytes - done));
         v.insert(v.end(), data, tiny.end());
         return v;
     };
