@@ -4,12 +4,39 @@
 #include "platform/controls/GraphicFormats.h"
 #include "platform/imaging/PictureFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <system_error>
 
 namespace dcs {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The picture as kept: its pixels alone (a JPEG's file stays behind), shared with each
+// image that shows it; a large one scaled down first (null when there is no room for
+// that). Every zone picture kept for the run, and the windows' copies of it, held a
+// 2^25-pixel picture as 128 MiB each.
+std::unique_ptr<TGraphic> Kept(TGraphic& ADecoded)
+{
+    auto kept = std::make_unique<TPngImage>();
+    const int64_t w = ADecoded.Width(), h = ADecoded.Height();
+    if (w * h <= TDataPictures::kMaxKeptPixels) {
+        kept->Assign(&ADecoded);
+        return kept;
+    }
+    const double scale = std::sqrt(double(TDataPictures::kMaxKeptPixels) / double(w * h));
+    const int sw = std::max(1, int(double(w) * scale)), sh = std::max(1, int(double(h) * scale));
+    TBitmap scaled;
+    scaled.SetSize(sw, sh);
+    scaled.Canvas()->StretchDraw(TRect {0, 0, sw, sh}, &ADecoded);
+    kept->Assign(&scaled);
+    return kept->Empty() ? nullptr : std::move(kept);
+}
+
+}  // namespace
 
 bool TDataPictures::Load(TImage* AImage, const std::string& ADataFolder, const std::string& AFile)
 {
@@ -28,9 +55,14 @@ bool TDataPictures::Load(TImage* AImage, const std::string& ADataFolder, const s
     if (kept == FKept.end() || kept->second.Size != size || kept->second.Time != time) {
         TKept fresh {size, time, nullptr};
         try {
-            std::vector<uint8_t> bytes;
-            if (imaging::ReadKnownPictureFile(path, bytes))
-                fresh.Graphic = GraphicFromBytes(bytes.data(), bytes.size());
+            std::unique_ptr<TGraphic> decoded;
+            {
+                std::vector<uint8_t> bytes;
+                if (imaging::ReadKnownPictureFile(path, bytes))
+                    decoded = GraphicFromBytes(bytes.data(), bytes.size());
+            }
+            if (decoded)
+                fresh.Graphic = Kept(*decoded);
         } catch (const std::exception&) {
         }
         kept = FKept.insert_or_assign(path, std::move(fresh)).first;

@@ -1,30 +1,54 @@
 // Decoding a JPEG of about 1 MB through DecodeImage against libjpeg called directly
 // into a ready buffer (the named reference); the ratio of the two times, printed at
-// the end, is what the decoder's checks and conversions cost. Then the hostile pictures
-// of the fuzz seeds, each decoded whole: a few kilobytes that ask for a large picture,
-// many scans or much work are refused in microseconds, and the largest that loads (a
-// run-length bitmap of 2^25 pixels in 3.5 KB) costs what its pixels cost.
+// the end, is what the decoder's checks and conversions cost. Then hostile picture
+// files, each loaded as the program loads a picture (read from its file, decoded, made
+// a drawing surface): the hostile seeds of the decoder's fuzz target, pictures of 2^25
+// pixels that load (a run-length bitmap, and the costliest real kind, a progressive
+// JPEG in full colour resolution), and shapes built here at run time: headers
+// of 2^25 pixels paid for by padding the decoder never uses (2 KB of it in each), a 2.7 KB
+// progressive CMYK JPEG of 32 scans over 32767 by 1000 pixels, a PNG behind 20.8
+// million empty data chunks (250 MB), and small pictures followed by 250 MB. Each row
+// also gives what one load cost in a child process of its own, its CPU time and the
+// memory it took at its peak; the rows beyond the bound the README gives one picture
+// are listed at the end.
 #include <benchmark/benchmark.h>
 
+#include "platform/controls/GraphicFormats.h"
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/ImageFormats.h"
+#include "platform/imaging/PictureFiles.h"
+#include "testing/HostilePictures.h"
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace dcs::imaging;
+namespace fs = std::filesystem;
 
 namespace {
+
+// What the README allows one picture that loads.
+constexpr double kBoundCpuSeconds = 1.0;
+constexpr double kBoundMegabytes = 360;
 
 // Noise over a gradient compresses poorly: 1600 by 1200 at quality 95 is about 1 MB.
 const std::vector<uint8_t>& Jpeg()
@@ -82,62 +106,255 @@ void BM_LibjpegDirect(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-std::vector<uint8_t> FileBytes(const std::filesystem::path& path, size_t skip)
+std::vector<uint8_t> FileBytes(const fs::path& path)
 {
     std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    bytes.erase(bytes.begin(), bytes.begin() + ptrdiff_t(std::min(skip, bytes.size())));
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> SmallPicture(const dcs::TGUID& encoder)
+{
+    TDecodedImage img;
+    img.Width = img.Height = 64;
+    for (int i = 0; i < 64 * 64; ++i)
+        img.Pixels.push_back(0xFF000000u | uint32_t(i * 2654435761u >> 8));
+    std::vector<uint8_t> bytes;
+    EncodeImage(img, encoder, bytes);
     return bytes;
 }
 
-void BM_HostilePicture(benchmark::State& state, const std::vector<uint8_t>& bytes)
+// The costliest picture that loads: a progressive colour JPEG of 2^25 pixels without
+// subsampling (the library keeps 6 bytes of coefficients for each pixel while its
+// scans come in), of a gradient under noise.
+std::vector<uint8_t> LargestProgressiveJpeg()
 {
-    TCodecResult r = TCodecResult::Ok;
-    for (auto _ : state) {
-        TDecodedImage img;
-        r = DecodeImage(bytes.data(), bytes.size(), img);
-        benchmark::DoNotOptimize(img.Pixels.data());
-    }
-    state.SetLabel(std::to_string(bytes.size()) + " bytes, " + (r == TCodecResult::Ok ? "loaded" : "refused"));
+    constexpr int kWidth = 8192;
+    std::mt19937 rng(11);
+    return dcs::testing::CompressJpeg(
+        kWidth, 4096, 3, JCS_RGB,
+        [](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 90, TRUE);
+            for (int i = 0; i < 3; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+            jpeg_simple_progression(&c);
+        },
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t n = rng() & 0x0F;
+                row[x * 3] = uint8_t(x / 32 + n);
+                row[x * 3 + 1] = uint8_t(y / 16 + n);
+                row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
+            }
+        });
 }
 
-// The control target's large run-length bitmap behind its one steering byte, its sides
-// set to 8192 by 4096: the same 3.5 KB of runs then stand for 2^25 pixels, the most the
-// size rule lets load. (The seed itself is smaller, so the instrumented fuzz build runs
-// it well inside its time limit.)
-std::vector<uint8_t> LargestRunLengthBitmap()
+// A picture followed by zeros up to 250 MB, which take no room on disk.
+void WriteWithTail(const std::string& path, const std::vector<uint8_t>& picture)
 {
-    std::vector<uint8_t> bytes =
-        FileBytes(std::filesystem::path(DCS_FUZZ_CORPUS) / "control_pictures" / "smooth_large_rle", 1);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    if (bytes.size() >= 26) {
-        put32(18, 8192);
-        put32(22, 4096);
-    }
-    return bytes;
+    WriteFile(path, picture);
+    fs::resize_file(path, 250'000'000);
 }
 
-// The image decoder's hostile seeds, and the largest run-length bitmap that loads.
-void RegisterHostilePictures()
+void PutBe32(std::vector<uint8_t>& v, uint32_t x)
 {
-    namespace fs = std::filesystem;
-    static std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+    for (int i = 3; i >= 0; --i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+void PutPngChunk(std::vector<uint8_t>& v, const char* type, const std::vector<uint8_t>& body)
+{
+    PutBe32(v, uint32_t(body.size()));
+    const size_t start = v.size();
+    v.insert(v.end(), type, type + 4);
+    v.insert(v.end(), body.begin(), body.end());
+    PutBe32(v, uint32_t(crc32(0, v.data() + start, uInt(v.size() - start))));
+}
+
+// A white 1-bit PNG of 8192 by 4096 whose data follows 20.8 million empty data chunks.
+void WriteEmptyChunksPng(const std::string& path)
+{
+    constexpr uint32_t kWidth = 8192, kHeight = 4096;
+    std::vector<uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
+    PutBe32(header, kWidth);
+    PutBe32(header, kHeight);
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    PutPngChunk(head, "IHDR", header);
+    std::vector<uint8_t> empty;
+    PutPngChunk(empty, "IDAT", {});
+    std::vector<uint8_t> raw(size_t(kHeight) * (1 + kWidth / 8), 0xFF);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        raw[y * (1 + kWidth / 8)] = 0;  // no filter
+    std::vector<uint8_t> packed(compressBound(uLong(raw.size()))), tail;
+    uLongf packedSize = uLongf(packed.size());
+    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9);
+    packed.resize(packedSize);
+    PutPngChunk(tail, "IDAT", packed);
+    PutPngChunk(tail, "IEND", {});
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    std::vector<uint8_t> block;
+    for (int i = 0; i < 100'000; ++i)
+        block.insert(block.end(), empty.begin(), empty.end());
+    for (int i = 0; i < 208; ++i)
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+}
+
+// The program's way to a picture: the file read, its bytes decoded into a surface.
+bool LoadPicture(const std::string& path)
+{
+    try {
+        std::vector<uint8_t> bytes;
+        if (!ReadKnownPictureFile(path, bytes))
+            return false;
+        return dcs::GraphicFromBytes(bytes.data(), bytes.size()) != nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+long StatusKiB(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    long value = 0;
+    while (status >> name) {
+        if (name == key + ":")
+            return status >> value ? value : 0;
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+struct TCost {
+    double CpuSeconds = 0;
+    double PeakMegabytes = 0;
+};
+
+// One load in a child process: its CPU time, and its peak resident memory above what
+// it started with.
+TCost CostInChild(const std::string& path)
+{
+    int fd[2];
+    if (::pipe(fd) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fd[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts here
+        const long start = StatusKiB("VmRSS");
+        LoadPicture(path);
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        TCost cost;
+        cost.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        cost.PeakMegabytes = double(StatusKiB("VmHWM") - start) * 1024 / 1e6;
+        [[maybe_unused]] ssize_t n = ::write(fd[1], &cost, sizeof cost);
+        ::_exit(0);
+    }
+    ::close(fd[1]);
+    TCost cost;
+    if (pid < 0 || ::read(fd[0], &cost, sizeof cost) != ssize_t(sizeof cost))
+        cost = {-1, -1};
+    ::close(fd[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return cost;
+}
+
+// A picture file, written where the run keeps its files at its first use.
+struct TPictureFile {
+    std::string Name;
+    std::function<void(const std::string&)> Write;
+    std::string Path;
+};
+
+fs::path Scratch() { return fs::temp_directory_path() / ("bench_imaging-" + std::to_string(::getpid())); }
+
+const std::string& PathOf(TPictureFile& file)
+{
+    if (file.Path.empty()) {
+        fs::create_directories(Scratch());
+        file.Path = (Scratch() / file.Name).string();
+        file.Write(file.Path);
+    }
+    return file.Path;
+}
+
+std::map<std::string, TCost>& Costs()
+{
+    static std::map<std::string, TCost> costs;
+    return costs;
+}
+
+void BM_PictureFile(benchmark::State& state, TPictureFile* file)
+{
+    const std::string& path = PathOf(*file);
+    bool loaded = false;
+    for (auto _ : state)
+        loaded = LoadPicture(path);
+    auto [at, fresh] = Costs().try_emplace(file->Name);
+    if (fresh)
+        at->second = CostInChild(path);
+    state.counters["CPU_s"] = at->second.CpuSeconds;
+    state.counters["peak_MB"] = at->second.PeakMegabytes;
+    state.SetLabel(std::to_string(fs::file_size(path)) + " bytes, " + (loaded ? "loaded" : "refused"));
+}
+
+std::vector<std::unique_ptr<TPictureFile>>& Pictures()
+{
+    static std::vector<std::unique_ptr<TPictureFile>> pictures;
+    return pictures;
+}
+
+void AddPicture(const std::string& name, std::function<void(const std::string&)> write)
+{
+    Pictures().push_back(std::make_unique<TPictureFile>(TPictureFile {name, std::move(write), {}}));
+}
+
+void AddPicture(const std::string& name, std::function<std::vector<uint8_t>()> make)
+{
+    AddPicture(name, [make](const std::string& path) { WriteFile(path, make()); });
+}
+
+void RegisterPictureFiles()
+{
+    using namespace dcs::testing;
     for (const auto& e : fs::directory_iterator(fs::path(DCS_FUZZ_CORPUS) / "image_decode"))
-        if (e.path().filename().string().rfind("hostile_", 0) == 0)
-            pictures.emplace_back(e.path().filename().string(), FileBytes(e.path(), 0));
-    pictures.emplace_back("large_rle8_8192x4096.bmp", LargestRunLengthBitmap());
-    for (const auto& [name, bytes] : pictures)
-        benchmark::RegisterBenchmark(("BM_HostilePicture/" + name).c_str(), BM_HostilePicture, bytes)
+        if (e.path().filename().string().rfind("hostile_", 0) == 0) {
+            const fs::path seed = e.path();
+            AddPicture(seed.filename().string(), [seed] { return FileBytes(seed); });
+        }
+    AddPicture("rle8_8192x4096.bmp", [] { return RleBitmap(8192, 4096); });
+    AddPicture("jpeg_progressive_444_8192x4096.jpg", LargestProgressiveJpeg);
+    AddPicture("gif_8192x4096_1x1_frame_2KB_unread_lzw.gif", [] { return GifOfOnePixelFrame(8192, 4096, 2048); });
+    AddPicture("rle8_8192x4096_ended_then_2KB.bmp", [] { return RleBitmapEndingAtOnce(8192, 4096, 2048); });
+    AddPicture("jpeg_8192x4096_2KB_after_scan.jpg", [] { return ArithmeticJpeg(8192, 4096, 1, 1, 2048); });
+    AddPicture("tiff_1024x32767_strips_on_16_bytes.tif", [] { return TiffOfStrips(1024, 32767, TTiffStrips::Shared); });
+    AddPicture("jpeg_cmyk_progressive_32767x1000_32_scans.jpg", [] { return ArithmeticJpeg(32767, 1000, 4, 32, 64); });
+    AddPicture("png_8192x4096_after_20.8M_empty_IDAT.png", WriteEmptyChunksPng);
+    AddPicture("jpeg_64x64_then_250MB.jpg",
+               [](const std::string& path) { WriteWithTail(path, SmallPicture(EncoderClsidJPEG)); });
+    AddPicture("png_64x64_then_250MB.png",
+               [](const std::string& path) { WriteWithTail(path, SmallPicture(EncoderClsidPNG)); });
+    for (const auto& p : Pictures())
+        benchmark::RegisterBenchmark(("BM_PictureFile/" + p->Name).c_str(), BM_PictureFile, p.get())
             ->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_DecodeImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
 
-// Prints the table as usual, then the ratio of the decoder to its reference.
+// Prints the table as usual, then the ratio of the decoder to its reference and the
+// picture files whose one load passed the bound.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -155,6 +372,17 @@ public:
             std::printf("JPEG of %zu bytes: DecodeImage / libjpeg direct = %.3f (real time), %.3f (CPU time)\n",
                         Jpeg().size(), real / refReal, cpu / refCpu);
         }
+        if (Costs().empty())
+            return;
+        int beyond = 0;
+        for (const auto& [name, cost] : Costs())
+            if (cost.CpuSeconds > kBoundCpuSeconds || cost.PeakMegabytes > kBoundMegabytes || cost.CpuSeconds < 0) {
+                std::printf("beyond %.0f s of CPU and %.0f MB: %s (%.2f s, %.0f MB)\n", kBoundCpuSeconds,
+                            kBoundMegabytes, name.c_str(), cost.CpuSeconds, cost.PeakMegabytes);
+                ++beyond;
+            }
+        std::printf("picture files within %.0f s of CPU and %.0f MB each: %zu of %zu\n", kBoundCpuSeconds,
+                    kBoundMegabytes, Costs().size() - size_t(beyond), Costs().size());
     }
 
 private:
@@ -166,9 +394,11 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RegisterHostilePictures();
+    RegisterPictureFiles();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(Scratch(), ignored);
     return 0;
 }

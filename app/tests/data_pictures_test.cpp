@@ -2,13 +2,18 @@
 // folder, a link to /dev/zero) is a missing picture, at once: start-up never waits on it
 // and never reads it until memory runs out.
 #include "app/DataPictures.h"
+#include "platform/controls/GraphicFormats.h"
 #include "platform/imaging/ImageCodecs.h"
 #include "testing/HostileFiles.h"
+#include "testing/HostilePictures.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace dcs {
@@ -74,7 +79,7 @@ TEST(DataPictures, EachFileIsDecodedOnceAndReadAgainOnlyWhenItChanges)
     fs::last_write_time(file, time);
     ASSERT_TRUE(pictures.Load(other.get(), dir.string(), "BodyOn.jpg")) << "the kept picture";
     EXPECT_EQ(other->Picture()->Width(), 10);
-    EXPECT_EQ(other->Picture()->Graphic()->SaveToBytes(), first);
+    EXPECT_EQ(other->Picture()->Graphic()->Surface(), image->Picture()->Graphic()->Surface()) << "its very pixels";
 
     fs::last_write_time(file, time + std::chrono::seconds(1));
     EXPECT_FALSE(pictures.Load(other.get(), dir.string(), "BodyOn.jpg")) << "read again: scrap now";
@@ -82,7 +87,49 @@ TEST(DataPictures, EachFileIsDecodedOnceAndReadAgainOnlyWhenItChanges)
     write(jpeg(20));
     EXPECT_TRUE(pictures.Load(other.get(), dir.string(), "BodyOn.jpg"));
     EXPECT_EQ(other->Picture()->Width(), 20);
-    EXPECT_EQ(image->Picture()->Width(), 10) << "each image holds its own copy";
+    EXPECT_EQ(image->Picture()->Width(), 10) << "an image keeps the picture it showed";
+    fs::remove_all(dir);
+}
+
+// A zone picture is held once, whatever its size: the images of both windows show the
+// pixels the folder keeps, a picture of 2^25 pixels scaled down to 2^20 (4 MiB) with
+// its sides in proportion, where the folder and each image held 128 MiB of their own.
+// A shipped picture is kept with the pixels it decodes to, and without its file.
+TEST(DataPictures, APictureIsHeldOnceForBothWindows)
+{
+    const fs::path dir = fs::temp_directory_path() / ("dcs-held-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::vector<uint8_t> large = testing::RleBitmap(8192, 4096);
+    std::ofstream(dir / "Large.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(large.data()), std::streamsize(large.size()));
+    TDataPictures pictures;
+    TOwned<TImage> mainWindow(Create<TImage>(nullptr)), painWindow(Create<TImage>(nullptr));
+    ASSERT_TRUE(pictures.Load(mainWindow.get(), dir.string(), "Large.jpg"));
+    ASSERT_TRUE(pictures.Load(painWindow.get(), dir.string(), "Large.jpg"));
+    cairo_surface_t* shown = mainWindow->Picture()->Graphic()->Surface();
+    EXPECT_EQ(painWindow->Picture()->Graphic()->Surface(), shown) << "one copy of the pixels for both windows";
+    EXPECT_EQ(cairo_surface_get_reference_count(shown), 3u) << "held by the folder and by each image";
+    EXPECT_LE(int64_t(cairo_image_surface_get_stride(shown)) * cairo_image_surface_get_height(shown),
+              TDataPictures::kMaxKeptPixels * 4);
+    EXPECT_EQ(mainWindow->Picture()->Width(), 2 * mainWindow->Picture()->Height());
+
+    for (const auto& e : fs::directory_iterator(fs::path(DCS_ARTWORK) / "data")) {
+        SCOPED_TRACE(e.path().filename().string());
+        fs::copy_file(e.path(), dir / e.path().filename());
+        ASSERT_TRUE(pictures.Load(mainWindow.get(), dir.string(), e.path().filename().string()));
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::unique_ptr<TGraphic> decoded = GraphicFromBytes(bytes.data(), bytes.size());
+        ASSERT_TRUE(decoded);
+        const TGraphic& kept = *mainWindow->Picture()->Graphic();
+        ASSERT_EQ(kept.Width(), decoded->Width());
+        ASSERT_EQ(kept.Height(), decoded->Height());
+        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(kept.Surface()),
+                              cairo_image_surface_get_data(decoded->Surface()),
+                              size_t(cairo_image_surface_get_stride(kept.Surface())) * size_t(kept.Height())),
+                  0);
+        EXPECT_NE(kept.SaveToBytes(), bytes) << "the file's bytes, kept";
+    }
     fs::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 // head and the legs; the body image's own OnGesture), and a swipe is never also a tap.
 #include "app/tests/MainFormFixture.h"
 
+#include "platform/controls/GraphicFormats.h"
 #include "platform/win/Input.h"
 
 #include <cstdlib>
@@ -14,10 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> FileBytes(const fs::path& APath)
+// The pixels of the picture file APath, as a PNG.
+std::string FilePixels(const fs::path& APath)
 {
     std::ifstream f(APath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::unique_ptr<TGraphic> g = GraphicFromBytes(bytes.data(), bytes.size());
+    return g ? g->SaveToPngBytes() : std::string();
 }
 
 class MainWindowGestures : public apptest::MainFormTest {
@@ -65,7 +69,7 @@ protected:
         Press(p, p);
     }
     std::array<TImage*, 3> Images() const { return {Form->imSXHead, Form->imSXBody, Form->imSXLegs}; }
-    // The file names each image shows, head, body, legs.
+    // The file names each image shows (the same pixels), head, body, legs.
     std::vector<std::string> Shown()
     {
         std::vector<std::string> names;
@@ -74,7 +78,7 @@ protected:
             std::string name = g == nullptr || g->Empty() ? "(none)" : "(other)";
             if (g != nullptr && !g->Empty())
                 for (const auto& e : fs::directory_iterator(Data))
-                    if (FileBytes(e.path()) == g->SaveToBytes())
+                    if (FilePixels(e.path()) == g->SaveToPngBytes())
                         name = e.path().filename().string();
             names.push_back(name);
         }

@@ -65,7 +65,10 @@ bool TJPEGImage::LoadFromBytes(const uint8_t* Data, size_t Size)
 {
     if (!IsFormat(Data, Size, imaging::ImageFormatJPEG) || !DecodeToSurface(Data, Size))
         return false;
-    FData.assign(Data, Data + Size);
+    // What follows the end of the image is no part of it: 250 MB after a small picture
+    // were kept, and copied with every copy of it.
+    const size_t end = imaging::MeasurePicture(Data, Size).End;
+    FData.assign(Data, Data + (end ? end : Size));
     return true;
 }
 

@@ -13,7 +13,7 @@ class TPngImage : public TGraphic {
     TPngImage() = default;
 };
 
-// Keeps the JPEG file as loaded and writes it back unchanged.
+// Keeps the JPEG file as loaded, up to its end of image, and writes it back unchanged.
 class TJPEGImage : public TGraphic {
     DCS_CLASS(TJPEGImage, TGraphic)
 

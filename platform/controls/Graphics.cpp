@@ -130,6 +130,21 @@ cairo_surface_t* MadeOrNull(cairo_surface_t* S)
     return nullptr;
 }
 
+// A surface of its own with S's pixels, or null when it cannot be made.
+cairo_surface_t* CopyOf(cairo_surface_t* S)
+{
+    cairo_surface_t* copy = MadeOrNull(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(S), cairo_image_surface_get_height(S)));
+    if (copy) {
+        cairo_t* cr = cairo_create(copy);
+        cairo_set_source_surface(cr, S, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    return copy;
+}
+
 }  // namespace
 
 TGraphic::~TGraphic()
@@ -211,26 +226,40 @@ uint32_t StraightPixel(uint32_t Premultiplied)
     return (a << 24) | ch(16) | ch(8) | ch(0);
 }
 
+namespace {
+
+const cairo_user_data_key_t kDecodedPixels {};
+
+void FreeDecodedPixels(void* Pixels) { delete static_cast<std::vector<uint32_t>*>(Pixels); }
+
+}  // namespace
+
 bool TGraphic::DecodeToSurface(const uint8_t* Data, size_t Size)
 {
     imaging::TDecodedImage img;
     FDecodeResult = Data ? imaging::DecodeImage(Data, Size, img) : imaging::TCodecResult::UnknownFormat;
     if (FDecodeResult != imaging::TCodecResult::Ok)
         return false;
-    cairo_surface_t* s = MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height));
+    // The decoded pixels become the surface's own, premultiplied where they lie (rows of
+    // 32-bit pixels are what the surface keeps): a copy held the picture twice at once.
+    auto pixels = std::make_unique<std::vector<uint32_t>>(std::move(img.Pixels));
+    for (uint32_t& p : *pixels)
+        p = Premultiply(p);
+    cairo_surface_t* s = nullptr;
+    const int stride = img.Width * int(sizeof(uint32_t));
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, img.Width) == stride)
+        s = MadeOrNull(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels->data()),
+                                                           CAIRO_FORMAT_ARGB32, img.Width, img.Height, stride));
+    if (s && cairo_surface_set_user_data(s, &kDecodedPixels, pixels.get(), FreeDecodedPixels) == CAIRO_STATUS_SUCCESS) {
+        pixels.release();
+    } else if (s) {
+        cairo_surface_destroy(s);
+        s = nullptr;
+    }
     if (!s) {
         FDecodeResult = imaging::TCodecResult::OutOfMemory;
         return false;
     }
-    cairo_surface_flush(s);
-    uint8_t* px = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img.Height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(px + size_t(y) * stride);
-        for (int x = 0; x < img.Width; ++x)
-            row[x] = Premultiply(img.Pixels[size_t(y) * img.Width + x]);
-    }
-    cairo_surface_mark_dirty(s);
     SetSurface(s);
     return true;
 }
@@ -277,16 +306,12 @@ void TGraphic::Assign(TPersistent* Source)
         return;
     }
     if (auto* g = As<TGraphic>(Source)) {
-        cairo_surface_t* copy =
-            g->FSurface ? MadeOrNull(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g->Width(), g->Height())) : nullptr;
-        if (copy) {
-            cairo_t* cr = cairo_create(copy);
-            cairo_set_source_surface(cr, g->FSurface, 0, 0);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-        }
-        SetSurface(copy);
+        // Pixels that never change are shared: a picture shown in several images was held
+        // once for each.
+        cairo_surface_t* s = !g->FSurface ? nullptr
+            : g->PixelsChange()           ? CopyOf(g->FSurface)
+                                          : cairo_surface_reference(g->FSurface);
+        SetSurface(s);
         return;
     }
     TPersistent::Assign(Source);
@@ -344,6 +369,13 @@ TCanvas* TBitmap::Canvas()
     if (!FCanvas)
         FCanvas = std::make_unique<TCanvas>();
     if (FSurface && !FCr) {
+        // Pixels assigned from another graphic are still its own too: drawn on, they are
+        // this bitmap's alone.
+        if (cairo_surface_get_reference_count(FSurface) > 1)
+            if (cairo_surface_t* own = CopyOf(FSurface)) {
+                cairo_surface_destroy(FSurface);
+                FSurface = own;
+            }
         FCr = cairo_create(FSurface);
         FCanvas->SetHandle(FCr);
     }

@@ -141,6 +141,8 @@ class TCanvas;
 // the picture in a file format of its own (what SaveToBytes writes and a stored
 // picture holds): PNG here, BMP for a bitmap, the loaded file for JPEG images and icons.
 // A class may keep its picture otherwise (no surface) and draw it itself.
+// Assigned pixels are shared, not copied, unless they may change (a bitmap's canvas
+// draws on them); a bitmap given shared pixels copies them before it draws.
 class TGraphic : public TPersistent {
     DCS_CLASS(TGraphic, TPersistent)
 
@@ -177,6 +179,8 @@ protected:
     void SetSurface(cairo_surface_t* Surface);  // takes ownership
     // Run before the surface is replaced or dropped.
     virtual void SurfaceReplacing() {}
+    // Whether the pixels may change once made: such pixels are copied when assigned.
+    virtual bool PixelsChange() const { return false; }
     // Decodes any picture the codecs read into the surface; false when they cannot.
     bool DecodeToSurface(const uint8_t* Data, size_t Size);
     cairo_surface_t* FSurface = nullptr;
@@ -197,6 +201,7 @@ class TBitmap : public TGraphic {
 
 protected:
     void SurfaceReplacing() override;
+    bool PixelsChange() const override { return true; }
 
 private:
     std::unique_ptr<TCanvas> FCanvas;
@@ -210,7 +215,7 @@ class TPicture : public TPersistent {
     TPicture();
     ~TPicture() override;
     TGraphic* Graphic() const { return FGraphic.get(); }
-    void SetGraphic(TGraphic* Value);  // copies it
+    void SetGraphic(TGraphic* Value);  // assigns it to a graphic of its own class
     int Width() const { return FGraphic ? FGraphic->Width() : 0; }
     int Height() const { return FGraphic ? FGraphic->Height() : 0; }
     // Any picture file the codecs read, whatever its extension. Raises EFOpenError, or

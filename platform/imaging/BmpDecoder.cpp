@@ -211,7 +211,7 @@ TCodecResult DecodeRows(const TDib& d, const uint8_t* bits, size_t available, TD
     uint64_t stride = RowStride(d.Width, d.Bits);
     if (stride * uint64_t(d.Height) > available)
         return TCodecResult::Corrupt;
-    if (auto r = AllocatePixels(out, d.Width, d.Height, available); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, d.Width, d.Height, size_t(stride * uint64_t(d.Height))); r != TCodecResult::Ok)
         return r;
     for (int64_t row = 0; row < d.Height; ++row) {
         int64_t y = d.TopDown ? row : d.Height - 1 - row;
@@ -222,10 +222,11 @@ TCodecResult DecodeRows(const TDib& d, const uint8_t* bits, size_t available, TD
 
 // Run-length coded rows, bottom-up. Pixels the runs skip stay transparent. Every step
 // consumes input, so the loop ends with the data. The escapes can leave any number of
-// pixels blank, so the size is weighed against the run data alone. Without `out` the
-// codes are only checked: a few kilobytes may claim 2^25 pixels, and data that turns out
-// corrupt must not have cost the whole picture's buffer first.
-TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* out)
+// pixels blank, so the size is weighed against the run data alone, up to the end of the
+// bitmap (`used`, set on success). Without `out` the codes are only checked: a few
+// kilobytes may claim 2^25 pixels, and data that turns out corrupt must not have cost
+// the whole picture's buffer first.
+TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* out, size_t* used = nullptr)
 {
     const bool rle8 = d.Compression == BI_RLE8;
     int64_t x = 0, y = 0;
@@ -235,6 +236,7 @@ TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* o
         ++x;
     };
     size_t pos = 0;
+    bool ended = false;
     while (pos + 2 <= n && y < d.Height) {
         uint8_t count = p[pos], code = p[pos + 1];
         pos += 2;
@@ -250,7 +252,8 @@ TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* o
             x = 0;
             ++y;
         } else if (code == 1) {
-            return TCodecResult::Ok;
+            ended = true;
+            break;
         } else if (code == 2) {
             if (n - pos < 2)
                 return TCodecResult::Corrupt;
@@ -270,18 +273,23 @@ TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* o
         }
     }
     // Without the end marker only data that has moved past the last row is whole.
-    return y >= d.Height ? TCodecResult::Ok : TCodecResult::Corrupt;
+    if (!ended && y < d.Height)
+        return TCodecResult::Corrupt;
+    if (used)
+        *used = std::min(pos, n);
+    return TCodecResult::Ok;
 }
 
 TCodecResult DecodeRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage& out)
 {
     if (auto r = CheckDecodedSize(d.Width, d.Height, n); r != TCodecResult::Ok)
         return r;
-    if (auto r = WalkRle(d, p, n, nullptr); r != TCodecResult::Ok)
+    size_t used = 0;
+    if (auto r = WalkRle(d, p, n, nullptr, &used); r != TCodecResult::Ok)
         return r;
-    if (auto r = AllocatePixels(out, d.Width, d.Height, n); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, d.Width, d.Height, used); r != TCodecResult::Ok)
         return r;
-    return WalkRle(d, p, n, &out);
+    return WalkRle(d, p, used, &out);
 }
 
 void Describe(const TDib& d, int32_t pixelFormat, TDecodedImage& out)
@@ -292,6 +300,31 @@ void Describe(const TDib& d, int32_t pixelFormat, TDecodedImage& out)
 }
 
 }  // namespace
+
+// The headers and colour table, then the bits where the stored offset points: up to
+// their last row, or the end of the runs. Only the bits code pixels.
+TWalk WalkBmp(const uint8_t* data, size_t size)
+{
+    TDib d;
+    if (size < kFileHeaderSize + 4 || ReadDib(data + kFileHeaderSize, size - kFileHeaderSize, false, d) != TCodecResult::Ok)
+        return {};
+    uint64_t offset = kFileHeaderSize + d.TableEnd;
+    const uint32_t stored = Le32(data + 10);
+    if (stored >= kFileHeaderSize + Le32(data + kFileHeaderSize))
+        offset = stored;
+    if (offset > size)
+        return {};
+    if (d.Compression == BI_RLE8 || d.Compression == BI_RLE4) {
+        size_t used = 0;
+        if (WalkRle(d, data + offset, size - size_t(offset), nullptr, &used) != TCodecResult::Ok)
+            return {0, size - offset};
+        return {size_t(offset) + used, used};
+    }
+    const uint64_t bits = RowStride(d.Width, d.Bits) * uint64_t(d.Height);
+    if (bits > size - offset)
+        return {0, size - offset};
+    return {size_t(offset + bits), bits};
+}
 
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out)
 {

@@ -48,6 +48,20 @@ double DpiFromPixelsPerMetre(double ppm);
 // number, at most what a signed 32-bit field holds.
 uint32_t PixelsPerMetre(double dpi);
 
+// Where a format's first picture ends (0 while the bytes hold no end) and how many of
+// the bytes before it, or before the bytes' end, code pixels. Each walks the container's
+// structure only and assumes SniffFormat chose it; bytes it cannot make sense of have no
+// end, and their decoder says what is wrong with them.
+struct TWalk {
+    size_t End = 0;
+    uint64_t PixelBytes = 0;
+};
+TWalk WalkBmp(const uint8_t* data, size_t size);
+TWalk WalkPng(const uint8_t* data, size_t size);
+TWalk WalkJpeg(const uint8_t* data, size_t size);
+TWalk WalkGif(const uint8_t* data, size_t size);
+TWalk WalkIco(const uint8_t* data, size_t size);
+
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);
 TCodecResult DecodePng(const uint8_t* data, size_t size, TDecodedImage& out);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace dcs::imaging::detail {
 
@@ -81,18 +82,27 @@ struct TFrame {
     int Transparent = -1;
 };
 
+// Emits nothing: the pass that only counts what the codes yield, a string's length at
+// a time.
+struct TCountOnly {};
+
 // Decodes the LZW stream into palette indices written through `emit` until the frame
-// is full. False when the codes are malformed or run out first.
-template <class Emit> bool DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, uint64_t pixels, Emit emit)
+// is full. The bytes of the stream read up to its last pixel, or 0 when the codes are
+// malformed or run out first.
+template <class Emit> size_t DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, uint64_t pixels, Emit emit)
 {
+    constexpr bool kEmits = !std::is_same_v<Emit, TCountOnly>;
     std::array<uint16_t, kMaxCodes> prefix {};
     std::array<uint8_t, kMaxCodes> suffix {};
     std::array<uint8_t, kMaxCodes> first {};
     std::array<uint8_t, kMaxCodes> stack {};
+    std::array<uint16_t, kMaxCodes> length {};
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
-    for (int i = 0; i < clear; ++i)
+    for (int i = 0; i < clear; ++i) {
         suffix[i] = first[i] = uint8_t(i);
+        length[i] = 1;
+    }
 
     int codeSize = minCodeSize + 1;
     int next = clear + 2;
@@ -107,7 +117,7 @@ template <class Emit> bool DecodeLzw(const std::vector<uint8_t>& data, int minCo
             bitCount += 8;
         }
         if (bitCount < codeSize)
-            return false;
+            return 0;
         int code = int(bitBuffer & ((1u << codeSize) - 1));
         bitBuffer >>= codeSize;
         bitCount -= codeSize;
@@ -119,12 +129,12 @@ template <class Emit> bool DecodeLzw(const std::vector<uint8_t>& data, int minCo
             continue;
         }
         if (code == end)
-            return false;
+            return 0;
         int walk;
         uint8_t head;
         if (prev < 0) {
             if (code >= clear)
-                return false;
+                return 0;
             walk = code;
             head = uint8_t(code);
         } else if (code < next) {
@@ -134,32 +144,37 @@ template <class Emit> bool DecodeLzw(const std::vector<uint8_t>& data, int minCo
             walk = -1;  // the previous string and its own first byte
             head = first[prev];
         } else {
-            return false;
+            return 0;
         }
         if (prev >= 0 && next < kMaxCodes) {
             prefix[next] = uint16_t(prev);
             suffix[next] = head;
             first[next] = first[prev];
+            length[next] = uint16_t(length[prev] + 1);
             ++next;
             if (next == (1 << codeSize) && codeSize < 12)
                 ++codeSize;
         }
         if (walk < 0)
             walk = next - 1;
-        // Prefixes always point to smaller codes, so the walk ends within the table.
-        int depth = 0;
-        for (int c = walk;; c = prefix[c]) {
-            stack[depth++] = suffix[c];
-            if (c < clear)
-                break;
-        }
-        while (depth > 0 && written < pixels) {
-            emit(stack[--depth]);
-            ++written;
+        if constexpr (kEmits) {
+            // Prefixes always point to smaller codes, so the walk ends within the table.
+            int depth = 0;
+            for (int c = walk;; c = prefix[c]) {
+                stack[depth++] = suffix[c];
+                if (c < clear)
+                    break;
+            }
+            while (depth > 0 && written < pixels) {
+                emit(stack[--depth]);
+                ++written;
+            }
+        } else {
+            written = std::min<uint64_t>(pixels, written + length[walk]);
         }
         prev = code;
     }
-    return true;
+    return pos;
 }
 
 std::vector<uint32_t> ReadColourTable(TGifReader& in, uint8_t flags, bool& ok)
@@ -180,6 +195,48 @@ std::vector<uint32_t> ReadColourTable(TGifReader& in, uint8_t flags, bool& ok)
 }
 
 }  // namespace
+
+// The blocks up to the end of the first frame's data, the last the decoder reads. Only
+// that frame's LZW bytes code pixels.
+TWalk WalkGif(const uint8_t* data, size_t size)
+{
+    TWalk walk;
+    auto table = [&](size_t at) { return (data[at] & 0x80) ? size_t(3) << ((data[at] & 7) + 1) : 0; };
+    // Past the sub-blocks at `pos`, counting their bytes as pixel data when asked; false
+    // when the bytes end first.
+    auto subBlocks = [&](size_t& pos, bool pixels) {
+        while (pos < size) {
+            const size_t n = data[pos++];
+            if (n == 0)
+                return true;
+            if (pixels)
+                walk.PixelBytes += std::min(n, size - pos);
+            pos += n;
+        }
+        return false;
+    };
+    if (size < 13)
+        return walk;
+    size_t pos = 13 + table(10);
+    while (pos < size) {
+        if (data[pos] == 0x21) {
+            pos += 2;
+            if (!subBlocks(pos, false))
+                return walk;
+        } else if (data[pos] == 0x2C) {
+            if (size - pos < 11)
+                return walk;
+            pos += 10 + table(pos + 9) + 1;
+            if (subBlocks(pos, true))
+                walk.End = pos;
+            return walk;
+        } else {
+            walk.End = pos + 1;  // the trailer, or what the decoder stops at
+            return walk;
+        }
+    }
+    return walk;
+}
 
 TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
 {
@@ -246,12 +303,17 @@ TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
         return TCodecResult::Corrupt;
     std::vector<uint8_t> codes;
     in.ReadSubBlocks(&codes);
-
+    const int64_t width = std::max(screenWidth, frame.Left + frame.Width);
+    const int64_t height = std::max(screenHeight, frame.Top + frame.Height);
+    if (auto r = CheckDecodedSize(width, height, codes.size()); r != TCodecResult::Ok)
+        return r;
     // The picture is the logical screen, grown when the frame reaches past it. Only the
-    // frame's LZW blocks code pixels: comment and application blocks pay for nothing.
-    if (auto r = AllocatePixels(out, std::max(screenWidth, frame.Left + frame.Width),
-                                std::max(screenHeight, frame.Top + frame.Height), codes.size());
-        r != TCodecResult::Ok)
+    // LZW bytes up to the frame's last pixel code pixels: comment and application
+    // blocks, and data blocks past the frame's end, pay for nothing.
+    const size_t used = DecodeLzw(codes, minCodeSize, pixels, TCountOnly {});
+    if (used == 0)
+        return TCodecResult::Corrupt;
+    if (auto r = AllocatePixels(out, width, height, used); r != TCodecResult::Ok)
         return r;
     TRowOrder rows(frame.Height, frame.Interlaced);
     int64_t x = 0;
@@ -266,7 +328,7 @@ TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
             rows.Next();
         }
     };
-    if (!DecodeLzw(codes, minCodeSize, pixels, emit))
+    if (DecodeLzw(codes, minCodeSize, pixels, emit) == 0)
         return TCodecResult::Corrupt;
     out.PixelFormat = PixelFormat8bppIndexed;
     out.RawFormat = ImageFormatGIF;

@@ -3,9 +3,27 @@
 #include "platform/imaging/CodecSupportInternal.h"
 #include "platform/imaging/ImageFormats.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dcs::imaging::detail {
+
+// The directory, then every image it lists: they end with the one that ends last.
+TWalk WalkIco(const uint8_t* data, size_t size)
+{
+    constexpr size_t kHeader = 6, kEntry = 16;
+    const size_t count = Le16(data + 4);
+    if ((size - kHeader) / kEntry < count)
+        return {};
+    uint64_t end = kHeader + count * kEntry;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = data + kHeader + i * kEntry;
+        end = std::max<uint64_t>(end, uint64_t(Le32(e + 12)) + Le32(e + 8));
+    }
+    if (end > size)
+        return {0, size - kHeader - count * kEntry};
+    return {size_t(end), end - kHeader - count * kEntry};
+}
 
 TCodecResult DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out)
 {

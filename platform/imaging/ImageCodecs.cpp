@@ -53,6 +53,14 @@ TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t pixelDataByt
     return TCodecResult::Ok;
 }
 
+TCodecResult CheckDecodeMemory(int64_t pixels, uint64_t workBytes)
+{
+    const uint64_t pixelBytes = uint64_t(std::max<int64_t>(pixels, 0)) * sizeof(uint32_t);
+    if (pixelBytes > uint64_t(kMaxDecodeBytes) || workBytes > uint64_t(kMaxDecodeBytes) - pixelBytes)
+        return TCodecResult::TooLarge;
+    return TCodecResult::Ok;
+}
+
 TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat)
 {
     auto startsWith = [&](const char* sig, size_t n) { return size >= n && std::memcmp(data, sig, n) == 0; };
@@ -75,11 +83,43 @@ TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat)
     return TCodecResult::Ok;
 }
 
+TPictureExtent MeasurePicture(const uint8_t* data, size_t size)
+{
+    TGUID format;
+    if (SniffFormat(data, size, format) != TCodecResult::Ok)
+        return {};
+    detail::TWalk walk;
+    if (format == ImageFormatPNG)
+        walk = detail::WalkPng(data, size);
+    else if (format == ImageFormatJPEG)
+        walk = detail::WalkJpeg(data, size);
+    else if (format == ImageFormatGIF)
+        walk = detail::WalkGif(data, size);
+    else if (format == ImageFormatBMP)
+        walk = detail::WalkBmp(data, size);
+    else if (format == ImageFormatIcon)
+        walk = detail::WalkIco(data, size);
+    else
+        walk = {0, size};  // a TIFF: its strips may lie anywhere
+    TPictureExtent extent;
+    extent.End = std::min(walk.End, size);
+    const uint64_t within = extent.End ? extent.End : size;
+    extent.OtherBytes = int64_t(within - std::min<uint64_t>(walk.PixelBytes, within));
+    return extent;
+}
+
 TCodecResult DecodeImage(const uint8_t* data, size_t size, TDecodedImage& out)
 {
     TGUID format;
     if (auto r = SniffFormat(data, size, format); r != TCodecResult::Ok)
         return r;
+    // Framing and metadata cost their reading however little they say, and bytes past
+    // the picture's end are no part of it.
+    const TPictureExtent extent = MeasurePicture(data, size);
+    if (extent.OtherBytes > kMaxPictureOtherBytes)
+        return TCodecResult::TooLarge;
+    if (extent.End)
+        size = extent.End;
     TDecodedImage image;
     TCodecResult r;
     try {

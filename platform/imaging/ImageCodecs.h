@@ -44,9 +44,11 @@ struct TDecodedImage {
 // data: twice what the densest coding (1-bit pixels at deflate's 1032:1) yields, so only
 // a header that asks for pixels its data cannot plausibly fill (runs that end the
 // bitmap at once, a logical screen around one small frame) is refused. Only the bytes
-// that code pixels count (a GIF's LZW blocks, a PNG's IDAT chunks, a JPEG's scans, a
-// TIFF's strips, what follows a BMP's headers): comments and other metadata would
-// otherwise pay for any size.
+// the decoding uses to code pixels count, wherever padding could sit: a GIF's LZW
+// bytes up to its frame's last pixel, a PNG's IDAT chunks, a JPEG's scans less the
+// bytes the library passes over in them, a TIFF's strips with each byte counted once
+// however many strips point at it, a BMP's bits up to its end-of-bitmap code. Comments,
+// other metadata or bytes nobody reads would otherwise pay for any size.
 inline constexpr int64_t kMaxPictureSide = 32767;
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;  // 128 MiB of 32-bit pixels
 inline constexpr int64_t kMaxPixelsPerEncodedByte = 16384;
@@ -54,17 +56,46 @@ inline constexpr int64_t kMaxPixelsPerEncodedByte = 16384;
 // hundreds of them: its scans times its pixels may not pass 32 scans of the largest
 // picture (a real progressive file has 6 to 18).
 inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
+// What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
+// beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of
+// each component). The largest real picture, a progressive JPEG of 2^25 pixels in full
+// colour resolution (6 bytes of coefficients and 4 of pixels each), fits with room for
+// block rounding; four-channel progressive pictures of that size do not.
+inline constexpr int64_t kMaxDecodeBytes = int64_t(336) << 20;
+// Bytes beside the pixel data that a picture may hold before its end (headers, colour
+// tables, metadata, chunk and block framing, empty data chunks, gaps): far above the
+// profiles and metadata real files carry, far below what a file of nothing but empty
+// chunks or comments can hold before its picture.
+inline constexpr int64_t kMaxPictureOtherBytes = int64_t(16) << 20;
 
 bool PictureSizeFits(int64_t width, int64_t height);
 // What every decoder asks before it allocates, with the bytes of its pixel data;
 // TooLarge when the rule refuses the size. New decoders call it too.
 TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t pixelDataBytes);
 
+// What a decoder asks before it allocates, beside the size rule: its pixels and the
+// `workBytes` it keeps beside them at once; TooLarge past kMaxDecodeBytes.
+TCodecResult CheckDecodeMemory(int64_t pixels, uint64_t workBytes);
+
 // Which container the bytes hold (by signature), or UnknownFormat.
 TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat);
 
+// How far a decoder reads into a picture's bytes, found from the container's structure
+// without decoding: to the end of its first picture (a JPEG's end-of-image marker, a
+// PNG's IEND chunk, the end of a GIF's first frame, the end of a BMP's bits, the last
+// image an icon's directory lists). A TIFF's directory and strips may lie anywhere in
+// its file, so a TIFF's end is never known here. Bytes that begin like no picture have
+// no end either.
+struct TPictureExtent {
+    size_t End = 0;           // one past the last byte the decoder reads; 0 while unknown
+    int64_t OtherBytes = 0;   // bytes before End (or the bytes' end) that code no pixels
+};
+TPictureExtent MeasurePicture(const uint8_t* data, size_t size);
+
 // Decodes the first frame of a JPEG, PNG, BMP, GIF, ICO or TIFF held whole in memory.
-// `out` is replaced only on success.
+// Bytes past the picture's end are not looked at; a picture with more than
+// kMaxPictureOtherBytes beside its pixel data is TooLarge. `out` is replaced only on
+// success.
 TCodecResult DecodeImage(const uint8_t* data, size_t size, TDecodedImage& out);
 
 // One installed encoder: what an encoder listing reports.

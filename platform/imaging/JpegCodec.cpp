@@ -28,11 +28,13 @@ namespace {
 constexpr int64_t kMaxScans = 500;
 constexpr long kMaxLibraryMemory = 256L << 20;
 
-// What the marker segments say before anything is decoded: the scans, and the bytes of
-// entropy-coded data after them, the only bytes that code pixels.
+// What the marker segments say before anything is decoded: the scans, the bytes of
+// entropy-coded data after them, the only bytes that code pixels, and where the image
+// ends (0 before its end-of-image marker is found).
 struct TJpegLayout {
     int64_t Scans = 0;
     size_t ScanBytes = 0;
+    size_t End = 0;
 };
 
 // Walks the segments the way the library finds them: a marker is 0xFF (after any fill
@@ -62,8 +64,10 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
         if (inScan)
             layout.ScanBytes += at - scanStart;
         inScan = false;
-        if (marker == 0xD9)
+        if (marker == 0xD9) {
+            layout.End = pos;
             return true;
+        }
         if (marker == 0x01 || marker == 0xD8)
             continue;  // no length follows
         if (size - pos < 2 || Be16(data + pos) < 2 || size - pos < Be16(data + pos))
@@ -80,9 +84,27 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
     return true;
 }
 
+// The coefficients a picture of several scans keeps for the whole image while its scans
+// come in, as the library sizes them: each component's blocks, rounded up to whole
+// sampling units, of 64 16-bit coefficients.
+uint64_t CoefficientBytes(const jpeg_decompress_struct& c)
+{
+    uint64_t total = 0;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& k = c.comp_info[i];
+        const uint64_t h = std::max(k.h_samp_factor, 1), v = std::max(k.v_samp_factor, 1);
+        total += (k.width_in_blocks + h - 1) / h * h * ((k.height_in_blocks + v - 1) / v * v) * DCTSIZE2 *
+            sizeof(JCOEF);
+    }
+    return total;
+}
+
 struct TJpegErrors {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
+    // Bytes the library passed over after a scan had begun: they sit among the scans'
+    // bytes but code no pixels.
+    uint64_t Skipped = 0;
 };
 
 [[noreturn]] void OnFatal(j_common_ptr c) { std::longjmp(reinterpret_cast<TJpegErrors*>(c->err)->Jump, 1); }
@@ -93,6 +115,9 @@ void OnMessage(j_common_ptr c, int level)
         return;  // trace output
     switch (c->err->msg_code) {
     case JWRN_EXTRANEOUS_DATA:
+        if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > 0)
+            reinterpret_cast<TJpegErrors*>(c->err)->Skipped += unsigned(c->err->msg_parm.i[0]);
+        return;
     case JWRN_JFIF_MAJOR:
     case JWRN_ADOBE_XFORM:
     case JWRN_BOGUS_ICC: return;  // harmless: the picture is still whole
@@ -129,6 +154,12 @@ void CmykToArgb(uint8_t* row, size_t width)
     }
 }
 
+// The scans' bytes less those the library passed over in them.
+size_t UsedScanBytes(const TJpegLayout& layout, const TJpegErrors& errors)
+{
+    return layout.ScanBytes - size_t(std::min<uint64_t>(errors.Skipped, layout.ScanBytes));
+}
+
 // Every C++ object the jump could leave is made by the caller before setjmp.
 TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpegLayout& layout, const uint8_t* data,
                       size_t size, TDecodedImage& out)
@@ -146,6 +177,9 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
     // The sides are bounded now, so the product stays in range.
     if (layout.Scans > kMaxScans || layout.Scans * width * height > kMaxScanPixels)
         return TCodecResult::TooLarge;
+    const bool buffered = c.progressive_mode || layout.Scans > 1;
+    if (auto r = CheckDecodeMemory(width * height, buffered ? CoefficientBytes(c) : 0); r != TCodecResult::Ok)
+        return r;
 
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     out.PixelFormat = cmyk                    ? PixelFormat32bppCMYK
@@ -155,6 +189,10 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
     jpeg_start_decompress(&c);
     if (c.output_width != c.image_width || c.output_height != c.image_height || c.output_components != 4)
         return TCodecResult::Unsupported;
+    // A picture of several scans has been read whole by now, and what the library passed
+    // over in them is known before the pixels are made.
+    if (auto r = CheckDecodedSize(width, height, UsedScanBytes(layout, errors)); r != TCodecResult::Ok)
+        return r;
 
     // Rows are appended as they decode, so a short file never touches the whole buffer.
     try {
@@ -171,6 +209,9 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
             CmykToArgb(row, size_t(width));
     }
     jpeg_finish_decompress(&c);
+    // A single scan is passed over only where it ends, once its pixels are made.
+    if (auto r = CheckDecodedSize(width, height, UsedScanBytes(layout, errors)); r != TCodecResult::Ok)
+        return r;
 
     out.Width = int(width);
     out.Height = int(height);
@@ -213,6 +254,13 @@ TCodecResult WriteJpeg(jpeg_compress_struct& c, TJpegErrors& errors, const TDeco
 }
 
 }  // namespace
+
+TWalk WalkJpeg(const uint8_t* data, size_t size)
+{
+    TJpegLayout layout;
+    ReadLayout(data, size, layout);  // a segment the bytes cut off has no end yet
+    return {layout.End, layout.ScanBytes};
+}
 
 TCodecResult DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out)
 {

@@ -12,6 +12,8 @@ namespace {
 
 // The longest signature SniffFormat compares (a PNG's).
 constexpr int64_t kSignatureBytes = 8;
+// The first piece of a picture read at once: a small picture's whole file.
+constexpr int64_t kFirstPieceBytes = 4096;
 
 int64_t CheckedSize(TFileStream& File, const std::string& FileName)
 {
@@ -46,7 +48,28 @@ bool ReadKnownPictureFile(const std::string& FileName, std::vector<uint8_t>& Byt
     if (SniffFormat(head, size_t(got), format) != TCodecResult::Ok)
         return false;
     file.Seek(0, soBeginning);
-    Bytes = ReadRest(file, size);
+    // Pieces of growing size until the picture's end is in: the file's room is reserved
+    // once the first piece does not hold it, and memory is taken as the reading fills it.
+    std::vector<uint8_t> bytes;
+    for (int64_t piece = std::min(size, kFirstPieceBytes); piece > 0;) {
+        const size_t have = bytes.size();
+        if (have > 0 && bytes.capacity() < size_t(size))
+            bytes.reserve(size_t(size));
+        bytes.resize(have + size_t(piece));
+        const int64_t read = file.Read(bytes.data() + have, piece);
+        bytes.resize(have + size_t(std::max<int64_t>(read, 0)));
+        const TPictureExtent extent = MeasurePicture(bytes.data(), bytes.size());
+        if (extent.End) {
+            bytes.resize(extent.End);
+            break;
+        }
+        // Past the bytes a picture may hold beside its pixels: what is read says so to
+        // the decoder, which refuses it.
+        if (read < piece || extent.OtherBytes > kMaxPictureOtherBytes)
+            break;
+        piece = std::min(size - int64_t(bytes.size()), int64_t(bytes.size()));
+    }
+    Bytes = std::move(bytes);
     return true;
 }
 

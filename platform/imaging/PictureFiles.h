@@ -19,7 +19,10 @@ std::vector<uint8_t> ReadPictureFile(const std::string& FileName);
 
 // The same for a reader that decodes: the file's first bytes are read first, and a file
 // that does not begin like a picture the codecs read is read no further (false, Bytes
-// untouched), however large it is. Raises as ReadPictureFile does.
+// untouched), however large it is. A picture is read up to its end (MeasurePicture),
+// whatever follows it, and only until more than kMaxPictureOtherBytes of what is read
+// code no pixels: the decoder then refuses those bytes as too large. Raises as
+// ReadPictureFile does.
 bool ReadKnownPictureFile(const std::string& FileName, std::vector<uint8_t>& Bytes);
 
 }  // namespace dcs::imaging

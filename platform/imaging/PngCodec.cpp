@@ -44,23 +44,6 @@ void WriteToVector(png_structp png, png_bytep data, size_t n)
 
 void FlushNothing(png_structp) {}
 
-// The bytes of the IDAT chunks, each as far as the data holds it: the only bytes that
-// code pixels. Text and other ancillary chunks can be any size.
-uint64_t ImageDataBytes(const uint8_t* data, size_t size)
-{
-    uint64_t total = 0;
-    for (size_t pos = 8; size - pos >= 8;) {
-        const uint64_t length = Be32(data + pos);
-        const size_t body = pos + 8;
-        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0)
-            total += std::min<uint64_t>(length, size - body);
-        if (length + 4 > size - body)
-            break;
-        pos = body + size_t(length) + 4;
-    }
-    return total;
-}
-
 [[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void OnWarning(png_structp, png_const_charp) {}
@@ -100,7 +83,7 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    const uint64_t imageData = ImageDataBytes(data, size);
+    const uint64_t imageData = WalkPng(data, size).PixelBytes;
     if (auto r = CheckDecodedSize(width, height, imageData); r != TCodecResult::Ok)
         return r;
     uint64_t rawBytes = (uint64_t(png_get_rowbytes(png, info)) + 1) * height;
@@ -160,6 +143,28 @@ TCodecResult WritePng(png_structp png, png_infop info, const TDecodedImage& imag
 }
 
 }  // namespace
+
+// The chunks up to IEND. Only the IDAT chunks' bytes, each as far as the data holds
+// it, code pixels: text and other ancillary chunks can be any size, and every chunk's
+// framing, an empty one's too, is bytes beside them.
+TWalk WalkPng(const uint8_t* data, size_t size)
+{
+    TWalk walk;
+    for (size_t pos = 8; size - pos >= 8;) {
+        const uint64_t length = Be32(data + pos);
+        const size_t body = pos + 8;
+        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0)
+            walk.PixelBytes += std::min<uint64_t>(length, size - body);
+        if (length + 4 > size - body)
+            break;
+        pos = body + size_t(length) + 4;
+        if (std::memcmp(data + body - 4, "IEND", 4) == 0) {
+            walk.End = pos;
+            break;
+        }
+    }
+    return walk;
+}
 
 TCodecResult DecodePng(const uint8_t* data, size_t size, TDecodedImage& out)
 {

@@ -13,15 +13,15 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace dcs::imaging::detail {
 
 namespace {
 
-// The most pixels one byte of data may stand for: far above what LZW or Deflate reach on
-// real pictures, low enough that a header claiming a huge picture over a few bytes is
-// refused before anything is allocated.
-constexpr int64_t kMaxPixelsPerByte = 4096;
+// The most strips or tiles whose bytes are weighed, planes counted apart.
+constexpr uint32_t kMaxStrips = uint32_t(1) << 20;
 // The largest single block libtiff may allocate for a strip or tile.
 constexpr tmsize_t kMaxLibraryBlock = tmsize_t(256) << 20;
 
@@ -128,15 +128,38 @@ bool DirectoryInside(const uint8_t* data, size_t size)
 }
 
 // The bytes of the strips or tiles, each as far as the data holds it: the only bytes
-// that code pixels. Asked once the sides are bounded, which bounds their number too.
-uint64_t StripBytes(TIFF* tif, uint64_t size)
+// that code pixels. Counted `distinct`, a byte counts once however many strips point at
+// it: strips that all lie on the same few bytes decode them again and again. Asked once
+// the sides are bounded; past kMaxStrips pieces (32 pixels a piece at the largest size)
+// nothing counts.
+uint64_t StripBytes(TIFF* tif, uint64_t size, bool distinct)
 {
     const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count > kMaxStrips)
+        return 0;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    if (distinct)
+        ranges.reserve(count);
     uint64_t total = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i);
-        if (offset < size)
-            total += std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), size - offset);
+        if (offset >= size)
+            continue;
+        const uint64_t bytes = std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), size - offset);
+        total += bytes;
+        if (distinct)
+            ranges.emplace_back(offset, offset + bytes);
+    }
+    if (!distinct)
+        return total;
+    std::sort(ranges.begin(), ranges.end());
+    total = 0;
+    uint64_t covered = 0;
+    for (const auto& [start, end] : ranges) {
+        const uint64_t from = std::max(start, covered);
+        if (end > from)
+            total += end - from;
+        covered = std::max(covered, end);
     }
     return total;
 }
@@ -191,11 +214,13 @@ TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)
     // no picture. The shared rule bounds both sides, so the product below stays in range.
     if (!PictureSizeFits(width, height))
         return TCodecResult::TooLarge;
-    const uint64_t pixelData = StripBytes(tif.get(), size);
+    // Each strip's bytes first, as many times as strips point at them: a size even they
+    // cannot pay for is refused before anything is made for the count of distinct ones.
+    if (auto r = CheckDecodedSize(width, height, StripBytes(tif.get(), size, false)); r != TCodecResult::Ok)
+        return r;
+    const uint64_t pixelData = StripBytes(tif.get(), size, true);
     if (auto r = CheckDecodedSize(width, height, pixelData); r != TCodecResult::Ok)
         return r;
-    if (int64_t(width) * int64_t(height) > int64_t(size) * kMaxPixelsPerByte)
-        return TCodecResult::Corrupt;
     if (auto r = AllocatePixels(out, width, height, pixelData); r != TCodecResult::Ok)
         return r;
 

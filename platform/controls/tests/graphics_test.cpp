@@ -68,6 +68,37 @@ TEST_F(Graphics, ABitmapsCanvasDrawsOnItsCurrentPixelsAfterEveryResize)
     }
 }
 
+// Assigned pixels are shared, not copied, unless a bitmap may draw on them; a bitmap
+// given shared pixels copies them as it first draws, and the picture they came from
+// stays as it was. A JPEG keeps its file up to the end of its image, not what follows.
+TEST_F(Graphics, AssignedPixelsAreSharedUntilABitmapDrawsOnThem)
+{
+    std::vector<uint8_t> file = RedBlueJpeg();
+    const size_t picture = file.size();
+    file.resize(picture + 100000, 0);
+    TJPEGImage jpeg;
+    ASSERT_TRUE(jpeg.LoadFromBytes(file.data(), file.size()));
+    EXPECT_EQ(jpeg.SaveToBytes().size(), picture) << "the bytes after the end of the image";
+    const uint32_t blue = PixelOf(jpeg, 30, 10);
+
+    TPngImage png;
+    png.Assign(&jpeg);
+    EXPECT_EQ(png.Surface(), jpeg.Surface());
+    TBitmap bitmap;
+    bitmap.Assign(&png);
+    EXPECT_EQ(bitmap.Surface(), jpeg.Surface());
+    bitmap.Canvas()->Brush.Color = clLime;
+    bitmap.Canvas()->FillRect({0, 0, 40, 20});
+    EXPECT_EQ(PixelOf(bitmap, 30, 10), 0xFF00FF00u);
+    EXPECT_EQ(PixelOf(jpeg, 30, 10), blue) << "drawn on by the bitmap";
+
+    TPngImage fromBitmap;
+    fromBitmap.Assign(&bitmap);
+    bitmap.Canvas()->Brush.Color = clRed;
+    bitmap.Canvas()->FillRect({0, 0, 40, 20});
+    EXPECT_EQ(PixelOf(fromBitmap, 30, 10), 0xFF00FF00u) << "drawn on by the bitmap it came from";
+}
+
 TEST_F(Graphics, EachFileComesBackAsTheClassThatKeepsItsFormat)
 {
     struct {

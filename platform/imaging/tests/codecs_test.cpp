@@ -4,6 +4,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "testing/CountingNew.h"
+#include "testing/HostilePictures.h"
 #include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
@@ -454,10 +455,12 @@ std::vector<uint8_t> PngPadded(uint32_t w, uint32_t h, size_t text, size_t idat)
     return v;
 }
 
-// A progressive JPEG of one grey component, `w` by `h`, with `scans` scans of `perScan`
-// bytes of data each, after a comment of `comment` bytes. It has no tables: the library
-// fails on it as soon as it decodes, so a size the rule lets through costs nothing.
-std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0)
+// A progressive JPEG of `components` (one grey by default), `w` by `h`, with `scans`
+// scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
+// tables: the library fails on it as soon as it decodes, so a size the rule lets
+// through costs nothing.
+std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
+                               uint8_t components = 1)
 {
     std::vector<uint8_t> v = {0xFF, 0xD8};
     while (comment > 0) {
@@ -467,10 +470,12 @@ std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan
         v.insert(v.end(), n, 'x');
         comment -= n;
     }
-    v.insert(v.end(), {0xFF, 0xC2, 0, 11, 8});
+    v.insert(v.end(), {0xFF, 0xC2, 0, uint8_t(8 + 3 * components), 8});
     PutBe(v, h, 2);
     PutBe(v, w, 2);
-    v.insert(v.end(), {1, 1, 0x11, 0});
+    v.push_back(components);
+    for (uint8_t k = 1; k <= components; ++k)
+        v.insert(v.end(), {k, 0x11, 0});
     for (int i = 0; i < scans; ++i) {
         v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
         v.insert(v.end(), perScan, 0);
@@ -652,7 +657,8 @@ TEST(ImageCodecs, SizeRuleAtItsEdges)
 // padding in each row (comments, text, a gap before the bits) would pay for the size
 // one past the edge. At the edge the size passes (and the scrap data then fails or
 // decodes); one past, it is refused before anything is made for it. A JPEG is also
-// held to its work, scans times pixels (2^30), and to 500 scans.
+// held to its work, scans times pixels (2^30), to 500 scans, and to what its decode
+// holds at once.
 TEST(ImageCodecs, PixelDataPaysForTheSize)
 {
     const struct {
@@ -671,6 +677,9 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
         {"TIFF", PackedTiffClaiming(16384, 8), PackedTiffClaiming(16385, 8)},
         {"JPEG work", JpegScans(2048, 2048, 256, 2), JpegScans(2049, 2048, 256, 2)},
         {"JPEG scans", JpegScans(8, 8, 500, 1), JpegScans(8, 8, 501, 1)},
+        // A progressive picture's coefficients for every block of every component,
+        // beside its pixels: three components of 32767 by 1000 fit, four do not.
+        {"JPEG coefficients", JpegScans(32767, 1000, 32, 64, 0, 3), JpegScans(32767, 1000, 32, 64, 0, 4)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -681,6 +690,58 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
         dcs::testing::tFailNewAbove = SIZE_MAX;
         EXPECT_EQ(past, TCodecResult::TooLarge);
     }
+}
+
+// Only the bytes a decoder reads to fill its picture pay for the picture's size. Padding
+// it never needs pays for nothing: LZW data past a frame's last pixel, bytes after a
+// bitmap's end code, bytes the JPEG library passes over at the end of a scan, strips
+// that all lie on the same bytes. Each shape is refused without its padding and with it
+// (4 times what 2^20 pixels need); an honest picture of its format and size loads.
+TEST(ImageCodecs, PaddingTheDecoderNeverReadsPaysForNothing)
+{
+    using namespace dcs::testing;
+    constexpr int W = 1024, H = 1024;
+    constexpr size_t kPadding = 256;
+    auto encoded = [](const TGUID& encoder) {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(EncodeImage(TestPicture(W, H, false), encoder, bytes), TCodecResult::Ok);
+        return bytes;
+    };
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Bare, Padded, Honest;
+    } cases[] = {
+        {"GIF of a one-pixel frame", GifOfOnePixelFrame(W, H, 0), GifOfOnePixelFrame(W, H, kPadding),
+         encoded(EncoderClsidGIF)},
+        {"RLE8 BMP ended at once", RleBitmapEndingAtOnce(W, H, 0), RleBitmapEndingAtOnce(W, H, kPadding),
+         RleBitmap(W, H)},
+        {"arithmetic-coded JPEG", ArithmeticJpeg(W, H, 1, 1, 0), ArithmeticJpeg(W, H, 1, 1, kPadding),
+         encoded(EncoderClsidJPEG)},
+        {"TIFF of one strip, of strips on one row's bytes", TiffOfStrips(W, H, TTiffStrips::One),
+         TiffOfStrips(W, H, TTiffStrips::Shared), TiffOfStrips(W, H, TTiffStrips::Distinct)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage img;
+        EXPECT_EQ(Decode(c.Bare, img), TCodecResult::TooLarge) << "bare";
+        EXPECT_EQ(Decode(c.Padded, img), TCodecResult::TooLarge) << "padded";
+        ASSERT_EQ(Decode(c.Honest, img), TCodecResult::Ok) << "honest";
+        EXPECT_EQ(img.Width, W);
+        EXPECT_EQ(img.Height, H);
+    }
+}
+
+// A TIFF's strips pay by their distinct bytes: one row coded in 16 bytes, which every
+// strip points at, pays for 16384 pixels a byte and not one more.
+TEST(ImageCodecs, TiffStripsOnTheSameBytesAtTheLimit)
+{
+    using dcs::testing::TiffOfStrips, dcs::testing::TTiffStrips;
+    const std::vector<uint8_t> atLimit = TiffOfStrips(1024, 256, TTiffStrips::Shared);
+    const std::vector<uint8_t> oneRowOver = TiffOfStrips(1024, 257, TTiffStrips::Shared);
+    TDecodedImage img;
+    ASSERT_EQ(Decode(atLimit, img), TCodecResult::Ok);
+    EXPECT_EQ(img.Width * img.Height, 16 * kMaxPixelsPerEncodedByte);
+    EXPECT_EQ(Decode(oneRowOver, img), TCodecResult::TooLarge);
 }
 
 // Every prefix of every fixture either fails or, where the tail is optional (a GIF's
@@ -778,33 +839,14 @@ TEST(ImageCodecs, EncoderListAndParameters)
 // colours the inks make.
 TEST(ImageCodecs, DecodesCmykJpeg)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = 16;
-    c.image_height = 16;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row;
-    for (int x = 0; x < 16; ++x)  // left half red (magenta and yellow), right half grey (half black)
-        row.insert(row.end(),
-                   x < 8 ? std::initializer_list<uint8_t> {255, 0, 0, 255}
-                         : std::initializer_list<uint8_t> {255, 255, 255, 128});
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
+    const std::vector<uint8_t> bytes = dcs::testing::CompressJpeg(
+        16, 16, 4, JCS_CMYK, [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 95, TRUE); },
+        [](int, uint8_t* row) {
+            for (int x = 0; x < 16; ++x) {  // left half red (magenta and yellow), right half grey (half black)
+                const uint8_t red[] = {255, 0, 0, 255}, grey[] = {255, 255, 255, 128};
+                std::memcpy(row + x * 4, x < 8 ? red : grey, 4);
+            }
+        });
 
     TDecodedImage img;
     ASSERT_EQ(Decode(bytes, img), TCodecResult::Ok);
@@ -816,42 +858,91 @@ TEST(ImageCodecs, DecodesCmykJpeg)
     EXPECT_LE(MaxChannelError(img, expected), 6);
 }
 
-// A picture file is judged by its first bytes before it is read whole: one that begins
-// like no picture is read no further however large (every allocation past 4 KiB fails
-// meanwhile), and the size cap of 2^28 bytes holds at its edge. The large files are
-// sparse.
+// A picture file is judged by its first bytes before it is read: one that begins like
+// no picture is read no further however large, and a picture is read up to its end,
+// whatever follows (every allocation past 4 KiB fails meanwhile, which a whole read
+// meets at once). The largest file either reader takes is 2^28 bytes; one byte more is
+// refused before anything is read. The large files are sparse.
 TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
 {
     const std::string path = TempPath("sniffed.jpg");
+    const std::vector<uint8_t> jpeg = Fixture("jpeg_baseline.jpg");
+    const std::string jpegBytes(jpeg.begin(), jpeg.end()), jpegSize = std::to_string(jpeg.size()) + " bytes";
     const struct {
         const char* What;
         std::string_view Head;
         uintmax_t Size;
-        const char* Answer;
+        std::string Known, Whole;  // what ReadKnownPictureFile and ReadPictureFile answer
     } rows[] = {
-        {"zeros as large as the cap", {}, uintmax_t(1) << 28, "no picture"},
-        {"zeros one byte past the cap", {}, (uintmax_t(1) << 28) + 1, "too large"},
-        {"text", "hello, world", 12, "no picture"},
-        {"a PNG signature", std::string_view("\x89PNG\r\n\x1a\n", 8), 100, "100 bytes"},
-        {"a BMP of two bytes", "BM", 2, "2 bytes"},
+        {"zeros as large as the cap", {}, uintmax_t(1) << 28, "no picture", "read whole"},
+        {"zeros one byte past the cap", {}, (uintmax_t(1) << 28) + 1, "too large", "too large"},
+        {"a JPEG and zeros up to the cap", jpegBytes, uintmax_t(1) << 28, jpegSize, "read whole"},
+        {"a JPEG and zeros one byte past the cap", jpegBytes, (uintmax_t(1) << 28) + 1, "too large", "too large"},
+        {"text", "hello, world", 12, "no picture", "12 bytes"},
+        {"a PNG signature", std::string_view("\x89PNG\r\n\x1a\n", 8), 100, "100 bytes", "100 bytes"},
+        {"a BMP of two bytes", "BM", 2, "2 bytes", "2 bytes"},
+    };
+    auto answer = [&](auto read) -> std::string {
+        dcs::testing::tFailNewAbove = 4096;
+        std::string said;
+        try {
+            said = read();
+        } catch (const EOutOfMemory&) {
+            said = "too large";
+        } catch (const std::bad_alloc&) {
+            said = "read whole";
+        }
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        return said;
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.What);
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(r.Head.data(), std::streamsize(r.Head.size()));
         std::filesystem::resize_file(path, r.Size);
-        std::vector<uint8_t> bytes;
-        std::string answer;
-        dcs::testing::tFailNewAbove = 4096;
-        try {
-            answer = ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
-        } catch (const EOutOfMemory&) {
-            answer = "too large";
-        } catch (const std::bad_alloc&) {
-            answer = "read whole";
-        }
-        dcs::testing::tFailNewAbove = SIZE_MAX;
-        EXPECT_EQ(answer, r.Answer);
+        EXPECT_EQ(answer([&] {
+                      std::vector<uint8_t> bytes;
+                      return ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
+                  }),
+                  r.Known);
+        EXPECT_EQ(answer([&] { return std::to_string(ReadPictureFile(path).size()) + " bytes"; }), r.Whole);
     }
+    std::filesystem::remove(path);
+}
+
+// Every chunk costs its reading, an empty one too: a PNG behind more than 16 MiB of
+// empty data chunks is too large, held in memory or in its file, and a file of 48 MiB
+// of them is read no further than twice that limit. Behind a thousand it loads.
+TEST(PictureFiles, EmptyDataChunksCountAgainstThePicture)
+{
+    std::vector<uint8_t> tiny;
+    TDecodedImage one = TestPicture(1, 1, false);
+    ASSERT_EQ(EncodeImage(one, EncoderClsidPNG, tiny), TCodecResult::Ok);
+    const std::vector<uint8_t> empty = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    // Before the length of the picture's one data chunk.
+    const auto data = std::search(tiny.begin(), tiny.end(), empty.begin() + 4, empty.begin() + 8) - 4;
+    auto behind = [&](size_t chunks) {
+        const size_t start = size_t(data - tiny.begin()), bytes = chunks * empty.size();
+        std::vector<uint8_t> v(start + bytes);
+        std::copy(tiny.begin(), data, v.begin());
+        std::copy(empty.begin(), empty.end(), v.begin() + ptrdiff_t(start));
+        for (size_t done = empty.size(); done < bytes; done *= 2)  // the chunks so far, copied after themselves
+            std::memcpy(v.data() + start + done, v.data() + start, std::min(done, bytes - done));
+        v.insert(v.end(), data, tiny.end());
+        return v;
+    };
+    TDecodedImage img;
+    EXPECT_EQ(Decode(behind(1000), img), TCodecResult::Ok);
+    EXPECT_EQ(Decode(behind(size_t(kMaxPictureOtherBytes) / empty.size() + 1), img), TCodecResult::TooLarge);
+    const std::vector<uint8_t> many = behind(size_t(kMaxPictureOtherBytes) / empty.size() * 3);
+
+    const std::string path = TempPath("empty-chunks.png");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(many.data()), std::streamsize(many.size()));
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(ReadKnownPictureFile(path, read));
+    EXPECT_LE(read.size(), size_t(kMaxPictureOtherBytes) * 2 + 4096);
+    EXPECT_LT(read.size(), many.size());
+    EXPECT_EQ(Decode(read, img), TCodecResult::TooLarge);
     std::filesystem::remove(path);
 }
 

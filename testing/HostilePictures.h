@@ -1,0 +1,228 @@
+// Pictures built at any size whose headers ask for more pixels than their data pays for,
+// each with or without the padding that paid for them while bytes were counted by where
+// they sit in the file, and honest pictures of the same kinds. The codec tests build them
+// small, bench_imaging at 2^25 pixels. Header only.
+#pragma once
+
+#include <cstdio>
+// jpeglib.h needs stdio.h first.
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace dcs::testing {
+
+namespace hostile_detail {
+
+inline void Le(std::vector<uint8_t>& v, uint32_t x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+// An RLE8 bitmap file of `w` by `h` with a two-colour table around the given run data.
+inline std::vector<uint8_t> RleBitmapFile(int32_t w, int32_t h, const std::vector<uint8_t>& runs)
+{
+    std::vector<uint8_t> v = {'B', 'M'};
+    Le(v, uint32_t(62 + runs.size()), 4);
+    Le(v, 0, 4);
+    Le(v, 62, 4);
+    for (uint32_t x : {40u, uint32_t(w), uint32_t(h)})
+        Le(v, x, 4);
+    Le(v, 1, 2);
+    Le(v, 8, 2);
+    for (uint32_t x : {1u, uint32_t(runs.size()), 2835u, 2835u, 2u, 0u})
+        Le(v, x, 4);
+    for (uint32_t colour : {0x00FFFFFFu, 0x00336699u})
+        Le(v, colour, 4);
+    v.insert(v.end(), runs.begin(), runs.end());
+    return v;
+}
+
+}  // namespace hostile_detail
+
+// A GIF of a `w` by `h` logical screen without colour tables whose one frame is a single
+// pixel, coded in one byte of LZW data, followed in its data sub-blocks by `lzwPadding`
+// bytes the decoder never needs.
+inline std::vector<uint8_t> GifOfOnePixelFrame(uint16_t w, uint16_t h, size_t lzwPadding)
+{
+    using namespace hostile_detail;
+    std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a'};
+    Le(v, w, 2);
+    Le(v, h, 2);
+    v.insert(v.end(), {0, 0, 0});
+    v.insert(v.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2});
+    std::vector<uint8_t> codes(1 + lzwPadding, 0);
+    codes[0] = 0x04;  // the clear code, then index 0
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, codes.size() - at);
+        v.push_back(uint8_t(n));
+        v.insert(v.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
+    }
+    v.insert(v.end(), {0, 0x3B});
+    return v;
+}
+
+// An RLE8 bitmap of `w` by `h` whose runs are the end-of-bitmap code alone, followed by
+// `trailing` bytes.
+inline std::vector<uint8_t> RleBitmapEndingAtOnce(int32_t w, int32_t h, size_t trailing)
+{
+    std::vector<uint8_t> runs(2 + trailing, 0);
+    runs[1] = 1;
+    return hostile_detail::RleBitmapFile(w, h, runs);
+}
+
+// An RLE8 bitmap of `w` by `h` whose runs fill every pixel: bands of eight rows in its
+// two colours, white at the bottom.
+inline std::vector<uint8_t> RleBitmap(int32_t w, int32_t h)
+{
+    std::vector<uint8_t> runs;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; x += 255)
+            runs.insert(runs.end(), {uint8_t(std::min(255, w - x)), uint8_t((y / 8) % 2)});
+        runs.insert(runs.end(), {0, 0});
+    }
+    runs.insert(runs.end(), {0, 1});
+    return hostile_detail::RleBitmapFile(w, h, runs);
+}
+
+// A JPEG of `w` by `h` in `space`, made by the library: `setup` changes its settings
+// after the defaults, `fill` writes each row's samples (the row's index, its bytes).
+template <class Setup, class Fill>
+std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Fill fill)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr errors {};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = components;
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    setup(c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(w) * size_t(components));
+    while (c.next_scanline < c.image_height) {
+        fill(int(c.next_scanline), row.data());
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// A flat JPEG of `w` by `h`, grey (1 component) or CMYK (4), arithmetic-coded, which
+// codes any size in a few dozen bytes. One scan is a sequential picture; more make a
+// progressive one: each component's DC, then its AC coefficients in equal bands (the
+// scans less the components must divide among them). Each scan's data is followed by
+// `padding` zero bytes, which the library passes over with a warning.
+inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int scans, size_t padding)
+{
+    std::vector<jpeg_scan_info> script;
+    if (scans > 1) {
+        const int bands = (scans - components) / components;
+        for (int k = 0; k < components; ++k)
+            script.push_back({1, {k}, 0, 0, 0, 0});
+        for (int k = 0; k < components; ++k)
+            for (int b = 0; b < bands; ++b)
+                script.push_back({1, {k}, 1 + 63 * b / bands, 63 * (b + 1) / bands, 0, 0});
+    }
+    const std::vector<uint8_t> coded = CompressJpeg(
+        w, h, components, components == 1 ? JCS_GRAYSCALE : JCS_CMYK,
+        [&](jpeg_compress_struct& c) {
+            c.arith_code = TRUE;
+            if (!script.empty()) {
+                c.scan_info = script.data();
+                c.num_scans = int(script.size());
+            }
+        },
+        [&](int, uint8_t* row) { std::memset(row, 128, size_t(w) * size_t(components)); });
+    const uint8_t* buffer = coded.data();
+    const size_t size = coded.size();
+    std::vector<uint8_t> out;
+    bool inScan = false;
+    for (size_t i = 0; i < size; ++i) {
+        const bool marker = buffer[i] == 0xFF && i + 1 < size && buffer[i + 1] != 0 && (buffer[i + 1] & 0xF8) != 0xD0;
+        if (marker && inScan) {
+            out.insert(out.end(), padding, 0);
+            inScan = false;
+        }
+        if (marker && buffer[i + 1] == 0xDA) {
+            const size_t length = size_t(buffer[i + 2] << 8 | buffer[i + 3]);
+            out.insert(out.end(), buffer + i, buffer + i + 2 + length);
+            i += 1 + length;
+            inScan = true;
+            continue;
+        }
+        out.push_back(buffer[i]);
+    }
+    return out;
+}
+
+// How the strips of TiffOfStrips lie: one strip for every row, each row's strip at one
+// place shared by all, or each at a place of its own.
+enum class TTiffStrips {
+    One,
+    Shared,
+    Distinct
+};
+
+// An 8-bit grey TIFF of `w` by `h`, every row PackBits-coded as runs of black (2 bytes
+// per 128 pixels), in strips laid out as `strips` says. A single strip holds one coded
+// row only: too few bytes for the picture, whose size is refused before it is decoded.
+inline std::vector<uint8_t> TiffOfStrips(uint32_t w, uint32_t h, TTiffStrips strips)
+{
+    using namespace hostile_detail;
+    std::vector<uint8_t> row;
+    for (uint32_t x = 0; x < w; x += 128)
+        row.insert(row.end(), {uint8_t(1 - int(std::min(128u, w - x))), 0});
+    const uint32_t count = strips == TTiffStrips::One ? 1 : h;
+    const uint32_t copies = strips == TTiffStrips::Distinct ? h : 1;
+    std::vector<uint8_t> v = {'I', 'I', '*', 0};
+    const uint32_t data = 8;
+    const uint32_t ifd = data + copies * uint32_t(row.size()) + 1;
+    Le(v, ifd & ~1u, 4);
+    for (uint32_t i = 0; i < copies; ++i)
+        v.insert(v.end(), row.begin(), row.end());
+    v.resize(ifd & ~1u, 0);
+    const uint32_t entries = 9;
+    const uint32_t arrays = (ifd & ~1u) + 2 + entries * 12 + 4;
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t n, uint32_t value) {
+        Le(v, tag, 2);
+        Le(v, type, 2);
+        Le(v, n, 4);
+        Le(v, value, 4);
+    };
+    Le(v, entries, 2);
+    entry(256, 4, 1, w);
+    entry(257, 4, 1, h);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 32773);
+    entry(262, 3, 1, 1);
+    entry(273, 4, count, count == 1 ? data : arrays);
+    entry(277, 3, 1, 1);
+    entry(278, 4, 1, count == 1 ? h : 1);
+    entry(279, 4, count, count == 1 ? uint32_t(row.size()) : arrays + 4 * count);
+    Le(v, 0, 4);
+    if (count > 1) {
+        for (uint32_t i = 0; i < count; ++i)
+            Le(v, data + (copies > 1 ? i : 0) * uint32_t(row.size()), 4);
+        for (uint32_t i = 0; i < count; ++i)
+            Le(v, uint32_t(row.size()), 4);
+    }
+    return v;
+}
+
+}  // namespace dcs::testing
