@@ -106,12 +106,17 @@ double DeadlineShift(int AStallAt, uint32_t AStallMs)
     return last - first;
 }
 
+// The timer's calls are stamped on its own thread, and any lateness short of a second is
+// made up: only a hold-up of that thread where the stamps are read, or after a stall that
+// is not made up, moves the deadlines.
+const realtime::TPlayTolerance kTimerThreadHeldUp {tpTimeCritical, 20, 1};
+
 TEST(RealMMTimer, KeepsRealTimeRate)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] { EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30); });
+    realtime::RealTimePlay([] { EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30); }, kTimerThreadHeldUp);
 }
 
 TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
@@ -123,7 +128,7 @@ TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
         EXPECT_NEAR(DeadlineShift(10, 80), 0, 30) << "a short stall is made up at once";
         EXPECT_NEAR(DeadlineShift(10, 250), 0, 30) << "so is a quarter second's (a stopped process, a busy host)";
         EXPECT_NEAR(DeadlineShift(10, MaxCatchUpTicks + 200), 200, 30) << "a longer one only up to the cap";
-    });
+    }, kTimerThreadHeldUp);
 }
 
 // A callback that declares the next MaxIdleTicks periods idle every time, counting its
@@ -166,7 +171,7 @@ TEST(RealMMTimer, SleepsThroughIdleTicksAndStillDeliversEveryOne)
         EXPECT_GE(calls, elapsed - MaxIdleTicks - 30);
         EXPECT_LE(calls, elapsed + 1);
         EXPECT_LT(gIdleWakeUps.load(), elapsed / 10) << "about one wake-up per " << MaxIdleTicks + 1 << " periods";
-    });
+    }, {tpNormal, 30, 1});  // the calls lag by a hold-up of either thread
 }
 
 TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
@@ -190,7 +195,7 @@ TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
         ASSERT_TRUE(started && called);
         EXPECT_LT(delay, 25) << "the stretch would have lasted until about 41 ms from the wake";
         MMTimerWake(id);  // an id no longer alive is ignored
-    });
+    }, {tpNormal, 20, 1});  // this thread times the wake
 }
 
 std::atomic<int> gSelfCalls {0};
