@@ -41,6 +41,27 @@ TEST(ManualMMTimer, TicksRunDueCallbacksOnTheCallersThread)
     EXPECT_EQ(timeSetEvent(1, 0, nullptr, 1, TIME_PERIODIC), 0u);
 }
 
+// The catch-up of the real timer, without the real timer's clock: a held-up timer thread
+// makes up a quarter second in full, so that the sound devices' cushions come back, and
+// no more than a second, which would only be queued as delay.
+TEST(ManualMMTimer, AStallIsMadeUpInFullUpToASecond)
+{
+    const struct {
+        uint32_t StallMs;
+        int Ticks;  // of the 1 ms timer; the 10 ms one ticks a tenth as often
+    } rows[] = {{80, 80}, {250, 250}, {1000, 1000}, {1200, 1000}};
+    for (const auto& r : rows) {
+        TManualMMTimer manual;
+        gTicks = 0;
+        const uint32_t every1 = timeSetEvent(1, 0, CountTick, 1, TIME_PERIODIC);
+        const uint32_t every10 = timeSetEvent(10, 0, CountTick, 1000, TIME_PERIODIC);
+        manual.Stall(r.StallMs);
+        EXPECT_EQ(gTicks, r.Ticks + r.Ticks / 10 * 1000) << "a stall of " << r.StallMs << " ms";
+        timeKillEvent(every1);
+        timeKillEvent(every10);
+    }
+}
+
 TEST(ManualMMTimer, WaitsForReleasedWork)
 {
     TManualMMTimer manual;
