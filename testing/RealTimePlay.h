@@ -108,7 +108,7 @@ private:
 // that was starved is said to be so, with its failures listed, and played once more;
 // when the second play fails starved too, the test cannot be judged on a machine this
 // busy and is skipped, saying why.
-template <class F> void RealTimePlay(F&& APlay, const TPlayTolerance& ATolerance = {})
+template <class F> void RealTimePlay(const TPlayTolerance& ATolerance, F&& APlay)
 {
     for (int play = 1;; ++play) {
         ::testing::TestPartResultArray held;
@@ -151,5 +151,8 @@ template <class F> void RealTimePlay(F&& APlay, const TPlayTolerance& ATolerance
         std::fflush(stdout);
     }
 }
+
+// A sound play: its clock threads run at normal priority.
+template <class F> void RealTimePlay(F&& APlay) { RealTimePlay(TPlayTolerance {}, APlay); }
 
 }  // namespace dcs::realtime

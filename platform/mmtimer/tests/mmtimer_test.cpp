@@ -137,7 +137,7 @@ TEST(RealMMTimer, KeepsRealTimeRate)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] { EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30); }, kTimerThreadHeldUp);
+    realtime::RealTimePlay(kTimerThreadHeldUp, [] { EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30); });
 }
 
 TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
@@ -145,11 +145,11 @@ TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] {
+    realtime::RealTimePlay(kTimerThreadHeldUp, [] {
         EXPECT_NEAR(DeadlineShift(10, 80), 0, 30) << "a short stall is made up at once";
         EXPECT_NEAR(DeadlineShift(10, 250), 0, 30) << "so is a quarter second's (a stopped process, a busy host)";
         EXPECT_NEAR(DeadlineShift(10, MaxCatchUpTicks + 200), 200, 30) << "a longer one only up to the cap";
-    }, kTimerThreadHeldUp);
+    });
 }
 
 // A callback that declares the next MaxIdleTicks periods idle every time, counting its
@@ -177,7 +177,8 @@ TEST(RealMMTimer, SleepsThroughIdleTicksAndStillDeliversEveryOne)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] {
+    // The calls lag by a hold-up of either thread.
+    realtime::RealTimePlay({tpNormal, 30, 1}, [] {
         gIdleCalls = 0;
         gIdleWakeUps = 0;
         const auto start = std::chrono::steady_clock::now();
@@ -192,7 +193,7 @@ TEST(RealMMTimer, SleepsThroughIdleTicksAndStillDeliversEveryOne)
         EXPECT_GE(calls, elapsed - MaxIdleTicks - 30);
         EXPECT_LE(calls, elapsed + 1);
         EXPECT_LT(gIdleWakeUps.load(), elapsed / 10) << "about one wake-up per " << MaxIdleTicks + 1 << " periods";
-    }, {tpNormal, 30, 1});  // the calls lag by a hold-up of either thread
+    });
 }
 
 TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
@@ -200,7 +201,8 @@ TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] {
+    // This thread times the wake.
+    realtime::RealTimePlay({tpNormal, 20, 1}, [] {
         gIdleCalls = 0;
         const uint32_t id = timeSetEvent(1, 0, MostlyIdle, 0, TIME_PERIODIC);
         ASSERT_NE(id, 0u);
@@ -216,7 +218,7 @@ TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
         ASSERT_TRUE(started && called);
         EXPECT_LT(delay, 25) << "the stretch would have lasted until about 41 ms from the wake";
         MMTimerWake(id);  // an id no longer alive is ignored
-    }, {tpNormal, 20, 1});  // this thread times the wake
+    });
 }
 
 std::atomic<int> gSelfCalls {0};
