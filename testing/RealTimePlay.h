@@ -1,129 +1,135 @@
-// Real-time sound tests on a busy machine. A recording made at the wall clock's pace
-// shows gaps, lost levels and underruns when the process was kept off the processors,
-// though nothing is wrong with the sound code. RealTimePlay tells the two apart by how
-// long the process's threads waited, ready to run, for a processor, against how long
-// they ran. A play whose threads waited more than four times as long as they ran (they
-// had less than a fifth of the processor time they were ready for, what five busy
-// threads per processor leave each) was starved, and its failures say nothing about the
-// sound: it is played once more. A play that was not starved is judged as it stands.
+// Real-time tests on a busy machine. A recording made at the wall clock's pace shows gaps,
+// lost levels and underruns, and a timer's calls come late, when the process was kept off
+// the processors, though nothing is wrong with the code under test. RealTimePlay tells the
+// two apart by a reference thread that runs beside the play: it sleeps a millisecond at a
+// time, at the priority of the play's threads that must keep time, and notes how late
+// each wake-up comes. It shares no lock, queue or work with the play, so no fault of the
+// play can delay it; only the machine can. The threads of a play need not run much to be
+// judged this way: the 1 ms timer's barely run, and by the time they spent waiting for a
+// processor against the time they ran, any delay at all made them look starved.
+//
+// A play whose reference thread was held up at once for longer than the play absorbs, or
+// for more of its time in all than the play can lose, was starved, and its failures say
+// nothing about the code: it is played once more. A play that was not starved is judged
+// as it stands.
 #pragma once
+
+#include "platform/threads/Thread.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <time.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <string>
-#include <thread>
 
 namespace dcs::realtime {
 
-// The processor time of this process's threads and their time spent ready on a run
-// queue without a processor, from the kernel's scheduler statistics of each thread,
-// sampled every 50 ms on a thread of its own from construction to Finish. A thread
-// counts from its first sample to its last: one that ends between samples loses at most
-// one interval.
-class TStarvationWatch {
-public:
-    TStarvationWatch() : FThread([this] { Run(); }) {}
-    ~TStarvationWatch() { Finish(); }
-    TStarvationWatch(const TStarvationWatch&) = delete;
-    TStarvationWatch& operator=(const TStarvationWatch&) = delete;
-
-    // Takes the last sample and stops; the figures are read after it.
-    void Finish()
-    {
-        if (FThread.joinable()) {
-            FStop = true;
-            FThread.join();
-        }
-    }
-
-    double RunSeconds() const { return Sum(&TTimes::Run); }
-    double WaitSeconds() const { return Sum(&TTimes::Wait); }
-    bool Starved() const { return WaitSeconds() > 4 * RunSeconds(); }
-
-private:
-    struct TTimes {
-        uint64_t Run = 0, Wait = 0;  // ns
-    };
-    struct TSeen {
-        TTimes First, Last;
-    };
-
-    void Sample(bool AFirst)
-    {
-        DIR* dir = opendir("/proc/self/task");
-        if (!dir)
-            return;
-        while (dirent* e = readdir(dir)) {
-            if (e->d_name[0] == '.')
-                continue;
-            TTimes t;
-            std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/schedstat");
-            if (!(in >> t.Run >> t.Wait))
-                continue;
-            auto [it, added] = FSeen.try_emplace(std::stoi(e->d_name));
-            // A thread first seen later began within the watch: all its time counts.
-            if (added && AFirst)
-                it->second.First = t;
-            it->second.Last = t;
-        }
-        closedir(dir);
-    }
-
-    void Run()
-    {
-        Sample(true);
-        while (!FStop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            Sample(false);
-        }
-        Sample(false);
-    }
-
-    double Sum(uint64_t TTimes::*AField) const
-    {
-        uint64_t sum = 0;
-        for (const auto& [tid, seen] : FSeen)
-            sum += seen.Last.*AField - seen.First.*AField;
-        return double(sum) * 1e-9;
-    }
-
-    std::atomic<bool> FStop {false};
-    std::map<int, TSeen> FSeen;  // by thread id; the watch's thread only, until Finish
-    std::thread FThread;         // last: starts once the rest is made
+// What a play absorbs of the machine's load.
+struct TPlayTolerance {
+    // The priority of the play's least favoured thread that must keep time: the reference
+    // thread runs at it, so that it waits for a processor as long as that thread does.
+    TThreadPriority Priority = tpNormal;
+    // The longest hold-up at once, beyond a millisecond, that the play makes up.
+    double HoldUpMs = 100;
+    // The share of the play's time that it can lose to hold-ups in all (1: any).
+    double HeldShare = 0.05;
 };
 
-// Runs APlay, the whole play (build, play in real time, judge the recording, tear down),
+// The reference thread: on a thread of its own, from its construction to Finish, it
+// sleeps 1 ms at a time and adds up how much later than asked each wake-up came. The
+// figures are read after Finish.
+class TReferenceThread : public TThread {
+public:
+    explicit TReferenceThread(TThreadPriority APriority) : TThread(true, "reference")
+    {
+        SetPriority(APriority);
+        clock_gettime(CLOCK_MONOTONIC, &FStart);
+        Start();
+    }
+    ~TReferenceThread() override { TerminateAndWait(); }
+
+    // Stops the thread and waits for its last wake-up.
+    void Finish()
+    {
+        if (FSeconds == 0) {
+            Terminate();
+            WaitFor();
+            FSeconds = SecondsSince(FStart);
+        }
+    }
+
+    // The longest hold-up, in ms: the most that one wake-up came later than asked, less a
+    // millisecond of the jitter a machine at rest has.
+    double LongestHoldUpMs() const { return FLongestMs; }
+    // The hold-ups added up, as a share of the time from Start to Finish.
+    double HeldShare() const { return FSeconds > 0 ? FHeldMs * 1e-3 / FSeconds : 0; }
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated()) {
+            timespec until;
+            clock_gettime(CLOCK_MONOTONIC, &until);
+            until.tv_nsec += 1000000;
+            if (until.tv_nsec >= 1000000000) {
+                until.tv_nsec -= 1000000000;
+                ++until.tv_sec;
+            }
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
+            const double heldMs = SecondsSince(until) * 1e3 - 1;
+            if (heldMs > 0) {
+                FHeldMs += heldMs;
+                FLongestMs = std::max(FLongestMs, heldMs);
+            }
+        }
+    }
+
+private:
+    static double SecondsSince(const timespec& AFrom)
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec - AFrom.tv_sec) + double(now.tv_nsec - AFrom.tv_nsec) * 1e-9;
+    }
+
+    timespec FStart {};
+    double FSeconds = 0;
+    double FHeldMs = 0;     // the reference thread's own until Finish
+    double FLongestMs = 0;  // likewise
+};
+
+// Runs APlay, the whole play (build, play in real time, judge the result, tear down),
 // with its failures held back, up to twice. A play without failures passes the test. A
 // failed play that was not starved reports its failures as they came. A failed play
 // that was starved is said to be so, with its failures listed, and played once more;
 // when the second play fails starved too, the test cannot be judged on a machine this
 // busy and is skipped, saying why.
-template <class F> void RealTimePlay(F&& APlay)
+template <class F> void RealTimePlay(const TPlayTolerance& ATolerance, F&& APlay)
 {
     for (int play = 1;; ++play) {
         ::testing::TestPartResultArray held;
-        TStarvationWatch watch;
+        TReferenceThread reference(ATolerance.Priority);
         {
             ::testing::ScopedFakeTestPartResultReporter hold(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &held);
             APlay();
         }
-        watch.Finish();
+        reference.Finish();
         bool failed = false;
         for (int i = 0; i < held.size(); ++i)
             failed |= held.GetTestPartResult(i).failed();
         if (!failed)
             return;
-        if (!watch.Starved()) {
+        const bool starved =
+            reference.LongestHoldUpMs() > ATolerance.HoldUpMs || reference.HeldShare() > ATolerance.HeldShare;
+        if (!starved) {
+            std::printf("[ JUDGED   ] play %d failed while a thread beside it was held up for at most %.0f ms and "
+                        "%.0f %% of the time: its failures stand\n",
+                        play, reference.LongestHoldUpMs(), 100 * reference.HeldShare());
             for (int i = 0; i < held.size(); ++i) {
                 const ::testing::TestPartResult& r = held.GetTestPartResult(i);
                 if (r.failed())
@@ -131,18 +137,22 @@ template <class F> void RealTimePlay(F&& APlay)
             }
             return;
         }
-        std::printf("[ STARVED  ] play %d failed while its threads waited %.1f s for a processor and ran %.1f s:\n",
-                    play, watch.WaitSeconds(), watch.RunSeconds());
+        std::printf("[ STARVED  ] play %d failed while a thread beside it was held up for %.0f ms at once and "
+                    "%.0f %% of the time:\n",
+                    play, reference.LongestHoldUpMs(), 100 * reference.HeldShare());
         for (int i = 0; i < held.size(); ++i) {
             const ::testing::TestPartResult& r = held.GetTestPartResult(i);
             if (r.failed())
                 std::printf("%s:%d: %s\n", r.file_name() ? r.file_name() : "", r.line_number(), r.summary());
         }
         if (play == 2)
-            GTEST_SKIP() << "both plays were starved: the machine is too busy to judge real-time sound";
+            GTEST_SKIP() << "both plays were starved: the machine is too busy to judge real-time behaviour";
         std::printf("[ STARVED  ] playing it once more\n");
         std::fflush(stdout);
     }
 }
+
+// A sound play: its clock threads run at normal priority.
+template <class F> void RealTimePlay(F&& APlay) { RealTimePlay(TPlayTolerance {}, APlay); }
 
 }  // namespace dcs::realtime

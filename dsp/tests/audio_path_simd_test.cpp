@@ -558,6 +558,27 @@ TEST(AudioPathSimd, SumsAndMeansGiveTheScalarLoopsBitsAtEveryLevel)
         EXPECT_EQ(sum, 1.0) << Name(level);
         EXPECT_EQ(mean, static_cast<double>(1.0L / 12288)) << Name(level);
     }
+    // Floats whose partial sums need 54 bits: exact in an extended mantissa, not in a
+    // double. Summed in one double lane, 2^-53 is lost and 1 + 2^-24 ties down to the float
+    // 1; the exact sum is past the tie and rounds up.
+    std::vector<float> tie(64, 0.0f);
+    tie[0] = 1.0f;
+    tie[16] = 0x1p-24f;
+    tie[32] = 0x1p-30f + 0x1p-53f;
+    tie[48] = -0x1p-30f;
+    const float up = std::nextafter(1.0f, 2.0f);
+    std::vector<DspSimdLevel> levels = SimdLevels();
+    levels.insert(levels.begin(), DspSimdLevel::Scalar);
+    for (DspSimdLevel level : levels) {
+        const char* name = level == DspSimdLevel::Scalar ? "scalar" : Name(level);
+        float sum, mean;
+        AtLevel(level, [&] {
+            vpsSum_32f(tie.data(), 64, &sum, 0);
+            return vpsMean_32f(tie.data(), 64, &mean, 0);
+        });
+        EXPECT_EQ(sum, up) << name;
+        EXPECT_EQ(mean, up / 64) << name;
+    }
 }
 
 // Values a double sum cannot hold: infinities, NaN, and partial sums beyond the double

@@ -396,6 +396,23 @@ const Table Tables[] = {
          {A, Op::Release, Res::Done, St {A, 1, 1, 0, 1}},
          {A, Op::Release, Res::Done, Free},
      }},
+    // A stopper whose levels are away stops again; its levels come back into the new
+    // ones stop and all, so that when it leaves once more it still holds a stop, which
+    // its restore may not give up while the stops refuse others.
+    {"LevelsRestoredIntoANewStopKeepTheirStop",
+     {
+         {A, Op::Stop, Res::Held},
+         {A, Op::Write, Res::Held, St {A, 2, 1, 0, 1}},
+         {A, Op::UnlockAll, Res::Done, St {-1, 0, 1}},
+         {A, Op::Stop, Res::Held, St {A, 1, 2, 0, 1}},
+         {A, Op::ReleaseUnder, Res::Done, St {A, 3, 2, 0, 2}},
+         {A, Op::Release, Res::Done, St {A, 2, 1, 0, 1}},
+         {A, Op::UnlockAll, Res::Done, St {-1, 0, 1}},
+         {B, Op::Write, Res::Nil},
+         {A, Op::Release, Res::Done, St {A, 2, 1, 0, 1}},
+         {A, Op::Release, Res::Done, St {A, 1, 1, 0, 1}},
+         {A, Op::Release, Res::Done, Free},
+     }},
     {"UnlockAllLockInOrderTakesTheFirstLockBeforeThisOne",
      {
          {A, Op::Write, Res::Held},

@@ -183,7 +183,7 @@ TEST_F(Menus, ARightClickOrTheMenuKeyShowsTheMenuOfTheControlOrOfTheNearestParen
     for (auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.At.X << "," << c.At.Y);
         RightClick(c.At);
-        EXPECT_EQ(Menu->IsOpen(), c.Shown == Menu);
+        ASSERT_EQ(Menu->IsOpen(), c.Shown == Menu);
         if (c.Shown) {
             EXPECT_EQ(Menu->PopupComponent(), c.For);
             EXPECT_EQ(Menu->LevelWindow(0)->BoundsRect().TopLeft(), c.At) << "at the pointer";
@@ -244,11 +244,13 @@ TEST_F(Menus, TheMenuOpensOnTheOtherSideOfThePointWhereTheWorkAreaEnds)
     };
     for (auto& c : cases) {
         Menu->Popup(c.At.X, c.At.Y);
+        ASSERT_TRUE(Menu->IsOpen());
         const TRect r = Menu->LevelWindow(0)->BoundsRect();
         EXPECT_EQ(c.Left ? r.Right : r.Left, c.At.X) << c.At.X << "," << c.At.Y;
         EXPECT_EQ(c.Up ? r.Bottom : r.Top, c.At.Y) << c.At.X << "," << c.At.Y;
         // A sub-menu with no room on the right opens on the left of its level.
         Run("hover:Recent");
+        ASSERT_EQ(Menu->OpenLevels(), 2);
         const TRect sub = Menu->LevelWindow(1)->BoundsRect();
         EXPECT_TRUE(work.Contains(sub.TopLeft()) && sub.Right <= work.Right && sub.Bottom <= work.Bottom);
         EXPECT_EQ(c.Left ? sub.Right <= r.Left + 1 : sub.Left >= r.Right - 1, true);

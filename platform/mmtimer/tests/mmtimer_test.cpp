@@ -41,6 +41,27 @@ TEST(ManualMMTimer, TicksRunDueCallbacksOnTheCallersThread)
     EXPECT_EQ(timeSetEvent(1, 0, nullptr, 1, TIME_PERIODIC), 0u);
 }
 
+// The catch-up of the real timer, without the real timer's clock: a held-up timer thread
+// makes up a quarter second in full, so that the sound devices' cushions come back, and
+// no more than a second, which would only be queued as delay.
+TEST(ManualMMTimer, AStallIsMadeUpInFullUpToASecond)
+{
+    const struct {
+        uint32_t StallMs;
+        int Ticks;  // of the 1 ms timer; the 10 ms one ticks a tenth as often
+    } rows[] = {{80, 80}, {250, 250}, {1000, 1000}, {1200, 1000}};
+    for (const auto& r : rows) {
+        TManualMMTimer manual;
+        gTicks = 0;
+        const uint32_t every1 = timeSetEvent(1, 0, CountTick, 1, TIME_PERIODIC);
+        const uint32_t every10 = timeSetEvent(10, 0, CountTick, 1000, TIME_PERIODIC);
+        manual.Stall(r.StallMs);
+        EXPECT_EQ(gTicks, r.Ticks + r.Ticks / 10 * 1000) << "a stall of " << r.StallMs << " ms";
+        timeKillEvent(every1);
+        timeKillEvent(every10);
+    }
+}
+
 TEST(ManualMMTimer, WaitsForReleasedWork)
 {
     TManualMMTimer manual;
@@ -106,12 +127,17 @@ double DeadlineShift(int AStallAt, uint32_t AStallMs)
     return last - first;
 }
 
+// The timer's calls are stamped on its own thread, and any lateness short of a second is
+// made up: only a hold-up of that thread where the stamps are read, or after a stall that
+// is not made up, moves the deadlines.
+const realtime::TPlayTolerance kTimerThreadHeldUp {tpTimeCritical, 20, 1};
+
 TEST(RealMMTimer, KeepsRealTimeRate)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] { EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30); });
+    realtime::RealTimePlay(kTimerThreadHeldUp, [] { EXPECT_NEAR(DeadlineShift(-1, 0), 0, 30); });
 }
 
 TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
@@ -119,7 +145,7 @@ TEST(RealMMTimer, RunsMissedTicksUpToTheCap)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] {
+    realtime::RealTimePlay(kTimerThreadHeldUp, [] {
         EXPECT_NEAR(DeadlineShift(10, 80), 0, 30) << "a short stall is made up at once";
         EXPECT_NEAR(DeadlineShift(10, 250), 0, 30) << "so is a quarter second's (a stopped process, a busy host)";
         EXPECT_NEAR(DeadlineShift(10, MaxCatchUpTicks + 200), 200, 30) << "a longer one only up to the cap";
@@ -151,7 +177,8 @@ TEST(RealMMTimer, SleepsThroughIdleTicksAndStillDeliversEveryOne)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] {
+    // The calls lag by a hold-up of either thread.
+    realtime::RealTimePlay({tpNormal, 30, 1}, [] {
         gIdleCalls = 0;
         gIdleWakeUps = 0;
         const auto start = std::chrono::steady_clock::now();
@@ -174,7 +201,8 @@ TEST(RealMMTimer, AWakeEndsAnIdleSleepAtOnce)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "timing under a sanitizer is too loose";
 #endif
-    realtime::RealTimePlay([] {
+    // This thread times the wake.
+    realtime::RealTimePlay({tpNormal, 20, 1}, [] {
         gIdleCalls = 0;
         const uint32_t id = timeSetEvent(1, 0, MostlyIdle, 0, TIME_PERIODIC);
         ASSERT_NE(id, 0u);

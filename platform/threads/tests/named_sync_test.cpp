@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -32,8 +34,8 @@ bool Exists(const TSharedSyncObject& AObject) { return access(("/dev/shm" + AObj
 
 using TClock = std::chrono::steady_clock;
 
-// The scheduling state of a process's main thread: 'S' while it sleeps in a wait, 'T'
-// once stopped, 'R' while it runs; 0 when it cannot be read.
+// The scheduling state of a process's main thread, or of a thread by its id: 'S' while it
+// sleeps in a wait, 'T' once stopped, 'R' while it runs; 0 when it cannot be read.
 char ProcessState(pid_t APid)
 {
     std::ifstream stat("/proc/" + std::to_string(APid) + "/stat");
@@ -259,23 +261,73 @@ TEST(NamedSync, SemaphoreCountsAndMutexOwnership)
     EXPECT_TRUE(m->Release());
 }
 
+// A thread that ends owning a mutex several levels deep takes its levels with it: the
+// next owner takes the mutex over once, and its one release frees it. Had it taken on the
+// dead owner's count, it would still be the owner after that release, and closing its
+// handle would abandon the mutex once more.
+TEST(NamedSync, AMutexTakenOverFromADeadOwnerIsFreedByOneRelease)
+{
+    const std::string name = UniqueName("mutex");
+    auto m = TSharedMutex::Open(name, false);
+    auto other = TSharedMutex::Open(name, false);
+    ASSERT_TRUE(m && other);
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(m->WaitFor(0), wrSignaled);
+    }).join();
+    EXPECT_EQ(m->WaitFor(0), wrAbandoned);
+    EXPECT_TRUE(m->Release());
+    EXPECT_FALSE(m->Release()) << "held once";
+    m.reset();
+    EXPECT_EQ(other->WaitFor(0), wrSignaled) << "the handle closed without owning it";
+    EXPECT_TRUE(other->Release());
+}
+
+// A waiter sleeps in its wait while the owner releases the mutex: it is woken then, not
+// by the next look it takes by itself for a dead owner (every 20 ms) or at its time-out.
 TEST(NamedSync, AReleaseWakesAWaiterAtOnce)
 {
     const std::string name = UniqueName("mutex");
     auto m = TSharedMutex::Open(name, true);
-    auto ev = TSharedEvent::Open(UniqueName("event"), true, false);
-    ASSERT_TRUE(m && ev);
-    std::atomic<bool> got {false};
+    ASSERT_TRUE(m);
+    constexpr int kRounds = 5;
+    std::atomic<pid_t> waiterTid {0};
+    std::atomic<int> go {-1}, waiting {-1}, taken {-1};  // rounds
+    std::atomic<bool> failed {false};
+    std::array<TClock::time_point, kRounds> got;
     std::thread waiter([&] {
         auto mine = TSharedMutex::Open(name, false);
-        got = mine->WaitFor(5000) == wrSignaled;
-        mine->Release();
+        waiterTid = gettid();
+        for (int round = 0; round < kRounds && mine; ++round) {
+            if (!Eventually([&] { return go == round; }))
+                break;
+            waiting = round;
+            failed = failed || mine->WaitFor(10000) != wrSignaled;
+            got[size_t(round)] = TClock::now();
+            taken = round;
+            mine->Release();
+        }
+        failed = failed || !mine;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(got);
-    EXPECT_TRUE(m->Release());
-    waiter.join();
-    EXPECT_TRUE(got);
+    struct TJoin {
+        std::thread& Thread;
+        ~TJoin() { Thread.join(); }
+    } join {waiter};
+    std::vector<double> delays;
+    for (int round = 0; round < kRounds; ++round) {
+        go = round;
+        ASSERT_TRUE(Eventually([&] { return waiting == round && ProcessState(waiterTid) == 'S'; }))
+            << "the waiter sleeps in its wait";
+        const auto released = TClock::now();
+        ASSERT_TRUE(m->Release());
+        ASSERT_TRUE(Eventually([&] { return taken == round; }));
+        ASSERT_EQ(m->WaitFor(10000), wrSignaled) << "back from the waiter";
+        delays.push_back(std::chrono::duration<double, std::milli>(got[size_t(round)] - released).count());
+    }
+    m->Release();
+    EXPECT_FALSE(failed);
+    std::sort(delays.begin(), delays.end());
+    EXPECT_LT(delays[kRounds / 2], 5) << "the median of " << kRounds << " hand-overs, ms";
 }
 
 // A thread that closes the handle it took a mutex through, while it owns the mutex, gives

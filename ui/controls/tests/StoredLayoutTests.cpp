@@ -50,6 +50,7 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     button->SetName("btnStart");
     button->SetCaption("Start");
     button->SetColor(0x00FF00);
+    button->Appearance()->Alignment = taLeftJustify;
 
     const std::string text = ComponentToText(f.get());
     TOwned<TForm> g(Create<TForm>(nullptr));
@@ -76,6 +77,11 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     EXPECT_FALSE(toggle2->AllowAllUp());
     EXPECT_EQ(button2->Caption(), "Start");
     EXPECT_EQ(button2->Color(), 0x00FF00);
+    EXPECT_EQ(button2->Appearance()->Alignment, taLeftJustify);
+    EXPECT_EQ(toggle2->Appearance()->Alignment, taCenter) << "a glass face stored without its alignment is centred";
+    // Centred is the default the stored windows leave out: only the left-justified face
+    // writes its alignment.
+    EXPECT_EQ(text.find("Appearance.Alignment = "), text.rfind("Appearance.Alignment = taLeftJustify")) << text;
 }
 
 // Made at 96 DPI and read on a 144 DPI screen, the controls' own lengths and fonts come up
