@@ -327,7 +327,7 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
         const double step = 0.5;
         const bool timeline = AOptions.Competitor > 0 || AOptions.Timeline;
         if (timeline)
-            std::printf("  t(s)  audio/wall  rss(MB)  underruns  blocks L  blocks R  dropped\n");
+            std::printf("  t(s)  audio/wall  rss(MB)  underruns  blocks L  blocks R  dropped  skipped  shed\n");
         // The burst's graphs, built and torn down while the first ones play on.
         std::vector<std::unique_ptr<Outputs>> burstGraphs;
         std::vector<std::unique_ptr<Chain>> burstChains;
@@ -364,12 +364,18 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
                     droppedNow += g->mixLeft->DroppedFrames() + g->mixRight->DroppedFrames();
                 for (const auto& c : chains)
                     droppedNow += c->Mixer()->DroppedFrames();
-                std::printf("  %4.1f  %10.2f  %7.1f  %9llu  %8d  %8d  %7llu\n", now, rate,
-                            StatusKb("VmRSS") / 1024.0,
-                            static_cast<unsigned long long>(outputs.outLeft->Underruns() +
-                                                            outputs.outRight->Underruns()),
-                            Depth(outputs.outLeft.get()), Depth(outputs.outRight.get()),
-                            static_cast<unsigned long long>(droppedNow));
+                // The periods the first chain's clocks skipped (its first generator's and
+                // its mixer's) and the output mixers'.
+                const uint64_t skipped = chains.front()->Generator(0)->SkippedPeriods() +
+                    chains.front()->Mixer()->SkippedPeriods() + outputs.mixLeft->SkippedPeriods();
+                std::printf(
+                    "  %4.1f  %10.2f  %7.1f  %9llu  %8d  %8d  %7llu  %7llu  %4llu\n", now, rate,
+                    StatusKb("VmRSS") / 1024.0,
+                    static_cast<unsigned long long>(outputs.outLeft->Underruns() + outputs.outRight->Underruns()),
+                    Depth(outputs.outLeft.get()), Depth(outputs.outRight.get()),
+                    static_cast<unsigned long long>(droppedNow), static_cast<unsigned long long>(skipped),
+                    static_cast<unsigned long long>(outputs.outLeft->DroppedBlocks() +
+                                                    outputs.outRight->DroppedBlocks()));
                 std::fflush(stdout);
                 // Real time again: every second from then on played at least 90 % of its
                 // length (a block is 186 ms, so a half second is too short to tell).

@@ -197,7 +197,7 @@ void TAUAudioMixer::StartClock()
     // period instead of fifty.
     FClockGen = TSGSharedClockMember::Create(
         this, MixerClockInterval(format.Format.nSamplesPerSec, FAudioFormat->BufferSize()), [this] { ProcessInputs(); },
-        kMixerClocks);
+        kMixerClocks, [this](uint32_t ASkipped) { FSkippedPeriods.fetch_add(ASkipped, std::memory_order_relaxed); });
 }
 
 void TAUAudioMixer::FreeClock()
