@@ -25,8 +25,11 @@
 // timeline and how long the audio took to come back to real time afterwards.
 // --timeline prints, every half second of the play, the first graph's audio rate, the
 // blocks each of its players holds (written to the device or waiting for it), its
-// underruns, the frames every mixer dropped, and the resident memory: a shortage or a
-// stop made from outside (`taskset`, busy loops, SIGSTOP) shows in it.
+// underruns, the frames every mixer dropped, the periods the first chain's and the left
+// output mixer's clocks skipped, the blocks its players dropped to keep in step, the
+// seconds of sound waiting in its mixers' input queues (all inputs together) and the
+// resident memory: a shortage or a stop made from outside (`taskset`, busy loops,
+// SIGSTOP) shows in it.
 // --burst builds that many more graphs of N chains a third into the play and tears them
 // down at two thirds, while the first graphs play on (52 -> 520 -> 52 chains with 9).
 // --staggered starts the presets one at a time, that many ms apart, while the others play.
@@ -261,6 +264,15 @@ double AudioSeconds(const std::vector<std::unique_ptr<Outputs>>& AOutputs)
 // Blocks a player holds: written to its device, or waiting to be.
 int Depth(TAUAudioOut* AOut) { return AOut->QueuedBlocks() + AOut->WaitingOperations(); }
 
+// Frames waiting in a mixer's input queues, over all its inputs.
+uint64_t Queued(TAUAudioMixer* AMixer)
+{
+    uint64_t frames = 0;
+    for (int i = 0; i < AMixer->InputCount(); ++i)
+        frames += AMixer->Input(i)->GetCollectedSamples();
+    return frames;
+}
+
 // The pool's trimming timer on a manual clock until the pool holds no list: the ticks
 // that took (the count-down of the largest idle list).
 int RunTrimCountDown()
@@ -327,7 +339,8 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
         const double step = 0.5;
         const bool timeline = AOptions.Competitor > 0 || AOptions.Timeline;
         if (timeline)
-            std::printf("  t(s)  audio/wall  rss(MB)  underruns  blocks L  blocks R  dropped  skipped  shed\n");
+            std::printf(
+                "  t(s)  audio/wall  rss(MB)  underruns  blocks L  blocks R  dropped  skipped  shed  queued s\n");
         // The burst's graphs, built and torn down while the first ones play on.
         std::vector<std::unique_ptr<Outputs>> burstGraphs;
         std::vector<std::unique_ptr<Chain>> burstChains;
@@ -368,14 +381,19 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
                 // its mixer's) and the output mixers'.
                 const uint64_t skipped = chains.front()->Generator(0)->SkippedPeriods() +
                     chains.front()->Mixer()->SkippedPeriods() + outputs.mixLeft->SkippedPeriods();
+                // Seconds of sound waiting in the mixers' input queues, all inputs together.
+                uint64_t queued = Queued(outputs.mixLeft.get());
+                for (const auto& c : chains)
+                    queued += Queued(c->Mixer());
                 std::printf(
-                    "  %4.1f  %10.2f  %7.1f  %9llu  %8d  %8d  %7llu  %7llu  %4llu\n", now, rate,
+                    "  %4.1f  %10.2f  %7.1f  %9llu  %8d  %8d  %7llu  %7llu  %4llu  %8.2f\n", now, rate,
                     StatusKb("VmRSS") / 1024.0,
                     static_cast<unsigned long long>(outputs.outLeft->Underruns() + outputs.outRight->Underruns()),
                     Depth(outputs.outLeft.get()), Depth(outputs.outRight.get()),
                     static_cast<unsigned long long>(droppedNow), static_cast<unsigned long long>(skipped),
                     static_cast<unsigned long long>(outputs.outLeft->DroppedBlocks() +
-                                                    outputs.outRight->DroppedBlocks()));
+                                                    outputs.outRight->DroppedBlocks()),
+                    double(queued) / kRate);
                 std::fflush(stdout);
                 // Real time again: every second from then on played at least 90 % of its
                 // length (a block is 186 ms, so a half second is too short to tell).
