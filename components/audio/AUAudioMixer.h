@@ -50,6 +50,8 @@ class TAUAudioMixerChannelItem : public TCKCollectionItem {
     static void DeclareProperties(TClassBuilder<TAUAudioMixerChannelItem>& P);
 
 private:
+    friend class TAUAudioMixer;  // reads the gain while it holds the lock
+
     TAUAudioMixer* FMixer;
     TAUPNQueuedAudioSinkPin* FInputPin = nullptr;
     double FCoefficient = 1.0;
@@ -122,6 +124,7 @@ private:
     TAUAudioMixerChannels* FChannels = nullptr;
     std::atomic<TSGClock*> FClockGen {nullptr};  // tested without a lock by buffer deliveries
     std::atomic<uint64_t> FSkippedPeriods {0};
+    std::vector<int32_t> FWords;  // the mix of a cycle as words (MixInputs, under the lock)
     int32_t FPumpPriority = 0;
     uint32_t FPumpFrameRate = 0;
 };

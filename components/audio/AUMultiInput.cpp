@@ -84,12 +84,19 @@ TAUPNQueuedAudioSinkPin* TAUMultiInput::CreateInputPin()
         Create<TAUPNQueuedAudioSinkPin>(this, IntfPtr<IPNLock>(FInputLock),
                                         [this](TPNBasicPin* ASender, const TGUID*, IPNNotifyOperation* AOperation,
                                                TPNNotifyState) { return ProcessInputOperation(ASender, AOperation); });
+    FInputs.reserve(FInputs.size() + 1);
+    FLinked.reserve(FInputs.size() + 1);
     FAllInputPins->Add(pin);
+    FInputs.push_back(pin);
     FOutputPin->FunctionSources().Add(pin);
     return pin;
 }
 
-void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin) { FAllInputPins->Remove(APin); }
+void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin)
+{
+    FAllInputPins->Remove(APin);
+    std::erase(FInputs, APin);
+}
 
 void TAUMultiInput::Apply(TAUOutputEvent AEvent) { StepAtomic(FState, &StepOutput, AEvent); }
 
@@ -336,9 +343,11 @@ void TAUMultiInput::ProcessInputs()
     if (!section)
         return;
     for (int cycle = 0; cycle < 301; ++cycle) {
-        for (int i = 0; i < InputCount(); ++i) {
-            TAUPNQueuedAudioSinkPin* pin = Input(i);
-            if (!pin->IsConnected())
+        FLinked.resize(FInputs.size());
+        for (size_t i = 0; i < FInputs.size(); ++i) {
+            TAUPNQueuedAudioSinkPin* pin = FInputs[i];
+            FLinked[i] = pin->IsConnected();
+            if (!FLinked[i])
                 continue;
             const TAUInputState state = pin->State();
             if (state.Has(imIgnored))

@@ -68,10 +68,11 @@ uint64_t TSGSmartBufferList::Keep(uint32_t ticksLeft)
 
 uint32_t TSGSmartBufferList::ReleaseTicks(size_t n)
 {
-    uint32_t ticks = 0;
-    while (Keep(ticks) < n)
-        ++ticks;
-    return ticks;
+    // The fewest ticks whose Keep reaches n, worked out at once: every use of a size asks.
+    if (n <= GraceTicks)
+        return uint32_t(n);
+    const uint64_t eighths = (uint64_t(n) + GraceTicks - 1) / GraceTicks;
+    return GraceTicks + uint32_t(std::min<int>(std::bit_width(eighths - 1), 40));
 }
 
 void TSGSmartBufferList::Used(size_t idleBefore)
