@@ -84,10 +84,14 @@ TAUPNQueuedAudioSinkPin* TAUMultiInput::CreateInputPin()
         Create<TAUPNQueuedAudioSinkPin>(this, IntfPtr<IPNLock>(FInputLock),
                                         [this](TPNBasicPin* ASender, const TGUID*, IPNNotifyOperation* AOperation,
                                                TPNNotifyState) { return ProcessInputOperation(ASender, AOperation); });
-    FInputs.reserve(FInputs.size() + 1);
-    FLinked.reserve(FInputs.size() + 1);
     FAllInputPins->Add(pin);
-    FInputs.push_back(pin);
+    {
+        // The pin list has a lock of its own; a mix cycle reads FInputs under this one.
+        // Refused only while another thread stops the mixer, which then reads nothing.
+        IPNLockSection section = FInputLock->WriteLock();
+        FLinked.reserve(FInputs.size() + 1);
+        FInputs.push_back(pin);
+    }
     FOutputPin->FunctionSources().Add(pin);
     return pin;
 }
@@ -95,6 +99,7 @@ TAUPNQueuedAudioSinkPin* TAUMultiInput::CreateInputPin()
 void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin)
 {
     FAllInputPins->Remove(APin);
+    IPNLockSection section = FInputLock->WriteLock();
     std::erase(FInputs, APin);
 }
 

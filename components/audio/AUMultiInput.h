@@ -85,7 +85,7 @@ protected:
     TPNPinList* FAllInputPins = nullptr;
     // The pins of FAllInputPins, changed with it under the input half and read under it:
     // a mix cycle visits every input several times, and each visit through the pin list
-    // took a lock section of its own (a tenth of the preset graph's instructions).
+    // (under its own lock) took a lock section (a tenth of the preset graph's instructions).
     std::vector<TAUPNQueuedAudioSinkPin*> FInputs;
     // Per input of FInputs, whether it was linked when the cycle began (under both halves).
     std::vector<uint8_t> FLinked;
