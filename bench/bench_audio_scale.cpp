@@ -17,12 +17,21 @@
 // A short unreported play of the first N comes first.
 //
 //   bench_audio_scale [--chains=1,10,46,52] [--graphs=1] [--seconds=10] [--check=<slot>]
-//                     [--competitor=<seconds>] [--staggered=<ms>]
+//                     [--competitor=<seconds>] [--staggered=<ms>] [--timeline] [--burst=<graphs>]
 // --graphs plays that many preset graphs side by side, each with its own two output
 // mixers and players and N chains (52 when --chains is not given).
 // --competitor starts a process that spins on the same cores for that many seconds in
 // the middle of the play (run under `taskset -c 0` to share one core) and prints the
 // timeline and how long the audio took to come back to real time afterwards.
+// --timeline prints, every half second of the play, the first graph's audio rate, the
+// blocks each of its players holds (written to the device or waiting for it), its
+// underruns, the frames every mixer dropped, the periods the first chain's and the left
+// output mixer's clocks skipped, the blocks its players dropped to keep in step, the
+// seconds of sound waiting in its mixers' input queues (all inputs together) and the
+// resident memory: a shortage or a stop made from outside (`taskset`, busy loops,
+// SIGSTOP) shows in it.
+// --burst builds that many more graphs of N chains a third into the play and tears them
+// down at two thirds, while the first graphs play on (52 -> 520 -> 52 chains with 9).
 // --staggered starts the presets one at a time, that many ms apart, while the others play.
 #include "testing/PresetChains.h"
 
@@ -179,6 +188,8 @@ struct Options {
     int Check = -1;  // the last chain's slot
     double Competitor = 0.0;
     int StaggeredMs = -1;
+    bool Timeline = false;
+    int Burst = 0;
 };
 
 Options Parse(int argc, char** argv)
@@ -209,6 +220,10 @@ Options Parse(int argc, char** argv)
             o.Competitor = std::atof(v->c_str());
         } else if (auto v = value("staggered")) {
             o.StaggeredMs = std::max(0, std::atoi(v->c_str()));
+        } else if (a == "--timeline") {
+            o.Timeline = true;
+        } else if (auto v = value("burst")) {
+            o.Burst = std::max(0, std::atoi(v->c_str()));
         } else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             std::exit(2);
@@ -244,6 +259,18 @@ double AudioSeconds(const std::vector<std::unique_ptr<Outputs>>& AOutputs)
     for (const auto& o : AOutputs)
         least = std::min({least, AudioSeconds(o->outLeft.get()), AudioSeconds(o->outRight.get())});
     return least;
+}
+
+// Blocks a player holds: written to its device, or waiting to be.
+int Depth(TAUAudioOut* AOut) { return AOut->QueuedBlocks() + AOut->WaitingOperations(); }
+
+// Frames waiting in a mixer's input queues, over all its inputs.
+uint64_t Queued(TAUAudioMixer* AMixer)
+{
+    uint64_t frames = 0;
+    for (int i = 0; i < AMixer->InputCount(); ++i)
+        frames += AMixer->Input(i)->GetCollectedSamples();
+    return frames;
 }
 
 // The pool's trimming timer on a manual clock until the pool holds no list: the ticks
@@ -307,26 +334,67 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
         pid_t competitor = 0;
         const double competitorFrom = std::max(0.0, (AOptions.Play - AOptions.Competitor) / 2);
         double competitorEnd = -1, lastBehind = -1;
-        double previousAudio = a0;
+        double previousAudio = a0, previousWall = 0;
         std::vector<double> audioAt {a0};  // audio played at each step
         const double step = 0.5;
-        if (AOptions.Competitor > 0)
-            std::printf("  t(s)  audio/wall  rss(MB)  underruns\n");
+        const bool timeline = AOptions.Competitor > 0 || AOptions.Timeline;
+        if (timeline)
+            std::printf(
+                "  t(s)  audio/wall  rss(MB)  underruns  blocks L  blocks R  dropped  skipped  shed  queued s\n");
+        // The burst's graphs, built and torn down while the first ones play on.
+        std::vector<std::unique_ptr<Outputs>> burstGraphs;
+        std::vector<std::unique_ptr<Chain>> burstChains;
+        const double burstFrom = AOptions.Play / 3, burstTo = 2 * AOptions.Play / 3;
         for (double t = step; t <= AOptions.Play + 1e-9; t += step) {
             if (AOptions.Competitor > 0 && !competitor && t - step >= competitorFrom) {
                 competitor = StartCompetitor(AOptions.Competitor);
                 competitorEnd = t - step + AOptions.Competitor;
             }
+            if (AOptions.Burst > 0 && burstGraphs.empty() && t - step >= burstFrom && t - step < burstTo) {
+                for (int g = 0; g < AOptions.Burst; ++g)
+                    burstGraphs.push_back(std::make_unique<Outputs>());
+                for (int p = 0; p < AChains; ++p)
+                    for (const auto& g : burstGraphs)
+                        burstChains.push_back(std::make_unique<Chain>(*g, p));
+                std::printf("  burst: %d more chains\n", AChains * AOptions.Burst);
+            } else if (!burstGraphs.empty() && t - step >= burstTo) {
+                burstChains.clear();
+                burstGraphs.clear();
+                std::printf("  burst torn down\n");
+            }
             PumpFor(step);
             threads = std::max(threads, Threads());
             clockThreads = std::max(clockThreads, TSGSharedClockMember::SharedClockThreads());
             const double audio = AudioSeconds(graphs);
-            const double rate = (audio - previousAudio) / step;
+            const double now = Seconds(Clock::now() - w0);
+            const double rate = (audio - previousAudio) / std::max(now - previousWall, 1e-3);
             previousAudio = audio;
+            previousWall = now;
             audioAt.push_back(audio);
-            if (AOptions.Competitor > 0) {
-                std::printf("  %4.1f  %10.2f  %7.1f  %9llu\n", t, rate, StatusKb("VmRSS") / 1024.0,
-                            static_cast<unsigned long long>(outputs.outLeft->Underruns()));
+            if (timeline) {
+                uint64_t droppedNow = 0;
+                for (const auto& g : graphs)
+                    droppedNow += g->mixLeft->DroppedFrames() + g->mixRight->DroppedFrames();
+                for (const auto& c : chains)
+                    droppedNow += c->Mixer()->DroppedFrames();
+                // The periods the first chain's clocks skipped (its first generator's and
+                // its mixer's) and the output mixers'.
+                const uint64_t skipped = chains.front()->Generator(0)->SkippedPeriods() +
+                    chains.front()->Mixer()->SkippedPeriods() + outputs.mixLeft->SkippedPeriods();
+                // Seconds of sound waiting in the mixers' input queues, all inputs together.
+                uint64_t queued = Queued(outputs.mixLeft.get());
+                for (const auto& c : chains)
+                    queued += Queued(c->Mixer());
+                std::printf(
+                    "  %4.1f  %10.2f  %7.1f  %9llu  %8d  %8d  %7llu  %7llu  %4llu  %8.2f\n", now, rate,
+                    StatusKb("VmRSS") / 1024.0,
+                    static_cast<unsigned long long>(outputs.outLeft->Underruns() + outputs.outRight->Underruns()),
+                    Depth(outputs.outLeft.get()), Depth(outputs.outRight.get()),
+                    static_cast<unsigned long long>(droppedNow), static_cast<unsigned long long>(skipped),
+                    static_cast<unsigned long long>(outputs.outLeft->DroppedBlocks() +
+                                                    outputs.outRight->DroppedBlocks()),
+                    double(queued) / kRate);
+                std::fflush(stdout);
                 // Real time again: every second from then on played at least 90 % of its
                 // length (a block is 186 ms, so a half second is too short to tell).
                 if (audioAt.size() > 2 && audio - audioAt[audioAt.size() - 3] < 0.9 * 2 * step)

@@ -1,6 +1,7 @@
 #include "components/audio/AUAudioMixer.h"
 
 #include "components/audio/SGSharedClock.h"
+#include "components/audio/buffers/AUSampleRoutines.h"
 
 #include "platform/classes/Streaming.h"
 
@@ -131,9 +132,9 @@ void TAUAudioMixer::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin)
 
 bool TAUAudioMixer::CanMix()
 {
-    const int n = std::min(FChannels->Count(), InputCount());
+    const int n = std::min(FChannels->Count(), int(FInputs.size()));
     for (int i = 0; i < n; ++i)
-        if (FChannels->GetItem(i)->WaitForDataBefore() == cwStart && !Input(i)->Resumed())
+        if (FChannels->GetItem(i)->WaitForDataBefore() == cwStart && !FInputs[size_t(i)]->Resumed())
             return false;
     return true;
 }
@@ -197,7 +198,7 @@ void TAUAudioMixer::StartClock()
     // period instead of fifty.
     FClockGen = TSGSharedClockMember::Create(
         this, MixerClockInterval(format.Format.nSamplesPerSec, FAudioFormat->BufferSize()), [this] { ProcessInputs(); },
-        kMixerClocks);
+        kMixerClocks, [this](uint32_t ASkipped) { FSkippedPeriods.fetch_add(ASkipped, std::memory_order_relaxed); });
 }
 
 void TAUAudioMixer::FreeClock()
@@ -236,17 +237,33 @@ bool TAUAudioMixer::MixInputs()
     if (OutputState().Has(omHoldOutput)) {
         mix->Zero();
     } else {
-        const int n = InputCount();
+        // Linked as the cycle found them (ProcessInputs, under this lock).
+        const int n = int(std::min(FInputs.size(), FLinked.size()));
+        const int channels = FChannels->Count();
+        // A packed 24-bit mix is summed as words, unpacked once the second input comes and
+        // packed once at the end, instead of at every input: the same sums.
+        const bool asWords = mix->GetSampleBitWidth() == 24 && mix->GetDataStep() == 3 * mix->GetChannels();
+        const int64_t samples = int64_t(size) * mix->GetChannels();
+        int32_t* words = nullptr;
+        auto wordsOfMix = [&] {
+            if (!words) {
+                FWords.resize(size_t(samples));
+                UnpackSamples24(mix->Read(), FWords.data(), samples);
+                words = FWords.data();
+            }
+            return words;
+        };
         for (int i = 0; i < n; ++i) {
-            TAUPNQueuedAudioSinkPin* pin = Input(i);
+            TAUPNQueuedAudioSinkPin* pin = FInputs[size_t(i)];
             const TAUInputState state = pin->State();
-            if (state.Has(imDelayed) || !pin->IsConnected() || !state.Running())
+            if (state.Has(imDelayed) || !FLinked[size_t(i)] || !state.Running())
                 continue;
-            const double coefficient = i < FChannels->Count() ? FChannels->GetItem(i)->Coefficient() : 1.0;
+            const double coefficient = i < channels ? FChannels->GetItem(i)->FCoefficient : 1.0;
             // An input at full gain is summed straight from its queue: no scratch copy.
             const bool enabled = state.Has(imEnabled);
             if (taken && enabled && coefficient == 1.0 &&
-                pin->StretchAddBuffer(mix.Get()) != TAUSamplesQueue::TAddResult::NeedsCopy)
+                pin->StretchAddBuffer(mix.Get(), asWords ? wordsOfMix() : nullptr) !=
+                    TAUSamplesQueue::TAddResult::NeedsCopy)
                 continue;
             if (taken && !scratch)
                 scratch = TAUAudioBuffer::CreateSizeEx(format.Format.nSamplesPerSec, format.wValidBitsPerSample,
@@ -261,14 +278,20 @@ bool TAUAudioMixer::MixInputs()
                 target->ApplyGain(coefficient);
             else if (!taken)
                 mix->Zero();
-            if (taken && enabled)
-                mix->Add(scratch.Get());
+            if (taken && enabled) {
+                if (asWords)
+                    AccumulateSamples24(scratch->Read(), wordsOfMix(), samples);
+                else
+                    mix->Add(scratch.Get());
+            }
             taken = true;
         }
+        if (words)
+            PackSamples24(words, mix->Modify(), samples);
     }
     if (!taken) {
-        for (int i = 0; i < InputCount(); ++i)
-            if (!Input(i)->Ignored())
+        for (TAUPNQueuedAudioSinkPin* pin : FInputs)
+            if (!pin->Ignored())
                 return false;
         mix->Zero();
         FOutputPin->SubmitBuffer(mix.Get());

@@ -50,6 +50,8 @@ class TAUAudioMixerChannelItem : public TCKCollectionItem {
     static void DeclareProperties(TClassBuilder<TAUAudioMixerChannelItem>& P);
 
 private:
+    friend class TAUAudioMixer;  // reads the gain while it holds the lock
+
     TAUAudioMixer* FMixer;
     TAUPNQueuedAudioSinkPin* FInputPin = nullptr;
     double FCoefficient = 1.0;
@@ -93,6 +95,9 @@ class TAUAudioMixer : public TAUMultiInput {
     // Whether the mixer paces itself, and its clock's period in 100 ns units (0: none).
     bool IsPump() const { return OutputState().Has(omPaces); }
     int64_t ClockInterval();
+    // Periods of its clock that the mixer did not mix: its clock's thread could not keep
+    // up and was more than a second behind.
+    uint64_t SkippedPeriods() const { return FSkippedPeriods.load(std::memory_order_relaxed); }
 
     void DefineProperties(TFiler& Filer) override;
     static void DeclareProperties(TClassBuilder<TAUAudioMixer>& P);
@@ -118,6 +123,8 @@ private:
     TPNPinList* FInputPins = nullptr;
     TAUAudioMixerChannels* FChannels = nullptr;
     std::atomic<TSGClock*> FClockGen {nullptr};  // tested without a lock by buffer deliveries
+    std::atomic<uint64_t> FSkippedPeriods {0};
+    std::vector<int32_t> FWords;  // the mix of a cycle as words (MixInputs, under the lock)
     int32_t FPumpPriority = 0;
     uint32_t FPumpFrameRate = 0;
 };

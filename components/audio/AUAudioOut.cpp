@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <iterator>
+#include <limits>
 
 namespace dcs {
 
@@ -349,42 +350,52 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
     const bool emptied = dryAt >= 0;
     if (emptied)
         Refill();
-    MMRESULT prepared, written = MMSYSERR_NOERROR;
+    MMRESULT prepared = MMSYSERR_NOERROR, written = MMSYSERR_NOERROR;
     bool starved = false;
+    bool dropped = false;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         // A block handed to no device would never come back.
         if (!FParams.IsOpen)
             return;
-        auto* block = new TAUWaveBuffer;
-        block->HOut = HOut;
-        block->Data = ABuffer;
-        // Nobody may write into samples the device is playing.
-        ABuffer->Unique(true);
-        block->WaveHdr.lpData = reinterpret_cast<char*>(const_cast<uint8_t*>(ABuffer->Read()));
-        block->WaveHdr.dwBufferLength = ABuffer->GetByteSize();
-        block->WaveHdr.dwUser = reinterpret_cast<DWORD_PTR>(block);
-        prepared = waveOutPrepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
-        if (prepared == MMSYSERR_NOERROR) {
-            FParams.BufferList.push_back(block);
-            written = waveOutWrite(HOut, &block->WaveHdr, sizeof(WAVEHDR));
-            if (written != MMSYSERR_NOERROR) {
-                waveOutUnprepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
-                FParams.BufferList.pop_back();
+        dropped = FParams.ShedBlocks > 0 && State() == TAUPlayState::Playing;
+        if (dropped) {
+            --FParams.ShedBlocks;
+        } else {
+            auto* block = new TAUWaveBuffer;
+            block->HOut = HOut;
+            block->Data = ABuffer;
+            // Nobody may write into samples the device is playing.
+            ABuffer->Unique(true);
+            block->WaveHdr.lpData = reinterpret_cast<char*>(const_cast<uint8_t*>(ABuffer->Read()));
+            block->WaveHdr.dwBufferLength = ABuffer->GetByteSize();
+            block->WaveHdr.dwUser = reinterpret_cast<DWORD_PTR>(block);
+            prepared = waveOutPrepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
+            if (prepared == MMSYSERR_NOERROR) {
+                FParams.BufferList.push_back(block);
+                written = waveOutWrite(HOut, &block->WaveHdr, sizeof(WAVEHDR));
+                if (written != MMSYSERR_NOERROR) {
+                    waveOutUnprepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
+                    FParams.BufferList.pop_back();
+                }
+            }
+            // A refused block never completes: listed, it would hold the "at most one
+            // block" check and its samples until the device closes.
+            if (prepared != MMSYSERR_NOERROR || written != MMSYSERR_NOERROR) {
+                delete block;
+            } else {
+                // ...or, by the device's own count, it played silence before this block:
+                // the completion that would show it may still be on its way to the wave
+                // thread while this block is written (a stall holds up every thread at once).
+                const uint64_t drySpells = WaveOutUnderruns(HOut);
+                starved = drySpells != FDeviceDrySpells;
+                FDeviceDrySpells = drySpells;
             }
         }
-        // A refused block never completes: listed, it would hold the "at most one block"
-        // check and its samples until the device closes.
-        if (prepared != MMSYSERR_NOERROR || written != MMSYSERR_NOERROR) {
-            delete block;
-        } else {
-            // ...or, by the device's own count, it played silence before this block: the
-            // completion that would show it may still be on its way to the wave thread while
-            // this block is written (a stall holds up every thread at once).
-            const uint64_t drySpells = WaveOutUnderruns(HOut);
-            starved = drySpells != FDeviceDrySpells;
-            FDeviceDrySpells = drySpells;
-        }
+    }
+    if (dropped) {
+        FDroppedBlocks.Add(1, Name().empty() ? ClassName() : Name());
+        return;
     }
     if (prepared != MMSYSERR_NOERROR) {
         RaiseDeviceWarning("Can't prepare audio buffer.", prepared);
@@ -410,8 +421,31 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
             ResumeDevice();
             // A refused restart leaves the device paused: the next buffer tries again.
             ChangeState(TAUPlayStep::Prime);
+            if (State() == TAUPlayState::Playing) {
+                TPNCriticalSectionLock lock(FParams.Section);
+                FParams.UsualBlocks = FParams.BufferList.size();
+                FParams.LowestBlocks = std::numeric_limits<size_t>::max();
+                FParams.WindowBlocks = 0;
+                FParams.ShedBlocks = 0;
+            }
         }
     }
+}
+
+void TAUAudioOut::WatchDepth()
+{
+    // Only the fewest blocks of a whole window count: a block that comes early or a
+    // completion that comes late raises the count for a moment, and the lowest shows
+    // what stays queued for good. With one block arriving per completion it is the
+    // usual count or one less.
+    if (FParams.UsualBlocks == 0 || State() != TAUPlayState::Playing)
+        return;
+    FParams.LowestBlocks = std::min(FParams.LowestBlocks, FParams.BufferList.size());
+    if (++FParams.WindowBlocks < std::max<size_t>(FParams.UsualBlocks, 4))
+        return;
+    FParams.ShedBlocks = FParams.LowestBlocks > FParams.UsualBlocks ? FParams.LowestBlocks - FParams.UsualBlocks : 0;
+    FParams.LowestBlocks = std::numeric_limits<size_t>::max();
+    FParams.WindowBlocks = 0;
 }
 
 void TAUAudioOut::Refill()
@@ -501,6 +535,8 @@ void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
     {
         TPNCriticalSectionLock lock(FParams.Section);
         dry = FParams.IsOpen && FParams.BufferList.empty();
+        if (FParams.IsOpen)
+            WatchDepth();
     }
     // Counted once the next block shows the stream played on (WriteBlock); a disabled
     // output or a stream on its way to a stop is not meant to play.

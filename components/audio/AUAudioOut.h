@@ -55,6 +55,13 @@ public:
     bool IsOpen = false;
     bool IsPump = false;
     std::vector<TAUWaveBuffer*> BufferList;
+    // The blocks the device held when the prefill was done (0 until then), the fewest it
+    // has held after a completion in the blocks completed since, and the arriving blocks
+    // still to be dropped.
+    size_t UsualBlocks = 0;
+    size_t LowestBlocks = 0;
+    size_t WindowBlocks = 0;
+    size_t ShedBlocks = 0;
 };
 
 // ---------------------------------------------------------------------------- players
@@ -162,6 +169,13 @@ class TAUAudioOut : public TAUBasicAudioOut {
     // How long a stream may be silent after the device ran dry and still be counted
     // as playing on: the longer of the prefill interval and a second.
     uint32_t QuietAfter() const { return std::max<uint32_t>(PrefillInterval(), 1000); }
+    // Arriving blocks dropped because the device held more than its usual blocks: after a
+    // stall or a CPU shortage the sources made up more than the device's cushion, and
+    // played, it would only have been heard late. The usual blocks are those the device
+    // held when its prefill was done; when after each completion of as many blocks (at
+    // least 4) it held more, the next arriving blocks are dropped until it holds its
+    // usual blocks again, give or take one.
+    uint64_t DroppedBlocks() const { return FDroppedBlocks.Count(); }
 
     void DefineProperties(TFiler& Filer) override;
     static void DeclareProperties(TClassBuilder<TAUAudioOut>& P);
@@ -185,6 +199,9 @@ protected:
     void WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer);
     // Holds a playing device until a prefill is queued again.
     void Refill();
+    // After a completion, under the section of FParams: counts the blocks the device
+    // holds into the window and, at its end, sets the blocks to drop.
+    void WatchDepth();
     void ProcessQueuedOperations(bool AFromWaveThread);
     virtual bool ProcessOperation(const IntfPtr<IPNNotifyOperation>& AOperation, bool AFromWaveThread);
     // Asks upstream for the next buffer (master pumping).
@@ -219,6 +236,7 @@ private:
     // section of FParams).
     uint64_t FDeviceDrySpells = 0;
     TSGLossCounter FUnderruns {"underruns"};
+    TSGLossCounter FDroppedBlocks {"blocks dropped to keep in step with real time"};
     TSGErrorEvent FOnError;
     TSGWarningEvent FOnWarning;
     bool FDestroying = false;

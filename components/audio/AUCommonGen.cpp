@@ -56,7 +56,8 @@ void TAUCommonGen::CreateClock()
     // a thousand threads per period in a large graph.
     FClockGen = TSGSharedClockMember::Create(
         this, GeneratorClockInterval(FAudioFormat->SampleRate(), FAudioFormat->BufferSize()),
-        [this] { GenerateBuffer(); });
+        [this] { GenerateBuffer(); }, 0,
+        [this](uint32_t ASkipped) { FSkippedPeriods.fetch_add(ASkipped, std::memory_order_relaxed); });
 }
 
 void TAUCommonGen::GenerateBuffer()

@@ -85,11 +85,23 @@ TAUPNQueuedAudioSinkPin* TAUMultiInput::CreateInputPin()
                                         [this](TPNBasicPin* ASender, const TGUID*, IPNNotifyOperation* AOperation,
                                                TPNNotifyState) { return ProcessInputOperation(ASender, AOperation); });
     FAllInputPins->Add(pin);
+    {
+        // The pin list has a lock of its own; a mix cycle reads FInputs under this one.
+        // Refused only while another thread stops the mixer, which then reads nothing.
+        IPNLockSection section = FInputLock->WriteLock();
+        FLinked.reserve(FInputs.size() + 1);
+        FInputs.push_back(pin);
+    }
     FOutputPin->FunctionSources().Add(pin);
     return pin;
 }
 
-void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin) { FAllInputPins->Remove(APin); }
+void TAUMultiInput::RemoveInputPin(TAUPNQueuedAudioSinkPin* APin)
+{
+    FAllInputPins->Remove(APin);
+    IPNLockSection section = FInputLock->WriteLock();
+    std::erase(FInputs, APin);
+}
 
 void TAUMultiInput::Apply(TAUOutputEvent AEvent) { StepAtomic(FState, &StepOutput, AEvent); }
 
@@ -336,9 +348,11 @@ void TAUMultiInput::ProcessInputs()
     if (!section)
         return;
     for (int cycle = 0; cycle < 301; ++cycle) {
-        for (int i = 0; i < InputCount(); ++i) {
-            TAUPNQueuedAudioSinkPin* pin = Input(i);
-            if (!pin->IsConnected())
+        FLinked.resize(FInputs.size());
+        for (size_t i = 0; i < FInputs.size(); ++i) {
+            TAUPNQueuedAudioSinkPin* pin = FInputs[i];
+            FLinked[i] = pin->IsConnected();
+            if (!FLinked[i])
                 continue;
             const TAUInputState state = pin->State();
             if (state.Has(imIgnored))

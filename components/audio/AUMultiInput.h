@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace dcs {
 
@@ -82,6 +83,12 @@ protected:
     IntfPtr<ICKLock> FOutputLock;
     TAUPNAudioSourcePin* FOutputPin = nullptr;
     TPNPinList* FAllInputPins = nullptr;
+    // The pins of FAllInputPins, changed with it under the input half and read under it:
+    // a mix cycle visits every input several times, and each visit through the pin list
+    // (under its own lock) took a lock section (a tenth of the preset graph's instructions).
+    std::vector<TAUPNQueuedAudioSinkPin*> FInputs;
+    // Per input of FInputs, whether it was linked when the cycle began (under both halves).
+    std::vector<uint8_t> FLinked;
     TSGThreading* FThreading = nullptr;
     TSGFilterThread* FFilterThread = nullptr;
     std::atomic<uint16_t> FState {TAUOutputState().Word()};  // read without a lock by buffer deliveries

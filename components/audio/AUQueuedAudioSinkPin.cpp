@@ -133,7 +133,7 @@ bool TAUPNQueuedAudioSinkPin::StretchLoadBuffer(IAUAudioBuffer* ATarget)
     return true;
 }
 
-TAUSamplesQueue::TAddResult TAUPNQueuedAudioSinkPin::StretchAddBuffer(IAUAudioBuffer* ATarget)
+TAUSamplesQueue::TAddResult TAUPNQueuedAudioSinkPin::StretchAddBuffer(IAUAudioBuffer* ATarget, int32_t* AWords)
 {
     using R = TAUSamplesQueue::TAddResult;
     const uint32_t needed = FNeddedSamples;
@@ -146,7 +146,7 @@ TAUSamplesQueue::TAddResult TAUPNQueuedAudioSinkPin::StretchAddBuffer(IAUAudioBu
         return R::Short;
     }
     Apply(TAUInputEvent::Prefilled);
-    return FBufferQueue.PopAdd(ATarget);
+    return FBufferQueue.PopAdd(ATarget, AWords);
 }
 
 void TAUPNQueuedAudioSinkPin::MasterPump(IPNNotifyOperation* AOperation, double AOutputRate)

@@ -60,7 +60,8 @@ class TAUPNQueuedAudioSinkPin : public TAUPNAudioSinkPin {
     // The same input summed straight into ATarget where its queue holds ATarget's layout
     // and the rates are equal: Added (ok, or silence), Short (the input gives silence
     // this cycle) or NeedsCopy (nothing taken: load a scratch buffer and add it).
-    TAUSamplesQueue::TAddResult StretchAddBuffer(IAUAudioBuffer* ATarget);
+    // With AWords, into ATarget's samples held as words (TAUSamplesQueue::PopAdd).
+    TAUSamplesQueue::TAddResult StretchAddBuffer(IAUAudioBuffer* ATarget, int32_t* AWords = nullptr);
     // Asks upstream once per input buffer that one output buffer of AOutputRate needs.
     void MasterPump(IPNNotifyOperation* AOperation, double AOutputRate);
     uint32_t InputRate() const { return FWaveFormat.Format.nSamplesPerSec; }

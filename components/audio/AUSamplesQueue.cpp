@@ -83,7 +83,7 @@ bool PackedRun24(IAUAudioBuffer* ABuffer)
 }
 }  // namespace
 
-TAUSamplesQueue::TAddResult TAUSamplesQueue::PopAdd(IAUAudioBuffer* ATarget)
+TAUSamplesQueue::TAddResult TAUSamplesQueue::PopAdd(IAUAudioBuffer* ATarget, int32_t* AWords)
 {
     TPNCriticalSectionLock lock(FSection);
     const uint32_t needed = ATarget->GetSize();
@@ -100,8 +100,15 @@ TAUSamplesQueue::TAddResult TAUSamplesQueue::PopAdd(IAUAudioBuffer* ATarget)
             return TAddResult::NeedsCopy;
         seen += b->GetSize() - (i == 0 ? FExtractOffset : 0);
     }
-    uint8_t* target = ATarget->Modify();
     const uint32_t frameBytes = 3 * channels;
+    if (AWords) {
+        Take(needed, [&](IAUAudioBuffer* ASource, uint32_t AFrom, uint32_t ATo, uint32_t ACount) {
+            AccumulateSamples24(ASource->Read() + uint64_t(AFrom) * frameBytes, AWords + uint64_t(ATo) * channels,
+                                int64_t(ACount) * channels);
+        });
+        return TAddResult::Added;
+    }
+    uint8_t* target = ATarget->Modify();
     Take(needed, [&](IAUAudioBuffer* ASource, uint32_t AFrom, uint32_t ATo, uint32_t ACount) {
         AddSamplesContiguous24(ASource->Read() + uint64_t(AFrom) * frameBytes, target + uint64_t(ATo) * frameBytes,
                                int64_t(ACount) * channels);

@@ -31,7 +31,9 @@ public:
     // intermediate copy, where every buffer taken has ATarget's packed 24-bit layout:
     // the same sum as Pop into a scratch buffer and Add. Short: fewer frames queued,
     // nothing taken. NeedsCopy: another layout is queued, nothing taken; Pop instead.
-    TAddResult PopAdd(IAUAudioBuffer* ATarget);
+    // With AWords, the sum so far of ATarget's samples held as words (AccumulateSamples24)
+    // takes the frames instead of ATarget.
+    TAddResult PopAdd(IAUAudioBuffer* ATarget, int32_t* AWords = nullptr);
     uint32_t GetCollectedSamples();
     void Clear();
 

@@ -155,13 +155,25 @@ int64_t MixerClockInterval(uint32_t ASampleRate, uint32_t ABufferSize)
 
 // ------------------------------------------------------------------------- TSGClockGen
 
-TSGClockGen* TSGClockGen::Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent)
+TSGClockGen* TSGClockGen::Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent,
+                                 TSGClockSkipEvent AOnSkipped)
 {
-    return NewThread<TSGClockGen>(AOwner, AInterval, std::move(AEvent));
+    return NewThread<TSGClockGen>(AOwner, AInterval, std::move(AEvent), std::move(AOnSkipped));
 }
 
-TSGClockGen::TSGClockGen(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent)
-    : TCKThread(OwnerThreadName(AOwner, "TSGClockGen")), FEvent(std::move(AEvent)), FInterval(AInterval)
+int32_t TSGClockGen::MaxBacklog(int64_t AInterval)
+{
+    if (AInterval <= 0)
+        return 1;
+    // The timer's catch-up, with the carry of the accumulator, and one due before it.
+    const int64_t periods = int64_t(MaxCatchUpTicks) * 10000 / AInterval + 2;
+    return int32_t(std::min<int64_t>(periods, 10000));
+}
+
+TSGClockGen::TSGClockGen(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent,
+                         TSGClockSkipEvent AOnSkipped)
+    : TCKThread(OwnerThreadName(AOwner, "TSGClockGen")), FEvent(std::move(AEvent)), FOnSkipped(std::move(AOnSkipped)),
+      FInterval(AInterval), FMaxBacklog(MaxBacklog(AInterval))
 {
     gLiveClocks.fetch_add(1);
     if (FInterval > 0) {
@@ -225,6 +237,22 @@ void TSGClockGen::Tick()
     }
 }
 
+void TSGClockGen::SkipBacklog()
+{
+    // Each release is counted after its count is in the semaphore: the counts skipped
+    // are there to be taken.
+    int32_t skipped = 0;
+    for (int32_t excess = FPendingWork.load() - FMaxBacklog; skipped < excess && FSemaphore.Decrement(0);)
+        ++skipped;
+    if (skipped == 0)
+        return;
+    FPendingWork.fetch_sub(skipped);
+    MMTimerWorkDone(skipped);
+    FSkipped.Add(uint64_t(skipped), Name());
+    if (FOnSkipped)
+        FOnSkipped(uint32_t(skipped));
+}
+
 void TSGClockGen::Execute()
 {
     while (!Terminated()) {
@@ -232,6 +260,8 @@ void TSGClockGen::Execute()
             continue;
         if (Terminated())
             break;
+        if (FPendingWork.load(std::memory_order_relaxed) > FMaxBacklog)
+            SkipBacklog();
         if (FEvent)
             FEvent();
         // Every count that reaches here came from a tick: a wake-up from Terminate

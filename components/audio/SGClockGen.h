@@ -3,8 +3,15 @@
 // accumulator and releases the clock's thread once per elapsed buffer period; the
 // thread then runs its owner's buffer work. The timer runs while at least one clock is
 // registered.
+//
+// A clock thread that wakes with more than a second of periods waiting (it could not
+// run while its timer kept time: a CPU shortage) skips the periods beyond: the devices
+// played on meanwhile, and what it would make of them would only be queued as delay.
+// A second is what the timer itself makes up after it was held up, so that a stall no
+// longer than a player's cushion is still made up in full.
 #pragma once
 
+#include "components/audio/SGLossCounter.h"
 #include "components/pins/PNSync.h"
 #include "platform/classes/Classes.h"
 #include "platform/threads/Thread.h"
@@ -36,6 +43,8 @@ private:
 };
 
 using TSGClockGenEvent = std::function<void()>;
+// Told the periods a clock skipped, on the clock's thread, before its next run.
+using TSGClockSkipEvent = std::function<void(uint32_t ASkipped)>;
 
 // What a component holds of the clock that runs its buffer work once per period: a clock
 // thread of its own, or its place on a clock thread shared with others of its period.
@@ -54,8 +63,10 @@ int64_t MixerClockInterval(uint32_t ASampleRate, uint32_t ABufferSize);      // 
 class TSGClockGen : public TCKThread, public TSGClock {
 public:
     // Use Create: the thread starts once the object is whole. An interval of 0 or less
-    // makes a clock that never ticks (it would otherwise release without end).
-    static TSGClockGen* Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent);
+    // makes a clock that never ticks (it would otherwise release without end). AOnSkipped
+    // hears of the periods skipped (see above).
+    static TSGClockGen* Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent,
+                               TSGClockSkipEvent AOnSkipped = nullptr);
     // Unregisters, ends the thread and waits for it (from another thread). Not from
     // within the clock's own event: hand that over to the main thread.
     ~TSGClockGen() override;
@@ -72,10 +83,15 @@ public:
     int64_t Interval() const override { return FInterval; }
     // Live clocks of the process.
     static int32_t LiveClocks();
+    // The most periods a clock's thread runs after it wakes: a second's, and the period
+    // that was already due.
+    static int32_t MaxBacklog(int64_t AInterval);
+    // Periods skipped so far.
+    uint64_t SkippedPeriods() const { return FSkipped.Count(); }
 
 protected:
     template <class T, class... Args> friend T* NewThread(Args&&... args);
-    TSGClockGen(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent);
+    TSGClockGen(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent, TSGClockSkipEvent AOnSkipped);
     void Execute() override;
     void Wake() override { FSemaphore.Increment(1); }
 
@@ -84,11 +100,17 @@ private:
     // Under the clock section, once per timer tick.
     void Tick();
 
+    // Skips what waits beyond MaxBacklog, on the clock's thread.
+    void SkipBacklog();
+
     TSGClockGenEvent FEvent;
+    TSGClockSkipEvent FOnSkipped;
     TPNSemaphore FSemaphore {0, 10000};
     int64_t FInterval;
     int64_t FAccumulator = 0;
+    int32_t FMaxBacklog;
     std::atomic<int32_t> FPendingWork {0};  // releases not yet run, for the tick accounting
+    TSGLossCounter FSkipped {"clock periods skipped (the thread could not keep up)"};
     bool FRegistered = false;
     bool FCounted = true;  // in LiveClocks until released or destroyed
 };

@@ -48,6 +48,9 @@ class TSGBasicCommonGen : public TCKComponent {
     TObject* MasterPump() const { return FMasterPump; }
     float PumpRate() const { return FPumpRate; }
     bool HasClock() const { return FClockGen.load() != nullptr; }
+    // Periods of its clock that the generator made no buffer for: its clock's thread
+    // could not keep up and was more than a second behind.
+    uint64_t SkippedPeriods() const { return FSkippedPeriods.load(std::memory_order_relaxed); }
 
     // A value arriving here is written to Enabled.
     TPNBoolSinkPin* EnablePin() const { return FEnablePin; }
@@ -82,6 +85,7 @@ protected:
     void NotifyOutput(const IntfPtr<IPNNotifyOperation>& AOperation);
 
     std::atomic<TSGClock*> FClockGen {nullptr};
+    std::atomic<uint64_t> FSkippedPeriods {0};
     std::atomic<bool> FInStopping {false};
     std::atomic<bool> FIsRunning {false};
 

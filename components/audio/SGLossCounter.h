@@ -1,5 +1,6 @@
 // A count of audio lost on purpose or by starvation (frames dropped from a full queue,
-// periods a player's device ran dry), readable at any time from any thread, and written
+// periods a player's device ran dry, clock periods skipped, blocks a player dropped to
+// keep in step with real time), readable at any time from any thread, and written
 // to standard error at most once a second so that a graph short of CPU does not also
 // flood its log.
 #pragma once

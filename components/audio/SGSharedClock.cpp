@@ -22,7 +22,8 @@ public:
     {
         std::shared_ptr<TSGSharedClockGroup> group(
             new TSGSharedClockGroup(TCKThread::OwnerThreadName(AOwner, "TSGClockGen"), AInterval));
-        group->FClock = TSGClockGen::Create(AOwner, AInterval, [group] { group->RunPeriod(); });
+        group->FClock = TSGClockGen::Create(
+            AOwner, AInterval, [group] { group->RunPeriod(); }, [group](uint32_t n) { group->Skipped(n); });
         return group.get();
     }
 
@@ -92,6 +93,17 @@ private:
 
     TSGSharedClockGroup(std::string AName, int64_t AInterval) : FLanes(std::move(AName), AInterval) {}
 
+    // Between rounds, on the clock's thread: the members that run in the rounds missed
+    // the periods (those joined since have not: they run from the next period on).
+    void Skipped(uint32_t APeriods)
+    {
+        for (size_t i = 0; i < FSlotCount; ++i)
+            Hold(FSlots[i], [APeriods](TSGSharedClockMember* AMember) {
+                if (AMember->FOnSkipped)
+                    AMember->FOnSkipped(APeriods);
+            });
+    }
+
     // One period: every member once; in join order while one thread runs them.
     void RunPeriod()
     {
@@ -121,6 +133,16 @@ private:
 
     void RunSlot(TSlot& ASlot)
     {
+        Hold(ASlot, [](TSGSharedClockMember* AMember) {
+            if (AMember->FEvent)
+                AMember->FEvent();
+        });
+    }
+
+    // Calls AWork with the slot's member unless it has left; the member stays while
+    // AWork runs: leaving waits for the end of the run.
+    template <class F> void Hold(TSlot& ASlot, F&& AWork)
+    {
         uint8_t state = Idle;
         if (!ASlot.State.compare_exchange_strong(state, Running, std::memory_order_acq_rel))
             return;
@@ -134,9 +156,7 @@ private:
             }
         } end {this, ASlot};
         tlsRunning = &ASlot;
-        // The member stays while it runs: leaving waits for the end of the run.
-        if (ASlot.Member->FEvent)
-            ASlot.Member->FEvent();
+        AWork(ASlot.Member);
     }
 
     void EndRun(TSlot& ASlot) noexcept
@@ -207,9 +227,10 @@ TRegistry& Registry()
 }  // namespace
 
 TSGSharedClockMember* TSGSharedClockMember::Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent,
-                                                   int AKind)
+                                                   int AKind, TSGClockSkipEvent AOnSkipped)
 {
-    std::unique_ptr<TSGSharedClockMember> member(new TSGSharedClockMember(AInterval, std::move(AEvent), AKind));
+    std::unique_ptr<TSGSharedClockMember> member(
+        new TSGSharedClockMember(AInterval, std::move(AEvent), AKind, std::move(AOnSkipped)));
     if (AInterval <= 0)
         return member.release();
     TRegistry& r = Registry();

@@ -31,8 +31,9 @@ public:
     // never runs.
     // Members of another AKind never share a thread (the mixers' clocks run apart from
     // the generators' of the same period, so that no mixer waits for a generator's turn).
+    // AOnSkipped hears of the periods the clock skipped after the member had run once.
     static TSGSharedClockMember* Create(const TComponent* AOwner, int64_t AInterval, TSGClockGenEvent AEvent,
-                                        int AKind = 0);
+                                        int AKind = 0, TSGClockSkipEvent AOnSkipped = nullptr);
     // Leaves; waits while this member's event runs (unless called from within that
     // event). The last member to leave ends the thread. A member's event may end other
     // members of its clock, but two events must not end each other's members.
@@ -50,14 +51,15 @@ public:
 
 private:
     friend class TSGSharedClockGroup;
-    TSGSharedClockMember(int64_t AInterval, TSGClockGenEvent AEvent, int AKind)
-        : FInterval(AInterval), FKind(AKind), FEvent(std::move(AEvent))
+    TSGSharedClockMember(int64_t AInterval, TSGClockGenEvent AEvent, int AKind, TSGClockSkipEvent AOnSkipped)
+        : FInterval(AInterval), FKind(AKind), FEvent(std::move(AEvent)), FOnSkipped(std::move(AOnSkipped))
     {
     }
 
     int64_t FInterval;
     int FKind;
     TSGClockGenEvent FEvent;
+    TSGClockSkipEvent FOnSkipped;
     TSGSharedClockGroup* FGroup = nullptr;
     std::ptrdiff_t FSlot = -1;  // its place in the group's rounds; -1 until its first
     bool FLeft = false;         // its last run has ended (under the group's lock)

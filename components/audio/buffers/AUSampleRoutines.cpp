@@ -212,11 +212,37 @@ __attribute__((target("sse4.1"))) int64_t AddRuns24Sse41(const uint8_t* s, uint8
         __m128i dg[4], sg[4], p[4];
         Load48(d, dg);
         Load48(s, sg);
+        // Unrolled, the groups stay in registers; as a loop they went through memory.
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const __m128i sum = _mm_add_epi32(Unpack24(dg[k]), Unpack24(sg[k]));
             p[k] = Pack24(_mm_min_epi32(_mm_max_epi32(sum, lo), hi));
         }
         Store48(d, p);
+    }
+    return i;
+}
+
+// Four packed samples at the bottom of APacked added to four words, saturating.
+__attribute__((target("sse4.1"))) inline void AddToWords24(int32_t* AWords, __m128i APacked)
+{
+    auto* word = reinterpret_cast<__m128i*>(AWords);
+    const __m128i sum = _mm_add_epi32(_mm_loadu_si128(word), Unpack24(APacked));
+    _mm_storeu_si128(word, _mm_min_epi32(_mm_max_epi32(sum, _mm_set1_epi32(-8388608)), _mm_set1_epi32(8388607)));
+}
+
+// Sixteen packed samples a step added to words; answers how many samples it summed.
+__attribute__((target("sse4.1"))) int64_t AccumulateRuns24Sse41(const uint8_t* s, int32_t* acc, int64_t count)
+{
+    int64_t i = 0;
+    for (; i + 16 <= count; i += 16, s += 48, acc += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        AddToWords24(acc, a);
+        AddToWords24(acc + 4, _mm_alignr_epi8(b, a, 12));
+        AddToWords24(acc + 8, _mm_alignr_epi8(c, b, 8));
+        AddToWords24(acc + 12, _mm_srli_si128(c, 4));
     }
     return i;
 }
@@ -235,6 +261,7 @@ __attribute__((target("sse4.1"))) int64_t GainRun24Sse41(const uint8_t* s, uint8
     for (; i + 16 <= count; i += 16, s += 48, d += 48) {
         __m128i sg[4], p[4];
         Load48(s, sg);
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             p[k] = Pack24(scale(Unpack24(sg[k])));
         Store48(d, p);
@@ -463,6 +490,40 @@ void AddSamplesContiguous24(const void* Src, void* Dst, int64_t Count)
     }
     for (; i < Count; ++i, s += 3, d += 3)
         WriteSample24(std::clamp(ReadSample24(d) + ReadSample24(s), -8388608, 8388607), d);
+}
+
+void UnpackSamples24(const void* Src, int32_t* Dst, int64_t Count)
+{
+    const auto* s = static_cast<const uint8_t*>(Src);
+    int64_t i = 0;
+    for (; i + 4 <= Count; i += 4, s += 12)
+        Unpack24x4(s, Dst + i);
+    for (; i < Count; ++i, s += 3)
+        Dst[i] = ReadSample24(s);
+}
+
+void AccumulateSamples24(const void* Src, int32_t* Acc, int64_t Count)
+{
+    const auto* s = static_cast<const uint8_t*>(Src);
+    int64_t i = 0;
+#if DCS_SAMPLE_SIMD
+    if (HasSse41()) {
+        i = AccumulateRuns24Sse41(s, Acc, Count);
+        s += 3 * i;
+    }
+#endif
+    for (; i < Count; ++i, s += 3)
+        Acc[i] = std::clamp(Acc[i] + ReadSample24(s), -8388608, 8388607);
+}
+
+void PackSamples24(const int32_t* Src, void* Dst, int64_t Count)
+{
+    auto* d = static_cast<uint8_t*>(Dst);
+    int64_t i = 0;
+    for (; i + 4 <= Count; i += 4, d += 12)
+        Pack24x4(Src + i, d);
+    for (; i < Count; ++i, d += 3)
+        WriteSample24(Src[i], d);
 }
 
 // ------------------------------------------------------------------------ with a constant

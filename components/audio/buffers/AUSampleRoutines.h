@@ -31,6 +31,13 @@ void DivSamples8(const uint8_t* Src, int SrcStep, uint8_t* Dst, int DstStep, Vpi
 void AddSamples24(const void* Src, int SrcStep, void* Dst, int DstStep, VpiSize Region, int ScaleFactor);
 // AddSamples24 over Count packed samples one after the other (whole frames of equal layout).
 void AddSamplesContiguous24(const void* Src, void* Dst, int64_t Count);
+// The same sums kept as words between the additions: a sum of many inputs is unpacked
+// once and packed once instead of at every input. Unpack24 widens Count packed samples
+// to words, Accumulate24 adds Count packed samples to them, saturating at the 24-bit range
+// as every AddSamplesContiguous24 does, and Pack24 stores words of that range packed.
+void UnpackSamples24(const void* Src, int32_t* Dst, int64_t Count);
+void AccumulateSamples24(const void* Src, int32_t* Acc, int64_t Count);
+void PackSamples24(const int32_t* Src, void* Dst, int64_t Count);
 void SubSamples24(const void* Src, int SrcStep, void* Dst, int DstStep, VpiSize Region, int ScaleFactor);
 void MulSamples24(const void* Src, int SrcStep, void* Dst, int DstStep, VpiSize Region, int ScaleFactor);
 void DivSamples24(const void* Src, int SrcStep, void* Dst, int DstStep, VpiSize Region, int ScaleFactor);

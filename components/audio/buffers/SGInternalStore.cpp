@@ -1,5 +1,6 @@
 #include "components/audio/buffers/SGInternalStore.h"
 
+#include "components/audio/buffers/SGPageStoreInternal.h"
 #include "dsp/DspCore.h"
 #include "platform/win/Timer.h"
 
@@ -34,17 +35,31 @@ void MarkInUse([[maybe_unused]] void* block, [[maybe_unused]] uint32_t size)
     ASAN_UNPOISON_MEMORY_REGION(block, size);
 #endif
 }
+
+// Blocks of whole pages come from pages of their own, so that the pages of those given
+// back go to the system although blocks in use lie beside them; smaller ones from the heap.
+void* SystemBlock(uint32_t size)
+{
+    return TSGPageStore::Keeps(size) ? TSGPageStore::Instance().Take(size) : dspMalloc(int(size));
+}
+
+// Idle blocks (marked idle or not) back to the system.
+void FreeSystemBlocks(void* const* blocks, size_t count, uint32_t size) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+        MarkInUse(blocks[i], size);
+    if (TSGPageStore::Keeps(size)) {
+        TSGPageStore::Instance().Give(blocks, count, size);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        dspFree(blocks[i]);
+}
 }  // namespace
 
 // ------------------------------------------------------------------ TSGSmartBufferList
 
-TSGSmartBufferList::~TSGSmartBufferList()
-{
-    for (void* block : FBlocks) {
-        MarkInUse(block, FSize);
-        dspFree(block);
-    }
-}
+TSGSmartBufferList::~TSGSmartBufferList() { FreeSystemBlocks(FBlocks.data(), FBlocks.size(), FSize); }
 
 uint64_t TSGSmartBufferList::Keep(uint32_t ticksLeft)
 {
@@ -53,10 +68,11 @@ uint64_t TSGSmartBufferList::Keep(uint32_t ticksLeft)
 
 uint32_t TSGSmartBufferList::ReleaseTicks(size_t n)
 {
-    uint32_t ticks = 0;
-    while (Keep(ticks) < n)
-        ++ticks;
-    return ticks;
+    // The fewest ticks whose Keep reaches n, worked out at once: every use of a size asks.
+    if (n <= GraceTicks)
+        return uint32_t(n);
+    const uint64_t eighths = (uint64_t(n) + GraceTicks - 1) / GraceTicks;
+    return GraceTicks + uint32_t(std::min<int>(std::bit_width(eighths - 1), 40));
 }
 
 void TSGSmartBufferList::Used(size_t idleBefore)
@@ -77,7 +93,7 @@ void* TSGSmartBufferList::Allocate(std::atomic<uint64_t>& heapAllocations)
         MarkInUse(block, FSize);
         return block;
     }
-    void* block = dspMalloc(int(FSize));
+    void* block = SystemBlock(FSize);
     if (!block)
         throw EOutOfMemory("Out of memory");
     heapAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -109,19 +125,13 @@ void TSGSmartBufferList::ReturnIdle(void* const* blocks, int count)
 
 void TSGSmartBufferList::FreeNewest(size_t count)
 {
-    for (; count > 0; --count) {
-        MarkInUse(FBlocks.back(), FSize);
-        dspFree(FBlocks.back());
-        FBlocks.pop_back();
-    }
+    FreeSystemBlocks(FBlocks.data() + FBlocks.size() - count, count, FSize);
+    FBlocks.resize(FBlocks.size() - count);
 }
 
 void TSGSmartBufferList::FreeOldest(size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        MarkInUse(FBlocks[i], FSize);
-        dspFree(FBlocks[i]);
-    }
+    FreeSystemBlocks(FBlocks.data(), count, FSize);
     FBlocks.erase(FBlocks.begin(), FBlocks.begin() + ptrdiff_t(count));
 }
 
@@ -208,8 +218,8 @@ void TSGSmartBufferManager::Deallocate(void* block, uint32_t size) noexcept
         FindList(size, true)->Deallocate(block);
     } catch (...) {
         // Returns come from destructors and operator delete: when no list can take the
-        // block, it goes back to the heap instead of ending the program.
-        dspFree(block);
+        // block, it goes back to the system instead of ending the program.
+        FreeSystemBlocks(&block, 1, size);
     }
 }
 
@@ -228,10 +238,7 @@ void TSGSmartBufferManager::ReturnIdle(uint32_t size, void* const* blocks, int c
     try {
         FindList(size, true)->ReturnIdle(blocks, count);
     } catch (...) {
-        for (int i = 0; i < count; ++i) {
-            MarkInUse(blocks[i], size);
-            dspFree(blocks[i]);
-        }
+        FreeSystemBlocks(blocks, size_t(count), size);
     }
 }
 
@@ -252,13 +259,15 @@ void TSGSmartBufferManager::TimerHandler() noexcept
         for (size_t i = FChains.size(); i-- > 0;) {
             TSGSmartBufferList* list = FChains[i];
             const int idle = list->IdleCount();
+            // Blocks of whole pages went back to the system with their pages already.
+            const uint64_t heapSize = TSGPageStore::Keeps(list->Size()) ? 0 : list->Size();
             if (list->DownSize()) {
-                FUntrimmedBytes += uint64_t(idle) * list->Size();
+                FUntrimmedBytes += uint64_t(idle) * heapSize;
                 delete list;
                 FChains.erase(FChains.begin() + ptrdiff_t(i));
             } else {
-                FUntrimmedBytes += uint64_t(idle - list->IdleCount()) * list->Size();
-                idleLeft = idleLeft || list->IdleCount() > 0;
+                FUntrimmedBytes += uint64_t(idle - list->IdleCount()) * heapSize;
+                idleLeft = idleLeft || (heapSize > 0 && list->IdleCount() > 0);
             }
         }
         trim = FUntrimmedBytes >= TrimHeapBytes || (FUntrimmedBytes > 0 && !idleLeft);

@@ -4,8 +4,9 @@
 // objects that reference it (transports) and those of them that own the data (owners);
 // a buffer that wants to write while another owner remains takes a private copy
 // (copy-on-write). Blocks come from a pool kept in lists by exact size, so steady
-// streaming reuses memory instead of asking the heap; idle blocks go back to the heap
-// after a quiet spell of 1.6 s, a burst of them within seconds (TSGSmartBufferList). In
+// streaming reuses memory instead of asking the system; idle blocks go back to the system
+// after a quiet spell of 1.6 s, a burst of them within seconds (TSGSmartBufferList), those
+// of whole pages on pages of their own (SGPageStoreInternal.h) and the others to the heap. In
 // address-checked builds idle blocks are poisoned, so a stale pointer into recycled
 // memory is still reported.
 #pragma once

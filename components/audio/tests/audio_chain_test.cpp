@@ -82,10 +82,21 @@ class StalledChain : public ::testing::Test {
 protected:
     static constexpr uint32_t kRate = 44100, kBlock = 1024;
 
+    // How the clocks go through a device block.
+    enum class Clocks {
+        Run,         // as the timer releases them
+        TimerHeld,   // the timer is held up too: they make up the time afterwards, at once
+        ThreadHeld,  // the timer keeps time, but the generator's clock thread cannot run
+    };
+
     void SetUp() override
     {
         ASSERT_TRUE(WaveOutSelectBackend("virtual"));
         ASSERT_TRUE(waveout_virtual::Configure({"Speakers"}, kRate));
+        // Made in code, the generator started at once in its default format; linked
+        // straight to the player, it starts again in this one.
+        if (Direct)
+            Generator->SetEnabled(false);
         for (TAUAudioFormat* f : {Generator->AudioFormat(), static_cast<TAUAudioFormat*>(Mixer->AudioFormat())}) {
             f->SetChannels(1);
             f->SetSampleRate(kRate);
@@ -93,6 +104,13 @@ protected:
             f->SetBufferSize(kBlock);
         }
         Mixer->AudioFormat()->SetEnabled(true);
+        if (Direct) {
+            // The generator's buffers reach the player as they are made: no mixer queue
+            // between them drops what the generator makes up at once.
+            ASSERT_TRUE(Out->InputPin()->Connect(Generator->OutputPin()));
+            Generator->SetEnabled(true);
+            return;
+        }
         ASSERT_TRUE(Out->InputPin()->Connect(Mixer->OutputPin()));
         ASSERT_TRUE(Mixer->Channels()->Add()->InputPin()->Connect(Generator->OutputPin()));
     }
@@ -103,13 +121,15 @@ protected:
 
     // One device block: the clocks run through its time unless they are held up, then the
     // device plays it. Held clocks make up their time as the real timer would, at once.
-    void Block(bool AClocksHeld = false)
+    void Block(Clocks AClocks = Clocks::Run)
     {
-        if (!AClocksHeld) {
+        if (AClocks != Clocks::TimerHeld) {
             const uint32_t due = MsAt(Played + 1) - Clocked;
             Timer.Stall(due);
             Clocked += due;
-            ASSERT_TRUE(Timer.WaitUntilIdle());
+            if (AClocks == Clocks::Run) {
+                ASSERT_TRUE(Timer.WaitUntilIdle());
+            }
         }
         // Blocks are whole at the device: it plays one when it holds one.
         const uint64_t done = Out->CompletedBlocks() + (!Out->IsPaused() && Out->QueuedBlocks() > 0);
@@ -126,7 +146,7 @@ protected:
     {
         const uint64_t until = Played + (uint64_t(AMs) * kRate / 1000 + kBlock - 1) / kBlock;
         while (Played < until)
-            Block(true);
+            Block(Clocks::TimerHeld);
         Timer.Stall(MsAt(Played) - Clocked);
         Clocked = MsAt(Played);
         ASSERT_TRUE(Timer.WaitUntilIdle());
@@ -142,6 +162,7 @@ protected:
         return spells;
     }
 
+    bool Direct = false;  // the generator linked straight to the player
     TManualMMTimer Timer;
     uint64_t Played = 0;   // device blocks
     uint32_t Clocked = 0;  // ms the clocks have run through
@@ -183,6 +204,62 @@ TEST_F(StalledChain, TheCushionComesBackAndEveryDrySpellIsCounted)
         EXPECT_EQ(DrySpells(caughtUp), 0) << "no silence once the clocks caught up";
         EXPECT_GE(Cushion(), cushion) << "the cushion is back";
     }
+}
+
+class HeldUpClockThread : public StalledChain {
+protected:
+    HeldUpClockThread() { Direct = true; }
+};
+
+// The generator's clock thread held up while the timer keeps time (a CPU shortage), and
+// the whole process held up, timer and all (a stop): either way the device plays on and
+// runs dry. Every period the thread missed would be made up at once when it runs again
+// and queued behind the player's cushion as delay: beyond a second they are skipped and
+// counted, and what the player gets beyond its usual blocks it drops, so that those are
+// back within a few seconds, and nothing is silent from then on.
+TEST_F(HeldUpClockThread, ComesBackToTheUsualDepthWithinAFewSeconds)
+{
+    while (Out->IsPaused() || Played < 60)
+        Block();
+    const int cushion = Cushion();
+    const int64_t interval = GeneratorClockInterval(kRate, kBlock);
+    struct Case {
+        const char* Held;
+        int Blocks;  // held for
+    };
+    for (const Case& c : {Case {"thread", 172}, Case {"process", 86}}) {
+        SCOPED_TRACE(c.Held);
+        const uint64_t skipped = Generator->SkippedPeriods();
+        if (c.Held == std::string("thread")) {
+            IPNLockSection held = Generator->Lock()->WriteLock();
+            for (int i = 0; i < c.Blocks; ++i)
+                Block(Clocks::ThreadHeld);
+        } else {
+            Stall(MsAt(uint64_t(c.Blocks)));
+        }
+        ASSERT_TRUE(Timer.WaitUntilIdle());
+        // The thread skips what the timer released beyond a second while it was held;
+        // a held timer makes up no more than a second.
+        const int64_t released = int64_t(MsAt(Played) - MsAt(Played - uint64_t(c.Blocks))) * 10000 / interval;
+        EXPECT_NEAR(double(Generator->SkippedPeriods() - skipped),
+                    c.Held == std::string("thread") ? double(released - TSGClockGen::MaxBacklog(interval)) : 0.0, 2.0);
+
+        // Two seconds; then the blocks that stay queued show the delay left for good.
+        int back = -1;
+        for (int i = 0; i < 86; ++i) {
+            Block();
+            if (back < 0 && std::abs(Cushion() - cushion) <= 1)
+                back = i;
+        }
+        EXPECT_GE(back, 0) << "the usual blocks are back within two seconds";
+        const size_t settled = Silent.size();
+        for (int i = 0; i < 40; ++i) {
+            Block();
+            EXPECT_LE(std::abs(Cushion() - cushion), 1) << Cushion() << " blocks against " << cushion;
+        }
+        EXPECT_EQ(DrySpells(settled), 0);
+    }
+    EXPECT_GT(Out->DroppedBlocks(), 0u);
 }
 
 // The preset graph of the application: tone generators (at their 11025 Hz default)

@@ -344,10 +344,27 @@ TEST(MemoryContainer, PreservingCloneCopiesTheWholeBlock)
     small->RemoveReff(true);
 }
 
+// The message clock of the main thread's loop, under the test's hand: each Tick runs the
+// pool's trimming timer once.
+class TrimTicks {
+public:
+    TrimTicks() { SetMessageClock(&FClock); }
+    ~TrimTicks() { SetMessageClock(nullptr); }
+    void Tick()
+    {
+        FClock.Advance(TSGSmartBufferManager::TrimIntervalMs);
+        TMsg msg;
+        while (PeekMessage(msg, true))
+            DispatchMessage(msg);
+    }
+
+private:
+    TManualClock FClock;
+};
+
 TEST(BufferPool, TrimsTheGlobalPoolFromTheMainThreadsMessageLoop)
 {
-    TManualClock clock;
-    SetMessageClock(&clock);
+    TrimTicks trimming;
     std::thread other([] { EXPECT_FALSE(PoolStartTrimming()) << "only the main thread trims"; });
     other.join();
     ASSERT_TRUE(PoolStartTrimming());
@@ -355,18 +372,11 @@ TEST(BufferPool, TrimsTheGlobalPoolFromTheMainThreadsMessageLoop)
 
     constexpr uint32_t size = 3 << 20;  // a size nobody else uses
     PoolDeallocate(PoolAllocate(size), size);
-    auto tick = [&clock] {
-        clock.Advance(TSGSmartBufferManager::TrimIntervalMs);
-        TMsg msg;
-        while (PeekMessage(msg, true))
-            DispatchMessage(msg);
-    };
     for (int i = 0; i < 8; ++i)
-        tick();
+        trimming.Tick();
     EXPECT_EQ(SmartBufferManager().IdleCount(size), 1);
-    tick();
+    trimming.Tick();
     EXPECT_EQ(SmartBufferManager().IdleCount(size), -1);
-    SetMessageClock(nullptr);
 }
 
 // kB the process holds in memory now.
@@ -387,15 +397,8 @@ long ResidentKb()
 // Once the count-down of the idle blocks has run out, the memory is the system's again.
 TEST(BufferPool, ABurstGoesBackToTheSystemWithinTheCountDown)
 {
-    TManualClock clock;
-    SetMessageClock(&clock);
+    TrimTicks trimming;
     ASSERT_TRUE(PoolStartTrimming());
-    auto tick = [&clock] {
-        clock.Advance(TSGSmartBufferManager::TrimIntervalMs);
-        TMsg msg;
-        while (PeekMessage(msg, true))
-            DispatchMessage(msg);
-    };
     constexpr uint32_t size = 8192;
     constexpr int blocks = 40 * 1024 * 1024 / size;
     constexpr uint32_t small = 96;
@@ -416,7 +419,7 @@ TEST(BufferPool, ABurstGoesBackToTheSystemWithinTheCountDown)
     ASSERT_GE(idle, blocks);
     EXPECT_GT(ResidentKb() - before, 30 * 1024);
     for (int i = 0; i < idle + 8; ++i)
-        tick();
+        trimming.Tick();
     EXPECT_EQ(SmartBufferManager().IdleCount(size), -1);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // (The sanitizers' heaps keep freed memory for their own checks.)
@@ -424,7 +427,46 @@ TEST(BufferPool, ABurstGoesBackToTheSystemWithinTheCountDown)
 #endif
     for (void* block : stream)
         PoolDeallocate(block, small);
-    SetMessageClock(nullptr);
+}
+
+// A burst of 64 MB of blocks among which every eighth belongs to a stream that plays on,
+// with its small blocks: once the burst's blocks are counted down, the system has their
+// memory back although the stream's blocks lay among them (in the heap, each kept the
+// pages it shared with its freed neighbours: half as much again as the stream used).
+TEST(BufferPool, ABurstGoesBackToTheSystemWhileItsStreamPlaysOn)
+{
+    TrimTicks trimming;
+    ASSERT_TRUE(PoolStartTrimming());
+    constexpr uint32_t size = 8192, small = 160;
+    constexpr int blocks = 64 * 1024 * 1024 / size;
+    std::vector<void*> stream, smalls;
+    const long before = ResidentKb();
+    std::thread([&] {
+        std::vector<void*> burst;
+        for (int i = 0; i < blocks; ++i) {
+            void* block = PoolAllocate(size);
+            std::memset(block, 1, size);
+            (i % 8 == 0 ? stream : burst).push_back(block);
+            smalls.push_back(PoolAllocate(small));
+        }
+        for (void* block : burst)
+            PoolDeallocate(block, size);
+    }).join();
+    // The stream goes on using blocks of that size: the list stays in use.
+    for (uint32_t i = 0; i < TSGSmartBufferList::TicksToRelease(blocks) + 8; ++i) {
+        PoolDeallocate(PoolAllocate(size), size);
+        trimming.Tick();
+    }
+    EXPECT_LE(SmartBufferManager().IdleCount(size), 8);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const long kept = long(stream.size()) * size / 1024 + long(smalls.size()) * small / 1024;
+    EXPECT_LE(ResidentKb() - before, kept + 2048) << "kB more than before; the stream keeps " << kept;
+#endif
+    for (void* block : stream)
+        PoolDeallocate(block, size);
+    for (void* block : smalls)
+        PoolDeallocate(block, small);
+    PoolReleaseMemory();
 }
 
 }  // namespace

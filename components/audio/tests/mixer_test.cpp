@@ -247,14 +247,14 @@ TEST_F(Mixer, AnInputThatOutrunsTheMixerLosesItsOldestFramesCounted)
 // mixer able to mix on the next delivery, which then catches up.
 TEST_F(Mixer, AMixThatFailsOnTheDeliveringThreadLeavesTheNextDeliveryMixing)
 {
-    Format(true, 22050, 16, 1, 4096);
+    Format(true, 22050, 16, 1, 512);
     TAUPNAudioSourcePin* in = AddInput(22050);
-    IntfPtr<IAUAudioBuffer> first = Mono16(std::vector<int16_t>(4096, 1), 22050);
-    IntfPtr<IAUAudioBuffer> second = Mono16(std::vector<int16_t>(4096, 2), 22050);
+    IntfPtr<IAUAudioBuffer> first = Mono16(std::vector<int16_t>(512, 1), 22050);
+    IntfPtr<IAUAudioBuffer> second = Mono16(std::vector<int16_t>(512, 2), 22050);
     PoolReleaseMemory();
     {
-        // The mix buffer's block (8 KB) must come from the heap, which refuses it.
-        DspAllocFailGuard refuse(0, 4096);
+        // The mix buffer's block (2 KB, below a page) comes from the heap, which refuses it.
+        DspAllocFailGuard refuse(0, 1024);
         try {
             in->SubmitBuffer(first.Get());
         } catch (const EOutOfMemory&) {
@@ -264,8 +264,8 @@ TEST_F(Mixer, AMixThatFailsOnTheDeliveringThreadLeavesTheNextDeliveryMixing)
     in->SubmitBuffer(second.Get());
     auto mixed = Mixed();
     ASSERT_EQ(mixed.size(), 2u);
-    EXPECT_EQ(Samples(mixed[0].Get()), std::vector<int32_t>(4096, 1));
-    EXPECT_EQ(Samples(mixed[1].Get()), std::vector<int32_t>(4096, 2));
+    EXPECT_EQ(Samples(mixed[0].Get()), std::vector<int32_t>(512, 1));
+    EXPECT_EQ(Samples(mixed[1].Get()), std::vector<int32_t>(512, 2));
 }
 
 // 16-bit input samples as the mixer widens them.

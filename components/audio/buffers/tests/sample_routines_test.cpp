@@ -169,6 +169,14 @@ TEST(Samples24, SumsSaturateEachSampleInRunsOfEveryLength)
         Sum Add;
     } routines[] = {
         {"packed run", 3, [](const uint8_t* s, uint8_t* d, int n) { AddSamplesContiguous24(s, d, n); }},
+        {"packed run summed as words", 3,
+         [](const uint8_t* s, uint8_t* d, int n) {
+             std::vector<int32_t> words(size_t(n) + 1, 0x7E7E7E7E);
+             UnpackSamples24(d, words.data(), n);
+             AccumulateSamples24(s, words.data(), n);
+             PackSamples24(words.data(), d, n);
+             ASSERT_EQ(words[size_t(n)], 0x7E7E7E7E) << "a word past the run";
+         }},
         {"packed column", 3, [](const uint8_t* s, uint8_t* d, int n) { AddSamples24(s, 3, d, 3, Column(n), 0); }},
         {"one channel of stereo frames", 6,
          [](const uint8_t* s, uint8_t* d, int n) { AddSamples24(s, 6, d, 6, Column(n), 0); }},

@@ -1,0 +1,225 @@
+#include "components/audio/buffers/SGPageStoreInternal.h"
+
+#include <algorithm>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace dcs {
+
+namespace {
+
+std::size_t PageSize()
+{
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+void* MapPages(std::size_t ABytes)
+{
+    void* p = mmap(nullptr, ABytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+// A block given back stays mapped until its slab goes: a stale pointer into it must still
+// be reported in address-checked builds, as one into freed heap memory is; what is unmapped
+// is unmarked, since the system may map something else there.
+void MarkGone([[maybe_unused]] void* ABlock, [[maybe_unused]] std::size_t ABytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(ABlock, ABytes);
+#endif
+}
+
+void MarkTaken([[maybe_unused]] void* ABlock, [[maybe_unused]] std::size_t ABytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(ABlock, ABytes);
+#endif
+}
+
+}  // namespace
+
+bool TSGPageStore::Keeps(std::uint32_t ASize)
+{
+    return ASize >= PageSize() && ASize % PageSize() == 0 && ASize <= (std::uint32_t(1) << 30);
+}
+
+TSGPageStore& TSGPageStore::Instance()
+{
+    static auto* store = new TSGPageStore;
+    return *store;
+}
+
+TSGPageStore::TSlab* TSGPageStore::NewSlab(std::uint32_t ASize)
+{
+    // Slabs lie on multiples of their size, so that a block's slab is found from its address.
+    auto* raw = static_cast<char*>(MapPages(2 * SlabSize));
+    if (!raw)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t base = (start + SlabSize - 1) & ~std::uintptr_t(SlabSize - 1);
+    if (base > start)
+        munmap(raw, base - start);
+    if (const std::uintptr_t end = base + SlabSize; end < start + 2 * SlabSize)
+        munmap(reinterpret_cast<void*>(end), start + 2 * SlabSize - end);
+    TSlab* result = nullptr;
+    try {
+        auto slab = std::make_unique<TSlab>();
+        slab->Base = base;
+        slab->Size = ASize;
+        slab->Capacity = std::uint32_t(SlabSize / ASize);
+        slab->Free.reserve(slab->Capacity);
+        // Giving blocks back lists their slab again without taking memory.
+        std::vector<TSlab*>& room = FRoom[ASize];
+        room.reserve(FSlabs.size() + 1);
+        result = slab.get();
+        FSlabs.emplace(base / SlabSize, std::move(slab));
+        room.push_back(result);
+    } catch (...) {
+        FSlabs.erase(base / SlabSize);
+        munmap(reinterpret_cast<void*>(base), SlabSize);
+        return nullptr;
+    }
+    FMapped += SlabSize;
+    return result;
+}
+
+void TSGPageStore::DropSlab(TSlab* ASlab)
+{
+    if (const auto room = FRoom.find(ASlab->Size); ASlab->HasRoom && room != FRoom.end()) {
+        const auto listed = std::find(room->second.begin(), room->second.end(), ASlab);
+        if (listed != room->second.end())
+            room->second.erase(listed);
+    }
+    MarkTaken(reinterpret_cast<void*>(ASlab->Base), SlabSize);
+    munmap(reinterpret_cast<void*>(ASlab->Base), SlabSize);
+    FMapped -= SlabSize;
+    FSlabs.erase(ASlab->Base / SlabSize);
+}
+
+void* TSGPageStore::Take(std::uint32_t ASize) noexcept
+{
+    if (ASize > SlabSize / 2) {
+        void* block = MapPages(ASize);
+        std::lock_guard lock(FMutex);
+        if (block) {
+            FTaken += ASize;
+            FMapped += ASize;
+        }
+        return block;
+    }
+    std::lock_guard lock(FMutex);
+    std::vector<TSlab*>* room = nullptr;
+    try {
+        room = &FRoom[ASize];
+    } catch (...) {
+        return nullptr;
+    }
+    TSlab* slab = room->empty() ? NewSlab(ASize) : room->back();
+    if (!slab)
+        return nullptr;
+    std::uint32_t index;
+    if (!slab->Free.empty()) {
+        index = slab->Free.back();
+        slab->Free.pop_back();
+    } else {
+        index = slab->Handed++;
+    }
+    if (++slab->InUse == slab->Capacity) {
+        room->pop_back();
+        slab->HasRoom = false;
+    }
+    FTaken += ASize;
+    void* block = reinterpret_cast<void*>(slab->Base + std::uintptr_t(index) * ASize);
+    MarkTaken(block, ASize);
+    return block;
+}
+
+void TSGPageStore::Give(void* const* ABlocks, std::size_t ACount, std::uint32_t ASize) noexcept
+{
+    if (ACount == 0)
+        return;
+    if (ASize > SlabSize / 2) {
+        for (std::size_t i = 0; i < ACount; ++i)
+            munmap(ABlocks[i], ASize);
+        std::lock_guard lock(FMutex);
+        FTaken -= std::uint64_t(ASize) * ACount;
+        FMapped -= std::uint64_t(ASize) * ACount;
+        return;
+    }
+    // In address order, so that neighbours go back to the system in one call.
+    std::vector<std::uintptr_t> sorted;
+    try {
+        sorted.assign(reinterpret_cast<const std::uintptr_t*>(ABlocks),
+                      reinterpret_cast<const std::uintptr_t*>(ABlocks) + ACount);
+    } catch (...) {
+        for (std::size_t i = 0; i < ACount; ++i) {
+            const auto one = reinterpret_cast<std::uintptr_t>(ABlocks[i]);
+            GiveSorted(&one, 1, ASize);
+        }
+        return;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    GiveSorted(sorted.data(), sorted.size(), ASize);
+}
+
+void TSGPageStore::GiveSorted(const std::uintptr_t* ABlocks, std::size_t ACount, std::uint32_t ASize) noexcept
+{
+    std::lock_guard lock(FMutex);
+    const auto room = FRoom.find(ASize);
+    for (std::size_t i = 0; i < ACount;) {
+        // The blocks of one slab.
+        const std::uintptr_t key = ABlocks[i] / SlabSize;
+        std::size_t end = i + 1;
+        while (end < ACount && ABlocks[end] / SlabSize == key)
+            ++end;
+        const auto it = FSlabs.find(key);
+        TSlab* slab = it == FSlabs.end() ? nullptr : it->second.get();
+        if (!slab || slab->Size != ASize || room == FRoom.end()) {
+            i = end;  // not blocks of ours: nothing to give back
+            continue;
+        }
+        // Room for every block was reserved with the slab, and for the slab in FRoom.
+        for (std::size_t k = i; k < end; ++k)
+            slab->Free.push_back(std::uint32_t((ABlocks[k] - slab->Base) / ASize));
+        slab->InUse -= std::uint32_t(end - i);
+        FTaken -= std::uint64_t(ASize) * (end - i);
+        if (!slab->HasRoom) {
+            room->second.push_back(slab);
+            slab->HasRoom = true;
+        }
+        if (slab->InUse == 0) {
+            DropSlab(slab);
+        } else {
+            for (std::size_t k = i; k < end;) {
+                std::size_t run = k + 1;
+                while (run < end && ABlocks[run] == ABlocks[run - 1] + ASize)
+                    ++run;
+                void* from = reinterpret_cast<void*>(ABlocks[k]);
+                madvise(from, (run - k) * ASize, MADV_DONTNEED);
+                MarkGone(from, (run - k) * ASize);
+                k = run;
+            }
+        }
+        i = end;
+    }
+}
+
+std::uint64_t TSGPageStore::TakenBytes()
+{
+    std::lock_guard lock(FMutex);
+    return FTaken;
+}
+
+std::uint64_t TSGPageStore::MappedBytes()
+{
+    std::lock_guard lock(FMutex);
+    return FMapped;
+}
+
+}  // namespace dcs

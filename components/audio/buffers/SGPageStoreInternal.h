@@ -1,0 +1,65 @@
+// Whole pages for the pool's blocks of a page or more. In the heap such blocks lie among
+// everything else, and a block still in use keeps the pages it shares with its freed
+// neighbours: after a burst of streams had ended, the process kept half as much memory
+// again as the graph that played on used. Here a block takes whole pages of a slab of
+// blocks of its size, and a block given back hands its pages to the system at once (a
+// slab with no block left, its address space too); its place is reused first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace dcs {
+
+class TSGPageStore {
+public:
+    // Blocks of this many bytes each fill a slab of their own, taken from the system in one
+    // piece; larger blocks are mappings of their own.
+    static constexpr std::size_t SlabSize = std::size_t(1) << 20;
+
+    // Whether blocks of ASize bytes are kept here: whole pages, up to 2^30 bytes.
+    static bool Keeps(std::uint32_t ASize);
+
+    // A page-aligned block of ASize bytes (Keeps(ASize)); nil when the system has no memory
+    // for it. Its bytes are undefined. Any thread.
+    void* Take(std::uint32_t ASize) noexcept;
+    // Gives back blocks of ASize bytes taken here; their pages go back to the system.
+    // Any thread.
+    void Give(void* const* ABlocks, std::size_t ACount, std::uint32_t ASize) noexcept;
+
+    // Bytes of the blocks taken and not given back, and of the slabs mapped now.
+    std::uint64_t TakenBytes();
+    std::uint64_t MappedBytes();
+
+    // The process-wide store, never destroyed (blocks come back during exit).
+    static TSGPageStore& Instance();
+
+private:
+    struct TSlab {
+        std::uintptr_t Base = 0;
+        std::uint32_t Size = 0;      // of its blocks
+        std::uint32_t Capacity = 0;  // blocks
+        std::uint32_t Handed = 0;    // blocks handed out at least once, from the start
+        std::uint32_t InUse = 0;
+        std::vector<std::uint32_t> Free;  // blocks given back, below Handed
+        bool HasRoom = true;              // listed in FRoom
+    };
+
+    // ABlocks in address order.
+    void GiveSorted(const std::uintptr_t* ABlocks, std::size_t ACount, std::uint32_t ASize) noexcept;
+    // Under FMutex.
+    TSlab* NewSlab(std::uint32_t ASize);
+    void DropSlab(TSlab* ASlab);
+
+    std::mutex FMutex;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<TSlab>> FSlabs;  // by Base / SlabSize
+    std::unordered_map<std::uint32_t, std::vector<TSlab*>> FRoom;       // by block size
+    std::uint64_t FTaken = 0;
+    std::uint64_t FMapped = 0;
+};
+
+}  // namespace dcs
