@@ -7,10 +7,10 @@
 // JPEG in full colour resolution), and shapes built here at run time: headers
 // of 2^25 pixels paid for by padding the decoder never uses (2 KB of it in each), a 2.7 KB
 // progressive CMYK JPEG of 32 scans over 32767 by 1000 pixels, a PNG behind 20.8
-// million empty data chunks (250 MB), and small pictures followed by 250 MB. Each row
-// also gives what one load cost in a child process of its own, its CPU time and the
-// memory it took at its peak; the rows beyond the bound the README gives one picture
-// are listed at the end.
+// million empty data chunks (250 MB), small pictures followed by 250 MB, and a TIFF whose
+// strip lies at the end of 250 MB. Each row also gives what one load cost in a child
+// process of its own, its CPU time and the memory it took at its peak; the rows beyond
+// the bound the README gives one picture are listed at the end.
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/GraphicFormats.h"
@@ -345,6 +345,11 @@ void RegisterPictureFiles()
                [](const std::string& path) { WriteWithTail(path, SmallPicture(EncoderClsidJPEG)); });
     AddPicture("png_64x64_then_250MB.png",
                [](const std::string& path) { WriteWithTail(path, SmallPicture(EncoderClsidPNG)); });
+    AddPicture("tiff_64x64_then_250MB.tif",
+               [](const std::string& path) { WriteWithTail(path, SmallPicture(EncoderClsidTIFF)); });
+    AddPicture("tiff_64x64_strip_at_250MB.tif", [](const std::string& path) {
+        WriteWithTail(path, TiffWithStripAt(64, 250'000'000 - 64 * 64));
+    });
     for (const auto& p : Pictures())
         benchmark::RegisterBenchmark(("BM_PictureFile/" + p->Name).c_str(), BM_PictureFile, p.get())
             ->Unit(benchmark::kMicrosecond);

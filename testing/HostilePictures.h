@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace dcs::testing {
@@ -222,6 +223,33 @@ inline std::vector<uint8_t> TiffOfStrips(uint32_t w, uint32_t h, TTiffStrips str
         for (uint32_t i = 0; i < count; ++i)
             Le(v, uint32_t(row.size()), 4);
     }
+    return v;
+}
+
+// An 8-bit grey TIFF of `side` by `side`, its directory first and its one uncompressed
+// strip at `stripAt`: the file is to be made stripAt + side * side bytes long, the strip
+// and all before it zeros (a sparse file takes no room for them).
+inline std::vector<uint8_t> TiffWithStripAt(uint32_t side, uint32_t stripAt)
+{
+    using namespace hostile_detail;
+    std::vector<uint8_t> v = {'I', 'I', '*', 0};
+    Le(v, 8, 4);
+    Le(v, 9, 2);
+    for (const auto& [tag, type, value] : {std::tuple<uint16_t, uint16_t, uint32_t> {256, 4, side},
+                                           {257, 4, side},
+                                           {258, 3, 8},
+                                           {259, 3, 1},
+                                           {262, 3, 1},
+                                           {273, 4, stripAt},
+                                           {277, 3, 1},
+                                           {278, 4, side},
+                                           {279, 4, side * side}}) {
+        Le(v, tag, 2);
+        Le(v, type, 2);
+        Le(v, 1, 4);
+        Le(v, value, 4);
+    }
+    Le(v, 0, 4);
     return v;
 }
 

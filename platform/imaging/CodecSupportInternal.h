@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dcs::imaging::detail {
@@ -61,6 +62,13 @@ TWalk WalkPng(const uint8_t* data, size_t size);
 TWalk WalkJpeg(const uint8_t* data, size_t size);
 TWalk WalkGif(const uint8_t* data, size_t size);
 TWalk WalkIco(const uint8_t* data, size_t size);
+// Reads `n` bytes at `offset` into `buf`; false when the source does not hold them all.
+using TReadAt = std::function<bool(uint64_t offset, void* buf, size_t n)>;
+// A TIFF's first directory and what it points at (values kept outside its entries, its
+// strips or tiles) may lie anywhere in a file of `size` bytes, read through `read`: it
+// ends with the furthest of them, and its strips' bytes, each counted once, code pixels.
+// Without both strip tables it has no end: its decoder reads the last strip to the end.
+TWalk WalkTiff(const TReadAt& read, uint64_t size);
 
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);

@@ -83,6 +83,26 @@ TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat)
     return TCodecResult::Ok;
 }
 
+namespace {
+
+// A TIFF whose directory cannot be walked has no end, and its decoder alone weighs it.
+detail::TWalk MeasureTiff(const uint8_t* data, size_t size)
+{
+    detail::TWalk walk = detail::WalkTiff(
+        [&](uint64_t at, void* buf, size_t n) {
+            if (at > size || n > size - at)
+                return false;
+            std::memcpy(buf, data + at, n);
+            return true;
+        },
+        size);
+    if (!walk.End)
+        walk.PixelBytes = size;
+    return walk;
+}
+
+}  // namespace
+
 TPictureExtent MeasurePicture(const uint8_t* data, size_t size)
 {
     TGUID format;
@@ -100,7 +120,7 @@ TPictureExtent MeasurePicture(const uint8_t* data, size_t size)
     else if (format == ImageFormatIcon)
         walk = detail::WalkIco(data, size);
     else
-        walk = {0, size};  // a TIFF: its strips may lie anywhere
+        walk = MeasureTiff(data, size);
     TPictureExtent extent;
     extent.End = std::min(walk.End, size);
     const uint64_t within = extent.End ? extent.End : size;

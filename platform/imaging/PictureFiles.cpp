@@ -2,6 +2,7 @@
 
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
+#include "platform/imaging/CodecSupportInternal.h"
 #include "platform/imaging/ImageCodecs.h"
 
 #include <algorithm>
@@ -30,6 +31,28 @@ std::vector<uint8_t> ReadRest(TFileStream& File, int64_t Size)
     return bytes;
 }
 
+// A TIFF's directory may lie anywhere, before its strips or after them, and so may its
+// strips: the directory is walked in the file, and the file is read up to the furthest
+// thing it points at. More than kMaxPictureOtherBytes of that coding no pixels is read not
+// at all: a few strips behind hundreds of megabytes would have been read whole.
+std::vector<uint8_t> ReadTiff(TFileStream& File, int64_t Size, const std::string& FileName)
+{
+    const detail::TWalk walk = detail::WalkTiff(
+        [&](uint64_t at, void* buf, size_t n) {
+            return at <= uint64_t(Size) && n <= uint64_t(Size) - at && File.Seek(int64_t(at), soBeginning) == int64_t(at) &&
+                File.Read(buf, int64_t(n)) == int64_t(n);
+        },
+        uint64_t(Size));
+    int64_t end = Size;
+    if (walk.End) {
+        if (walk.End - std::min<uint64_t>(walk.PixelBytes, walk.End) > uint64_t(kMaxPictureOtherBytes))
+            throw EOutOfMemory("\"" + FileName + "\" is too large for a picture: most of it codes no pixels");
+        end = int64_t(walk.End);
+    }
+    File.Seek(0, soBeginning);
+    return ReadRest(File, end);
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadPictureFile(const std::string& FileName)
@@ -47,6 +70,10 @@ bool ReadKnownPictureFile(const std::string& FileName, std::vector<uint8_t>& Byt
     TGUID format;
     if (SniffFormat(head, size_t(got), format) != TCodecResult::Ok)
         return false;
+    if (format == ImageFormatTIFF) {
+        Bytes = ReadTiff(file, size, FileName);
+        return true;
+    }
     file.Seek(0, soBeginning);
     // Pieces of growing size until the picture's end is in: the file's room is reserved
     // once the first piece does not hold it, and memory is taken as the reading fills it.

@@ -21,8 +21,10 @@ std::vector<uint8_t> ReadPictureFile(const std::string& FileName);
 // that does not begin like a picture the codecs read is read no further (false, Bytes
 // untouched), however large it is. A picture is read up to its end (MeasurePicture),
 // whatever follows it, and only until more than kMaxPictureOtherBytes of what is read
-// code no pixels: the decoder then refuses those bytes as too large. Raises as
-// ReadPictureFile does.
+// code no pixels: the decoder then refuses those bytes as too large. A TIFF, whose parts
+// may lie anywhere, is walked in its file first and read up to the furthest of them; one
+// with more than kMaxPictureOtherBytes of those coding no pixels raises EOutOfMemory
+// unread. Raises as ReadPictureFile does.
 bool ReadKnownPictureFile(const std::string& FileName, std::vector<uint8_t>& Bytes);
 
 }  // namespace dcs::imaging

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,11 @@ double Dpi(TIFF* tif, ttag_t tag)
     return unit == RESUNIT_CENTIMETER ? resolution * 2.54 : resolution;
 }
 
+// Bytes of one value of each field type; 0 for a type this reader does not know.
+constexpr uint64_t kTypeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+
+uint64_t FieldBytes(uint16_t type, uint64_t count) { return (type < std::size(kTypeSize) ? kTypeSize[type] : 0) * count; }
+
 // The first directory and every value it keeps outside its entries lie inside the data.
 // libtiff passes over a value it cannot read (a colour map cut off, say) and decodes
 // something else; a file cut short is corrupt instead.
@@ -116,15 +122,27 @@ bool DirectoryInside(const uint8_t* data, size_t size)
     const uint64_t count = u16(size_t(ifd));
     if (ifd + 2 + count * 12 > size)
         return false;
-    static constexpr uint64_t kTypeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
     for (uint64_t i = 0; i < count; ++i) {
         const size_t e = size_t(ifd + 2 + i * 12);
-        const uint16_t type = u16(e + 2);
-        const uint64_t bytes = (type < std::size(kTypeSize) ? kTypeSize[type] : 0) * uint64_t(u32(e + 4));
+        const uint64_t bytes = FieldBytes(u16(e + 2), u32(e + 4));
         if (bytes > 4 && uint64_t(u32(e + 8)) + bytes > size)
             return false;
     }
     return true;
+}
+
+// Distinct bytes of the byte ranges.
+uint64_t CoveredBytes(std::vector<std::pair<uint64_t, uint64_t>>& ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    uint64_t total = 0, covered = 0;
+    for (const auto& [start, end] : ranges) {
+        const uint64_t from = std::max(start, covered);
+        if (end > from)
+            total += end - from;
+        covered = std::max(covered, end);
+    }
+    return total;
 }
 
 // The bytes of the strips or tiles, each as far as the data holds it: the only bytes
@@ -150,19 +168,60 @@ uint64_t StripBytes(TIFF* tif, uint64_t size, bool distinct)
         if (distinct)
             ranges.emplace_back(offset, offset + bytes);
     }
-    if (!distinct)
-        return total;
-    std::sort(ranges.begin(), ranges.end());
-    total = 0;
-    uint64_t covered = 0;
-    for (const auto& [start, end] : ranges) {
-        const uint64_t from = std::max(start, covered);
-        if (end > from)
-            total += end - from;
-        covered = std::max(covered, end);
-    }
-    return total;
+    return distinct ? CoveredBytes(ranges) : total;
 }
+
+// A strip table (offsets or byte counts, SHORT or LONG, at most kMaxStrips of them), held
+// in its entry or where it points, read through a window of its own: walking a file's
+// directory takes no memory beyond it, and a hostile size is refused before any is taken.
+class TStripTable {
+public:
+    // False for a table of another type or too long.
+    bool Open(const TReadAt& read, const uint8_t* entry, bool big)
+    {
+        FRead = &read;
+        FBig = big;
+        std::memcpy(FEntry, entry, sizeof FEntry);
+        FType = U16(FEntry + 2);
+        FCount = U32(FEntry + 4);
+        FAt = U32(FEntry + 8);
+        FFirst = FHave = 0;
+        return (FType == 3 || FType == 4) && FCount <= kMaxStrips;
+    }
+    uint64_t Count() const { return FCount; }
+    // Value i, best asked in order; false when the file does not hold it.
+    bool At(uint64_t i, uint64_t& value)
+    {
+        const uint64_t width = FType == 3 ? 2 : 4;
+        const uint8_t* p;
+        if (FieldBytes(FType, FCount) <= 4) {
+            p = FEntry + 8 + i * width;
+        } else {
+            if (i < FFirst || i >= FFirst + FHave) {
+                FFirst = i;
+                FHave = std::min<uint64_t>(FCount - i, sizeof FWindow / width);
+                if (!(*FRead)(FAt + i * width, FWindow, size_t(FHave * width))) {
+                    FHave = 0;
+                    return false;
+                }
+            }
+            p = FWindow + (i - FFirst) * width;
+        }
+        value = width == 2 ? U16(p) : U32(p);
+        return true;
+    }
+
+private:
+    uint16_t U16(const uint8_t* p) const { return FBig ? Be16(p) : Le16(p); }
+    uint32_t U32(const uint8_t* p) const { return FBig ? Be32(p) : Le32(p); }
+
+    const TReadAt* FRead = nullptr;
+    bool FBig = false;
+    uint8_t FEntry[12] = {};
+    uint16_t FType = 0;
+    uint64_t FCount = 0, FAt = 0, FFirst = 0, FHave = 0;
+    uint8_t FWindow[4096];
+};
 
 uint32_t Unpremultiply(uint32_t a, uint32_t c) { return a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a); }
 
@@ -192,6 +251,82 @@ int32_t PixelFormatOf(uint16_t samples, uint16_t bits, uint16_t photometric, boo
 }
 
 }  // namespace
+
+TWalk WalkTiff(const TReadAt& read, uint64_t size)
+{
+    uint8_t head[8], counted[2];
+    if (!read(0, head, sizeof head))
+        return {};
+    const bool big = head[0] == 'M';
+    const uint64_t ifd = big ? Be32(head + 4) : Le32(head + 4);
+    if (!read(ifd, counted, sizeof counted))
+        return {};
+    const uint64_t count = big ? Be16(counted) : Le16(counted);
+    // The entries, then the next directory's offset, which is read with them.
+    uint64_t end = ifd + 2 + count * 12 + 4;
+    uint8_t next[4];
+    if (!read(end - 4, next, sizeof next))
+        return {};
+    TStripTable offsets, bytes;
+    bool hasOffsets = false, hasBytes = false;
+    uint8_t entries[12 * 64];
+    for (uint64_t first = 0; first < count; first += 64) {
+        const uint64_t n = std::min<uint64_t>(count - first, 64);
+        if (!read(ifd + 2 + first * 12, entries, size_t(n * 12)))
+            return {};
+        for (const uint8_t* e = entries; e < entries + n * 12; e += 12) {
+            const uint16_t tag = big ? Be16(e) : Le16(e);
+            const uint64_t held = FieldBytes(big ? Be16(e + 2) : Le16(e + 2), big ? Be32(e + 4) : Le32(e + 4));
+            if (held > 4)
+                end = std::max(end, uint64_t(big ? Be32(e + 8) : Le32(e + 8)) + held);
+            if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS)
+                hasOffsets = offsets.Open(read, e, big);
+            else if (tag == TIFFTAG_STRIPBYTECOUNTS || tag == TIFFTAG_TILEBYTECOUNTS)
+                hasBytes = bytes.Open(read, e, big);
+        }
+    }
+    if (!hasOffsets || !hasBytes)
+        return {};
+    // Strip i's bytes as far as the file holds them (none for one wholly past its end);
+    // false when its table does not.
+    const uint64_t strips = std::min(offsets.Count(), bytes.Count());
+    auto strip = [&](uint64_t i, uint64_t& start, uint64_t& stop) {
+        uint64_t held = 0;
+        if (!offsets.At(i, start) || !bytes.At(i, held))
+            return false;
+        if (start >= size)
+            held = 0;
+        stop = start + std::min(held, size - std::min(start, size));
+        if (held)
+            end = std::max(end, stop);
+        return true;
+    };
+    // Each byte counted once, as the strips come while they come in order, as writers
+    // lay them; strips out of order are gathered and sorted.
+    uint64_t pixels = 0, covered = 0, last = 0;
+    for (uint64_t i = 0; i < strips; ++i) {
+        uint64_t start = 0, stop = 0;
+        if (!strip(i, start, stop))
+            return {};
+        if (start < last) {
+            std::vector<std::pair<uint64_t, uint64_t>> ranges;
+            try {
+                ranges.resize(size_t(strips));
+            } catch (const std::bad_alloc&) {
+                return {};  // its decoder, which needs as much, says so
+            }
+            for (uint64_t k = 0; k < strips; ++k)
+                if (!strip(k, ranges[size_t(k)].first, ranges[size_t(k)].second))
+                    return {};
+            pixels = CoveredBytes(ranges);
+            break;
+        }
+        last = start;
+        pixels += stop - std::min(stop, std::max(start, covered));
+        covered = std::max(covered, stop);
+    }
+    return {size_t(std::min(end, size)), pixels};
+}
 
 TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)
 {

@@ -868,6 +868,13 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
     const std::string path = TempPath("sniffed.jpg");
     const std::vector<uint8_t> jpeg = Fixture("jpeg_baseline.jpg");
     const std::string jpegBytes(jpeg.begin(), jpeg.end()), jpegSize = std::to_string(jpeg.size()) + " bytes";
+    // A TIFF as the encoder writes it, its directory behind its strips, and one whose
+    // strip lies at the far end of its file.
+    std::vector<uint8_t> tiff;
+    ASSERT_EQ(EncodeImage(TestPicture(16, 16, false), EncoderClsidTIFF, tiff), TCodecResult::Ok);
+    const std::string tiffBytes(tiff.begin(), tiff.end()), tiffSize = std::to_string(tiff.size()) + " bytes";
+    const std::vector<uint8_t> farStrip = dcs::testing::TiffWithStripAt(16, (uint32_t(1) << 28) - 256);
+    const std::string farStripBytes(farStrip.begin(), farStrip.end());
     const struct {
         const char* What;
         std::string_view Head;
@@ -878,6 +885,8 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
         {"zeros one byte past the cap", {}, (uintmax_t(1) << 28) + 1, "too large", "too large"},
         {"a JPEG and zeros up to the cap", jpegBytes, uintmax_t(1) << 28, jpegSize, "read whole"},
         {"a JPEG and zeros one byte past the cap", jpegBytes, (uintmax_t(1) << 28) + 1, "too large", "too large"},
+        {"a TIFF and zeros up to the cap", tiffBytes, uintmax_t(1) << 28, tiffSize, "read whole"},
+        {"a TIFF whose strip ends the cap", farStripBytes, uintmax_t(1) << 28, "too large", "read whole"},
         {"text", "hello, world", 12, "no picture", "12 bytes"},
         {"a PNG signature", std::string_view("\x89PNG\r\n\x1a\n", 8), 100, "100 bytes", "100 bytes"},
         {"a BMP of two bytes", "BM", 2, "2 bytes", "2 bytes"},
@@ -944,6 +953,25 @@ TEST(PictureFiles, EmptyDataChunksCountAgainstThePicture)
     EXPECT_LT(read.size(), many.size());
     EXPECT_EQ(Decode(read, img), TCodecResult::TooLarge);
     std::filesystem::remove(path);
+}
+
+// A TIFF ends with the furthest part its directory points at, wherever it lies, and what
+// comes before that end without coding pixels counts as a PNG's framing does.
+TEST(ImageCodecs, ATiffIsWeighedUpToItsFurthestPart)
+{
+    auto stripAt = [](uint32_t at) {
+        std::vector<uint8_t> v = dcs::testing::TiffWithStripAt(16, at);
+        v.resize(at + 256);
+        return v;
+    };
+    TDecodedImage img;
+    EXPECT_EQ(Decode(stripAt(uint32_t(1) << 16), img), TCodecResult::Ok);
+    EXPECT_EQ(img.Width, 16);
+    EXPECT_EQ(Decode(stripAt(uint32_t(kMaxPictureOtherBytes) + 256), img), TCodecResult::TooLarge);
+    std::vector<uint8_t> tail = stripAt(1024);
+    tail.resize(tail.size() + (size_t(kMaxPictureOtherBytes) << 1));
+    EXPECT_EQ(MeasurePicture(tail.data(), tail.size()).End, 1024u + 256u);
+    EXPECT_EQ(Decode(tail, img), TCodecResult::Ok);
 }
 
 // Premultiplied (associated) alpha comes out straight, each channel rounded to the
