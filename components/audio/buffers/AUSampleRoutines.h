@@ -32,9 +32,10 @@ void AddSamples24(const void* Src, int SrcStep, void* Dst, int DstStep, VpiSize 
 // AddSamples24 over Count packed samples one after the other (whole frames of equal layout).
 void AddSamplesContiguous24(const void* Src, void* Dst, int64_t Count);
 // The same sums kept as words between the additions: a sum of many inputs is unpacked
-// once and packed once instead of at every input. Unpack24 widens Count packed samples
-// to words, Accumulate24 adds Count packed samples to them, saturating at the 24-bit range
-// as every AddSamplesContiguous24 does, and Pack24 stores words of that range packed.
+// once and packed once instead of at every input. UnpackSamples24 widens Count packed
+// samples to words, AccumulateSamples24 adds Count packed samples to them, saturating at
+// the 24-bit range as every AddSamplesContiguous24 does, and PackSamples24 stores words
+// of that range packed.
 void UnpackSamples24(const void* Src, int32_t* Dst, int64_t Count);
 void AccumulateSamples24(const void* Src, int32_t* Acc, int64_t Count);
 void PackSamples24(const int32_t* Src, void* Dst, int64_t Count);
