@@ -7,7 +7,7 @@ namespace dcs {
 
 namespace {
 
-// The hint goes this far below the pointer: about one cursor height.
+// The hint goes this far below the pointer: about one cursor height, at 96 DPI.
 constexpr int kCursorHeight = 20;
 
 TApplicationHints* Current = nullptr;
@@ -162,7 +162,7 @@ void TApplicationHints::ActivateHint(TPoint CursorPos)
     TPoint origin = c->ClientToScreen({0, 0});
     THintInfo info;
     info.HintControl = c;
-    info.HintPos = {CursorPos.X, CursorPos.Y + kCursorHeight};
+    info.HintPos = {CursorPos.X, CursorPos.Y + ScaleToScreen(kCursorHeight)};
     info.HintMaxWidth = wa.Width();
     info.HintColor = HintColor;
     info.CursorRect = c->ClientRect();

@@ -114,6 +114,51 @@ TEST(Streaming, TextFormReadsIntoTheTreeAndWritesBackIdentically)
     EXPECT_EQ(ComponentToText(root.get()), kForm);
 }
 
+// A handler cleared, by an empty name or by a stored nil read over one already bound, of
+// a component or of its sub-object, no longer runs, and its name is not written back:
+// not even once code has given the event a handler of its own, which has no name.
+TEST(Streaming, AHandlerClearedByAnEmptyNameOrAStoredNilIsGone)
+{
+    const struct {
+        const char* Name;
+        const char* Line;  // the handler as kForm binds it
+        std::function<void(TRootForm&)> Clear;
+        std::function<TNotifyEvent&(TRootForm&)> Event;
+    } cases[] = {
+        {"a component's, by an empty name", "\n    OnClick = sg1Click\n",
+         [](TRootForm& R) {
+             TComponent* c = R.FindComponent("sg1");
+             c->SetMethodByName(*c->ClassType()->FindProperty("OnClick"), &R, "");
+         },
+         [](TRootForm& R) -> TNotifyEvent& { return As<TLeaf>(R.FindComponent("sg1"))->FOnClick; }},
+        {"a sub-object's, by an empty name", "\n    Font.OnChange = FormClick\n",
+         [](TRootForm& R) {
+             TFontLike& font = As<TLeaf>(R.FindComponent("sg1"))->FFont;
+             font.SetMethodByName(*font.ClassType()->FindProperty("OnChange"), &R, "");
+         },
+         [](TRootForm& R) -> TNotifyEvent& { return As<TLeaf>(R.FindComponent("sg1"))->FFont.FOnChange; }},
+        {"a component's, by a stored nil", "\n  OnClick = FormClick\n",
+         [](TRootForm& R) { ReadComponentFromText("object Form1: TRootForm\n  OnClick = nil\nend\n", &R); },
+         [](TRootForm& R) -> TNotifyEvent& { return R.FOnClick; }},
+        {"a sub-object's, by a stored nil", "\n  Font.OnChange = FormClick\n",
+         [](TRootForm& R) { ReadComponentFromText("object Form1: TRootForm\n  Font.OnChange = nil\nend\n", &R); },
+         [](TRootForm& R) -> TNotifyEvent& { return R.FFont.FOnChange; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto root = NewRoot();
+        ReadComponentFromText(kForm, root.get());
+        root->FFont.SetMethodByName(*root->FFont.ClassType()->FindProperty("OnChange"), root.get(), "FormClick");
+        ASSERT_NE(ComponentToText(root.get()).find(c.Line), std::string::npos);
+        ASSERT_TRUE(c.Event(*root));
+        c.Clear(*root);
+        EXPECT_FALSE(c.Event(*root));
+        EXPECT_EQ(ComponentToText(root.get()).find(c.Line), std::string::npos);
+        c.Event(*root) = [](TObject*) {};
+        EXPECT_EQ(ComponentToText(root.get()).find(c.Line), std::string::npos) << "a handler set by code";
+    }
+}
+
 TEST(Streaming, BinaryRoundTripKeepsEveryBit)
 {
     auto root = NewRoot();

@@ -69,6 +69,40 @@ TEST_F(Actions, LinkedControlsFollowTheActionAndRunItWhenClicked)
     EXPECT_EQ(runs, 1);
 }
 
+// An action of another form tells the control that it goes, alone or with its form:
+// the control is left unlinked, keeps what it showed, runs nothing when clicked, and
+// links to another action as usual.
+TEST_F(Actions, AnActionOfAnotherFormFreedLeavesNoLinkBehind)
+{
+    for (bool withItsForm : {false, true}) {
+        SCOPED_TRACE(withItsForm ? "with its form" : "alone");
+        TForm* f = MakeForm();
+        TForm* other = MakeForm();
+        auto* action = Create<TAction>(other);
+        action->SetCaption("Go");
+        int runs = 0;
+        action->OnExecute = [&](TObject*) { ++runs; };
+        auto* b = Add<TButton>(f, "b", TRect::Bounds(10, 10, 75, 25));
+        b->SetAction(action);
+        if (withItsForm)
+            Free(other);
+        else
+            Free(action);
+        EXPECT_EQ(b->Action(), nullptr);
+        EXPECT_EQ(b->ActionLink(), nullptr);
+        EXPECT_EQ(b->Caption(), "Go");
+        Click(f, {20, 20});
+        EXPECT_EQ(runs, 0);
+        auto* next = Create<TAction>(f);
+        b->SetAction(next);
+        next->SetCaption("Next");
+        EXPECT_EQ(b->Caption(), "Next");
+        Free(f);
+        if (!withItsForm)
+            Free(other);
+    }
+}
+
 // A link that takes more than the control's properties: the action's group reaches it
 // one value at a time.
 class TGroupLink : public TControlActionLink {

@@ -32,29 +32,33 @@ protected:
         L->OnEndDock = [this](TObject*, TObject* Target, int X, int Y) {
             Log.push_back("end " + NameOf(Target) + " " + std::to_string(X) + "," + std::to_string(Y));
         };
-        for (TPanel* site : {A, B}) {
-            site->SetBevelOuter(bvNone);
-            site->SetDockSite(true);
-            site->OnGetSiteInfo = [this](TObject* S, TControl* Client, TRect&, TPoint, bool&) {
-                Asked.push_back(NameOf(S) + " " + NameOf(Client));
-            };
-            site->OnDockOver = [this](TObject* S, TDragDockObject* O, int, int, TDragState State, bool& Accept) {
-                Log.push_back("over " + NameOf(S) + " " + testing::kDragStates[State] + " " + NameOf(O->Control()));
-                Accept = Accepting;
-            };
-            site->OnDockDrop = [this](TObject* S, TDragDockObject* O, int X, int Y) {
-                Log.push_back("drop " + NameOf(S) + " " + std::to_string(X) + "," + std::to_string(Y) +
-                              (O->Control()->Parent() == S ? " inside" : " outside"));
-            };
-            site->OnUnDock = [this](TObject* S, TControl* Client, TWinControl* NewTarget, bool& Allow) {
-                Log.push_back("undock " + NameOf(S) + " " + NameOf(Client) + " to " + NameOf(NewTarget));
-                Allow = Leaving;
-            };
-        }
+        MakeSite(A);
+        MakeSite(B);
     }
-    // Presses on the label at (40, 35), moves and releases at the last point (form
-    // client coordinates, the form at the screen's origin).
-    void DragLabel(TCustomForm* On, TPoint From, const std::vector<TPoint>& Moves)
+    // A dock site that logs what it is asked and told.
+    void MakeSite(TPanel* Site)
+    {
+        Site->SetBevelOuter(bvNone);
+        Site->SetDockSite(true);
+        Site->OnGetSiteInfo = [this](TObject* S, TControl* Client, TRect&, TPoint, bool&) {
+            Asked.push_back(NameOf(S) + " " + NameOf(Client));
+        };
+        Site->OnDockOver = [this](TObject* S, TDragDockObject* O, int, int, TDragState State, bool& Accept) {
+            Log.push_back("over " + NameOf(S) + " " + testing::kDragStates[State] + " " + NameOf(O->Control()));
+            Accept = Accepting;
+        };
+        Site->OnDockDrop = [this](TObject* S, TDragDockObject* O, int X, int Y) {
+            Log.push_back("drop " + NameOf(S) + " " + std::to_string(X) + "," + std::to_string(Y) +
+                          (O->Control()->Parent() == S ? " inside" : " outside"));
+        };
+        Site->OnUnDock = [this](TObject* S, TControl* Client, TWinControl* NewTarget, bool& Allow) {
+            Log.push_back("undock " + NameOf(S) + " " + NameOf(Client) + " to " + NameOf(NewTarget));
+            Allow = Leaving;
+        };
+    }
+    // Presses at From (the label is at (40, 35) on F), moves and releases at the last
+    // point, in On's client coordinates (F lies at the screen's origin).
+    void DragOn(TCustomForm* On, TPoint From, const std::vector<TPoint>& Moves)
     {
         Clock.Advance(1000);
         DeliverMouse(On->Handle(), WM_MOUSEMOVE, From);
@@ -77,7 +81,7 @@ protected:
 
 TEST_F(Dock, ADockDragMovesTheControlIntoTheSiteThatTakesItWithTheEventsInOrder)
 {
-    DragLabel(F, {40, 35}, {{180, 40}, {225, 60}});
+    DragOn(F, {40, 35}, {{180, 40}, {225, 60}});
     EXPECT_EQ(Log, (Log_t {"start nil", "over b enter l", "undock a l to b", "drop b 25,50 inside", "end b 25,50"}));
     EXPECT_NE(std::find(Asked.begin(), Asked.end(), "b l"), Asked.end()) << "the site passed over is asked";
     EXPECT_EQ(L->Parent(), B);
@@ -90,7 +94,7 @@ TEST_F(Dock, ADockDragMovesTheControlIntoTheSiteThatTakesItWithTheEventsInOrder)
 TEST_F(Dock, TheSiteLeftCanKeepTheControl)
 {
     Leaving = false;
-    DragLabel(F, {40, 35}, {{180, 40}, {225, 60}});
+    DragOn(F, {40, 35}, {{180, 40}, {225, 60}});
     EXPECT_EQ(Log, (Log_t {"start nil", "over b enter l", "undock a l to b", "end nil 0,0"}));
     EXPECT_EQ(L->Parent(), A);
     EXPECT_EQ(L->BoundsRect(), TRect::Bounds(20, 20, 60, 20));
@@ -98,11 +102,12 @@ TEST_F(Dock, TheSiteLeftCanKeepTheControl)
 }
 
 // Where no site takes it the control floats in a window of its own, at its own size
-// where it was dropped; docked again, that window goes away.
+// where it was dropped; dropped where no site takes it again, it moves that window;
+// docked again, the window goes away.
 TEST_F(Dock, DroppedWhereNoSiteTakesItTheControlFloatsAndDocksBack)
 {
     Accepting = false;
-    DragLabel(F, {40, 35}, {{180, 40}, {225, 60}});
+    DragOn(F, {40, 35}, {{180, 40}, {225, 60}});
     EXPECT_EQ(Log, (Log_t {"start nil", "over b enter l", "over b leave l", "undock a l to nil", "end nil 0,0"}));
     TCustomDockForm* window = FloatWindow();
     ASSERT_NE(window, nullptr);
@@ -112,16 +117,74 @@ TEST_F(Dock, DroppedWhereNoSiteTakesItTheControlFloatsAndDocksBack)
     EXPECT_EQ(L->BoundsRect(), TRect::Bounds(0, 0, 60, 20));
     EXPECT_EQ(Screen()->FormCount(), 2);
 
+    // Out of its window to where no site is: the same window moves there, and no other
+    // is made.
+    window->SetName("floating");
+    Log.clear();
+    DragOn(window, {20, 15}, {{85, 195}});  // screen (300, 250)
+    EXPECT_EQ(Log, (Log_t {"start nil", "end nil 0,0"}));
+    ASSERT_NE(FloatWindow(), nullptr);
+    ASSERT_EQ(FloatWindow()->Name(), "floating") << "a new window";
+    EXPECT_EQ(window->BoundsRect(), TRect::Bounds(280, 235, 60, 20));
+    EXPECT_EQ(Screen()->FormCount(), 2);
+
     // From its window back into the first site, which takes it again.
     Accepting = true;
     Log.clear();
-    DragLabel(window, {20, 15}, {{0, 0}, {-200, -10}});  // screen (15, 45): near A's left edge
+    DragOn(window, {20, 15}, {{0, 0}, {-265, -190}});  // screen (15, 45): near A's left edge
     EXPECT_EQ(Log, (Log_t {"start nil", "over a enter l", "drop a 5,35 inside", "end a 5,35"}));
     EXPECT_EQ(L->Parent(), A);
     EXPECT_EQ(L->Align(), alLeft);
     EXPECT_EQ(L->Width(), 60);
     Pump();
     EXPECT_EQ(Screen()->FormCount(), 1) << "the empty window is gone";
+}
+
+// A dock drag lands wherever it is dropped, in a site or floating in a window of its
+// own: the pointer shows the control's DragCursor over a site that takes it, over one
+// that refuses it and over no site, never the no-drop shape.
+TEST_F(Dock, ThePointerShowsTheDragCursorWhereverADockDragWouldLand)
+{
+    L->SetDragCursor(crHandPoint);
+    const struct {
+        const char* Name;
+        bool Accepting;
+        TPoint Over;
+    } cases[] = {
+        {"a site that takes it", true, {225, 60}},
+        {"a site that refuses it", false, {225, 60}},
+        {"no site", true, {300, 250}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Accepting = c.Accepting;
+        Clock.Advance(1000);
+        DeliverMouse(F->Handle(), WM_MOUSEMOVE, {40, 35});
+        DeliverMouse(F->Handle(), WM_LBUTTONDOWN, {40, 35}, MK_LBUTTON);
+        DeliverMouse(F->Handle(), WM_MOUSEMOVE, c.Over, MK_LBUTTON);
+        ASSERT_TRUE(L->Dragging());
+        EXPECT_EQ(GetCursorShape(), crHandPoint);
+        Key(VK_ESCAPE);
+        DeliverMouse(F->Handle(), WM_LBUTTONUP, c.Over);
+        Pump();
+        EXPECT_EQ(GetCursorShape(), crDefault);
+        EXPECT_EQ(L->Parent(), A);
+    }
+}
+
+// A windowed control dragged to dock never finds a site it holds: over it the control
+// is over no site, and dropped there it floats.
+TEST_F(Dock, ADraggedControlDoesNotFindTheSiteItHolds)
+{
+    auto* holder = Add<TPanel>(F, "holder", TRect::Bounds(10, 170, 200, 120));
+    MakeSite(Add<TPanel>(holder, "held", TRect::Bounds(100, 10, 90, 90)));  // screen (110, 180) to (200, 270)
+    holder->SetDragKind(dkDock);
+    holder->SetDragMode(dmAutomatic);
+    holder->OnEndDock = [this](TObject*, TObject* Target, int, int) { Log.push_back("end " + NameOf(Target)); };
+    DragOn(F, {30, 200}, {{150, 220}});
+    EXPECT_EQ(Log, (Log_t {"end nil"}));
+    EXPECT_EQ(std::find(Asked.begin(), Asked.end(), "held holder"), Asked.end()) << "the held site was asked";
+    EXPECT_NE(As<TCustomDockForm>(holder->Parent()), nullptr) << "it floats";
 }
 
 TEST_F(Dock, EscapeEndsADockDragWithoutAMove)

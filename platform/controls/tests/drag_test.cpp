@@ -168,7 +168,7 @@ TEST_F(Drag, ASourceFreedByTheDropEndsTheDragQuietly)
 // A control whose DragMode is automatic drags of its own once the pointer has moved past
 // the threshold; a release before it is a click. Over a control that accepts the drop
 // the pointer shows the control's DragCursor, elsewhere the no-drop shape, and after the
-// drag what it showed before.
+// drag what it showed before. In the designer it does not drag.
 TEST_F(Drag, AnAutomaticDragNeedsNoCodeAndShowsItsCursorWhereItIsTaken)
 {
     auto* own = Add<TLabel>(F, "own", TRect::Bounds(100, 10, 40, 20));
@@ -180,20 +180,24 @@ TEST_F(Drag, AnAutomaticDragNeedsNoCodeAndShowsItsCursorWhereItIsTaken)
     struct {
         const char* Name;
         TDragMode Mode;
+        bool Designing;
         TPoint To;  // from (110, 20)
         Log_t Expect;
     } cases[] = {
         {"automatic",
          dmAutomatic,
+         false,
          {160, 30},
          {"start", "over dst enter own 10,20", "over dst leave own 10,20", "over dst enter own 10,20",
           "drop dst own 10,20"}},
-        {"automatic, released before the threshold", dmAutomatic, {112, 22}, {"click"}},
-        {"manual", dmManual, {160, 30}, {}},
+        {"automatic, released before the threshold", dmAutomatic, false, {112, 22}, {"click"}},
+        {"manual", dmManual, false, {160, 30}, {}},
+        {"automatic, in the designer", dmAutomatic, true, {160, 30}, {}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.Name);
         own->SetDragMode(c.Mode);
+        own->SetDesigning(c.Designing);
         Log.clear();
         Clock.Advance(1000);
         Press({110, 20});

@@ -35,6 +35,16 @@ protected:
         p->SetShowHint(true);
         return p;
     }
+    // A tooltip window of F with Bar as its one tool (Tool describes it).
+    TToolTipWindow* Tooltip(TForm* F, TWinControl* Bar, TOOLINFO& Tool)
+    {
+        auto* tip = Create<TToolTipWindow>(F);
+        Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        Tool.hwnd = Bar->Handle();
+        Tool.uId = UINT_PTR(Bar->Handle());
+        EXPECT_EQ(SendMessage(tip->Handle(), TTM_ADDTOOL, 0, LPARAM(&Tool)), 1);
+        return tip;
+    }
 };
 
 TEST_F(Hints, PauseShortPauseAndHidePauseFollowTheClock)
@@ -234,13 +244,9 @@ TEST_F(Hints, ATooltipShowsTheToolTextOnlyWhenPoppedUpAndFollowsItsChanges)
 {
     TForm* f = MakeForm(400, 300);
     auto* bar = Add<TPanel>(f, "bar", TRect::Bounds(50, 50, 200, 40));
-    auto* tip = Create<TToolTipWindow>(f);
-    HWND h = tip->Handle();
     TOOLINFO ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = bar->Handle();
-    ti.uId = UINT_PTR(bar->Handle());
-    EXPECT_EQ(SendMessage(h, TTM_ADDTOOL, 0, LPARAM(&ti)), 1);
+    auto* tip = Tooltip(f, bar, ti);
+    HWND h = tip->Handle();
     EXPECT_EQ(SendMessage(h, TTM_GETTOOLCOUNT, 0, 0), 1);
     auto setText = [&](const char* T) {
         ti.lpszText = T;
@@ -271,6 +277,39 @@ TEST_F(Hints, ATooltipShowsTheToolTextOnlyWhenPoppedUpAndFollowsItsChanges)
     SendMessage(h, TTM_DELTOOL, 0, LPARAM(&ti));
     EXPECT_EQ(SendMessage(h, TTM_GETTOOLCOUNT, 0, 0), 0);
     Free(tip);
+}
+
+// A hint and a tooltip go below the pointer by about a cursor's height, which the
+// screen's DPI scales as it scales the pointer.
+TEST_F(Hints, HintsGoBelowThePointerByACursorHeightAtTheScreensDpi)
+{
+    const struct {
+        int Dpi;
+        int Below;
+    } cases[] = {{96, 20}, {120, 25}, {144, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Dpi);
+        TPlatformFacts facts;
+        facts.DpiX = facts.DpiY = c.Dpi;
+        SetPlatformFacts(facts);
+        TForm* f = MakeForm(400, 300);
+        HintPanel(f, "p", TRect::Bounds(100, 100, 100, 50), "plain");
+        Move(f, {110, 120});
+        Wait(500);
+        ASSERT_EQ(Shown(), "plain");
+        EXPECT_EQ(ShownRect().TopLeft(), (TPoint {110, 120 + c.Below})) << "the hint";
+
+        TOOLINFO ti;
+        ti.lpszText = "33.00";
+        TToolTipWindow* tip = Tooltip(f, Add<TPanel>(f, "bar", TRect::Bounds(50, 200, 200, 40)), ti);
+        DeliverMouse(f->Handle(), WM_LBUTTONDOWN, {100, 210}, MK_LBUTTON);
+        SendMessage(tip->Handle(), TTM_POPUP, 0, 0);
+        ASSERT_TRUE(tip->Visible());
+        EXPECT_EQ(tip->BoundsRect().TopLeft(), (TPoint {100, 210 + c.Below})) << "the tooltip";
+        DeliverMouse(f->Handle(), WM_LBUTTONUP, {100, 210});
+        Free(f);
+        Pump();
+    }
 }
 
 }  // namespace

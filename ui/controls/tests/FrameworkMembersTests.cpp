@@ -137,8 +137,8 @@ class TMembersForm : public TForm {
 };
 
 // A stored window that sets each of these members reads back with them, its handlers
-// bound by name, and writes the same text again. A control's caption of its own stays
-// over its action's; what it takes from the action is not stored with it. Reading
+// bound by name, and writes the same text again. A control's caption or group of its own
+// stays over its action's; what it takes from the action is not stored with it. Reading
 // resizes nothing that OnResize would hear of.
 TEST_F(ControlTest, AStoredWindowSettingEachMemberReadsAndWritesBackTheSame)
 {
@@ -161,6 +161,10 @@ TEST_F(ControlTest, AStoredWindowSettingEachMemberReadsAndWritesBackTheSame)
     auto* toggle = Place<TSmoothToggleButton>(made.get(), TRect::Bounds(0, 50, 90, 40));
     toggle->SetName("Toggle");
     toggle->SetAction(action);
+    auto* ownGroup = Place<TSmoothToggleButton>(made.get(), TRect::Bounds(0, 200, 90, 40));
+    ownGroup->SetName("OwnGroup");
+    ownGroup->SetAction(action);
+    ownGroup->SetGroupIndex(3);
     auto* pager = Place<TSmoothTabPager>(made.get(), TRect::Bounds(100, 0, 200, 100));
     pager->SetName("Pager");
     bind(pager, "OnResize", "Resized");
@@ -204,7 +208,12 @@ TEST_F(ControlTest, AStoredWindowSettingEachMemberReadsAndWritesBackTheSame)
           "    OnDockOver = DockOver\n", "    OnGetSiteInfo = GetSiteInfo\n", "    OnUnDock = UnDock\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     EXPECT_EQ(text.find("'Go'", text.find("object Toggle")), std::string::npos) << "the action's caption" << text;
-    EXPECT_EQ(text.find("GroupIndex", text.find("object Toggle")), std::string::npos) << text;
+    const auto stored = [&text](const std::string& Name) {
+        const size_t from = text.find("  object " + Name + ":");
+        return text.substr(from, text.find("\n  end\n", from) - from);
+    };
+    EXPECT_EQ(stored("Toggle").find("GroupIndex"), std::string::npos) << text;
+    EXPECT_NE(stored("OwnGroup").find("GroupIndex = 3"), std::string::npos) << text;
 
     TOwned<TMembersForm> read(Create<TMembersForm>(nullptr));
     ReadComponentFromText(text, read.get());
@@ -221,6 +230,7 @@ TEST_F(ControlTest, AStoredWindowSettingEachMemberReadsAndWritesBackTheSame)
     EXPECT_EQ(t->Action(), a);
     EXPECT_EQ(t->Caption(), "Go");
     EXPECT_EQ(t->GroupIndex(), 2);
+    EXPECT_EQ(As<TSmoothToggleButton>(read->FindComponent("OwnGroup"))->GroupIndex(), 3) << "not its action's";
     EXPECT_EQ(l->DragKind(), dkDock);
     EXPECT_EQ(l->DragMode(), dmAutomatic);
     EXPECT_EQ(l->DragCursor(), crHandPoint);

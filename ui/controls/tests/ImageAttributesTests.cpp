@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace dcs::smooth::test {
@@ -26,6 +27,18 @@ void DrawThrough(Canvas& c, TGPBitmap& image, TGPImageAttributes& a)
 {
     const REAL w = REAL(image.GetWidth()), h = REAL(image.GetHeight());
     ASSERT_EQ(c.G.DrawImage(&image, TGPRectF {0, 0, w, h}, 0, 0, w, h, UnitPixel, &a), Ok);
+}
+
+// The palette of the given entries read through the attributes, for one category.
+std::vector<ARGB> AdjustedPalette(TGPImageAttributes& a, const std::vector<ARGB>& Entries,
+                                  ColorAdjustType Type = ColorAdjustTypeBitmap)
+{
+    std::vector<uint32_t> block(2 + Entries.size());  // flags, count, the entries
+    auto* palette = reinterpret_cast<ColorPalette*>(block.data());
+    palette->Count = UINT(Entries.size());
+    std::copy(Entries.begin(), Entries.end(), palette->Entries + 0);
+    EXPECT_EQ(a.GetAdjustedPalette(palette, Type), Ok);
+    return std::vector<ARGB>(palette->Entries + 0, palette->Entries + Entries.size());
 }
 
 // Red and blue swapped, half added to green: no pixel comes out as it went in, greys
@@ -110,31 +123,65 @@ TEST(ImageAttributes, BrushRemapTableChangesATextureBrushOnly)
 // brush's) takes only those.
 TEST(ImageAttributes, AdjustedPaletteOfAKnownPalette)
 {
-    std::vector<uint32_t> block(2 + 4);  // flags, count, four entries
-    auto* palette = reinterpret_cast<ColorPalette*>(block.data());
-    auto fillPalette = [&] {
-        palette->Count = 4;
-        const ARGB entries[] = {kRed, kGreen, kGrey, kWhite};
-        std::copy(std::begin(entries), std::end(entries), palette->Entries + 0);
-    };
-    auto entries = [&] { return std::vector<ARGB>(palette->Entries + 0, palette->Entries + 4); };
-
+    const std::vector<ARGB> palette {kRed, kGreen, kGrey, kWhite};
     TGPImageAttributes a;
     const ColorMap toBlue[] = {{kGreen, kBlue}};
     a.SetColorKey(kWhite, kWhite);
     a.SetRemapTable(1, toBlue);
     a.SetColorMatrix(Swapping(), ColorMatrixFlagsSkipGrays);
-    fillPalette();
-    ASSERT_EQ(a.GetAdjustedPalette(palette, ColorAdjustTypeBitmap), Ok);
-    EXPECT_EQ(entries(), (std::vector<ARGB> {0xFF0080FF, 0xFFFF8000, kGrey, 0}));
+    EXPECT_EQ(AdjustedPalette(a, palette), (std::vector<ARGB> {0xFF0080FF, 0xFFFF8000, kGrey, 0}));
 
     const ColorMap toBlack[] = {{kRed, 0xFF000000}};
     a.SetBrushRemapTable(1, toBlack);
-    fillPalette();
-    ASSERT_EQ(a.GetAdjustedPalette(palette, ColorAdjustTypeBrush), Ok);
-    EXPECT_EQ(entries(), (std::vector<ARGB> {0xFF000000, kGreen, kGrey, kWhite}));
+    EXPECT_EQ(AdjustedPalette(a, palette, ColorAdjustTypeBrush),
+              (std::vector<ARGB> {0xFF000000, kGreen, kGrey, kWhite}));
 
     EXPECT_EQ(a.GetAdjustedPalette(nullptr, ColorAdjustTypeBitmap), InvalidParameter);
+}
+
+// A colour key drops a colour only when each of red, green and blue lies within the
+// key's range; a remap table replaces each colour once, by the first entry for it, so
+// entries neither chain nor undo each other.
+TEST(ImageAttributes, ColourKeyComparesEveryChannelAndRemapTablesApplyOnce)
+{
+    constexpr ARGB kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF;
+    const ColorMap chain[] = {{kRed, kGreen}, {kGreen, kBlue}};
+    const ColorMap swap[] = {{kRed, kGreen}, {kGreen, kRed}};
+    const struct {
+        const char* Name;
+        std::function<Status(TGPImageAttributes&)> Set;
+        std::vector<ARGB> Out;  // of red, green, blue, yellow, cyan
+    } cases[] = {
+        {"a green key",
+         [](TGPImageAttributes& a) { return a.SetColorKey(kGreen, kGreen); },
+         {kRed, 0, kBlue, kYellow, kCyan}},
+        {"a chain",
+         [&](TGPImageAttributes& a) { return a.SetRemapTable(2, chain); },
+         {kGreen, kBlue, kBlue, kYellow, kCyan}},
+        {"a swap",
+         [&](TGPImageAttributes& a) { return a.SetRemapTable(2, swap); },
+         {kGreen, kRed, kBlue, kYellow, kCyan}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGPImageAttributes a;
+        ASSERT_EQ(c.Set(a), Ok);
+        EXPECT_EQ(AdjustedPalette(a, {kRed, kGreen, kBlue, kYellow, kCyan}), c.Out);
+    }
+}
+
+// An empty remap table is refused, for images and for brushes, and the table set
+// before it still acts.
+TEST(ImageAttributes, AnEmptyRemapTableIsRefused)
+{
+    const ColorMap toBlue[] = {{kRed, kBlue}};
+    TGPImageAttributes a;
+    ASSERT_EQ(a.SetRemapTable(1, toBlue), Ok);
+    ASSERT_EQ(a.SetBrushRemapTable(1, toBlue), Ok);
+    EXPECT_EQ(a.SetRemapTable(0, toBlue), InvalidParameter);
+    EXPECT_EQ(a.SetBrushRemapTable(0, toBlue), InvalidParameter);
+    for (ColorAdjustType type : {ColorAdjustTypeBitmap, ColorAdjustTypeBrush})
+        EXPECT_EQ(AdjustedPalette(a, {kRed}, type), std::vector<ARGB> {kBlue}) << int(type);
 }
 
 // Without colour management a profile is never applied: a missing file says so, one
