@@ -128,6 +128,11 @@ int TPNStateDispatcher::IndexOfReal(TPNBasicPin* APin)
     return -1;
 }
 
+void TPNStateDispatcher::DeclareProperties(TClassBuilder<TPNStateDispatcher>& P)
+{
+    P.String("Name", &TPNStateDispatcher::FName);
+}
+
 std::string TPNStateDispatcher::Name()
 {
     IPNLockSection r = ReadLock();

@@ -53,6 +53,8 @@ class TPNStateDispatcher : public TPNPinObject, public std::enable_shared_from_t
 
     std::string Name();
     bool DesignTime() const { return FDesignTime; }
+    // Name is published, read only: the registers find a dispatcher by the name it was made with.
+    static void DeclareProperties(TClassBuilder<TPNStateDispatcher>& P);
     int PinCount();
     TPNBasicPin* GetPin(int AIndex);
     TPNBasicPin* GetConnectionPin(int AIndex);
