@@ -117,6 +117,8 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
         {Out, "", true, {}},
         {Out, "(Disconnected)", true, {}},
         {Out, "sw1.StatePin", false, {"F.gen.OutputPin"}},
+        {Out, "FLink1", false, {"F.gen.OutputPin"}},  // the switches' Boolean state
+        {Out, "SA", true, {"state F.loop.OutputPin"}},
         {MixerIn0, "mixer.OutputPin", false, {"F.gen.OutputPin"}},
         // A name no pin bears yet waits for its pin, as a stored link does.
         {Out, "F.later.OutputPin", true, {"?F.later.OutputPin"}},
@@ -128,6 +130,7 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
         {Mix, "split.Nothing", false, {"F.gen.OutputPin"}},
         {Mix, "sw1.StatePin", false, {"F.gen.OutputPin"}},
         {Mix, "loop.OutputPin", false, {"F.gen.OutputPin"}},
+        {Mix, "FLink1", false, {"F.gen.OutputPin"}},
         // A state pin brings the pin named into its state.
         {Sw1, "sw3.StatePin", true, {"state F.sw2.StatePin", "state F.sw3.StatePin"}},
         {Sw1, "F.sw3.StatePin", true, {"state F.sw2.StatePin", "state F.sw3.StatePin"}},
@@ -135,10 +138,14 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
         {Sw1, "(Disconnected)", true, {}},
         {Sw1, "sw9.StatePin", false, {"state F.sw2.StatePin"}},
         {Sw1, "gen.OutputPin", false, {"state F.sw2.StatePin"}},
+        {Sw1, "SA", false, {"state F.sw2.StatePin"}},  // loop's state of stream type A
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.Pin)) + " '" + c.Text + "'");
         TWindow w = Build();
+        // Beside the switches' Boolean state, one of type A that loop waits in alone.
+        TPNStateLinks::ConnectToStateByName(w.Loop->OutputPin(), "SA");
+        ASSERT_NE(TPNStateDispatcher::GetByName("FLink1", false), nullptr);
         TPNBasicPin* pin = pinOf(w, c.Pin);
         EXPECT_EQ(pin->LinkByName(nullptr, c.Text), c.Answer);
         EXPECT_EQ(Partners(pin), c.After);
