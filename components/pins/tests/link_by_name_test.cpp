@@ -154,11 +154,14 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
 }
 
 // What an editor offers a pin: compatible pins only, not itself, none that would feed
-// its own data back; named with their window's name when that is another window.
+// its own data back, and those of the components that the window's components own in
+// turn (a frame's); named with their window's name when that is another window.
 TEST_F(LinkByName, CandidatesAreTheCompatiblePinsAWindowPublishes)
 {
     TWindow w = Build();
     TWindow other = Build("G");
+    // A frame in the window with a player of its own.
+    TPLOut* framed = NewNamed<TPLOut>(NewNamed<TComponent>(w.Form, "frame"), "fout");
     auto names = [](const std::vector<TPNLinkCandidate>& ACandidates) {
         std::set<std::string> r;
         for (auto& c : ACandidates)
@@ -167,7 +170,7 @@ TEST_F(LinkByName, CandidatesAreTheCompatiblePinsAWindowPublishes)
     };
     const std::set<std::string> sinks = {"mixer.InputPins.Pin [1] | mixer.InputPins._Pin1",
                                          "mix.InputPin | mix.InputPin", "out.InputPin | out.InputPin",
-                                         "split.InputPin | split.InputPin"};
+                                         "split.InputPin | split.InputPin", "fout.InputPin | fout.InputPin"};
     EXPECT_EQ(names(CollectLinkCandidates(w.Mixer->OutputPin(), nullptr, true)), sinks);
     EXPECT_EQ(names(CollectLinkCandidates(w.Mixer->OutputPin(), nullptr, false)), [&] {
         auto all = sinks;
@@ -179,6 +182,8 @@ TEST_F(LinkByName, CandidatesAreTheCompatiblePinsAWindowPublishes)
                                       "G.mixer.OutputPin | G.mixer.OutputPin",
                                       "G.split.OutputPins.Pin [0] | G.split.OutputPins._Pin0",
                                       "G.split.OutputPins.Pin [1] | G.split.OutputPins._Pin1"}));
+    ASSERT_TRUE(w.Mixer->OutputPin()->LinkByName(nullptr, "fout.InputPin"));
+    EXPECT_TRUE(framed->InputPin()->IsConnectedTo(w.Mixer->OutputPin()));
     // Linked by the name it is offered under, in the other window; no name unlinks.
     ASSERT_TRUE(w.Mix->FInputPin->TryLinkTo(other.Form, "G.split.OutputPins.Pin [1]"));
     EXPECT_TRUE(w.Mix->FInputPin->IsConnectedTo(other.SplitOut(1)));
