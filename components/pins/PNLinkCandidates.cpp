@@ -107,7 +107,11 @@ bool TPNBasicPin::LinkByName(TComponent*, const std::string& AName)
     TPNDispatcherRef d = TPNStateDispatcher::GetByName(AName, IsDesigning());
     if (!d)
         return false;
-    return TPNStateLinks::IsConnectedToState(this, d.get()) || TPNStateLinks::ConnectToState(this, d);
+    if (TPNStateLinks::IsConnectedToState(this, d.get()))
+        return true;
+    // Joining leaves the pin's links first: a state it cannot join must leave them as they
+    // were.
+    return TPNStateLinks::CanJoinState(this, d.get()) && TPNStateLinks::ConnectToState(this, d);
 }
 
 bool TPNSourcePin::TryLinkTo(TComponent* ARoot, const std::string& ASinkName)

@@ -221,7 +221,8 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
             FLinks.Remove(entry);
         throw;
     }
-    auto chooseLive = [this, entry]() {
+    auto chooseLive = [this, entry, source]() {
+        IPNLockSection outer = source->ReadLock();  // the source's section outside this pin's
         IPNLockSection w = WriteLock();
         if (FLinks.Holds(entry))
             ChooseEntryType(*entry);

@@ -199,6 +199,9 @@ bool TPNBasicSinkPin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 {
     if (!AOtherPin)
         return true;
+    // The other pin is asked while this sink's section is held: its own section is taken
+    // first, as a source takes its section before this sink's, never the other way round.
+    IPNLockSection outer = AOtherPin->ReadLock();
     IPNLockSection r = ReadLock();
     if (auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin)) {
         bool ok = source->CanNegotiate(this, AUseConverters);
@@ -221,6 +224,7 @@ bool TPNBasicSinkPin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConvert
         return false;
     if (!ConverterOfPin(this) && !ConverterOfPin(AOtherPin) && !DesignParity(AOtherPin))
         return false;
+    IPNLockSection outer = AOtherPin->ReadLock();  // as in IsCompatible
     IPNLockSection r = ReadLock();
     if (TPNStreamPin::CanLinkTo(AOtherPin, AConverter, AUseConverters, AConverterClass))
         return true;
@@ -375,8 +379,17 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
         w.Release();
         return AOtherPin->Connect(this);
     }
-    if (!CanConnectTo(AOtherPin, true))
-        return false;
+    // Asking the source while this sink's section is held, the source's section is taken
+    // first: the source's own Connect holds its section while it calls here, so the source's
+    // is always the outer one. Nested the other way round, two threads linking one pair from
+    // opposite ends deadlocked.
+    {
+        w.Release();
+        IPNLockSection outer = AOtherPin->ReadLock();
+        w = WriteLock();
+        if (!CanConnectTo(AOtherPin, true))
+            return false;
+    }
     if (FDispatcher)
         TPNBasicSinkPin::Disconnect();  // a direct link ends the state link
 
@@ -407,24 +420,35 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
             ClearSourceFields();
             throw;
         }
-        w = WriteLock();
-        FRealSourcePin = source;
-        FIntRealSourcePin = source;
-        result = true;
-        TClass cc = nullptr;
-        IntfPtr<IPNFormatConverter> c;
-        TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
-        FConnectedID = ChooseSinkType(this, source, offer);
-        FSubmitFunction = GetSubmitFunction(FConnectedID);
-        w.Release();
-        TGUID offer2;
         {
+            // The type is chosen, announced and spread with the source's section outside
+            // this sink's, as above.
             IPNLockSection sw = source->WriteLock();
+            w = WriteLock();
+            // Another thread may have cut the link since the source recorded it (the cut
+            // cleared the fields set above): the sink then keeps no source that does not
+            // list it.
+            if (!source->IsConnectedTo(this)) {
+                ClearSourceFields();
+                FSubmitFunction = {};
+                return true;
+            }
+            FRealSourcePin = source;
+            FIntRealSourcePin = source;
+            result = true;
+            TClass cc = nullptr;
+            IntfPtr<IPNFormatConverter> c;
+            TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
+            FConnectedID = ChooseSinkType(this, source, offer);
+            FSubmitFunction = GetSubmitFunction(FConnectedID);
+            w.Release();
             source->SendNewLinkTo(this);
-            offer2 = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
+            TGUID offer2 = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
+            w = WriteLock();
+            PropagateType(offer2, this);
+            w.Release();
         }
         w = WriteLock();
-        PropagateType(offer2, this);
         AddLink(AOtherPin, ANotifyAfterPin);
     } else {
         w.Release();

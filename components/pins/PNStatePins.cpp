@@ -128,6 +128,11 @@ int TPNStateDispatcher::IndexOfReal(TPNBasicPin* APin)
     return -1;
 }
 
+void TPNStateDispatcher::DeclareProperties(TClassBuilder<TPNStateDispatcher>& P)
+{
+    P.String("Name", &TPNStateDispatcher::FName);
+}
+
 std::string TPNStateDispatcher::Name()
 {
     IPNLockSection r = ReadLock();
@@ -479,6 +484,25 @@ bool TPNStateLinks::CanLinkToState(TPNBasicPin* APin, TPNStateDispatcher* ADispa
             return false;
     }
     return true;
+}
+
+bool TPNStateLinks::CanJoinState(TPNBasicPin* APin, TPNStateDispatcher* ADispatcher)
+{
+    const TPNPinType type = APin->GetPinType();
+    if ((type != TPNPinType::ptSink && type != TPNPinType::ptMultiSink) || !ADispatcher ||
+        IsConnectedToState(APin, ADispatcher))
+        return CanLinkToState(APin, ADispatcher);
+    // As ConnectToState offers a sink to the members: the first one that can link to it
+    // takes it, through a converter or as a member beside the others.
+    for (auto& m : ADispatcher->Members()) {
+        if (m.RealPin == APin)
+            continue;
+        IntfPtr<IPNFormatConverter> conv;
+        TClass cls = nullptr;
+        if (m.RealPin->CanLinkTo(APin, conv, true, cls) && (conv || cls || CanLinkToState(APin, ADispatcher)))
+            return true;
+    }
+    return false;
 }
 
 void TPNStateLinks::DetachForState(TPNBasicPin* APin)

@@ -53,6 +53,8 @@ class TPNStateDispatcher : public TPNPinObject, public std::enable_shared_from_t
 
     std::string Name();
     bool DesignTime() const { return FDesignTime; }
+    // Name is published, read only: the registers find a dispatcher by the name it was made with.
+    static void DeclareProperties(TClassBuilder<TPNStateDispatcher>& P);
     int PinCount();
     TPNBasicPin* GetPin(int AIndex);
     TPNBasicPin* GetConnectionPin(int AIndex);
@@ -140,6 +142,10 @@ struct TPNStateLinks {
     static bool ConnectToStateByConverter(TPNBasicPin* ASink, const std::string& AName, const TGUID& AInputID,
                                           const TGUID& AOutputID);
     static bool CanLinkToState(TPNBasicPin* APin, TPNStateDispatcher* ADispatcher);
+    // Whether ConnectToState would join APin to ADispatcher, asked before the pin leaves
+    // its links (ConnectToState leaves them first): one of the members takes a sink, the
+    // others' types suit any other pin.
+    static bool CanJoinState(TPNBasicPin* APin, TPNStateDispatcher* ADispatcher);
     // A sink's direct link to its source ends (it is joining a dispatcher).
     static void DetachForState(TPNBasicPin* APin);
     // Sets the pin's dispatcher reference (the dispatcher keeps the membership).

@@ -164,6 +164,7 @@ TControl::TControl(TComponent* AOwner)
 TControl::~TControl()
 {
     TDragControl::Forget(this);
+    TDockSites::Forget(this);
     if (CaptureControl == this)
         CaptureControl = nullptr;
     if (MouseControl == this)
@@ -176,6 +177,7 @@ void TControl::BeforeDestruction()
 {
     TComponent::BeforeDestruction();
     TDragControl::Forget(this);
+    TDockSites::Forget(this);
     if (CaptureControl == this)
         SetMouseCapture(false);
     if (MouseControl == this)

@@ -24,6 +24,34 @@ bool Contains(const TWinControl* Outer, const TControl* C)
     return false;
 }
 
+// A move under way and the controls it works on. The site a control leaves hears of the
+// move first (OnUnDock), and its handler may free the control or the site it moves to: the
+// control's going clears it here (Forget), and the move ends there. Moves nest when a
+// handler moves another control.
+struct TMove {
+    TControl* Client;
+    TWinControl* Site;
+    TMove* Outer;
+};
+TMove* Moves = nullptr;
+
+class TMoveScope {
+public:
+    TMoveScope(TControl* Client, TWinControl* Site) : FMove {Client, Site, Moves}, FToSite(Site != nullptr)
+    {
+        Moves = &FMove;
+    }
+    ~TMoveScope() { Moves = FMove.Outer; }
+    TMoveScope(const TMoveScope&) = delete;
+    TMoveScope& operator=(const TMoveScope&) = delete;
+    // The control, and the site it moves to, are still there.
+    bool Alive() const { return FMove.Client && (!FToSite || FMove.Site); }
+
+private:
+    TMove FMove;
+    bool FToSite;
+};
+
 // A control leaves an unaligned place for an aligned one: the size it had there is the
 // size it comes back to.
 void KeepUndockedSize(TControl* C, int& Width, int& Height)
@@ -43,6 +71,16 @@ void TDockSites::Register(TWinControl* Site)
 }
 
 void TDockSites::Unregister(TWinControl* Site) { std::erase(Sites(), Site); }
+
+void TDockSites::Forget(TControl* C)
+{
+    for (TMove* m = Moves; m; m = m->Outer) {
+        if (m->Client == C)
+            m->Client = nullptr;
+        if (m->Site == C)
+            m->Site = nullptr;
+    }
+}
 
 TWinControl* TDockSites::FindSite(TControl* Client, TPoint P, TControl* Under)
 {
@@ -83,7 +121,8 @@ bool TDockSites::Dock(TControl* Client, TWinControl* Site, TAlign Align, const T
     if (auto* w = As<TWinControl>(Client); w && Contains(w, Site))
         return false;
     TWinControl* old = Client->HostDockSite();
-    if (old && old != Site && !old->DoUnDock(Site, Client))
+    TMoveScope move(Client, Site);
+    if (old && old != Site && (!old->DoUnDock(Site, Client) || !move.Alive()))
         return false;
     KeepUndockedSize(Client, Client->FUndockWidth, Client->FUndockHeight);
     const int w = Client->UndockWidth(), h = Client->UndockHeight();
@@ -107,7 +146,8 @@ bool TDockSites::Float(TControl* Client, const TRect& ScreenRect)
         host->SetBounds(ScreenRect.Left, ScreenRect.Top, ScreenRect.Width(), ScreenRect.Height());
         return true;
     }
-    if (old && !old->DoUnDock(nullptr, Client))
+    TMoveScope move(Client, nullptr);
+    if (old && (!old->DoUnDock(nullptr, Client) || !move.Alive()))
         return false;
     KeepUndockedSize(Client, Client->FUndockWidth, Client->FUndockHeight);
     auto* form = Create<TCustomDockForm>(Application);

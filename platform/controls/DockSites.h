@@ -11,6 +11,8 @@ class TDockSites {
 public:
     static void Register(TWinControl* Site);
     static void Unregister(TWinControl* Site);
+    // C is going away: a move under way that works on it ends without it.
+    static void Forget(TControl* C);
     // The dock site that takes Client at the screen point P. Every showing site but
     // Client and its own children is asked where it takes it (OnGetSiteInfo; by default
     // its own rectangle); of those that take it at P the innermost around Under (the
@@ -20,11 +22,11 @@ public:
     static TAlign EdgeAt(TWinControl* Site, TPoint P);
     // Moves Client into Site, aligned as Align; unaligned it takes its undocked size at
     // ScreenRect's top left. False when the site it leaves refused, or Site is Client or
-    // lies inside it.
+    // lies inside it, or the site's OnUnDock freed Client or Site.
     static bool Dock(TControl* Client, TWinControl* Site, TAlign Align, const TRect& ScreenRect);
     // Moves Client into a new window of its own whose client area is ScreenRect (one
     // that floats alone in its window already moves that window). False when the site it
-    // leaves refused.
+    // leaves refused or its OnUnDock freed Client.
     static bool Float(TControl* Client, const TRect& ScreenRect);
 };
 

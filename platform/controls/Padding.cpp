@@ -2,6 +2,8 @@
 
 #include "platform/controls/Controls.h"
 
+#include <algorithm>
+
 namespace dcs {
 
 void TPadding::DeclareProperties(TClassBuilder<TPadding>& P)
@@ -14,6 +16,7 @@ void TPadding::DeclareProperties(TClassBuilder<TPadding>& P)
 
 void TPadding::Change(int& Field, int V)
 {
+    V = std::clamp(V, 0, kMaxPaddingPixels);
     if (V == Field)
         return;
     Field = V;
@@ -40,7 +43,7 @@ void TPadding::Assign(TPersistent* Source)
 void TPadding::Scale(int M, int D)
 {
     for (int* v : {&FLeft, &FTop, &FRight, &FBottom})
-        *v = ScaleForDpi(*v, M, D);
+        *v = std::clamp(ScaleForDpi(*v, M, D), 0, kMaxPaddingPixels);
 }
 
 }  // namespace dcs

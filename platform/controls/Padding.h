@@ -6,6 +6,11 @@
 
 namespace dcs {
 
+// A side is 0 to 32767 pixels, the most a surface holds: a value out of that range, as a
+// hostile stored form may give, is clamped, so the room the sides leave (Right - Left)
+// never overflows.
+inline constexpr int kMaxPaddingPixels = 32767;
+
 class TPadding : public TPersistent {
     DCS_CLASS(TPadding, TPersistent)
 
@@ -19,8 +24,8 @@ class TPadding : public TPersistent {
     int Bottom() const { return FBottom; }
     void SetBottom(int V) { Change(FBottom, V); }
     void Assign(TPersistent* Source) override;
-    // Each side from a layout made at D pixels per inch to a screen of M (no OnChange:
-    // the owner lays its children out itself).
+    // Each side from a layout made at D pixels per inch to a screen of M, within the
+    // bounds (no OnChange: the owner lays its children out itself).
     void Scale(int M, int D);
 
     // After any side changed.

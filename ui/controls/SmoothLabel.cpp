@@ -318,6 +318,7 @@ void TSmoothLabelCaption::DeclareProperties(TClassBuilder<TSmoothLabelCaption>& 
     P.Integer("OpacityEnd", &C::FOpacityEnd, &C::SetOpacityEnd, "Byte").Default(255);
     P.Enum("GradientType", SmGradientTypeInfo(), &C::FGradientType, &C::SetGradientType).Default(gtVertical);
     P.Enum("HatchStyle", HatchStyleInfo(), &C::FHatchStyle, &C::SetHatchStyle).Default(HatchStyleHorizontal);
+    P.Event("OnChange", &C::OnChange);
 }
 
 namespace {

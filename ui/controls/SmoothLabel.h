@@ -46,7 +46,7 @@ class TSmoothLabelCaption : public TSmoothGradientCaption {
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* V);
     void SetPicture(TSmGDIPPicture* V);
-    // Published for layouts that bind it; the caption never fires it.
+    // Published for layouts that bind it, never fired: a change goes to the label directly.
     TNotifyEvent OnChange;
 
     void Assign(TPersistent* Source) override;

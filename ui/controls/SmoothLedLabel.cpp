@@ -169,6 +169,7 @@ void TSmoothLedLabelCaption::DeclareProperties(TClassBuilder<TSmoothLedLabelCapt
     P.Integer("Left", &C::FLeft, &C::SetLeft).Default(0);
     P.Integer("OpacityEnd", &C::FOpacityEnd, &C::SetOpacityEnd, "Byte").Default(255);
     P.Integer("ColorStart", &C::FColorStart, &C::SetColorStart, "TColor").Default(0x4080FF);
+    P.Event("OnChange", &C::OnChange);
     P.Integer("ColorOff", &C::FColorOff, &C::SetColorOff, "TColor").Default(0x808080);
     P.Integer("ColorOffOpacity", &C::FColorOffOpacity, &C::SetColorOffOpacity, "Byte").Default(255);
     P.Integer("Angle", &C::FAngle, &C::SetAngle).Default(0);

@@ -42,7 +42,9 @@ class TSmoothLedLabelCaption : public TSmoothGradientCaption {
     TSmoothLedLabelValueType ValueType() const { return FValueType; }
     void SetValueType(TSmoothLedLabelValueType V) { Change(FValueType, V); }
 
-    // Fired on every change, before the owning label hears of it.
+    // Published; fired on every change, before the owning label hears of it directly. The
+    // label sets it to its own change handler, so a handler a stored form binds here takes
+    // that one's place while the label still repaints.
     TNotifyEvent OnChange;
 
     // Copies every setting but the owner and OnChange, then notifies once.

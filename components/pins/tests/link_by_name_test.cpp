@@ -117,6 +117,8 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
         {Out, "", true, {}},
         {Out, "(Disconnected)", true, {}},
         {Out, "sw1.StatePin", false, {"F.gen.OutputPin"}},
+        {Out, "FLink1", false, {"F.gen.OutputPin"}},  // the switches' Boolean state
+        {Out, "SA", true, {"state F.loop.OutputPin"}},
         {MixerIn0, "mixer.OutputPin", false, {"F.gen.OutputPin"}},
         // A name no pin bears yet waits for its pin, as a stored link does.
         {Out, "F.later.OutputPin", true, {"?F.later.OutputPin"}},
@@ -128,6 +130,7 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
         {Mix, "split.Nothing", false, {"F.gen.OutputPin"}},
         {Mix, "sw1.StatePin", false, {"F.gen.OutputPin"}},
         {Mix, "loop.OutputPin", false, {"F.gen.OutputPin"}},
+        {Mix, "FLink1", false, {"F.gen.OutputPin"}},
         // A state pin brings the pin named into its state.
         {Sw1, "sw3.StatePin", true, {"state F.sw2.StatePin", "state F.sw3.StatePin"}},
         {Sw1, "F.sw3.StatePin", true, {"state F.sw2.StatePin", "state F.sw3.StatePin"}},
@@ -135,10 +138,14 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
         {Sw1, "(Disconnected)", true, {}},
         {Sw1, "sw9.StatePin", false, {"state F.sw2.StatePin"}},
         {Sw1, "gen.OutputPin", false, {"state F.sw2.StatePin"}},
+        {Sw1, "SA", false, {"state F.sw2.StatePin"}},  // loop's state of stream type A
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.Pin)) + " '" + c.Text + "'");
         TWindow w = Build();
+        // Beside the switches' Boolean state, one of type A that loop waits in alone.
+        TPNStateLinks::ConnectToStateByName(w.Loop->OutputPin(), "SA");
+        ASSERT_NE(TPNStateDispatcher::GetByName("FLink1", false), nullptr);
         TPNBasicPin* pin = pinOf(w, c.Pin);
         EXPECT_EQ(pin->LinkByName(nullptr, c.Text), c.Answer);
         EXPECT_EQ(Partners(pin), c.After);
@@ -147,11 +154,14 @@ TEST_F(LinkByName, EachKindLinksByItsNamesAndLeavesItsLinksWhenNothingFits)
 }
 
 // What an editor offers a pin: compatible pins only, not itself, none that would feed
-// its own data back; named with their window's name when that is another window.
+// its own data back, and those of the components that the window's components own in
+// turn (a frame's); named with their window's name when that is another window.
 TEST_F(LinkByName, CandidatesAreTheCompatiblePinsAWindowPublishes)
 {
     TWindow w = Build();
     TWindow other = Build("G");
+    // A frame in the window with a player of its own.
+    TPLOut* framed = NewNamed<TPLOut>(NewNamed<TComponent>(w.Form, "frame"), "fout");
     auto names = [](const std::vector<TPNLinkCandidate>& ACandidates) {
         std::set<std::string> r;
         for (auto& c : ACandidates)
@@ -160,7 +170,7 @@ TEST_F(LinkByName, CandidatesAreTheCompatiblePinsAWindowPublishes)
     };
     const std::set<std::string> sinks = {"mixer.InputPins.Pin [1] | mixer.InputPins._Pin1",
                                          "mix.InputPin | mix.InputPin", "out.InputPin | out.InputPin",
-                                         "split.InputPin | split.InputPin"};
+                                         "split.InputPin | split.InputPin", "fout.InputPin | fout.InputPin"};
     EXPECT_EQ(names(CollectLinkCandidates(w.Mixer->OutputPin(), nullptr, true)), sinks);
     EXPECT_EQ(names(CollectLinkCandidates(w.Mixer->OutputPin(), nullptr, false)), [&] {
         auto all = sinks;
@@ -172,6 +182,8 @@ TEST_F(LinkByName, CandidatesAreTheCompatiblePinsAWindowPublishes)
                                       "G.mixer.OutputPin | G.mixer.OutputPin",
                                       "G.split.OutputPins.Pin [0] | G.split.OutputPins._Pin0",
                                       "G.split.OutputPins.Pin [1] | G.split.OutputPins._Pin1"}));
+    ASSERT_TRUE(w.Mixer->OutputPin()->LinkByName(nullptr, "fout.InputPin"));
+    EXPECT_TRUE(framed->InputPin()->IsConnectedTo(w.Mixer->OutputPin()));
     // Linked by the name it is offered under, in the other window; no name unlinks.
     ASSERT_TRUE(w.Mix->FInputPin->TryLinkTo(other.Form, "G.split.OutputPins.Pin [1]"));
     EXPECT_TRUE(w.Mix->FInputPin->IsConnectedTo(other.SplitOut(1)));

@@ -1,6 +1,7 @@
 // Links cut while another thread sends.
 #include "components/pins/PNLinkTable.h"
-#include "testing/PinFixtures.h"
+#include "testing/PinListFixtures.h"
+#include "testing/WaitUntil.h"
 
 #include <functional>
 #include <future>
@@ -204,6 +205,74 @@ TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
         EXPECT_TRUE(other->Operations().empty());
         for (const TDelivery& d : b->Operations())
             EXPECT_EQ(d.ID, TypeA) << "the type of the copy";
+    }
+}
+
+// One thread links a source to a sink from the source's end, or asks it about the sink,
+// while another links the sink to it and unlinks it from the sink's end. Wherever the two
+// pins' sections nest, the source's is the outer one, so the rounds end; taken the other
+// way round they deadlocked within seconds. Each pair runs with a deadline far beyond
+// its time (a tenth of a second here), so that a deadlock fails the test instead of
+// hanging it.
+TEST_F(PinListTest, ASourceAndASinkLinkedFromBothEndsAtOnceDoNotDeadlock)
+{
+    constexpr int kRounds = 3000;
+    using Work = std::function<void(TPNSourcePin* Gen, TPNBasicPin* In)>;
+    const Work connectAndUnlink = [](TPNSourcePin* Gen, TPNBasicPin* In) {
+        Gen->Connect(In);
+        Gen->DisconnectFrom(In);
+    };
+    const Work fromTheSink = [](TPNSourcePin* Gen, TPNBasicPin* In) {
+        In->Connect(Gen);
+        In->Connect(nullptr);
+    };
+    const Work fromTheMultiSourceSink = [](TPNSourcePin* Gen, TPNBasicPin* In) {
+        In->Connect(Gen);
+        In->DisconnectFrom(Gen);
+    };
+    const struct {
+        const char* Name;
+        bool MultiSource;
+        Work SourceSide, SinkSide;
+    } pairs[] = {
+        {"connect and unlink", false, connectAndUnlink, fromTheSink},
+        {"compatibility", false, [](TPNSourcePin* Gen, TPNBasicPin* In) { Gen->IsCompatible(In, true); }, fromTheSink},
+        {"link by name",
+         false,
+         [](TPNSourcePin* Gen, TPNBasicPin*) {
+             Gen->LinkByName(nullptr, "in2.InputPin");
+             Gen->LinkByName(nullptr, "");
+         },
+         fromTheSink},
+        {"multi-source sink", true, connectAndUnlink, fromTheMultiSourceSink},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.Name);
+        TPLForm* form = NewRoot("F");
+        TPNSourcePin* gen = NewNamed<TPLGen>(form, "gen")->OutputPin();
+        TPNBasicPin* in = p.MultiSource ? static_cast<TPNBasicPin*>(NewNamed<TSTMix>(form, "in2")->FInputPin)
+                                        : NewNamed<TPLOut>(form, "in2")->InputPin();
+        const bool finished =
+            FinishesWithin(std::chrono::seconds(60), [gen, in, source = p.SourceSide, sink = p.SinkSide] {
+                std::thread sourceSide([&] {
+                    for (int i = 0; i < kRounds; ++i)
+                        source(gen, in);
+                });
+                for (int i = 0; i < kRounds; ++i)
+                    sink(gen, in);
+                sourceSide.join();
+            });
+        if (!finished) {
+            // The stuck threads hold the pins: they are left as they are, and not counted
+            // against the tests after this one.
+            std::erase(Roots, form);
+            PinsAlive = 0;
+            ADD_FAILURE() << "deadlocked";
+            continue;
+        }
+        gen->Disconnect();
+        EXPECT_EQ(in->GetConnectedPinCount(), 0);
+        FreeRoot(form);
     }
 }
 

@@ -135,6 +135,11 @@ TEST_F(StdPinTest, DispatcherNamesForAFormSkipNamesInUse)
     form->SetName("Form1");
     auto first = TPNStateDispatcher::Create(form.get());
     EXPECT_EQ(first->Name(), "Form1Link1");
+    // Published under its name, read only.
+    const TPropInfo* name = TPNStateDispatcher::StaticClass()->FindProperty("Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetStr(*first), "Form1Link1");
+    EXPECT_FALSE(name->SetStr);
     auto taken = TPNStateDispatcher::CreateNamed("Form1Link2", false);
     auto third = TPNStateDispatcher::Create(form.get());
     EXPECT_EQ(third->Name(), "Form1Link3");

@@ -3,8 +3,11 @@
 #include "DragLog.h"
 
 #include "platform/controls/DockForm.h"
+#include "platform/controls/DragControl.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
+
+#include <functional>
 
 namespace dcs {
 namespace {
@@ -185,6 +188,55 @@ TEST_F(Dock, ADraggedControlDoesNotFindTheSiteItHolds)
     EXPECT_EQ(Log, (Log_t {"end nil"}));
     EXPECT_EQ(std::find(Asked.begin(), Asked.end(), "held holder"), Asked.end()) << "the held site was asked";
     EXPECT_NE(As<TCustomDockForm>(holder->Parent()), nullptr) << "it floats";
+}
+
+// The site a control leaves may free it in its OnUnDock. By any road the move ends there:
+// nothing more is done with the control, no window is made for it, and the events still
+// to come (OnDockDrop, OnEndDock) go to no one.
+TEST_F(Dock, AControlFreedByTheSiteItLeavesEndsTheMoveByEveryRoad)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TPanel* C)> Move;
+        Log_t Expect;
+    } cases[] = {
+        {"ManualDock into another site",
+         [this](TPanel* C) { EXPECT_FALSE(C->ManualDock(B, alLeft)); },
+         {"undock c to b"}},
+        {"ManualFloat",
+         [](TPanel* C) { EXPECT_FALSE(C->ManualFloat(TRect::Bounds(50, 50, 60, 30))); },
+         {"undock c to nil"}},
+        {"dock drag into another site",
+         [this](TPanel*) { DragOn(F, {40, 80}, {{180, 80}, {225, 90}}); },
+         {"start nil", "over b enter c", "undock c to b"}},
+        {"dock drag dropped outside every site",
+         [this](TPanel*) { DragOn(F, {40, 80}, {{180, 80}, {300, 250}}); },
+         {"start nil", "undock c to nil"}},
+    };
+    A->OnUnDock = [this](TObject*, TControl* Client, TWinControl* NewTarget, bool&) {
+        Log.push_back("undock " + NameOf(Client) + " to " + NameOf(NewTarget));
+        Free(Client);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* C = Add<TPanel>(A, "c", TRect::Bounds(20, 60, 60, 30));
+        C->SetDragKind(dkDock);
+        C->SetDragMode(dmAutomatic);
+        C->OnStartDock = [this](TObject*, TDragDockObject*& O) { Log.push_back("start " + NameOf(O)); };
+        C->OnEndDock = [this](TObject*, TObject* Target, int, int) { Log.push_back("end " + NameOf(Target)); };
+        Log.clear();
+        c.Move(C);
+        Pump();
+        EXPECT_EQ(Log, c.Expect);
+        EXPECT_EQ(F->FindComponent("c"), nullptr);
+        EXPECT_EQ(B->ControlCount(), 0);
+        EXPECT_EQ(Screen()->FormCount(), 1) << "no window for a freed control";
+        EXPECT_EQ(TDragControl::Source(), nullptr);
+    }
+    // The label, left alone, docks as before.
+    A->OnUnDock = nullptr;
+    EXPECT_TRUE(L->ManualDock(B, alTop));
+    EXPECT_EQ(L->HostDockSite(), B);
 }
 
 TEST_F(Dock, EscapeEndsADockDragWithoutAMove)

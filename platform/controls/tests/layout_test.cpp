@@ -2,7 +2,10 @@
 
 #include "platform/classes/TextForm.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls.h"
+
+#include <array>
 
 namespace dcs {
 namespace {
@@ -54,10 +57,11 @@ class TScaledPanel : public TPanel {
 
     explicit TScaledPanel(TComponent* AOwner) : TPanel(AOwner) {}
     using TPanel::ChangeScale;
+    static void DeclareProperties(TClassBuilder<TScaledPanel>& P) { published::Padding(P); }
 };
 
 // Aligned children are laid out inside the padding; a new padding lays them out again,
-// and the padding scales with the layout's resolution.
+// and the padding scales with the layout's resolution, within its bounds.
 TEST_F(Layout, PaddingKeepsRoomAroundTheAlignedChildren)
 {
     TForm* f = MakeForm(300, 200);
@@ -84,6 +88,24 @@ TEST_F(Layout, PaddingKeepsRoomAroundTheAlignedChildren)
     EXPECT_EQ(panel->Padding()->Top(), 10);
     EXPECT_EQ(panel->Padding()->Right(), 40);
     EXPECT_EQ(top->BoundsRect(), TRect::Bounds(0, 10, 360, 60));
+
+    // Each side is 0 to 32767 pixels: a stored form's hostile value is clamped as it is
+    // read, and stays so when scaled; the room between the sides then takes no sum out of
+    // range (a left side of -2147483647 made the width overflow).
+    ReadComponentFromText("object panel: TScaledPanel\n"
+                          "  Padding.Left = -2147483647\n"
+                          "  Padding.Top = 40000\n"
+                          "  Padding.Right = -1\n"
+                          "  Padding.Bottom = 2147483647\n"
+                          "end\n",
+                          panel);
+    const TPadding* read = panel->Padding();
+    EXPECT_EQ((std::array {read->Left(), read->Top(), read->Right(), read->Bottom()}),
+              (std::array {0, 32767, 0, 32767}));
+    EXPECT_EQ(top->Left(), 0);
+    EXPECT_EQ(top->Width(), 400);
+    panel->ChangeScale(192, 96);
+    EXPECT_EQ(read->Top(), 32767);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "platform/gdiplus/MemoryStream.h"
 #include "ui/controls/ImageEncoders.h"
 #include "ui/controls/SmoothButton.h"
+#include "ui/controls/SmoothLabel.h"
+#include "ui/controls/SmoothLedLabel.h"
 #include "ui/controls/SmoothPanel.h"
 #include "ui/controls/SmoothTabPage.h"
 #include "ui/controls/SmoothTabPager.h"
@@ -75,6 +77,21 @@ const char* const kForm = R"(object EventsForm: TEventsForm
     Status.Caption = '5'
     Status.OnChange = Changed
   end
+  object lbl: TSmoothLabel
+    Left = 210
+    Top = 0
+    Width = 100
+    Height = 40
+    Caption.Text = 'Lbl'
+    Caption.OnChange = Changed
+  end
+  object led: TSmoothLedLabel
+    Left = 210
+    Top = 50
+    Width = 100
+    Height = 40
+    Caption.OnChange = Changed
+  end
   object pgr: TSmoothTabPager
     Left = 0
     Top = 100
@@ -100,14 +117,31 @@ TEST_F(StoredEvents, BoundHandlersRunAndTheControlsStillRepaint)
     auto* pnl = dynamic_cast<TSmoothPanel*>(form->FindComponent("pnl"));
     auto* btn = dynamic_cast<TSmoothButton*>(form->FindComponent("btn"));
     auto* tg = dynamic_cast<TSmoothToggleButton*>(form->FindComponent("tg"));
+    auto* lbl = dynamic_cast<TSmoothLabel*>(form->FindComponent("lbl"));
+    auto* led = dynamic_cast<TSmoothLedLabel*>(form->FindComponent("led"));
     auto* pg1 = dynamic_cast<TSmoothTabPage*>(form->FindComponent("pg1"));
-    ASSERT_TRUE(pnl && btn && tg && pg1);
+    ASSERT_TRUE(pnl && btn && tg && lbl && led && pg1);
     const std::string written = ComponentToText(form);
-    for (const char* line : {"Caption.OnChange = Changed", "Fill.Picture.OnClear = Cleared", "Fill.OnChange = Changed",
-                             "Appearance.OnIsFontStored = FontStored", "Status.Appearance.OnChange = Changed",
-                             "TabAppearance.OnChange = Changed"})
-        EXPECT_NE(written.find(line), std::string::npos) << line << " written back";
+    // Each object's own lines, up to the next object.
+    auto linesOf = [&](const std::string& Object) {
+        const size_t at = written.find("object " + Object + ":");
+        return at == std::string::npos ? std::string() : written.substr(at, written.find("object ", at + 1) - at);
+    };
+    for (auto [object, line] : {std::pair {"pnl", "Caption.OnChange = Changed"},
+                                {"pnl", "Fill.Picture.OnClear = Cleared"},
+                                {"pnl", "Fill.OnChange = Changed"},
+                                {"btn", "Appearance.OnIsFontStored = FontStored"},
+                                {"btn", "Status.Appearance.OnChange = Changed"},
+                                {"lbl", "Caption.OnChange = Changed"},
+                                {"led", "Caption.OnChange = Changed"},
+                                {"pg1", "TabAppearance.OnChange = Changed"}})
+        EXPECT_NE(linesOf(object).find(line), std::string::npos) << object << " " << line << " written back";
     EXPECT_EQ(written.find("\n    Appearance.Font."), std::string::npos) << "the parent's font is not stored";
+    {
+        TOwned<TEventsForm> again(Create<TEventsForm>(nullptr));
+        ReadComponentFromText(written, again.get());
+        EXPECT_EQ(ComponentToText(again.get()), written);
+    }
 
     const std::vector<uint8_t> png = [] {
         TGPBitmap b(8, 8);
@@ -131,6 +165,8 @@ TEST_F(StoredEvents, BoundHandlersRunAndTheControlsStillRepaint)
          [&] { pnl->Fill()->Picture()->Assign(nullptr); },
          {"TGDIPFill", "cleared TSmGDIPPicture"}},
         {"panel caption (never fired)", pnl, [&] { pnl->Caption()->SetText("Hi"); }, {}},
+        {"label caption (never fired)", lbl, [&] { lbl->Caption()->SetText("Hi"); }, {}},
+        {"LED label caption", led, [&] { led->Caption()->SetValue(88); }, {"TSmoothLedLabelCaption"}},
         {"button face", btn, [&] { btn->Appearance()->SetSimpleLayout(true); }, {"TGDIPButton"}},
         {"button font", btn, [&] { btn->Appearance()->Font()->SetColor(clRed); }, {"TGDIPButton", "font"}},
         {"button badge", btn, [&] { btn->Status()->SetVisible(true); }, {"TSmoothButtonStatus"}},
