@@ -119,11 +119,13 @@ TEST(RealTimePlay, APlayIsJudgedByHowLongItsReferenceThreadWasHeldUp)
          true,
          2,
          Skipped},
+        // Let in now and then even so: held up for 47 to 75 % of the play here, at normal
+        // priority for 0 to 2 %.
         {"beside a play at the idle priority that spins: played again, then skipped",
          Spinning,
-         10,
-         30,
-         {tpIdle, 10000, 0.3},
+         1,
+         500,
+         {tpIdle, 10000, 0.2},
          true,
          2,
          Skipped},
