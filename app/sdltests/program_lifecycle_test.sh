@@ -4,16 +4,14 @@
 # it plays a session started with the keyboard alone, SIGTERM and SIGINT each end it
 # within 2 seconds with exit status 0 and every output it opened closed again; idle for
 # ten seconds after a session it reports no underrun.
-# Usage: program_lifecycle_test.sh PROGRAM PRE_DATA REFERENCE [SANITIZER], where REFERENCE
-# is a program of the same libraries that writes the file it is given and ends. Exits 77
-# (skipped) for the part that needs an X server when there is none, when xdotool is
-# missing, or when the program is built with a sanitizer (the X libraries' own
-# allocations are not ours to answer for).
+# Usage: program_lifecycle_test.sh PROGRAM PRE_DATA [SANITIZER]. Exits 77 (skipped) for
+# the part that needs an X server when there is none, when xdotool is missing, or when
+# the program is built with a sanitizer (the X libraries' own allocations are not ours
+# to answer for).
 set -u
 prog=$1
 predata=$2
-reference=$3
-sanitizer=${4:-}
+sanitizer=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -21,13 +19,13 @@ ms() { date +%s%3N; }
 
 mkdir -p "$work/nodisplay"
 cp "$predata" "$work/nodisplay/pre.data"
-# A reference timed just before and just after the program: a program of the same
-# libraries that writes a small file and ends, in a fourth to a fifth of the program's
-# time. A busy machine slows both (the program took 2003 ms once beside busy loops); a
+# A reference timed just before and just after the program: the system's loader
+# finding and mapping the program's own libraries, without running it (as ldd does). A
+# busy machine slows both, the start of the program being mostly that loading; a
 # program that waits before it ends is slow alone.
 reference_ms() {
   t0=$(ms)
-  "$reference" "$work/reference.data" >/dev/null 2>&1 || fail "the reference $reference failed"
+  env LD_TRACE_LOADED_OBJECTS=1 "$prog" >/dev/null 2>&1 || fail "the loader cannot load $prog"
   echo $(($(ms) - t0))
 }
 before=$(reference_ms) || exit 1
