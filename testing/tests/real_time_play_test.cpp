@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace dcs {
 namespace {
