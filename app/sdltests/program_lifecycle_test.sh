@@ -19,21 +19,36 @@ ms() { date +%s%3N; }
 
 mkdir -p "$work/nodisplay"
 cp "$predata" "$work/nodisplay/pre.data"
+# A reference timed just before and just after the program: the system's loader
+# finding and mapping the program's own libraries, without running it (as ldd does). A
+# busy machine slows both, the start of the program being mostly that loading; a
+# program that waits before it ends is slow alone.
+reference_ms() {
+  t0=$(ms)
+  env LD_TRACE_LOADED_OBJECTS=1 "$prog" >/dev/null 2>&1 || fail "the loader cannot load $prog"
+  echo $(($(ms) - t0))
+}
+before=$(reference_ms) || exit 1
 start=$(ms)
 (cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY DCS_AUDIO=recorded DCS_AUDIO_DIR="$work/nodisplay" \
   timeout -s KILL 10 "$prog" </dev/null >"$work/out" 2>"$work/err")
 rc=$?
 took=$(($(ms) - start))
+after=$(reference_ms) || exit 1
+# A program that does not end is killed after 10 s and fails here.
 [ "$rc" -ne 0 ] && [ "$rc" -ne 137 ] || fail "without a display the exit status is $rc"
-# The 2 s bound is the plain build's: an instrumented build starts several times slower
-# and scans for leaks on its way out, and took 2.1 s on a loaded machine.
-limit=2000
-[ -z "$sanitizer" ] || limit=6000
-[ "$took" -lt "$limit" ] || fail "without a display it took $took ms"
+# 2 s, and 5 times the reference's longer run on top. An instrumented build starts
+# several times slower and scans for leaks on its way out: 6 s for it.
+base=2000
+[ -z "$sanitizer" ] || base=6000
+ref=$((before > after ? before : after))
+limit=$((base + 5 * ref))
+[ "$took" -lt "$limit" ] ||
+  fail "without a display it took $took ms, more than $limit ms ($base ms and 5 times the reference's $ref ms)"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without a display it said: $(cat "$work/err")"
 grep -q "xvfb-run" "$work/err" || fail "the reason does not name xvfb-run: $(cat "$work/err")"
 [ ! -e "$work/nodisplay/calls.log" ] || fail "an output was opened without a display"
-echo "no display: exit $rc after $took ms: $(cat "$work/err")"
+echo "no display: exit $rc after $took ms (the reference: $before and $after ms): $(cat "$work/err")"
 
 [ -z "$sanitizer" ] || { echo "SKIP: the program is built with the $sanitizer sanitizer"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X server (run under xvfb-run)"; exit 77; }

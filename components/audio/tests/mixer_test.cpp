@@ -147,11 +147,31 @@ protected:
     }
     TAUPNAudioSourcePin* AddInput(uint32_t ARate, uint16_t AChannels = 1)
     {
+        return AddInput(WaveHeader(AChannels, ARate, 16));
+    }
+    TAUPNAudioSourcePin* AddInput(const TAUWaveFormatExtensible& AHeader)
+    {
         Sources.push_back(Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), Upstream.Event()));
         TAUPNAudioSourcePin* source = Sources.back().get();
         EXPECT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(source));
-        source->Notify(MakeOperation<TPNStartWaveOperation>(WaveHeader(AChannels, ARate, 16), false).Get());
+        source->Notify(MakeOperation<TPNStartWaveOperation>(AHeader, false).Get());
         return source;
+    }
+    // Frames AFrom to ATo of interleaved samples in a buffer of AHeader's layout.
+    static IntfPtr<IAUAudioBuffer> Buffer(const TAUWaveFormatExtensible& AHeader, const std::vector<int32_t>& ASamples,
+                                          uint32_t AFrom, uint32_t ATo)
+    {
+        const uint32_t channels = AHeader.Format.nChannels;
+        IntfPtr<TAUAudioBuffer> b =
+            TAUAudioBuffer::CreateSizeEx(AHeader.Format.nSamplesPerSec, AHeader.Format.wBitsPerSample, channels,
+                                         ATo - AFrom, TAUSpeakers::FromMask(AHeader.dwChannelMask));
+        // The header's own valid bits, where they fill less than the container.
+        *static_cast<TAUWaveFormatExtensible*>(b->pBuffer()->RawData()) = AHeader;
+        b->UpdateDataPointer();
+        for (uint32_t i = AFrom; i < ATo; ++i)
+            for (uint32_t c = 0; c < channels; ++c)
+                b->SetSample(i - AFrom, c, ASamples[size_t(i) * channels + c]);
+        return IntfPtr<IAUAudioBuffer>(b);
     }
     std::vector<IntfPtr<IAUAudioBuffer>> Mixed()
     {
@@ -177,49 +197,116 @@ protected:
     TOwned<TAUAudioMixer> Mix;
 };
 
+// Samples of a buffer, every channel of a frame in turn, as signed values (24-bit ones
+// sign-extended).
+std::vector<int32_t> Signed(IAUAudioBuffer* ABuffer)
+{
+    std::vector<int32_t> r;
+    for (uint32_t i = 0; i < ABuffer->GetSize(); ++i)
+        for (uint32_t c = 0; c < ABuffer->GetChannels(); ++c) {
+            const int32_t v = ABuffer->GetSample(i, c);
+            r.push_back(ABuffer->GetSampleBitWidth() == 24 && v >= 8388608 ? v - 16777216 : v);
+        }
+    return r;
+}
+
+// An input of a mix and what it brings: its samples, a frame's channels in turn, in its
+// own width, come in two buffers.
+struct MixInput {
+    double Gain = 1.0;
+    bool Enabled = true;
+    std::vector<int32_t> Samples;
+    uint16_t Bits = 16;      // valid bits
+    uint16_t Container = 0;  // bits a sample takes; 0: the valid bits rounded up to bytes
+    uint32_t Split = 0;      // frames of the first buffer; 0: half of them
+};
+
 TEST_F(Mixer, GainsSumsAndDisabledChannels)
 {
     struct Case {
         const char* Name;
-        double Gain0, Gain1;
-        bool Enabled0, Enabled1;
-        std::vector<int16_t> In0, In1;
+        uint32_t Bits;  // of the mix
+        uint16_t Channels;
+        std::vector<MixInput> Inputs;
         std::vector<int32_t> Out;
     };
     const Case cases[] = {
-        {"unit gain passes", 1.0, 1.0, true, true, {7, -7, 32767, -32768}, {0, 0, 0, 0}, {7, -7, 32767, -32768}},
-        {"half rounds to even", 0.5, 1.0, true, true, {3, 5, -3, -5}, {0, 0, 0, 0}, {2, 2, -2, -2}},
+        {"unit gain passes",
+         16,
+         1,
+         {{1.0, true, {7, -7, 32767, -32768}}, {1.0, true, {0, 0, 0, 0}}},
+         {7, -7, 32767, -32768}},
+        {"half rounds to even", 16, 1, {{0.5, true, {3, 5, -3, -5}}, {1.0, true, {0, 0, 0, 0}}}, {2, 2, -2, -2}},
         {"16-bit sums saturate",
-         1.0,
-         1.0,
-         true,
-         true,
-         {30000, -30000, 1, 2},
-         {10000, -10000, 1, 2},
+         16,
+         1,
+         {{1.0, true, {30000, -30000, 1, 2}}, {1.0, true, {10000, -10000, 1, 2}}},
          {32767, -32768, 2, 4}},
-        {"disabled second adds nothing", 1.0, 1.0, true, false, {1, 2, 3, 4}, {100, 100, 100, 100}, {1, 2, 3, 4}},
-        {"disabled first is silent", 1.0, 1.0, false, true, {1, 2, 3, 4}, {100, 100, 100, 100}, {100, 100, 100, 100}},
+        {"disabled second adds nothing",
+         16,
+         1,
+         {{1.0, true, {1, 2, 3, 4}}, {1.0, false, {100, 100, 100, 100}}},
+         {1, 2, 3, 4}},
+        {"disabled first is silent",
+         16,
+         1,
+         {{1.0, false, {1, 2, 3, 4}}, {1.0, true, {100, 100, 100, 100}}},
+         {100, 100, 100, 100}},
+        // The packed 24-bit mix is summed as words from its second input on: a full-gain
+        // input, summed straight from its queue, must reach those words too.
+        {"packed 24-bit: a full-gain input after a scaled one",
+         24,
+         1,
+         {{0.5, true, {1000, -2000, 3000, -4000}, 24},
+          {0.25, true, {400000, 400000, -400000, -400000}, 24},
+          {1.0, true, {7, 70, 700, 7000}, 24}},
+         {100507, 99070, -97800, -95000}},
+        {"packed 24-bit stereo: a full-gain input's block spans two of its buffers",
+         24,
+         2,
+         {{1.0, true, {1, 2, 3, 4, 5, 6, 7, 8}, 24}, {1.0, true, {10, 20, 30, 40, 50, 60, 70, 80}, 24, 0, 1}},
+         {11, 22, 33, 44, 55, 66, 77, 88}},
+        // Scaled to 24 bits as every other layout is, not summed as if packed.
+        {"packed 24-bit: a full-gain input of 24 bits in 4-byte containers",
+         24,
+         1,
+         {{1.0, true, {-100, 100, 5, 9}, 24}, {1.0, true, {2147483647, -2147483647, 1073741823, 0}, 24, 32}},
+         {8388507, -8388507, 4194308, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Reset();
-        Format(true, 22050, 16, 1, 4);
-        TAUPNAudioSourcePin* in0 = AddInput(22050);
-        TAUPNAudioSourcePin* in1 = AddInput(22050);
-        Mix->Channels()->GetItem(0)->SetCoefficient(c.Gain0);
-        Mix->Channels()->GetItem(1)->SetCoefficient(c.Gain1);
-        Mix->Channels()->GetItem(0)->SetEnabled(c.Enabled0);
-        Mix->Channels()->GetItem(1)->SetEnabled(c.Enabled1);
-        // The later input joins once it has its samples: give it them first.
-        in1->SubmitBuffer(Mono16(c.In1, 22050).Get());
+        const uint32_t frames = uint32_t(c.Inputs[0].Samples.size() / c.Channels);
+        Format(true, 22050, c.Bits, c.Channels, frames);
+        std::vector<TAUPNAudioSourcePin*> in;
+        std::vector<std::pair<IntfPtr<IAUAudioBuffer>, IntfPtr<IAUAudioBuffer>>> pieces;
+        for (size_t i = 0; i < c.Inputs.size(); ++i) {
+            const MixInput& m = c.Inputs[i];
+            TAUWaveFormatExtensible header = WaveHeader(c.Channels, 22050, m.Bits);
+            if (m.Container) {
+                header.Format.wBitsPerSample = m.Container;
+                header.Format.nBlockAlign = uint16_t(c.Channels * m.Container / 8);
+                header.Format.nAvgBytesPerSec = header.Format.nBlockAlign * 22050u;
+            }
+            in.push_back(AddInput(header));
+            Mix->Channels()->GetItem(int(i))->SetCoefficient(m.Gain);
+            Mix->Channels()->GetItem(int(i))->SetEnabled(m.Enabled);
+            const uint32_t split = m.Split ? m.Split : frames / 2;
+            pieces.emplace_back(Buffer(header, m.Samples, 0, split), Buffer(header, m.Samples, split, frames));
+        }
+        // The later inputs join once they have their samples: give them theirs first.
+        for (size_t i = 1; i < in.size(); ++i) {
+            in[i]->SubmitBuffer(pieces[i].first.Get());
+            in[i]->SubmitBuffer(pieces[i].second.Get());
+        }
         EXPECT_TRUE(Mixed().empty());
         // A running input without enough samples holds the cycle.
-        in0->SubmitBuffer(Mono16({c.In0[0], c.In0[1]}, 22050).Get());
+        in[0]->SubmitBuffer(pieces[0].first.Get());
         EXPECT_TRUE(Mixed().empty());
-        in0->SubmitBuffer(Mono16({c.In0[2], c.In0[3]}, 22050).Get());
+        in[0]->SubmitBuffer(pieces[0].second.Get());
         auto mixed = Mixed();
         ASSERT_EQ(mixed.size(), 1u);
-        EXPECT_EQ(Samples(mixed[0].Get()), c.Out);
+        EXPECT_EQ(Signed(mixed[0].Get()), c.Out);
     }
 }
 
@@ -272,16 +359,6 @@ TEST_F(Mixer, AMixThatFailsOnTheDeliveringThreadLeavesTheNextDeliveryMixing)
 int32_t Widened(int32_t AValue, uint32_t ABits)
 {
     return ABits == 24 ? int32_t(int64_t(AValue) * 8388607 / 32767) : int32_t(int64_t(AValue) * 2147483647 / 32767);
-}
-
-// Samples of a mono buffer as signed values, 24-bit ones sign-extended.
-std::vector<int32_t> Signed(IAUAudioBuffer* ABuffer)
-{
-    std::vector<int32_t> r = Samples(ABuffer);
-    if (ABuffer->GetSampleBitWidth() == 24)
-        for (int32_t& v : r)
-            v = v >= 8388608 ? v - 16777216 : v;
-    return r;
 }
 
 TEST_F(Mixer, WideSumsAndGainsSaturateOnTheDirectAndTheStretchedPath)

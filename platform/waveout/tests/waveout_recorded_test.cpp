@@ -252,9 +252,10 @@ std::vector<fs::path> Named(const fs::path& ADir, const std::string& APrefix)
 }
 
 // The disk fills in a session and ends its recordings. The handle's next session, after
-// a pause as its player makes one, records again into new files when there is room, or
-// says on standard error that it is not recorded. The call log, whose first line already
-// found no room, keeps whole lines.
+// a pause as its player makes one, records again into new files when there is room, and
+// is told of the disk filling again as the first session was; or it says on standard
+// error that it is not recorded. The call log, whose first line already found no room,
+// keeps whole lines.
 TEST(RecordedWaveOut, ASessionAfterAFullDiskRecordsAgainOrSaysItIsNot)
 {
     constexpr rlim_t kLimit = 40000;
@@ -301,10 +302,14 @@ TEST(RecordedWaveOut, ASessionAfterAFullDiskRecordsAgainOrSaysItIsNot)
                 full.emplace(0);
             EXPECT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
             second = play(3 * 4096, 0);
+            EXPECT_EQ(refused, 1) << "the second session is not told of the first one's failure";
+            // Past the limit of the second session's files too.
+            const std::vector<char> more = play(3 * kLimit, int(2000 * kLimit / 192000));
+            second.insert(second.end(), more.begin(), more.end());
             EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
         }
         const std::string said = stderrPipe.Said();
-        EXPECT_EQ(refused, 1) << "the second session is not told of the first one's failure";
+        EXPECT_EQ(refused, room ? 2 : 1) << "a full disk is told to each session that records";
 
         const std::vector<fs::path> outs = Named(folder.Dir, "out-"), mixes = Named(folder.Dir, "mix-");
         ASSERT_EQ(outs.size(), room ? 2u : 1u) << said;
@@ -320,7 +325,10 @@ TEST(RecordedWaveOut, ASessionAfterAFullDiskRecordsAgainOrSaysItIsNot)
             valid(f);
         EXPECT_EQ(outs[0], folder.Dir / ("out-" + std::to_string(id) + ".wav"));
         if (room) {
-            EXPECT_EQ(valid(outs[1]).Data(), second) << "the second session, whole";
+            const std::vector<char> kept = valid(outs[1]).Data();
+            EXPECT_GT(kept.size(), 3u * 4096);
+            EXPECT_LT(kept.size(), kLimit);
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), second.begin())) << "the second session, in order";
             EXPECT_GT(valid(mixes[1]).DataBytes, 0u);
             EXPECT_NE(said.find("records again into " + outs[1].string()), std::string::npos) << said;
         } else {
