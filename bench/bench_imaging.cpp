@@ -24,6 +24,7 @@
 #include "platform/imaging/ImageFormats.h"
 #include "platform/imaging/PictureFiles.h"
 #include "testing/HostilePictures.h"
+#include "testing/PeakMemory.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -167,50 +168,23 @@ void WriteWithTail(const std::string& path, const std::vector<uint8_t>& picture)
     fs::resize_file(path, 250'000'000);
 }
 
-void PutBe32(std::vector<uint8_t>& v, uint32_t x)
-{
-    for (int i = 3; i >= 0; --i)
-        v.push_back(uint8_t(x >> (8 * i)));
-}
-
-// A white 1-bit PNG of 8192 by 4096: its signature and header chunk, then its data
-// chunk and end.
-std::pair<std::vector<uint8_t>, std::vector<uint8_t>> WhitePng()
-{
-    using dcs::testing::PutPngChunk;
-    constexpr uint32_t kWidth = 8192, kHeight = 4096;
-    std::vector<uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
-    PutBe32(header, kWidth);
-    PutBe32(header, kHeight);
-    header.insert(header.end(), {1, 0, 0, 0, 0});
-    PutPngChunk(head, "IHDR", header);
-    std::vector<uint8_t> raw(size_t(kHeight) * (1 + kWidth / 8), 0xFF);
-    for (uint32_t y = 0; y < kHeight; ++y)
-        raw[y * (1 + kWidth / 8)] = 0;  // no filter
-    std::vector<uint8_t> packed(compressBound(uLong(raw.size()))), tail;
-    uLongf packedSize = uLongf(packed.size());
-    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9);
-    packed.resize(packedSize);
-    PutPngChunk(tail, "IDAT", packed);
-    PutPngChunk(tail, "IEND", {});
-    return {head, tail};
-}
-
 // The white PNG whose data follows 20.8 million empty data chunks (250 MB), alone or as
 // the one image of an icon.
 void WriteEmptyChunksPng(const std::string& path, bool inIcon)
 {
     constexpr int kBlocks = 208, kChunksPerBlock = 100'000;
-    const auto [head, tail] = WhitePng();
+    constexpr size_t kBeforeData = 8 + 25;
+    const std::vector<uint8_t> png = dcs::testing::WhitePng(8192, 4096);
+    const std::vector<uint8_t> head(png.begin(), png.begin() + kBeforeData), tail(png.begin() + kBeforeData, png.end());
     std::vector<uint8_t> empty;
     dcs::testing::PutPngChunk(empty, "IDAT", {});
-    const uint64_t png = head.size() + uint64_t(kBlocks) * kChunksPerBlock * empty.size() + tail.size();
+    const uint64_t pngBytes = head.size() + uint64_t(kBlocks) * kChunksPerBlock * empty.size() + tail.size();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     auto write = [&](const std::vector<uint8_t>& bytes) {
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     };
     if (inIcon)
-        write(dcs::testing::IconDirectory({{0, uint32_t(png)}}));
+        write(dcs::testing::IconDirectory({{0, uint32_t(pngBytes)}}));
     write(head);
     std::vector<uint8_t> block;
     for (int i = 0; i < kChunksPerBlock; ++i)
@@ -241,19 +215,6 @@ bool LoadPicture(const std::string& path)
     }
 }
 
-long StatusKiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    long value = 0;
-    while (status >> name) {
-        if (name == key + ":")
-            return status >> value ? value : 0;
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
 struct TCost {
     double CpuSeconds = 0;
     double PeakMegabytes = 0;
@@ -269,15 +230,12 @@ TCost CostInChild(const std::string& path)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fd[0]);
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts here
-        const long start = StatusKiB("VmRSS");
-        LoadPicture(path);
+        TCost cost;
+        cost.PeakMegabytes = dcs::testing::PeakBytes([&] { LoadPicture(path); }) / 1e6;
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
-        TCost cost;
         cost.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        cost.PeakMegabytes = double(StatusKiB("VmHWM") - start) * 1024 / 1e6;
         [[maybe_unused]] ssize_t n = ::write(fd[1], &cost, sizeof cost);
         ::_exit(0);
     }
@@ -402,12 +360,9 @@ void RegisterPictureFiles()
                [](const std::string& path) { TiffWithDirectoryAtEnd(250'000'000, 1).Write(path); });
     AddPicture("tiff_64x64_without_byte_counts_then_250MB.tif",
                [](const std::string& path) { TiffWithoutByteCounts(250'000'000).Write(path); });
-    AddPicture("png_8192x4096.png", [] {
-        auto [head, tail] = WhitePng();
-        head.insert(head.end(), tail.begin(), tail.end());
-        return head;
-    });
+    AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
     AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });
+    AddPicture("tiff_8192x4096_tiles_of_16.tif", [] { return TiledTiff(8192, 4096, 16); });
     for (const auto& p : Pictures())
         benchmark::RegisterBenchmark(("BM_PictureFile/" + p->Name).c_str(), BM_PictureFile, p.get())
             ->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -313,11 +314,12 @@ inline void PutPngChunk(std::vector<uint8_t>& v, const char* type, const std::ve
 // inflates to `inflated` bytes of text.
 inline std::vector<uint8_t> PngTextChunk(const char* type, size_t inflated)
 {
-    std::vector<uint8_t> body = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
-    if (std::strcmp(type, "iTXt") == 0)
-        body.insert(body.end(), {1, 0, 0, 0});  // compressed, deflate, no language, no translation
-    else
-        body.push_back(0);  // deflate
+    // The keyword, then deflate; an iTXt's flag that it is compressed first, and its
+    // language and translated keyword, none, after.
+    static constexpr uint8_t kZtxt[] = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    static constexpr uint8_t kItxt[] = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 1, 0, 0, 0};
+    const bool itxt = std::strcmp(type, "iTXt") == 0;
+    std::vector<uint8_t> body(itxt ? std::begin(kItxt) : std::begin(kZtxt), itxt ? std::end(kItxt) : std::end(kZtxt));
     const std::vector<uint8_t> text(inflated, 'x');
     uLongf packed = compressBound(uLong(inflated));
     const size_t at = body.size();
@@ -327,6 +329,27 @@ inline std::vector<uint8_t> PngTextChunk(const char* type, size_t inflated)
     std::vector<uint8_t> chunk;
     PutPngChunk(chunk, type, body);
     return chunk;
+}
+
+// A white 1-bit PNG of `w` (a multiple of 8) by `h`, its data in one chunk after its
+// header chunk.
+inline std::vector<uint8_t> WhitePng(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> v = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
+    hostile_detail::Be(header, w, 4);
+    hostile_detail::Be(header, h, 4);
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    PutPngChunk(v, "IHDR", header);
+    std::vector<uint8_t> raw(size_t(h) * (1 + w / 8), 0xFF);
+    for (uint32_t y = 0; y < h; ++y)
+        raw[y * (1 + w / 8)] = 0;  // no filter
+    uLongf packed = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> data(packed);
+    compress2(data.data(), &packed, raw.data(), uLong(raw.size()), 9);
+    data.resize(packed);
+    PutPngChunk(v, "IDAT", data);
+    PutPngChunk(v, "IEND", {});
+    return v;
 }
 
 // The PNG with `copies` of the chunk between its header chunk and the rest.
@@ -420,6 +443,36 @@ inline std::vector<TTiffField> GreyTiffFields(uint32_t side, TTiffField offsets,
             offsets,           {277, 3, 1, 1},    {278, 4, 1, side}, byteCounts};
 }
 
+// An 8-bit grey TIFF of `w` by `h` in tiles of `tile` by `tile` (at most 128), each
+// PackBits-coded apart as runs of black, after its directory and tile tables.
+inline std::vector<uint8_t> TiledTiff(uint32_t w, uint32_t h, uint32_t tile)
+{
+    const uint32_t tiles = (w + tile - 1) / tile * ((h + tile - 1) / tile);
+    const std::vector<uint8_t> code = PackBitsRows(tile, tile);
+    const uint32_t fields = 11, offsetsAt = 8 + 2 + 12 * fields + 4, countsAt = offsetsAt + 4 * tiles;
+    const uint32_t dataAt = countsAt + 4 * tiles;
+    std::vector<uint8_t> v = TiffHeader(8);
+    const std::vector<uint8_t> directory = TiffDirectory({{256, 4, 1, w},
+                                                          {257, 4, 1, h},
+                                                          {258, 3, 1, 8},
+                                                          {259, 3, 1, 32773},
+                                                          {262, 3, 1, 1},
+                                                          {277, 3, 1, 1},
+                                                          {284, 3, 1, 1},
+                                                          {322, 4, 1, tile},
+                                                          {323, 4, 1, tile},
+                                                          {324, 4, tiles, offsetsAt},
+                                                          {325, 4, tiles, countsAt}});
+    v.insert(v.end(), directory.begin(), directory.end());
+    for (uint32_t i = 0; i < tiles; ++i)
+        hostile_detail::Le(v, dataAt + i * uint32_t(code.size()), 4);
+    for (uint32_t i = 0; i < tiles; ++i)
+        hostile_detail::Le(v, uint32_t(code.size()), 4);
+    for (uint32_t i = 0; i < tiles; ++i)
+        v.insert(v.end(), code.begin(), code.end());
+    return v;
+}
+
 // A 64 by 64 TIFF whose `tags` private fields (of undefined bytes) all hold the same
 // `blobBytes` of zeros after its directory: libtiff reads the blob once for each.
 inline TSparseFile TiffWithTagsOnOneBlob(uint32_t tags, uint32_t blobBytes)
@@ -497,35 +550,6 @@ inline TSparseFile TiffWithoutByteCounts(uint64_t size)
     file.Put(8, strip);
     file.Put(directoryAt, TiffDirectory(fields));
     file.Size = std::max(file.Size, size);
-    return file;
-}
-
-// An 8-bit grey TIFF `width` wide of one row per strip, `rows` strips of `width`
-// uncompressed bytes each, strip i `step` bytes after strip i - 1 (before it, counted from
-// the last, when `descending`): with a step shorter than a strip, they overlap. Its
-// directory and strip tables lie at `directoryAt`, past the strips.
-inline TSparseFile TiffOfOverlappingStrips(uint32_t width, uint32_t rows, uint32_t step, bool descending,
-                                           uint32_t directoryAt)
-{
-    const uint32_t fields = 9, offsetsAt = directoryAt + 2 + 12 * fields + 4, countsAt = offsetsAt + 4 * rows;
-    std::vector<uint8_t> offsets, counts;
-    for (uint32_t i = 0; i < rows; ++i) {
-        hostile_detail::Le(offsets, 8 + (descending ? rows - 1 - i : i) * step, 4);
-        hostile_detail::Le(counts, width, 4);
-    }
-    TSparseFile file;
-    file.Put(0, TiffHeader(directoryAt));
-    file.Put(directoryAt, TiffDirectory({{256, 4, 1, width},
-                                         {257, 4, 1, rows},
-                                         {258, 3, 1, 8},
-                                         {259, 3, 1, 1},
-                                         {262, 3, 1, 1},
-                                         {273, 4, rows, offsetsAt},
-                                         {277, 3, 1, 1},
-                                         {278, 4, 1, 1},
-                                         {279, 4, rows, countsAt}}));
-    file.Put(offsetsAt, offsets);
-    file.Put(countsAt, counts);
     return file;
 }
 
