@@ -553,4 +553,33 @@ inline TSparseFile TiffWithoutByteCounts(uint64_t size)
     return file;
 }
 
+// An 8-bit grey TIFF `width` wide of one row per strip, `rows` strips of `width`
+// uncompressed bytes each, strip i `step` bytes after strip i - 1 (before it, counted from
+// the last, when `descending`): with a step shorter than a strip, they overlap. Its
+// directory and strip tables lie at `directoryAt`, past the strips.
+inline TSparseFile TiffOfOverlappingStrips(uint32_t width, uint32_t rows, uint32_t step, bool descending,
+                                           uint32_t directoryAt)
+{
+    const uint32_t fields = 9, offsetsAt = directoryAt + 2 + 12 * fields + 4, countsAt = offsetsAt + 4 * rows;
+    std::vector<uint8_t> offsets, counts;
+    for (uint32_t i = 0; i < rows; ++i) {
+        hostile_detail::Le(offsets, 8 + (descending ? rows - 1 - i : i) * step, 4);
+        hostile_detail::Le(counts, width, 4);
+    }
+    TSparseFile file;
+    file.Put(0, TiffHeader(directoryAt));
+    file.Put(directoryAt, TiffDirectory({{256, 4, 1, width},
+                                         {257, 4, 1, rows},
+                                         {258, 3, 1, 8},
+                                         {259, 3, 1, 1},
+                                         {262, 3, 1, 1},
+                                         {273, 4, rows, offsetsAt},
+                                         {277, 3, 1, 1},
+                                         {278, 4, 1, 1},
+                                         {279, 4, rows, countsAt}}));
+    file.Put(offsetsAt, offsets);
+    file.Put(countsAt, counts);
+    return file;
+}
+
 }  // namespace dcs::testing

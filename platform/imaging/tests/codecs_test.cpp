@@ -443,9 +443,10 @@ std::vector<uint8_t> PngPadded(uint32_t w, uint32_t h, size_t text, size_t idat)
 // A progressive JPEG of `components` (one grey by default), `w` by `h`, with `scans`
 // scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
 // tables: the library fails on it as soon as it decodes, so a size the rule lets
-// through costs nothing.
+// through costs nothing. A `sequential` one is a baseline picture whose scans each
+// carry the next component whole.
 std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
-                               uint8_t components = 1)
+                               uint8_t components = 1, bool sequential = false)
 {
     std::vector<uint8_t> v = {0xFF, 0xD8};
     while (comment > 0) {
@@ -455,14 +456,17 @@ std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan
         v.insert(v.end(), n, 'x');
         comment -= n;
     }
-    v.insert(v.end(), {0xFF, 0xC2, 0, uint8_t(8 + 3 * components), 8});
+    v.insert(v.end(), {0xFF, uint8_t(sequential ? 0xC0 : 0xC2), 0, uint8_t(8 + 3 * components), 8});
     PutBe(v, h, 2);
     PutBe(v, w, 2);
     v.push_back(components);
     for (uint8_t k = 1; k <= components; ++k)
         v.insert(v.end(), {k, 0x11, 0});
     for (int i = 0; i < scans; ++i) {
-        v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+        if (sequential)
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, uint8_t(1 + i % components), 0x00, 0, 63, 0});
+        else
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
         v.insert(v.end(), perScan, 0);
     }
     v.insert(v.end(), {0xFF, 0xD9});
@@ -643,7 +647,7 @@ TEST(ImageCodecs, SizeRuleAtItsEdges)
 // one past the edge. At the edge the size passes (and the scrap data then fails or
 // decodes); one past, it is refused before anything is made for it. A JPEG is also
 // held to its work, scans times pixels (2^30), to 500 scans, and to what its decode
-// holds at once.
+// holds at once, progressive or in several sequential scans.
 TEST(ImageCodecs, PixelDataPaysForTheSize)
 {
     const struct {
@@ -665,6 +669,9 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
         // A progressive picture's coefficients for every block of every component,
         // beside its pixels: three components of 32767 by 1000 fit, four do not.
         {"JPEG coefficients", JpegScans(32767, 1000, 32, 64, 0, 3), JpegScans(32767, 1000, 32, 64, 0, 4)},
+        // A sequential picture of a scan a component keeps them all the same.
+        {"sequential JPEG coefficients", JpegScans(32767, 1000, 3, 1024, 0, 3, true),
+         JpegScans(32767, 1000, 4, 1024, 0, 4, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -976,11 +983,15 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
         {"a BMP of two bytes", headed("BM", 2), "2 bytes", "2 bytes"},
         // A directory that cannot be followed is read no further than the header that
         // points at it; one that can, as far as what it points at, libtiff's table types
-        // all taken.
+        // all taken, and strips that share their bytes count them once.
         {"a TIFF whose directory lies past its end",
          headed(std::string_view(reinterpret_cast<const char*>(pastEnd.data()), pastEnd.size()), kPast), "8 bytes",
          "read whole"},
         {"a TIFF of a BYTE byte count whose directory ends 17 MiB", TiffWithDirectoryAtEnd(kPast, 1), "too large",
+         "read whole"},
+        {"a TIFF of 256 strips of 16 KiB on 20 KiB before 17 MiB of nothing",
+         TiffOfOverlappingStrips(16384, 256, 16, false, kPast), "too large", "read whole"},
+        {"the same strips in the other order", TiffOfOverlappingStrips(16384, 256, 16, true, kPast), "too large",
          "read whole"},
     };
     auto answer = [&](auto read) -> std::string {
