@@ -1,8 +1,11 @@
 #include "app/DataPictures.h"
 
+#include "dsp/resize/ResizeEntries.h"
 #include "platform/base/Environment.h"
 #include "platform/controls/GraphicFormats.h"
 #include "platform/imaging/PictureFiles.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +26,30 @@ std::unique_ptr<TGraphic> Kept(TGraphic& ADecoded)
 {
     auto kept = std::make_unique<TPngImage>();
     const int64_t w = ADecoded.Width(), h = ADecoded.Height();
-    if (w * h <= TDataPictures::kMaxKeptPixels) {
+    const double scale = std::min(std::sqrt(double(TDataPictures::kMaxKeptPixels) / double(w * h)),
+                                  double(TDataPictures::kMaxKeptSide) / double(std::max(w, h)));
+    if (scale >= 1) {
         kept->Assign(&ADecoded);
         return kept;
     }
-    const double scale = std::sqrt(double(TDataPictures::kMaxKeptPixels) / double(w * h));
     const int sw = std::max(1, int(double(w) * scale)), sh = std::max(1, int(double(h) * scale));
+    // Each kept pixel is the mean of those it stands for (premultiplied, as the surfaces
+    // hold them). Stretched by the drawing library, a picture 32,766 pixels or more on a
+    // side was kept wholly transparent.
     TBitmap scaled;
     scaled.SetSize(sw, sh);
-    scaled.Canvas()->StretchDraw(TRect {0, 0, sw, sh}, &ADecoded);
+    cairo_surface_t* from = ADecoded.Surface();
+    cairo_surface_t* to = scaled.Surface();
+    if (!from || !to || cairo_image_surface_get_format(from) != CAIRO_FORMAT_ARGB32)
+        return nullptr;
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    if (vpiResize_8u_C4R(cairo_image_surface_get_data(from), VpiSize {int(w), int(h)},
+                         cairo_image_surface_get_stride(from), VpiRect {0, 0, int(w), int(h)},
+                         cairo_image_surface_get_data(to), cairo_image_surface_get_stride(to), VpiSize {sw, sh},
+                         double(sw) / double(w), double(sh) / double(h), InterpSuper) != StatusOk)
+        return nullptr;
+    cairo_surface_mark_dirty(to);
     kept->Assign(&scaled);
     return kept->Empty() ? nullptr : std::move(kept);
 }

@@ -14,13 +14,18 @@ namespace dcs {
 // Each picture file is decoded at its first use and kept, once for every image: a zone
 // tap shows the kept pixels without copying them, and the file is read again only when
 // its size or time has changed. A kept picture holds its pixels alone, no file bytes,
-// and at most kMaxKeptPixels of them. GUI thread only.
+// at most kMaxKeptPixels of them and kMaxKeptSide on a side. GUI thread only.
 class TDataPictures {
 public:
     // The most pixels a kept picture holds (4 MiB): a larger one is kept scaled down to
     // this, its sides in proportion. The zone images stretch their picture into boxes of
     // about 180 by 230 pixels at 96 DPI, which this leaves room for several times over.
     static constexpr int64_t kMaxKeptPixels = int64_t(1) << 20;
+    // The most pixels a kept picture has on a side: a wider or taller one is kept scaled
+    // down to this too. The drawing library stretches nothing from a picture more than
+    // about 32,700 pixels wide or tall into a zone image, its fixed-point coordinates
+    // running out near 2^15.
+    static constexpr int64_t kMaxKeptSide = int64_t(1) << 14;
 
     // Shows ADataFolder + "\" + AFile in AImage. Best-effort: a missing or unreadable
     // file, or one that is no regular file, leaves the image as it was and answers false,

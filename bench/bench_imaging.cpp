@@ -8,9 +8,15 @@
 // of 2^25 pixels paid for by padding the decoder never uses (2 KB of it in each), a 2.7 KB
 // progressive CMYK JPEG of 32 scans over 32767 by 1000 pixels, a PNG behind 20.8
 // million empty data chunks (250 MB), small pictures followed by 250 MB, and a TIFF whose
-// strip lies at the end of 250 MB. Each row also gives what one load cost in a child
-// process of its own, its CPU time and the memory it took at its peak; the rows beyond
-// the bound the README gives one picture are listed at the end.
+// strip lies at the end of 250 MB. Then layouts that ask the decoder libraries for more
+// than their files hold: a small PNG with 40 or 900 text chunks of 16 KB that inflate to
+// 16 MiB each (alone and in an icon), a small TIFF whose 40 or 400 private tags all hold
+// one 15 MiB blob, one whose strip tables list 2^20 - 1 strips of 239 bytes, an icon
+// beside an unused 250 MB entry, the empty-chunks PNG in an icon, TIFFs whose directory
+// lies past or at the end of 250 MB and one without byte counts before 250 MB, and honest
+// PNG and TIFF pictures of 2^25 pixels. Each row also gives what one load cost in a
+// child process of its own, its CPU time and the memory it took at its peak; the rows
+// beyond the bound the README gives one picture are listed at the end.
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/GraphicFormats.h"
@@ -18,6 +24,7 @@
 #include "platform/imaging/ImageFormats.h"
 #include "platform/imaging/PictureFiles.h"
 #include "testing/HostilePictures.h"
+#include "testing/PeakMemory.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -161,50 +168,38 @@ void WriteWithTail(const std::string& path, const std::vector<uint8_t>& picture)
     fs::resize_file(path, 250'000'000);
 }
 
-void PutBe32(std::vector<uint8_t>& v, uint32_t x)
+// The white PNG whose data follows 20.8 million empty data chunks (250 MB), alone or as
+// the one image of an icon.
+void WriteEmptyChunksPng(const std::string& path, bool inIcon)
 {
-    for (int i = 3; i >= 0; --i)
-        v.push_back(uint8_t(x >> (8 * i)));
-}
-
-void PutPngChunk(std::vector<uint8_t>& v, const char* type, const std::vector<uint8_t>& body)
-{
-    PutBe32(v, uint32_t(body.size()));
-    const size_t start = v.size();
-    v.insert(v.end(), type, type + 4);
-    v.insert(v.end(), body.begin(), body.end());
-    PutBe32(v, uint32_t(crc32(0, v.data() + start, uInt(v.size() - start))));
-}
-
-// A white 1-bit PNG of 8192 by 4096 whose data follows 20.8 million empty data chunks.
-void WriteEmptyChunksPng(const std::string& path)
-{
-    constexpr uint32_t kWidth = 8192, kHeight = 4096;
-    std::vector<uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
-    PutBe32(header, kWidth);
-    PutBe32(header, kHeight);
-    header.insert(header.end(), {1, 0, 0, 0, 0});
-    PutPngChunk(head, "IHDR", header);
+    constexpr int kBlocks = 208, kChunksPerBlock = 100'000;
+    constexpr size_t kBeforeData = 8 + 25;
+    const std::vector<uint8_t> png = dcs::testing::WhitePng(8192, 4096);
+    const std::vector<uint8_t> head(png.begin(), png.begin() + kBeforeData), tail(png.begin() + kBeforeData, png.end());
     std::vector<uint8_t> empty;
-    PutPngChunk(empty, "IDAT", {});
-    std::vector<uint8_t> raw(size_t(kHeight) * (1 + kWidth / 8), 0xFF);
-    for (uint32_t y = 0; y < kHeight; ++y)
-        raw[y * (1 + kWidth / 8)] = 0;  // no filter
-    std::vector<uint8_t> packed(compressBound(uLong(raw.size()))), tail;
-    uLongf packedSize = uLongf(packed.size());
-    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9);
-    packed.resize(packedSize);
-    PutPngChunk(tail, "IDAT", packed);
-    PutPngChunk(tail, "IEND", {});
-
+    dcs::testing::PutPngChunk(empty, "IDAT", {});
+    const uint64_t pngBytes = head.size() + uint64_t(kBlocks) * kChunksPerBlock * empty.size() + tail.size();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    if (inIcon)
+        write(dcs::testing::IconDirectory({{0, uint32_t(pngBytes)}}));
+    write(head);
     std::vector<uint8_t> block;
-    for (int i = 0; i < 100'000; ++i)
+    for (int i = 0; i < kChunksPerBlock; ++i)
         block.insert(block.end(), empty.begin(), empty.end());
-    for (int i = 0; i < 208; ++i)
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
-    out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+    for (int i = 0; i < kBlocks; ++i)
+        write(block);
+    write(tail);
+}
+
+// The small PNG with `chunks` compressed text chunks of the type given, each 16 KB that
+// inflate to just under 16 MiB.
+std::vector<uint8_t> PngWithText(const char* type, size_t chunks)
+{
+    static const std::vector<uint8_t> png = SmallPicture(EncoderClsidPNG);
+    return dcs::testing::PngWithChunks(png, dcs::testing::PngTextChunk(type, (size_t(16) << 20) - 64), chunks);
 }
 
 // The program's way to a picture: the file read, its bytes decoded into a surface.
@@ -218,19 +213,6 @@ bool LoadPicture(const std::string& path)
     } catch (const std::exception&) {
         return false;
     }
-}
-
-long StatusKiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    long value = 0;
-    while (status >> name) {
-        if (name == key + ":")
-            return status >> value ? value : 0;
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
 }
 
 struct TCost {
@@ -248,15 +230,12 @@ TCost CostInChild(const std::string& path)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fd[0]);
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts here
-        const long start = StatusKiB("VmRSS");
-        LoadPicture(path);
+        TCost cost;
+        cost.PeakMegabytes = dcs::testing::PeakBytes([&] { LoadPicture(path); }) / 1e6;
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
-        TCost cost;
         cost.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        cost.PeakMegabytes = double(StatusKiB("VmHWM") - start) * 1024 / 1e6;
         [[maybe_unused]] ssize_t n = ::write(fd[1], &cost, sizeof cost);
         ::_exit(0);
     }
@@ -340,7 +319,8 @@ void RegisterPictureFiles()
     AddPicture("jpeg_8192x4096_2KB_after_scan.jpg", [] { return ArithmeticJpeg(8192, 4096, 1, 1, 2048); });
     AddPicture("tiff_1024x32767_strips_on_16_bytes.tif", [] { return TiffOfStrips(1024, 32767, TTiffStrips::Shared); });
     AddPicture("jpeg_cmyk_progressive_32767x1000_32_scans.jpg", [] { return ArithmeticJpeg(32767, 1000, 4, 32, 64); });
-    AddPicture("png_8192x4096_after_20.8M_empty_IDAT.png", WriteEmptyChunksPng);
+    AddPicture("png_8192x4096_after_20.8M_empty_IDAT.png",
+               [](const std::string& path) { WriteEmptyChunksPng(path, false); });
     AddPicture("jpeg_64x64_then_250MB.jpg",
                [](const std::string& path) { WriteWithTail(path, SmallPicture(EncoderClsidJPEG)); });
     AddPicture("png_64x64_then_250MB.png",
@@ -350,6 +330,39 @@ void RegisterPictureFiles()
     AddPicture("tiff_64x64_strip_at_250MB.tif", [](const std::string& path) {
         WriteWithTail(path, TiffWithStripAt(64, 250'000'000 - 64 * 64));
     });
+    AddPicture("png_64x64_40_zTXt_to_16MiB.png", [] { return PngWithText("zTXt", 40); });
+    AddPicture("png_64x64_40_iTXt_to_16MiB.png", [] { return PngWithText("iTXt", 40); });
+    AddPicture("png_64x64_900_zTXt_to_16MiB.png", [] { return PngWithText("zTXt", 900); });
+    AddPicture("ico_png_64x64_40_zTXt_to_16MiB.ico", [] { return IconOf(64, PngWithText("zTXt", 40)); });
+    AddPicture("tiff_64x64_40_tags_on_one_15MiB_blob.tif",
+               [](const std::string& path) { TiffWithTagsOnOneBlob(40, 15u << 20).Write(path); });
+    AddPicture("tiff_64x64_400_tags_on_one_15MiB_blob.tif",
+               [](const std::string& path) { TiffWithTagsOnOneBlob(400, 15u << 20).Write(path); });
+    AddPicture("tiff_64x64_tables_of_2^20-1_strips_of_239_bytes.tif",
+               [](const std::string& path) { TiffWithLongStripTables((1u << 20) - 1, 239).Write(path); });
+    AddPicture("ico_png_64x64_beside_250MB_entry.ico", [](const std::string& path) {
+        const std::vector<uint8_t> png = SmallPicture(EncoderClsidPNG);
+        TSparseFile file;
+        file.Put(0, IconDirectory({{64, uint32_t(png.size())}, {16, 250'000'000 - uint32_t(png.size()) - 38}}));
+        file.Put(38, png);
+        file.Size = 250'000'000;
+        file.Write(path);
+    });
+    AddPicture("ico_png_8192x4096_after_20.8M_empty_IDAT.ico",
+               [](const std::string& path) { WriteEmptyChunksPng(path, true); });
+    AddPicture("tiff_directory_past_250MB.tif", [](const std::string& path) {
+        TSparseFile file;
+        file.Put(0, TiffHeader(250'000'100));
+        file.Size = 250'000'000;
+        file.Write(path);
+    });
+    AddPicture("tiff_64x64_directory_at_250MB_BYTE_byte_count.tif",
+               [](const std::string& path) { TiffWithDirectoryAtEnd(250'000'000, 1).Write(path); });
+    AddPicture("tiff_64x64_without_byte_counts_then_250MB.tif",
+               [](const std::string& path) { TiffWithoutByteCounts(250'000'000).Write(path); });
+    AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
+    AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });
+    AddPicture("tiff_8192x4096_tiles_of_16.tif", [] { return TiledTiff(8192, 4096, 16); });
     for (const auto& p : Pictures())
         benchmark::RegisterBenchmark(("BM_PictureFile/" + p->Name).c_str(), BM_PictureFile, p.get())
             ->Unit(benchmark::kMicrosecond);

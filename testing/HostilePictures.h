@@ -1,19 +1,28 @@
 // Pictures built at any size whose headers ask for more pixels than their data pays for,
 // each with or without the padding that paid for them while bytes were counted by where
 // they sit in the file, and honest pictures of the same kinds. The codec tests build them
-// small, bench_imaging at 2^25 pixels. Header only.
+// small, bench_imaging at 2^25 pixels. Then layouts that ask the decoder libraries for
+// more than their files hold: text chunks that inflate, TIFF tag values read once per
+// tag, strip tables longer than their picture, icons around what they decode, and
+// directories at the far end of their files. Header only; zlib codes the PNG chunks.
 #pragma once
 
 #include <cstdio>
 // jpeglib.h needs stdio.h first.
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace dcs::testing {
@@ -23,6 +32,12 @@ namespace hostile_detail {
 inline void Le(std::vector<uint8_t>& v, uint32_t x, int n)
 {
     for (int i = 0; i < n; ++i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+inline void Be(std::vector<uint8_t>& v, uint32_t x, int n)
+{
+    for (int i = n - 1; i >= 0; --i)
         v.push_back(uint8_t(x >> (8 * i)));
 }
 
@@ -251,6 +266,320 @@ inline std::vector<uint8_t> TiffWithStripAt(uint32_t side, uint32_t stripAt)
     }
     Le(v, 0, 4);
     return v;
+}
+
+// A file of Size bytes, zeros but for its pieces, which may lie anywhere in it. Written
+// sparse, its zeros take no room on disk: a picture of hundreds of megabytes costs a few
+// kilobytes to make.
+struct TSparseFile {
+    uint64_t Size = 0;
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> Pieces;
+
+    void Put(uint64_t at, std::vector<uint8_t> bytes)
+    {
+        Size = std::max<uint64_t>(Size, at + bytes.size());
+        Pieces.emplace_back(at, std::move(bytes));
+    }
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> v(size_t(Size), 0);
+        for (const auto& [at, bytes] : Pieces)
+            std::copy(bytes.begin(), bytes.end(), v.begin() + std::ptrdiff_t(at));
+        return v;
+    }
+    void Write(const std::string& path) const
+    {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            for (const auto& [at, bytes] : Pieces) {
+                out.seekp(std::streamoff(at));
+                out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            }
+        }
+        std::filesystem::resize_file(path, Size);
+    }
+};
+
+// A PNG chunk with its length and check sum.
+inline void PutPngChunk(std::vector<uint8_t>& v, const char* type, const std::vector<uint8_t>& body)
+{
+    hostile_detail::Be(v, uint32_t(body.size()), 4);
+    const size_t start = v.size();
+    v.insert(v.end(), type, type + 4);
+    v.insert(v.end(), body.begin(), body.end());
+    hostile_detail::Be(v, uint32_t(crc32(0, v.data() + start, uInt(v.size() - start))), 4);
+}
+
+// A compressed text chunk, zTXt or iTXt, whose deflate stream (about a thousandth of it)
+// inflates to `inflated` bytes of text.
+inline std::vector<uint8_t> PngTextChunk(const char* type, size_t inflated)
+{
+    // The keyword, then deflate; an iTXt's flag that it is compressed first, and its
+    // language and translated keyword, none, after.
+    static constexpr uint8_t kZtxt[] = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    static constexpr uint8_t kItxt[] = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 1, 0, 0, 0};
+    const bool itxt = std::strcmp(type, "iTXt") == 0;
+    std::vector<uint8_t> body(itxt ? std::begin(kItxt) : std::begin(kZtxt), itxt ? std::end(kItxt) : std::end(kZtxt));
+    const std::vector<uint8_t> text(inflated, 'x');
+    uLongf packed = compressBound(uLong(inflated));
+    const size_t at = body.size();
+    body.resize(at + packed);
+    compress2(body.data() + at, &packed, text.data(), uLong(inflated), 9);
+    body.resize(at + packed);
+    std::vector<uint8_t> chunk;
+    PutPngChunk(chunk, type, body);
+    return chunk;
+}
+
+// A white 1-bit PNG of `w` (a multiple of 8) by `h`, its data in one chunk after its
+// header chunk.
+inline std::vector<uint8_t> WhitePng(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> v = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
+    hostile_detail::Be(header, w, 4);
+    hostile_detail::Be(header, h, 4);
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    PutPngChunk(v, "IHDR", header);
+    std::vector<uint8_t> raw(size_t(h) * (1 + w / 8), 0xFF);
+    for (uint32_t y = 0; y < h; ++y)
+        raw[y * (1 + w / 8)] = 0;  // no filter
+    uLongf packed = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> data(packed);
+    compress2(data.data(), &packed, raw.data(), uLong(raw.size()), 9);
+    data.resize(packed);
+    PutPngChunk(v, "IDAT", data);
+    PutPngChunk(v, "IEND", {});
+    return v;
+}
+
+// The PNG with `copies` of the chunk between its header chunk and the rest.
+inline std::vector<uint8_t> PngWithChunks(const std::vector<uint8_t>& png, const std::vector<uint8_t>& chunk,
+                                          size_t copies)
+{
+    constexpr size_t kAfterHeader = 8 + 25;
+    std::vector<uint8_t> v(png.begin(), png.begin() + kAfterHeader);
+    v.reserve(png.size() + copies * chunk.size());
+    for (size_t i = 0; i < copies; ++i)
+        v.insert(v.end(), chunk.begin(), chunk.end());
+    v.insert(v.end(), png.begin() + kAfterHeader, png.end());
+    return v;
+}
+
+// The header and directory of an icon whose images, of the given sides (0: 256) and
+// sizes, follow it one after the other in that order.
+inline std::vector<uint8_t> IconDirectory(const std::vector<std::pair<uint8_t, uint32_t>>& images)
+{
+    using namespace hostile_detail;
+    std::vector<uint8_t> v = {0, 0, 1, 0};
+    Le(v, uint32_t(images.size()), 2);
+    uint32_t at = uint32_t(6 + 16 * images.size());
+    for (const auto& [side, bytes] : images) {
+        v.insert(v.end(), {side, side, 0, 0});
+        Le(v, 1, 2);   // planes
+        Le(v, 32, 2);  // bits
+        Le(v, bytes, 4);
+        Le(v, at, 4);
+        at += bytes;
+    }
+    return v;
+}
+
+// An icon of one image of `side` by `side` (0: 256), the given picture.
+inline std::vector<uint8_t> IconOf(uint8_t side, const std::vector<uint8_t>& picture)
+{
+    std::vector<uint8_t> v = IconDirectory({{side, uint32_t(picture.size())}});
+    v.insert(v.end(), picture.begin(), picture.end());
+    return v;
+}
+
+// A little-endian TIFF directory's field: its value itself when it fits in four bytes,
+// else where its values lie.
+struct TTiffField {
+    uint16_t Tag, Type;
+    uint32_t Count, Value;
+};
+
+// The header of a little-endian TIFF whose first directory lies at `directoryAt`.
+inline std::vector<uint8_t> TiffHeader(uint32_t directoryAt)
+{
+    std::vector<uint8_t> v = {'I', 'I', '*', 0};
+    hostile_detail::Le(v, directoryAt, 4);
+    return v;
+}
+
+// A directory of the fields in the order given, the last one.
+inline std::vector<uint8_t> TiffDirectory(const std::vector<TTiffField>& fields)
+{
+    using namespace hostile_detail;
+    std::vector<uint8_t> v;
+    Le(v, uint32_t(fields.size()), 2);
+    for (const TTiffField& f : fields) {
+        Le(v, f.Tag, 2);
+        Le(v, f.Type, 2);
+        Le(v, f.Count, 4);
+        Le(v, f.Value, 4);
+    }
+    Le(v, 0, 4);
+    return v;
+}
+
+// The rows of an 8-bit grey picture `side` pixels wide, PackBits-coded as runs of black
+// (2 bytes per 128 pixels).
+inline std::vector<uint8_t> PackBitsRows(uint32_t side, uint32_t rows)
+{
+    std::vector<uint8_t> v;
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < side; x += 128)
+            v.insert(v.end(), {uint8_t(1 - int(std::min(128u, side - x))), 0});
+    return v;
+}
+
+// The fields of an 8-bit grey PackBits-coded picture of `side` by `side` in one strip,
+// with the strip tables given, up to the first field after them (tag 280 on), which the
+// caller adds.
+inline std::vector<TTiffField> GreyTiffFields(uint32_t side, TTiffField offsets, TTiffField byteCounts)
+{
+    return {{256, 4, 1, side}, {257, 4, 1, side}, {258, 3, 1, 8},   {259, 3, 1, 32773}, {262, 3, 1, 1},
+            offsets,           {277, 3, 1, 1},    {278, 4, 1, side}, byteCounts};
+}
+
+// An 8-bit grey TIFF of `w` by `h` in tiles of `tile` by `tile` (at most 128), each
+// PackBits-coded apart as runs of black, after its directory and tile tables.
+inline std::vector<uint8_t> TiledTiff(uint32_t w, uint32_t h, uint32_t tile)
+{
+    const uint32_t tiles = (w + tile - 1) / tile * ((h + tile - 1) / tile);
+    const std::vector<uint8_t> code = PackBitsRows(tile, tile);
+    const uint32_t fields = 11, offsetsAt = 8 + 2 + 12 * fields + 4, countsAt = offsetsAt + 4 * tiles;
+    const uint32_t dataAt = countsAt + 4 * tiles;
+    std::vector<uint8_t> v = TiffHeader(8);
+    const std::vector<uint8_t> directory = TiffDirectory({{256, 4, 1, w},
+                                                          {257, 4, 1, h},
+                                                          {258, 3, 1, 8},
+                                                          {259, 3, 1, 32773},
+                                                          {262, 3, 1, 1},
+                                                          {277, 3, 1, 1},
+                                                          {284, 3, 1, 1},
+                                                          {322, 4, 1, tile},
+                                                          {323, 4, 1, tile},
+                                                          {324, 4, tiles, offsetsAt},
+                                                          {325, 4, tiles, countsAt}});
+    v.insert(v.end(), directory.begin(), directory.end());
+    for (uint32_t i = 0; i < tiles; ++i)
+        hostile_detail::Le(v, dataAt + i * uint32_t(code.size()), 4);
+    for (uint32_t i = 0; i < tiles; ++i)
+        hostile_detail::Le(v, uint32_t(code.size()), 4);
+    for (uint32_t i = 0; i < tiles; ++i)
+        v.insert(v.end(), code.begin(), code.end());
+    return v;
+}
+
+// A 64 by 64 TIFF whose `tags` private fields (of undefined bytes) all hold the same
+// `blobBytes` of zeros after its directory: libtiff reads the blob once for each.
+inline TSparseFile TiffWithTagsOnOneBlob(uint32_t tags, uint32_t blobBytes)
+{
+    const std::vector<uint8_t> strip = PackBitsRows(64, 64);
+    const uint32_t directoryAt = 8 + uint32_t(strip.size());
+    std::vector<TTiffField> fields = GreyTiffFields(64, {273, 4, 1, 8}, {279, 4, 1, uint32_t(strip.size())});
+    const uint32_t blobAt = directoryAt + 2 + 12 * (uint32_t(fields.size()) + tags) + 4;
+    for (uint32_t i = 0; i < tags; ++i)
+        fields.push_back({uint16_t(65000 + i), 7, blobBytes, blobAt});
+    TSparseFile file;
+    file.Put(0, TiffHeader(directoryAt));
+    file.Put(8, strip);
+    file.Put(directoryAt, TiffDirectory(fields));
+    file.Size = uint64_t(blobAt) + blobBytes;
+    return file;
+}
+
+// A 64 by 64 TIFF of one strip whose tables list `entries` strips of `stripBytes` each,
+// one after the other (the first the picture's), after its directory and the tables.
+inline TSparseFile TiffWithLongStripTables(uint32_t entries, uint32_t stripBytes)
+{
+    const uint32_t directoryAt = 8, fields = 9;
+    const uint32_t offsetsAt = directoryAt + 2 + 12 * fields + 4, countsAt = offsetsAt + 4 * entries;
+    const uint32_t dataAt = countsAt + 4 * entries;
+    std::vector<uint8_t> offsets, counts;
+    for (uint32_t i = 0; i < entries; ++i) {
+        hostile_detail::Le(offsets, dataAt + i * stripBytes, 4);
+        hostile_detail::Le(counts, stripBytes, 4);
+    }
+    TSparseFile file;
+    file.Put(0, TiffHeader(directoryAt));
+    file.Put(directoryAt, TiffDirectory(GreyTiffFields(64, {273, 4, entries, offsetsAt}, {279, 4, entries, countsAt})));
+    file.Put(offsetsAt, offsets);
+    file.Put(countsAt, counts);
+    file.Put(dataAt, PackBitsRows(64, 64));
+    file.Size = uint64_t(dataAt) + uint64_t(entries) * stripBytes;
+    return file;
+}
+
+// A 64 by 64 TIFF of one strip right after its header whose directory ends the file of
+// `size` bytes, its byte count of the type given (1 BYTE, 3 SHORT, 4 LONG, 16 LONG8
+// where the value lies after the directory).
+inline TSparseFile TiffWithDirectoryAtEnd(uint64_t size, uint16_t byteCountType)
+{
+    const std::vector<uint8_t> strip = PackBitsRows(64, 64);
+    const bool outside = byteCountType == 16;
+    const uint32_t directoryAt = uint32_t((size - (2 + 12 * 9 + 4) - (outside ? 8 : 0)) & ~uint64_t(1));
+    const uint32_t valueAt = directoryAt + 2 + 12 * 9 + 4;
+    TSparseFile file;
+    file.Put(0, TiffHeader(directoryAt));
+    file.Put(8, strip);
+    file.Put(directoryAt, TiffDirectory(GreyTiffFields(
+                              64, {273, 4, 1, 8}, {279, byteCountType, 1, outside ? valueAt : uint32_t(strip.size())})));
+    if (outside) {
+        std::vector<uint8_t> value;
+        hostile_detail::Le(value, uint32_t(strip.size()), 4);
+        hostile_detail::Le(value, 0, 4);
+        file.Put(valueAt, value);
+    }
+    file.Size = std::max(file.Size, size);
+    return file;
+}
+
+// A 64 by 64 TIFF of one PackBits-coded strip without its byte count, in a file of
+// `size` bytes: its decoder takes the strip to run to the file's end.
+inline TSparseFile TiffWithoutByteCounts(uint64_t size)
+{
+    const std::vector<uint8_t> strip = PackBitsRows(64, 64);
+    const uint32_t directoryAt = 8 + uint32_t(strip.size());
+    std::vector<TTiffField> fields = GreyTiffFields(64, {273, 4, 1, 8}, {});
+    fields.pop_back();
+    TSparseFile file;
+    file.Put(0, TiffHeader(directoryAt));
+    file.Put(8, strip);
+    file.Put(directoryAt, TiffDirectory(fields));
+    file.Size = std::max(file.Size, size);
+    return file;
+}
+
+// An 8-bit grey TIFF `width` wide of one row per strip, `rows` strips of `width`
+// uncompressed bytes each, strip i `step` bytes after strip i - 1 (before it, counted from
+// the last, when `descending`): with a step shorter than a strip, they overlap. Its
+// directory and strip tables lie at `directoryAt`, past the strips.
+inline TSparseFile TiffOfOverlappingStrips(uint32_t width, uint32_t rows, uint32_t step, bool descending,
+                                           uint32_t directoryAt)
+{
+    const uint32_t fields = 9, offsetsAt = directoryAt + 2 + 12 * fields + 4, countsAt = offsetsAt + 4 * rows;
+    std::vector<uint8_t> offsets, counts;
+    for (uint32_t i = 0; i < rows; ++i) {
+        hostile_detail::Le(offsets, 8 + (descending ? rows - 1 - i : i) * step, 4);
+        hostile_detail::Le(counts, width, 4);
+    }
+    TSparseFile file;
+    file.Put(0, TiffHeader(directoryAt));
+    file.Put(directoryAt, TiffDirectory({{256, 4, 1, width},
+                                         {257, 4, 1, rows},
+                                         {258, 3, 1, 8},
+                                         {259, 3, 1, 1},
+                                         {262, 3, 1, 1},
+                                         {273, 4, rows, offsetsAt},
+                                         {277, 3, 1, 1},
+                                         {278, 4, 1, 1},
+                                         {279, 4, rows, countsAt}}));
+    file.Put(offsetsAt, offsets);
+    file.Put(countsAt, counts);
+    return file;
 }
 
 }  // namespace dcs::testing

@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,65 @@ TEST(DataPictures, APictureIsHeldOnceForBothWindows)
                               size_t(cairo_image_surface_get_stride(kept.Surface())) * size_t(kept.Height())),
                   0);
         EXPECT_NE(kept.SaveToBytes(), bytes) << "the file's bytes, kept";
+    }
+    fs::remove_all(dir);
+}
+
+// The widest and tallest pictures the size rule takes, and those near them, are kept
+// with the mean of their pixels and at sides the drawing library can stretch, so a zone
+// image shows them: each is banded in the two colours of testing::RleBitmap, eight rows
+// a band, and is drawn into a zone image's box. Stretched there whole, or kept stretched
+// by the drawing library, a picture 32,766 pixels or more on a side showed nothing.
+TEST(DataPictures, TheWidestAndTallestPicturesStayVisible)
+{
+    const fs::path dir = fs::temp_directory_path() / ("dcs-wide-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        int Width, Height;
+    } sizes[] = {{32766, 64}, {32767, 64}, {32767, 1024}, {1024, 32767}, {32767, 32}, {32767, 1}};
+    TDataPictures pictures;
+    TOwned<TImage> image(Create<TImage>(nullptr));
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " by " + std::to_string(h));
+        const std::string name = std::to_string(w) + "x" + std::to_string(h) + ".bmp";
+        const std::vector<uint8_t> bytes = testing::RleBitmap(w, h);
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(pictures.Load(image.get(), dir.string(), name));
+        TGraphic* kept = image->Picture()->Graphic();
+        const int kw = kept->Width(), kh = kept->Height();
+        EXPECT_LE(int64_t(kw) * kh, TDataPictures::kMaxKeptPixels);
+        EXPECT_LE(std::max(kw, kh), TDataPictures::kMaxKeptSide);
+        EXPECT_NEAR(double(kw) / kh, double(w) / h, double(w) / h / std::min(kw, kh) + 0.01) << kw << " by " << kh;
+
+        // Rows from the bottom, white then the other colour (0x336699), eight each.
+        int white = 0;
+        for (int y = 0; y < h; ++y)
+            white += (y / 8) % 2 == 0;
+        const double red = (255.0 * white + 0x33 * (h - white)) / h;
+        cairo_surface_flush(kept->Surface());
+        const uint8_t* px = cairo_image_surface_get_data(kept->Surface());
+        const int stride = cairo_image_surface_get_stride(kept->Surface());
+        double sum = 0;
+        int transparent = 0;
+        for (int y = 0; y < kh; ++y)
+            for (int x = 0; x < kw; ++x) {
+                const uint32_t p = reinterpret_cast<const uint32_t*>(px + size_t(y) * size_t(stride))[x];
+                transparent += (p >> 24) != 0xFF;
+                sum += (p >> 16) & 0xFF;
+            }
+        EXPECT_EQ(transparent, 0);
+        EXPECT_NEAR(sum / (double(kw) * kh), red, 2.0);
+
+        TBitmap box;
+        box.SetSize(180, 230);
+        box.Canvas()->StretchDraw(TRect {0, 0, 180, 230}, kept);
+        cairo_surface_flush(box.Surface());
+        const uint32_t shown = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(box.Surface()))
+            [115 * size_t(cairo_image_surface_get_stride(box.Surface())) / 4 + 90];
+        EXPECT_EQ(shown >> 24, 0xFFu) << std::hex << shown;
+        EXPECT_GE((shown >> 16) & 0xFF, 0x33u) << std::hex << shown;
+        fs::remove(dir / name);
     }
     fs::remove_all(dir);
 }

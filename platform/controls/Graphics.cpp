@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace dcs {
@@ -130,11 +132,40 @@ cairo_surface_t* MadeOrNull(cairo_surface_t* S)
     return nullptr;
 }
 
-// A surface of its own with S's pixels, or null when it cannot be made.
+const cairo_user_data_key_t kOwnPixels {};
+
+void FreeOwnPixels(void* Pixels) { delete static_cast<std::vector<uint32_t>*>(Pixels); }
+
+// A surface over Pixels (W by H premultiplied ARGB32, rows without padding), which owns
+// them from then on; null, and the pixels freed, when it cannot be made.
+cairo_surface_t* SurfaceOwning(std::unique_ptr<std::vector<uint32_t>> Pixels, int W, int H)
+{
+    cairo_surface_t* s = nullptr;
+    const int stride = W * int(sizeof(uint32_t));
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, W) == stride)
+        s = MadeOrNull(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels->data()),
+                                                           CAIRO_FORMAT_ARGB32, W, H, stride));
+    if (s && cairo_surface_set_user_data(s, &kOwnPixels, Pixels.get(), FreeOwnPixels) == CAIRO_STATUS_SUCCESS) {
+        Pixels.release();
+        return s;
+    }
+    if (s)
+        cairo_surface_destroy(s);
+    return nullptr;
+}
+
+// A surface of its own with S's pixels, or null when there is no room for them. Its
+// pixels are taken as decoded pixels are, from the program's own heap.
 cairo_surface_t* CopyOf(cairo_surface_t* S)
 {
-    cairo_surface_t* copy = MadeOrNull(cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(S), cairo_image_surface_get_height(S)));
+    const int w = cairo_image_surface_get_width(S), h = cairo_image_surface_get_height(S);
+    std::unique_ptr<std::vector<uint32_t>> pixels;
+    try {
+        pixels = std::make_unique<std::vector<uint32_t>>(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    cairo_surface_t* copy = SurfaceOwning(std::move(pixels), w, h);
     if (copy) {
         cairo_t* cr = cairo_create(copy);
         cairo_set_source_surface(cr, S, 0, 0);
@@ -226,14 +257,6 @@ uint32_t StraightPixel(uint32_t Premultiplied)
     return (a << 24) | ch(16) | ch(8) | ch(0);
 }
 
-namespace {
-
-const cairo_user_data_key_t kDecodedPixels {};
-
-void FreeDecodedPixels(void* Pixels) { delete static_cast<std::vector<uint32_t>*>(Pixels); }
-
-}  // namespace
-
 bool TGraphic::DecodeToSurface(const uint8_t* Data, size_t Size)
 {
     imaging::TDecodedImage img;
@@ -245,17 +268,7 @@ bool TGraphic::DecodeToSurface(const uint8_t* Data, size_t Size)
     auto pixels = std::make_unique<std::vector<uint32_t>>(std::move(img.Pixels));
     for (uint32_t& p : *pixels)
         p = Premultiply(p);
-    cairo_surface_t* s = nullptr;
-    const int stride = img.Width * int(sizeof(uint32_t));
-    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, img.Width) == stride)
-        s = MadeOrNull(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels->data()),
-                                                           CAIRO_FORMAT_ARGB32, img.Width, img.Height, stride));
-    if (s && cairo_surface_set_user_data(s, &kDecodedPixels, pixels.get(), FreeDecodedPixels) == CAIRO_STATUS_SUCCESS) {
-        pixels.release();
-    } else if (s) {
-        cairo_surface_destroy(s);
-        s = nullptr;
-    }
+    cairo_surface_t* s = SurfaceOwning(std::move(pixels), img.Width, img.Height);
     if (!s) {
         FDecodeResult = imaging::TCodecResult::OutOfMemory;
         return false;
@@ -370,12 +383,16 @@ TCanvas* TBitmap::Canvas()
         FCanvas = std::make_unique<TCanvas>();
     if (FSurface && !FCr) {
         // Pixels assigned from another graphic are still its own too: drawn on, they are
-        // this bitmap's alone.
-        if (cairo_surface_get_reference_count(FSurface) > 1)
-            if (cairo_surface_t* own = CopyOf(FSurface)) {
-                cairo_surface_destroy(FSurface);
-                FSurface = own;
-            }
+        // this bitmap's alone. Without room for them the canvas draws nothing, where it
+        // drew on the pixels the other picture shows (a kept zone picture turned red in
+        // both windows); the next call tries again.
+        if (cairo_surface_get_reference_count(FSurface) > 1) {
+            cairo_surface_t* own = CopyOf(FSurface);
+            if (!own)
+                return FCanvas.get();
+            cairo_surface_destroy(FSurface);
+            FSurface = own;
+        }
         FCr = cairo_create(FSurface);
         FCanvas->SetHandle(FCr);
     }

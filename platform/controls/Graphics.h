@@ -194,7 +194,9 @@ class TBitmap : public TGraphic {
 
     TBitmap() = default;
     ~TBitmap() override;
-    // Draws on the bitmap's pixels; valid until the bitmap is resized or freed.
+    // Draws on the bitmap's pixels; valid until the bitmap is resized or freed. Pixels it
+    // shares with another graphic are copied first; without room for the copy the canvas
+    // draws nothing.
     TCanvas* Canvas();
     // A 32-bit top-down BMP file.
     std::vector<uint8_t> SaveToBytes() const override;

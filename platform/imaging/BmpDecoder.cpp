@@ -350,6 +350,16 @@ TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out)
     return TCodecResult::Ok;
 }
 
+uint64_t IconDibPixelBytes(const uint8_t* dib, size_t size)
+{
+    TDib d;
+    // Of a size the rule refuses, none: its decoder reads nothing for pixels.
+    if (ReadDib(dib, size, true, d) != TCodecResult::Ok || d.TableEnd > size || !PictureSizeFits(d.Width, d.Height))
+        return 0;
+    const uint64_t rows = (RowStride(d.Width, d.Bits) + RowStride(d.Width, 1)) * uint64_t(d.Height);
+    return std::min<uint64_t>(rows, size - d.TableEnd);
+}
+
 TCodecResult DecodeIconDib(const uint8_t* dib, size_t size, TDecodedImage& out)
 {
     TDib d;

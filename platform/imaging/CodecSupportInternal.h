@@ -5,6 +5,7 @@
 
 #include "platform/imaging/ImageCodecs.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,19 +57,47 @@ uint32_t PixelsPerMetre(double dpi);
 struct TWalk {
     size_t End = 0;
     uint64_t PixelBytes = 0;
+    // What the decoding reads into memory beside the pixels as often as it reads it,
+    // however few bytes of the file that is: a TIFF's tag values, which libtiff reads for
+    // each tag apart though all point at the same bytes, and its strip tables, which it
+    // keeps at 8 bytes a strip of the picture.
+    uint64_t HeldBytes = 0;
 };
+// What kMaxPictureOtherBytes bounds: the bytes before `within` that code no pixels, or
+// those the decoding holds beside them, whichever is more.
+inline uint64_t OtherBytes(const TWalk& walk, uint64_t within)
+{
+    return std::max(within - std::min(walk.PixelBytes, within), walk.HeldBytes);
+}
 TWalk WalkBmp(const uint8_t* data, size_t size);
 TWalk WalkPng(const uint8_t* data, size_t size);
 TWalk WalkJpeg(const uint8_t* data, size_t size);
 TWalk WalkGif(const uint8_t* data, size_t size);
 TWalk WalkIco(const uint8_t* data, size_t size);
+// The bytes of an icon's bitmap (header, colour table, then rows and mask) that its
+// decoder reads for pixels: its rows and mask as far as `size` holds them.
+uint64_t IconDibPixelBytes(const uint8_t* dib, size_t size);
 // Reads `n` bytes at `offset` into `buf`; false when the source does not hold them all.
 using TReadAt = std::function<bool(uint64_t offset, void* buf, size_t n)>;
+// How far a TIFF's directory can be followed.
+enum class TTiffDirectory {
+    // Cut off, with values past the file's end, or with fields libtiff refuses (strip
+    // tables or sizes of other types or counts, none of its strips): damaged.
+    Unreadable,
+    // Readable, of one strip (a plane) without its byte count: libtiff takes it to run to
+    // the file's end.
+    WithoutByteCounts,
+    // Readable: it ends with the furthest part it points at.
+    Bounded,
+};
+struct TTiffWalk : TWalk {
+    TTiffDirectory Directory = TTiffDirectory::Unreadable;
+};
 // A TIFF's first directory and what it points at (values kept outside its entries, its
 // strips or tiles) may lie anywhere in a file of `size` bytes, read through `read`: it
-// ends with the furthest of them, and its strips' bytes, each counted once, code pixels.
-// Without both strip tables it has no end: its decoder reads the last strip to the end.
-TWalk WalkTiff(const TReadAt& read, uint64_t size);
+// ends with the furthest of them, and the bytes of its strips, those the picture has,
+// each counted once, code pixels. HeldBytes holds as far as the directory was read.
+TTiffWalk WalkTiff(const TReadAt& read, uint64_t size);
 
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);

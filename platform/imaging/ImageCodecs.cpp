@@ -85,10 +85,11 @@ TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat)
 
 namespace {
 
-// A TIFF whose directory cannot be walked has no end, and its decoder alone weighs it.
+// A TIFF whose directory cannot be followed to its end has none, and its decoder alone
+// weighs its bytes; what libtiff would hold of its tag values counts all the same.
 detail::TWalk MeasureTiff(const uint8_t* data, size_t size)
 {
-    detail::TWalk walk = detail::WalkTiff(
+    detail::TTiffWalk walk = detail::WalkTiff(
         [&](uint64_t at, void* buf, size_t n) {
             if (at > size || n > size - at)
                 return false;
@@ -96,8 +97,10 @@ detail::TWalk MeasureTiff(const uint8_t* data, size_t size)
             return true;
         },
         size);
-    if (!walk.End)
+    if (walk.Directory != detail::TTiffDirectory::Bounded) {
+        walk.End = 0;
         walk.PixelBytes = size;
+    }
     return walk;
 }
 
@@ -123,8 +126,7 @@ TPictureExtent MeasurePicture(const uint8_t* data, size_t size)
         walk = MeasureTiff(data, size);
     TPictureExtent extent;
     extent.End = std::min(walk.End, size);
-    const uint64_t within = extent.End ? extent.End : size;
-    extent.OtherBytes = int64_t(within - std::min<uint64_t>(walk.PixelBytes, within));
+    extent.OtherBytes = int64_t(detail::OtherBytes(walk, extent.End ? extent.End : size));
     return extent;
 }
 

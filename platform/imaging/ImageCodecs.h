@@ -63,9 +63,11 @@ inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
 // block rounding; four-channel progressive pictures of that size do not.
 inline constexpr int64_t kMaxDecodeBytes = int64_t(336) << 20;
 // Bytes beside the pixel data that a picture may hold before its end (headers, colour
-// tables, metadata, chunk and block framing, empty data chunks, gaps): far above the
-// profiles and metadata real files carry, far below what a file of nothing but empty
-// chunks or comments can hold before its picture.
+// tables, metadata, chunk and block framing, empty data chunks, gaps, an icon's other
+// images), or that its decoder reads beside it (a TIFF's tag values, once for each tag,
+// and its strip tables at 8 bytes a strip): far above the profiles and metadata real
+// files carry, far below what a file of nothing but empty chunks or comments can hold
+// before its picture.
 inline constexpr int64_t kMaxPictureOtherBytes = int64_t(16) << 20;
 
 bool PictureSizeFits(int64_t width, int64_t height);
@@ -83,12 +85,13 @@ TCodecResult SniffFormat(const uint8_t* data, size_t size, TGUID& rawFormat);
 // How far a decoder reads into a picture's bytes, found from the container's structure
 // without decoding: to the end of its first picture (a JPEG's end-of-image marker, a
 // PNG's IEND chunk, the end of a GIF's first frame, the end of a BMP's bits, the last
-// image an icon's directory lists). A TIFF's directory and strips may lie anywhere in
-// its file, so a TIFF's end is never known here. Bytes that begin like no picture have
-// no end either.
+// image an icon's directory lists, the furthest part a TIFF's directory points at). A
+// TIFF whose directory cannot be followed to its end has none, and neither have bytes
+// that begin like no picture.
 struct TPictureExtent {
     size_t End = 0;           // one past the last byte the decoder reads; 0 while unknown
-    int64_t OtherBytes = 0;   // bytes before End (or the bytes' end) that code no pixels
+    int64_t OtherBytes = 0;   // bytes before End (or the bytes' end) that code no pixels,
+                              // or those its decoder reads beside them, whichever is more
 };
 TPictureExtent MeasurePicture(const uint8_t* data, size_t size);
 

@@ -15,6 +15,8 @@ namespace {
 constexpr int64_t kSignatureBytes = 8;
 // The first piece of a picture read at once: a small picture's whole file.
 constexpr int64_t kFirstPieceBytes = 4096;
+// A TIFF's header: its byte order, its signature and where its directory lies.
+constexpr int64_t kTiffHeaderBytes = 8;
 
 int64_t CheckedSize(TFileStream& File, const std::string& FileName)
 {
@@ -33,22 +35,30 @@ std::vector<uint8_t> ReadRest(TFileStream& File, int64_t Size)
 
 // A TIFF's directory may lie anywhere, before its strips or after them, and so may its
 // strips: the directory is walked in the file, and the file is read up to the furthest
-// thing it points at. More than kMaxPictureOtherBytes of that coding no pixels is read not
-// at all: a few strips behind hundreds of megabytes would have been read whole.
+// thing it points at. More than kMaxPictureOtherBytes of that coding no pixels, or of tag
+// values as libtiff reads them, is read not at all: a few strips behind hundreds of
+// megabytes would have been read whole. A directory that cannot be followed is read no
+// further than the header that points at it, which its decoder finds damaged: one past
+// the end of 250 MB was read to the end first. Only one without the byte count of its
+// strip is read whole, as its decoder reads that strip to the file's end.
 std::vector<uint8_t> ReadTiff(TFileStream& File, int64_t Size, const std::string& FileName)
 {
-    const detail::TWalk walk = detail::WalkTiff(
+    detail::TTiffWalk walk = detail::WalkTiff(
         [&](uint64_t at, void* buf, size_t n) {
             return at <= uint64_t(Size) && n <= uint64_t(Size) - at && File.Seek(int64_t(at), soBeginning) == int64_t(at) &&
                 File.Read(buf, int64_t(n)) == int64_t(n);
         },
         uint64_t(Size));
-    int64_t end = Size;
-    if (walk.End) {
-        if (walk.End - std::min<uint64_t>(walk.PixelBytes, walk.End) > uint64_t(kMaxPictureOtherBytes))
-            throw EOutOfMemory("\"" + FileName + "\" is too large for a picture: most of it codes no pixels");
+    int64_t end = std::min(Size, kTiffHeaderBytes);
+    if (walk.Directory == detail::TTiffDirectory::WithoutByteCounts) {
+        walk.PixelBytes = uint64_t(Size);
+        end = Size;
+    } else if (walk.Directory == detail::TTiffDirectory::Bounded) {
         end = int64_t(walk.End);
     }
+    if (walk.Directory != detail::TTiffDirectory::Unreadable &&
+        detail::OtherBytes(walk, uint64_t(end)) > uint64_t(kMaxPictureOtherBytes))
+        throw EOutOfMemory("\"" + FileName + "\" is too large for a picture: most of it codes no pixels");
     File.Seek(0, soBeginning);
     return ReadRest(File, end);
 }

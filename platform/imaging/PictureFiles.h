@@ -23,8 +23,10 @@ std::vector<uint8_t> ReadPictureFile(const std::string& FileName);
 // whatever follows it, and only until more than kMaxPictureOtherBytes of what is read
 // code no pixels: the decoder then refuses those bytes as too large. A TIFF, whose parts
 // may lie anywhere, is walked in its file first and read up to the furthest of them; one
-// with more than kMaxPictureOtherBytes of those coding no pixels raises EOutOfMemory
-// unread. Raises as ReadPictureFile does.
+// with more than kMaxPictureOtherBytes of those coding no pixels (or of tag values, as
+// libtiff reads them) raises EOutOfMemory unread, and one whose directory cannot be
+// followed is read no further than its header, which its decoder finds damaged. Raises
+// as ReadPictureFile does.
 bool ReadKnownPictureFile(const std::string& FileName, std::vector<uint8_t>& Bytes);
 
 }  // namespace dcs::imaging

@@ -16,6 +16,8 @@ namespace {
 // The largest inflate ratio; a header asking for more image bytes than the compressed
 // data could ever give is rejected before the pixel buffer is made.
 constexpr uint64_t kMaxInflateRatio = 1032;
+// The most libpng may allocate for one chunk it keeps.
+constexpr png_alloc_size_t kMaxChunkAllocation = 64 << 10;
 
 struct TMemorySource {
     const uint8_t* Data;
@@ -76,7 +78,16 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
     // The size rule decides about the sides, not the library: its header reading makes
     // nothing the size of the picture.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_chunk_malloc_max(png, 16u << 20);
+    // Of the ancillary chunks only the transparency and the resolution are read; libpng
+    // passes over every other one as it comes, unread. It inflated each text chunk and
+    // kept all of them to the end of the decode: 16 KB of deflate data asked for 16 MiB,
+    // and forty such chunks in 650 KB took 8 s and 688 MB.
+    static constexpr png_byte kResolution[] = "pHYs";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kResolution, 1);
+    // What a chunk it reads may make it take: a palette, its transparency and the
+    // resolution are under a kilobyte. Longer chunks it passes over cost their reading.
+    png_set_chunk_malloc_max(png, kMaxChunkAllocation);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;

@@ -171,12 +171,34 @@ uint64_t StripBytes(TIFF* tif, uint64_t size, bool distinct)
     return distinct ? CoveredBytes(ranges) : total;
 }
 
-// A strip table (offsets or byte counts, SHORT or LONG, at most kMaxStrips of them), held
-// in its entry or where it points, read through a window of its own: walking a file's
-// directory takes no memory beyond it, and a hostile size is refused before any is taken.
-class TStripTable {
+// The width of one number of each integer type libtiff takes numbers and strip tables
+// in (BYTE, SHORT, LONG, LONG8 and their signed kinds); 0 for any other type.
+uint64_t IntegerWidth(uint16_t type)
+{
+    switch (type) {
+    case TIFF_BYTE:
+    case TIFF_SBYTE: return 1;
+    case TIFF_SHORT:
+    case TIFF_SSHORT: return 2;
+    case TIFF_LONG:
+    case TIFF_SLONG: return 4;
+    case TIFF_LONG8:
+    case TIFF_SLONG8: return 8;
+    default: return 0;
+    }
+}
+
+bool IsSigned(uint16_t type)
+{
+    return type == TIFF_SBYTE || type == TIFF_SSHORT || type == TIFF_SLONG || type == TIFF_SLONG8;
+}
+
+// The numbers of one field (a strip table, or a single number), held in its entry or
+// where it points, read through a window of its own: walking a file's directory takes
+// no memory beyond it, and a hostile count is refused before any is taken.
+class TFieldNumbers {
 public:
-    // False for a table of another type or too long.
+    // False for a type libtiff takes no numbers in.
     bool Open(const TReadAt& read, const uint8_t* entry, bool big)
     {
         FRead = &read;
@@ -185,30 +207,35 @@ public:
         FType = U16(FEntry + 2);
         FCount = U32(FEntry + 4);
         FAt = U32(FEntry + 8);
+        FWidth = IntegerWidth(FType);
         FFirst = FHave = 0;
-        return (FType == 3 || FType == 4) && FCount <= kMaxStrips;
+        return FWidth != 0;
     }
     uint64_t Count() const { return FCount; }
-    // Value i, best asked in order; false when the file does not hold it.
+    // Number i, best asked in order; false when the file does not hold it or it is
+    // negative, which libtiff refuses.
     bool At(uint64_t i, uint64_t& value)
     {
-        const uint64_t width = FType == 3 ? 2 : 4;
         const uint8_t* p;
-        if (FieldBytes(FType, FCount) <= 4) {
-            p = FEntry + 8 + i * width;
+        if (FWidth * FCount <= 4) {
+            p = FEntry + 8 + i * FWidth;
         } else {
             if (i < FFirst || i >= FFirst + FHave) {
                 FFirst = i;
-                FHave = std::min<uint64_t>(FCount - i, sizeof FWindow / width);
-                if (!(*FRead)(FAt + i * width, FWindow, size_t(FHave * width))) {
+                FHave = std::min<uint64_t>(FCount - i, sizeof FWindow / FWidth);
+                if (!(*FRead)(FAt + i * FWidth, FWindow, size_t(FHave * FWidth))) {
                     FHave = 0;
                     return false;
                 }
             }
-            p = FWindow + (i - FFirst) * width;
+            p = FWindow + (i - FFirst) * FWidth;
         }
-        value = width == 2 ? U16(p) : U32(p);
-        return true;
+        value = FWidth == 1 ? p[0]
+            : FWidth == 2   ? U16(p)
+            : FWidth == 4   ? U32(p)
+            : FBig          ? uint64_t(U32(p)) << 32 | U32(p + 4)
+                            : uint64_t(U32(p + 4)) << 32 | U32(p);
+        return !IsSigned(FType) || (value >> (8 * FWidth - 1)) == 0;
     }
 
 private:
@@ -219,8 +246,72 @@ private:
     bool FBig = false;
     uint8_t FEntry[12] = {};
     uint16_t FType = 0;
-    uint64_t FCount = 0, FAt = 0, FFirst = 0, FHave = 0;
+    uint64_t FWidth = 0, FCount = 0, FAt = 0, FFirst = 0, FHave = 0;
     uint8_t FWindow[4096];
+};
+
+// What libtiff makes of the fields that decide how many strips or tiles a picture has,
+// set in the order the directory lists them: rows per strip also give the tiles their
+// length and the picture's width so far, until a tile side is set.
+struct TLayout {
+    bool HasWidth = false, HasLength = false, Tiled = false, Valid = true;
+    uint64_t Width = 0, Length = 0, Depth = 1, Samples = 1, Planar = PLANARCONFIG_CONTIG;
+    uint64_t Rows = UINT32_MAX, TileWidth = 0, TileLength = 0, TileDepth = 1;
+
+    static bool Decides(uint16_t tag)
+    {
+        switch (tag) {
+        case TIFFTAG_IMAGEWIDTH:
+        case TIFFTAG_IMAGELENGTH:
+        case TIFFTAG_IMAGEDEPTH:
+        case TIFFTAG_SAMPLESPERPIXEL:
+        case TIFFTAG_PLANARCONFIG:
+        case TIFFTAG_ROWSPERSTRIP:
+        case TIFFTAG_TILEWIDTH:
+        case TIFFTAG_TILELENGTH:
+        case TIFFTAG_TILEDEPTH: return true;
+        default: return false;
+        }
+    }
+    // One of the fields it decides by, from its one number; libtiff refuses any other
+    // count.
+    void Set(uint16_t tag, bool one, uint64_t value)
+    {
+        Valid = Valid && one && value <= UINT32_MAX;
+        switch (tag) {
+        case TIFFTAG_IMAGEWIDTH: Width = value, HasWidth = true; break;
+        case TIFFTAG_IMAGELENGTH: Length = value, HasLength = true; break;
+        case TIFFTAG_IMAGEDEPTH: Depth = value; break;
+        case TIFFTAG_SAMPLESPERPIXEL: Samples = value, Valid = Valid && value > 0 && value <= UINT16_MAX; break;
+        case TIFFTAG_PLANARCONFIG:
+            Planar = value, Valid = Valid && (value == PLANARCONFIG_CONTIG || value == PLANARCONFIG_SEPARATE);
+            break;
+        case TIFFTAG_ROWSPERSTRIP:
+            Rows = value, Valid = Valid && value > 0;
+            if (!Tiled)
+                TileLength = value, TileWidth = Width;
+            break;
+        case TIFFTAG_TILEWIDTH: TileWidth = value, Tiled = true; break;
+        case TIFFTAG_TILELENGTH: TileLength = value, Tiled = true; break;
+        case TIFFTAG_TILEDEPTH: TileDepth = value; break;
+        default: break;
+        }
+    }
+    // Its strips or tiles, planes counted apart; 0 where libtiff refuses the directory.
+    uint64_t Pieces() const
+    {
+        auto across = [](uint64_t side, uint64_t piece) {
+            return piece == UINT32_MAX ? 1 : piece == 0 ? 0 : (side + piece - 1) / piece;
+        };
+        if (!Valid || !HasWidth || !HasLength)
+            return 0;
+        uint64_t n = Tiled ? across(Width, TileWidth) * across(Length, TileLength) : across(Length, Rows);
+        if (Tiled && n <= UINT32_MAX)
+            n *= across(Depth, TileDepth);
+        if (Planar == PLANARCONFIG_SEPARATE && n <= UINT32_MAX)
+            n *= Samples;
+        return n <= UINT32_MAX ? n : 0;
+    }
 };
 
 uint32_t Unpremultiply(uint32_t a, uint32_t c) { return a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a); }
@@ -252,44 +343,77 @@ int32_t PixelFormatOf(uint16_t samples, uint16_t bits, uint16_t photometric, boo
 
 }  // namespace
 
-TWalk WalkTiff(const TReadAt& read, uint64_t size)
+TTiffWalk WalkTiff(const TReadAt& read, uint64_t size)
 {
+    TTiffWalk walk;
     uint8_t head[8], counted[2];
     if (!read(0, head, sizeof head))
-        return {};
+        return walk;
     const bool big = head[0] == 'M';
     const uint64_t ifd = big ? Be32(head + 4) : Le32(head + 4);
     if (!read(ifd, counted, sizeof counted))
-        return {};
+        return walk;
     const uint64_t count = big ? Be16(counted) : Le16(counted);
-    // The entries, then the next directory's offset, which is read with them.
-    uint64_t end = ifd + 2 + count * 12 + 4;
+    // The entries, then the next directory's offset, which libtiff reads with them where
+    // the file holds it.
+    uint64_t end = ifd + 2 + count * 12;
     uint8_t next[4];
-    if (!read(end - 4, next, sizeof next))
-        return {};
-    TStripTable offsets, bytes;
-    bool hasOffsets = false, hasBytes = false;
+    if (read(end, next, sizeof next))
+        end += sizeof next;
+    TFieldNumbers offsets, bytes, number;
+    bool hasOffsets = false, hasBytes = false, readable = true;
+    TLayout layout;
     uint8_t entries[12 * 64];
     for (uint64_t first = 0; first < count; first += 64) {
         const uint64_t n = std::min<uint64_t>(count - first, 64);
         if (!read(ifd + 2 + first * 12, entries, size_t(n * 12)))
-            return {};
+            return walk;
         for (const uint8_t* e = entries; e < entries + n * 12; e += 12) {
             const uint16_t tag = big ? Be16(e) : Le16(e);
             const uint64_t held = FieldBytes(big ? Be16(e + 2) : Le16(e + 2), big ? Be32(e + 4) : Le32(e + 4));
-            if (held > 4)
-                end = std::max(end, uint64_t(big ? Be32(e + 8) : Le32(e + 8)) + held);
-            if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS)
-                hasOffsets = offsets.Open(read, e, big);
-            else if (tag == TIFFTAG_STRIPBYTECOUNTS || tag == TIFFTAG_TILEBYTECOUNTS)
-                hasBytes = bytes.Open(read, e, big);
+            if (held > 4) {
+                const uint64_t at = big ? Be32(e + 8) : Le32(e + 8);
+                readable = readable && at + held <= size;
+                end = std::max(end, at + held);
+            }
+            if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS) {
+                hasOffsets = true;
+                readable = offsets.Open(read, e, big) && readable;
+            } else if (tag == TIFFTAG_STRIPBYTECOUNTS || tag == TIFFTAG_TILEBYTECOUNTS) {
+                hasBytes = true;
+                readable = bytes.Open(read, e, big) && readable;
+            } else {
+                // libtiff reads every other value apart, for each tag that points at it.
+                if (held > 4)
+                    walk.HeldBytes += held;
+                if (TLayout::Decides(tag)) {
+                    uint64_t value = 0;
+                    const bool one = number.Open(read, e, big) && number.Count() == 1 && number.At(0, value);
+                    layout.Set(tag, one, value);
+                }
+            }
         }
     }
-    if (!hasOffsets || !hasBytes)
-        return {};
+    const uint64_t pieces = layout.Pieces();
+    if (!readable || !hasOffsets || pieces == 0)
+        return walk;
+    // libtiff keeps both tables, 8 bytes a strip, however short the file's are.
+    walk.HeldBytes += pieces * 16;
+    if (!hasBytes) {
+        // libtiff reckons the byte count of a picture's only strip (or one strip a plane)
+        // itself, and refuses more strips without theirs.
+        if (pieces == (layout.Planar == PLANARCONFIG_SEPARATE ? layout.Samples : 1))
+            walk.Directory = TTiffDirectory::WithoutByteCounts;
+        return walk;
+    }
+    walk.Directory = TTiffDirectory::Bounded;
+    walk.End = size_t(std::min(end, size));
+    if (pieces > kMaxStrips)
+        return walk;  // refused for its tables alone; its decoder weighs nothing past kMaxStrips
     // Strip i's bytes as far as the file holds them (none for one wholly past its end);
-    // false when its table does not.
-    const uint64_t strips = std::min(offsets.Count(), bytes.Count());
+    // false when its table does not. libtiff reads only the picture's strips of longer
+    // tables.
+    const uint64_t strips = std::min({offsets.Count(), bytes.Count(), pieces});
     auto strip = [&](uint64_t i, uint64_t& start, uint64_t& stop) {
         uint64_t held = 0;
         if (!offsets.At(i, start) || !bytes.At(i, held))
@@ -306,18 +430,24 @@ TWalk WalkTiff(const TReadAt& read, uint64_t size)
     uint64_t pixels = 0, covered = 0, last = 0;
     for (uint64_t i = 0; i < strips; ++i) {
         uint64_t start = 0, stop = 0;
-        if (!strip(i, start, stop))
-            return {};
+        if (!strip(i, start, stop)) {
+            walk.Directory = TTiffDirectory::Unreadable;
+            return walk;
+        }
         if (start < last) {
             std::vector<std::pair<uint64_t, uint64_t>> ranges;
             try {
                 ranges.resize(size_t(strips));
             } catch (const std::bad_alloc&) {
-                return {};  // its decoder, which needs as much, says so
+                // No room to weigh its strips, nor to decode them: its decoder needs as much.
+                walk.HeldBytes = UINT64_MAX >> 1;
+                return walk;
             }
             for (uint64_t k = 0; k < strips; ++k)
-                if (!strip(k, ranges[size_t(k)].first, ranges[size_t(k)].second))
-                    return {};
+                if (!strip(k, ranges[size_t(k)].first, ranges[size_t(k)].second)) {
+                    walk.Directory = TTiffDirectory::Unreadable;
+                    return walk;
+                }
             pixels = CoveredBytes(ranges);
             break;
         }
@@ -325,7 +455,9 @@ TWalk WalkTiff(const TReadAt& read, uint64_t size)
         pixels += stop - std::min(stop, std::max(start, covered));
         covered = std::max(covered, stop);
     }
-    return {size_t(std::min(end, size)), pixels};
+    walk.End = size_t(std::min(end, size));
+    walk.PixelBytes = pixels;
+    return walk;
 }
 
 TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)

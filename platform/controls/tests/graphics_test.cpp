@@ -6,6 +6,7 @@
 #include "platform/controls/GraphicFormats.h"
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/PictureFiles.h"
+#include "testing/CountingNew.h"
 #include "testing/TempPath.h"
 
 #include <cairo.h>
@@ -70,7 +71,8 @@ TEST_F(Graphics, ABitmapsCanvasDrawsOnItsCurrentPixelsAfterEveryResize)
 
 // Assigned pixels are shared, not copied, unless a bitmap may draw on them; a bitmap
 // given shared pixels copies them as it first draws, and the picture they came from
-// stays as it was. A JPEG keeps its file up to the end of its image, not what follows.
+// stays as it was, also when there is no room for the copy. A JPEG keeps its file up
+// to the end of its image, not what follows.
 TEST_F(Graphics, AssignedPixelsAreSharedUntilABitmapDrawsOnThem)
 {
     std::vector<uint8_t> file = RedBlueJpeg();
@@ -97,6 +99,20 @@ TEST_F(Graphics, AssignedPixelsAreSharedUntilABitmapDrawsOnThem)
     bitmap.Canvas()->Brush.Color = clRed;
     bitmap.Canvas()->FillRect({0, 0, 40, 20});
     EXPECT_EQ(PixelOf(fromBitmap, 30, 10), 0xFF00FF00u) << "drawn on by the bitmap it came from";
+
+    // Without room for a copy of its own, a bitmap of shared pixels draws nothing; once
+    // there is room, it copies them and draws.
+    TBitmap starved;
+    starved.Assign(&png);
+    testing::tFailNewAbove = 40 * 20 * 4 - 1;
+    starved.Canvas()->Brush.Color = clRed;
+    starved.Canvas()->FillRect({0, 0, 40, 20});
+    testing::tFailNewAbove = SIZE_MAX;
+    EXPECT_EQ(PixelOf(jpeg, 30, 10), blue) << "drawn on without a copy";
+    EXPECT_EQ(starved.Surface(), jpeg.Surface());
+    starved.Canvas()->FillRect({0, 0, 40, 20});
+    EXPECT_EQ(PixelOf(starved, 30, 10), 0xFFFF0000u);
+    EXPECT_EQ(PixelOf(jpeg, 30, 10), blue);
 }
 
 TEST_F(Graphics, EachFileComesBackAsTheClassThatKeepsItsFormat)

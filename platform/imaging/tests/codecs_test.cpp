@@ -5,6 +5,7 @@
 #include "platform/base/SysUtils.h"
 #include "testing/CountingNew.h"
 #include "testing/HostilePictures.h"
+#include "testing/PeakMemory.h"
 #include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 // jpeglib.h needs stdio.h first.
 #include <jpeglib.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 using namespace dcs;
@@ -316,23 +319,14 @@ TEST(ImageCodecs, JpegColoursSurviveWithinTolerance)
 
 namespace {
 
+using dcs::testing::PutPngChunk;
+
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 void PutLe(std::vector<uint8_t>& v, size_t at, uint32_t x, int n)
 {
     for (int i = 0; i < n; ++i)
         v[at + size_t(i)] = uint8_t(x >> (8 * i));
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n)
-{
-    uint32_t c = 0xFFFFFFFF;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
 }
 
 // A 24-bit BMP header claiming `w` by `h` pixels, followed by `dataBytes` bytes.
@@ -360,7 +354,7 @@ std::vector<uint8_t> PngClaiming(uint32_t w, uint32_t h)
         v[20 + size_t(i)] = uint8_t(h >> (24 - 8 * i));
     }
     v[25] = 2;
-    uint32_t crc = Crc32(v.data() + 12, 17);
+    const uint32_t crc = uint32_t(crc32(0, v.data() + 12, 17));
     for (int i = 0; i < 4; ++i)
         v[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
     return v;
@@ -429,15 +423,6 @@ std::vector<uint8_t> GifScreen(uint16_t w, uint16_t h, size_t comment)
     return v;
 }
 
-void PutPngChunk(std::vector<uint8_t>& v, const char* type, const std::vector<uint8_t>& body)
-{
-    PutBe(v, uint32_t(body.size()), 4);
-    const size_t start = v.size();
-    v.insert(v.end(), type, type + 4);
-    v.insert(v.end(), body.begin(), body.end());
-    PutBe(v, Crc32(v.data() + start, v.size() - start), 4);
-}
-
 // A 1-bit grey PNG header of `w` by `h`, a text chunk of `text` bytes and one IDAT
 // chunk of `idat` bytes (too few for the rows: only its length matters here).
 std::vector<uint8_t> PngPadded(uint32_t w, uint32_t h, size_t text, size_t idat)
@@ -458,9 +443,10 @@ std::vector<uint8_t> PngPadded(uint32_t w, uint32_t h, size_t text, size_t idat)
 // A progressive JPEG of `components` (one grey by default), `w` by `h`, with `scans`
 // scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
 // tables: the library fails on it as soon as it decodes, so a size the rule lets
-// through costs nothing.
+// through costs nothing. A `sequential` one is a baseline picture whose scans each
+// carry the next component whole.
 std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
-                               uint8_t components = 1)
+                               uint8_t components = 1, bool sequential = false)
 {
     std::vector<uint8_t> v = {0xFF, 0xD8};
     while (comment > 0) {
@@ -470,14 +456,17 @@ std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan
         v.insert(v.end(), n, 'x');
         comment -= n;
     }
-    v.insert(v.end(), {0xFF, 0xC2, 0, uint8_t(8 + 3 * components), 8});
+    v.insert(v.end(), {0xFF, uint8_t(sequential ? 0xC0 : 0xC2), 0, uint8_t(8 + 3 * components), 8});
     PutBe(v, h, 2);
     PutBe(v, w, 2);
     v.push_back(components);
     for (uint8_t k = 1; k <= components; ++k)
         v.insert(v.end(), {k, 0x11, 0});
     for (int i = 0; i < scans; ++i) {
-        v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+        if (sequential)
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, uint8_t(1 + i % components), 0x00, 0, 63, 0});
+        else
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
         v.insert(v.end(), perScan, 0);
     }
     v.insert(v.end(), {0xFF, 0xD9});
@@ -658,7 +647,7 @@ TEST(ImageCodecs, SizeRuleAtItsEdges)
 // one past the edge. At the edge the size passes (and the scrap data then fails or
 // decodes); one past, it is refused before anything is made for it. A JPEG is also
 // held to its work, scans times pixels (2^30), to 500 scans, and to what its decode
-// holds at once.
+// holds at once, progressive or in several sequential scans.
 TEST(ImageCodecs, PixelDataPaysForTheSize)
 {
     const struct {
@@ -680,6 +669,9 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
         // A progressive picture's coefficients for every block of every component,
         // beside its pixels: three components of 32767 by 1000 fit, four do not.
         {"JPEG coefficients", JpegScans(32767, 1000, 32, 64, 0, 3), JpegScans(32767, 1000, 32, 64, 0, 4)},
+        // A sequential picture of a scan a component keeps them all the same.
+        {"sequential JPEG coefficients", JpegScans(32767, 1000, 3, 1024, 0, 3, true),
+         JpegScans(32767, 1000, 4, 1024, 0, 4, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -729,6 +721,96 @@ TEST(ImageCodecs, PaddingTheDecoderNeverReadsPaysForNothing)
         EXPECT_EQ(img.Width, W);
         EXPECT_EQ(img.Height, H);
     }
+}
+
+// Layouts of a few bytes that ask the decoder libraries for far more: each is refused
+// before they see it, or loads taking next to nothing beside its file. libpng inflated
+// and kept every text chunk, libtiff read a tag's value once for each tag that points at
+// it, and an icon's unused images, the padding of the one it decodes and the framing of
+// its PNG passed as pixel data. Beside them honest pictures of 2^25 pixels of each
+// format, with the metadata and tables real files carry, still load.
+TEST(ImageCodecs, WhatTheLibrariesTakeIsWeighed)
+{
+    using namespace dcs::testing;
+    constexpr uint32_t kPast = (uint32_t(kMaxPictureOtherBytes) >> 4) * 17;  // 17 MiB
+    std::vector<uint8_t> small;
+    ASSERT_EQ(EncodeImage(TestPicture(64, 64, false), EncoderClsidPNG, small), TCodecResult::Ok);
+    const std::vector<uint8_t> zTXt = PngWithChunks(small, PngTextChunk("zTXt", (size_t(16) << 20) - 64), 4);
+    std::vector<uint8_t> besideUnused = IconDirectory({{64, uint32_t(small.size())}, {16, kPast}});
+    besideUnused.insert(besideUnused.end(), small.begin(), small.end());
+    besideUnused.resize(besideUnused.size() + kPast);
+    std::vector<uint8_t> paddedBitmap = Fixture("ico_alpha.ico");
+    PutLe(paddedBitmap, 6 + 8, kPast, 4);
+    paddedBitmap.resize(paddedBitmap.size() + kPast);
+    std::vector<uint8_t> emptyChunks;
+    ASSERT_EQ(EncodeImage(TestPicture(1, 1, false), EncoderClsidPNG, emptyChunks), TCodecResult::Ok);
+    std::vector<uint8_t> empty;
+    PutPngChunk(empty, "IDAT", {});
+    emptyChunks = PngWithChunks(emptyChunks, empty, kPast / empty.size());
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+        TCodecResult Expected;
+    } hostile[] = {
+        {"PNG of 4 zTXt chunks of 16 KB, 16 MiB each inflated", zTXt, TCodecResult::Ok},
+        {"PNG of 4 iTXt chunks of 16 KB, 16 MiB each inflated",
+         PngWithChunks(small, PngTextChunk("iTXt", (size_t(16) << 20) - 64), 4), TCodecResult::Ok},
+        {"the zTXt PNG in an icon", IconOf(64, zTXt), TCodecResult::Ok},
+        {"TIFF whose 64 tags all hold one 1 MiB blob", TiffWithTagsOnOneBlob(64, 1 << 20).Bytes(),
+         TCodecResult::TooLarge},
+        {"icon of a PNG beside an unused 17 MiB image", besideUnused, TCodecResult::TooLarge},
+        {"icon of a bitmap whose entry runs 17 MiB past it", paddedBitmap, TCodecResult::TooLarge},
+        {"icon of a PNG behind 17 MiB of empty data chunks", IconOf(0, emptyChunks), TCodecResult::TooLarge},
+        {"TIFF of a BYTE byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 1).Bytes(),
+         TCodecResult::TooLarge},
+        {"TIFF of a LONG8 byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 16).Bytes(),
+         TCodecResult::TooLarge},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage img;
+        TCodecResult got = TCodecResult::Corrupt;
+        const double peak = PeakBytes([&] { got = Decode(c.Bytes, img); });
+        EXPECT_EQ(got, c.Expected);
+        EXPECT_LT(peak, double(16 << 20)) << "bytes at the peak";
+    }
+
+    std::vector<uint8_t> largestPng;
+    ASSERT_EQ(EncodeImage(TestPicture(16, 16, false), EncoderClsidPNG, largestPng), TCodecResult::Ok);
+    const std::vector<uint8_t> white = PngWithChunks(WhitePng(8192, 4096), PngTextChunk("zTXt", 1 << 20), 2);
+    std::vector<uint8_t> icon = IconDirectory({{0, uint32_t(white.size())}, {16, uint32_t(largestPng.size())}});
+    icon.insert(icon.end(), white.begin(), white.end());
+    icon.insert(icon.end(), largestPng.begin(), largestPng.end());
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+    } honest[] = {
+        {"PNG of two text chunks", white},
+        {"icon of that PNG and a small one", icon},
+        {"TIFF of a strip a row", TiffOfStrips(8192, 4096, TTiffStrips::Distinct)},
+        {"TIFF of tiles of 16 by 16", TiledTiff(8192, 4096, 16)},
+    };
+    for (const auto& c : honest) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage img;
+        ASSERT_EQ(Decode(c.Bytes, img), TCodecResult::Ok);
+        EXPECT_EQ(img.Width, 8192);
+        EXPECT_EQ(img.Height, 4096);
+    }
+}
+
+// A TIFF's strip tables may list more strips than its picture has; libtiff reads the
+// picture's alone, and so does the walk: the strips past them are bytes beside it.
+TEST(ImageCodecs, OnlyThePicturesStripsArePixelData)
+{
+    const dcs::testing::TSparseFile file = dcs::testing::TiffWithLongStripTables(4096, 8192);
+    const std::vector<uint8_t> bytes = file.Bytes();
+    const TPictureExtent extent = MeasurePicture(bytes.data(), bytes.size());
+    const uint64_t pictureStrip = file.Pieces.back().first + 8192;  // its one strip comes first
+    EXPECT_EQ(extent.End, pictureStrip);
+    TDecodedImage img;
+    ASSERT_EQ(Decode(bytes, img), TCodecResult::Ok);
+    EXPECT_EQ(img.Width, 64);
 }
 
 // A TIFF's strips pay by their distinct bytes: one row coded in 16 bytes, which every
@@ -875,21 +957,42 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
     const std::string tiffBytes(tiff.begin(), tiff.end()), tiffSize = std::to_string(tiff.size()) + " bytes";
     const std::vector<uint8_t> farStrip = dcs::testing::TiffWithStripAt(16, (uint32_t(1) << 28) - 256);
     const std::string farStripBytes(farStrip.begin(), farStrip.end());
+    using namespace dcs::testing;
+    auto headed = [](std::string_view head, uint64_t size) {
+        TSparseFile file;
+        file.Put(0, {head.begin(), head.end()});
+        file.Size = size;
+        return file;
+    };
+    constexpr uint64_t kCap = uint64_t(1) << 28;
+    constexpr uint32_t kPast = (uint32_t(kMaxPictureOtherBytes) >> 4) * 17;  // 17 MiB
+    const std::vector<uint8_t> pastEnd = TiffHeader(kPast + 100);
     const struct {
         const char* What;
-        std::string_view Head;
-        uintmax_t Size;
+        TSparseFile File;
         std::string Known, Whole;  // what ReadKnownPictureFile and ReadPictureFile answer
     } rows[] = {
-        {"zeros as large as the cap", {}, uintmax_t(1) << 28, "no picture", "read whole"},
-        {"zeros one byte past the cap", {}, (uintmax_t(1) << 28) + 1, "too large", "too large"},
-        {"a JPEG and zeros up to the cap", jpegBytes, uintmax_t(1) << 28, jpegSize, "read whole"},
-        {"a JPEG and zeros one byte past the cap", jpegBytes, (uintmax_t(1) << 28) + 1, "too large", "too large"},
-        {"a TIFF and zeros up to the cap", tiffBytes, uintmax_t(1) << 28, tiffSize, "read whole"},
-        {"a TIFF whose strip ends the cap", farStripBytes, uintmax_t(1) << 28, "too large", "read whole"},
-        {"text", "hello, world", 12, "no picture", "12 bytes"},
-        {"a PNG signature", std::string_view("\x89PNG\r\n\x1a\n", 8), 100, "100 bytes", "100 bytes"},
-        {"a BMP of two bytes", "BM", 2, "2 bytes", "2 bytes"},
+        {"zeros as large as the cap", headed({}, kCap), "no picture", "read whole"},
+        {"zeros one byte past the cap", headed({}, kCap + 1), "too large", "too large"},
+        {"a JPEG and zeros up to the cap", headed(jpegBytes, kCap), jpegSize, "read whole"},
+        {"a JPEG and zeros one byte past the cap", headed(jpegBytes, kCap + 1), "too large", "too large"},
+        {"a TIFF and zeros up to the cap", headed(tiffBytes, kCap), tiffSize, "read whole"},
+        {"a TIFF whose strip ends the cap", headed(farStripBytes, kCap), "too large", "read whole"},
+        {"text", headed("hello, world", 12), "no picture", "12 bytes"},
+        {"a PNG signature", headed(std::string_view("\x89PNG\r\n\x1a\n", 8), 100), "100 bytes", "100 bytes"},
+        {"a BMP of two bytes", headed("BM", 2), "2 bytes", "2 bytes"},
+        // A directory that cannot be followed is read no further than the header that
+        // points at it; one that can, as far as what it points at, libtiff's table types
+        // all taken, and strips that share their bytes count them once.
+        {"a TIFF whose directory lies past its end",
+         headed(std::string_view(reinterpret_cast<const char*>(pastEnd.data()), pastEnd.size()), kPast), "8 bytes",
+         "read whole"},
+        {"a TIFF of a BYTE byte count whose directory ends 17 MiB", TiffWithDirectoryAtEnd(kPast, 1), "too large",
+         "read whole"},
+        {"a TIFF of 256 strips of 16 KiB on 20 KiB before 17 MiB of nothing",
+         TiffOfOverlappingStrips(16384, 256, 16, false, kPast), "too large", "read whole"},
+        {"the same strips in the other order", TiffOfOverlappingStrips(16384, 256, 16, true, kPast), "too large",
+         "read whole"},
     };
     auto answer = [&](auto read) -> std::string {
         dcs::testing::tFailNewAbove = 4096;
@@ -906,8 +1009,7 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.What);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(r.Head.data(), std::streamsize(r.Head.size()));
-        std::filesystem::resize_file(path, r.Size);
+        r.File.Write(path);
         EXPECT_EQ(answer([&] {
                       std::vector<uint8_t> bytes;
                       return ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
