@@ -221,9 +221,13 @@ struct TPathGradient final : GpPathGradient, TBrushImpl {
 
     std::string Key(const cairo_matrix_t& local) const
     {
+        // Field by field, each list after its length: a stop's padding bytes are never
+        // set, and lists run together could make two gradients one key.
         std::string k;
         auto put = [&](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); };
+        auto count = [&](size_t n) { put(&n, sizeof n); };
         put(&local, sizeof local);
+        count(Path.Points.size());
         put(Path.Points.data(), Path.Points.size() * sizeof(GpPointF));
         put(Path.Types.data(), Path.Types.size());
         put(&Path.Mode, sizeof Path.Mode);
@@ -231,13 +235,19 @@ struct TPathGradient final : GpPathGradient, TBrushImpl {
         put(&ellipse, 1);
         put(&Center, sizeof Center);
         put(&CenterColor, sizeof CenterColor);
+        count(Surround.size());
         put(Surround.data(), Surround.size() * sizeof(ARGB));
         k += char(Gamma);
-        for (const TStop& p : Preset)
-            put(&p, sizeof p);
-        k += '|';
-        for (const auto& b : Blend)
-            put(&b, sizeof b);
+        count(Preset.size());
+        for (const TStop& p : Preset) {
+            put(&p.Offset, sizeof p.Offset);
+            put(&p.Color, sizeof p.Color);
+        }
+        count(Blend.size());
+        for (const auto& [position, factor] : Blend) {
+            put(&position, sizeof position);
+            put(&factor, sizeof factor);
+        }
         return k;
     }
 
