@@ -346,6 +346,7 @@ void WaveOutEngine::Mix(float* stereo, std::size_t frames)
 {
     std::fill(stereo, stereo + 2 * frames, 0.0f);
     std::lock_guard lock(Mutex);
+    MixedFrames += frames;
     for (WaveOutStream* s : Streams)
         if (!s->Paused)
             MixStream(*s, stereo, frames);

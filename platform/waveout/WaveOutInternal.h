@@ -113,6 +113,7 @@ struct WaveOutEngine {
     const unsigned Rate;
     std::mutex Mutex;
     std::vector<WaveOutStream*> Streams;  // guarded by Mutex
+    std::uint64_t MixedFrames = 0;        // guarded by Mutex: the output's clock
     WaveOutRecorder* Recorder = nullptr;  // set before the first stream joins
 
     // Creates the stream's converter and lets the engine consume it.
