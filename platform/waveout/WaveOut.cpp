@@ -190,7 +190,7 @@ std::uint64_t WaveOutDeviceTime(HWAVEOUT hwo)
     if (!s)
         return 0;
     std::lock_guard lock(s->Engine->Mutex);
-    return s->Engine->MixedFrames * 1000 / s->Engine->Rate;
+    return s->Engine->ClockFrames() * 1000 / s->Engine->Rate;
 }
 
 std::uint64_t WaveOutTotalUnderruns() { return gUnderrunsAll.load(std::memory_order_relaxed); }

@@ -124,8 +124,9 @@ std::uint64_t WaveOutUnderruns(HWAVEOUT hwo);
 // stream's own).
 bool WaveOutRanDry(HWAVEOUT hwo);
 // The clock of the handle's device: milliseconds of output it has made since it was
-// opened, sound or silence, whatever this handle's own state. The virtual device's moves
-// only as a test plays it. 0 for an unknown handle.
+// opened, sound or silence, whatever this handle's own state. A sound card's, and the
+// recorded output's, runs on between the buffers it takes and never goes back; the
+// virtual device's moves only as a test plays it. 0 for an unknown handle.
 std::uint64_t WaveOutDeviceTime(HWAVEOUT hwo);
 // The same, summed over every handle this process has opened, closed ones included.
 std::uint64_t WaveOutTotalUnderruns();

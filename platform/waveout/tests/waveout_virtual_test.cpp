@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace dcs {
 namespace {
@@ -334,6 +336,8 @@ TEST_F(VirtualWaveOut, TheDeviceClockRunsWithTheOutputWhateverTheHandle)
     auto block = Split(Tone(16, 48000, 2400, 1000, 0.5), 4800);
     WriteAll(h, block);
     waveout_virtual::Advance(4800);  // 50 ms of the block, 50 of silence
+    // The virtual device has no time of its own: waiting moves nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(WaveOutDeviceTime(h) - opened, 100u);
     EXPECT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
     waveout_virtual::Advance(2400);
