@@ -18,6 +18,7 @@
 //
 //   bench_audio_scale [--chains=1,10,46,52] [--graphs=1] [--seconds=10] [--check=<slot>]
 //                     [--competitor=<seconds>] [--staggered=<ms>] [--timeline] [--burst=<graphs>]
+//                     [--beside]
 // --graphs plays that many preset graphs side by side, each with its own two output
 // mixers and players and N chains (52 when --chains is not given).
 // --competitor starts a process that spins on the same cores for that many seconds in
@@ -33,6 +34,11 @@
 // --burst builds that many more graphs of N chains a third into the play and tears them
 // down at two thirds, while the first graphs play on (52 -> 520 -> 52 chains with 9).
 // --staggered starts the presets one at a time, that many ms apart, while the others play.
+// --beside runs a thread beside the play that takes one 16 KB block from the pool and gives
+// it back every millisecond, as a stream does when its thread's cache is empty or full,
+// and prints how long the longest of these took and when (the pool's lock held by
+// anything slow shows in it), how many took over 10 ms, and, for reference, the most its
+// own wake-ups came late (what the machine held it up by, the pool aside).
 #include "testing/PresetChains.h"
 
 #include "components/audio/SGClockLanes.h"
@@ -47,9 +53,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +69,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -190,6 +199,7 @@ struct Options {
     int StaggeredMs = -1;
     bool Timeline = false;
     int Burst = 0;
+    bool Beside = false;
 };
 
 Options Parse(int argc, char** argv)
@@ -224,6 +234,8 @@ Options Parse(int argc, char** argv)
             o.Timeline = true;
         } else if (auto v = value("burst")) {
             o.Burst = std::max(0, std::atoi(v->c_str()));
+        } else if (a == "--beside") {
+            o.Beside = true;
         } else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             std::exit(2);
@@ -272,6 +284,69 @@ uint64_t Queued(TAUAudioMixer* AMixer)
         frames += AMixer->Input(i)->GetCollectedSamples();
     return frames;
 }
+
+// A thread beside the play that takes one 16 KB block from the pool and returns it every
+// millisecond, straight from the pool (no thread cache), and notes the longest round trip.
+class BesideThread {
+public:
+    explicit BesideThread(Clock::time_point AStart) : FStart(AStart), FThread([this] { Run(); }) {}
+    ~BesideThread() { Stop(); }
+    void Stop()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+    double LongestMs() const { return FLongestMs; }
+    double LongestAt() const { return FLongestAt; }
+    double LatestWakeUpMs() const { return FLatestMs; }
+    int Over10Ms() const { return FOver10; }
+    long Rounds() const { return FRounds; }
+
+private:
+    void Run()
+    {
+        constexpr uint32_t size = 16384;
+        timespec next;
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        while (!FStop) {
+            next.tv_nsec += 1000000;
+            if (next.tv_nsec >= 1000000000) {
+                next.tv_nsec -= 1000000000;
+                ++next.tv_sec;
+            }
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {}
+            timespec woke;
+            clock_gettime(CLOCK_MONOTONIC, &woke);
+            FLatestMs = std::max(FLatestMs, double(woke.tv_sec - next.tv_sec) * 1e3 +
+                                                double(woke.tv_nsec - next.tv_nsec) * 1e-6);
+            const auto t0 = Clock::now();
+            void* block = SmartBufferManager().Allocate(size);
+            static_cast<volatile char*>(block)[0] = 1;
+            SmartBufferManager().Deallocate(block, size);
+            const auto t1 = Clock::now();
+            const double ms = Seconds(t1 - t0) * 1e3;
+            ++FRounds;
+            FOver10 += ms > 10;
+            if (ms > FLongestMs) {
+                FLongestMs = ms;
+                FLongestAt = Seconds(t0 - FStart);
+            }
+            // A late round starts the next period from now, not with a run of catch-ups.
+            timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
+                next = now;
+        }
+    }
+
+    Clock::time_point FStart;
+    std::atomic<bool> FStop {false};
+    double FLongestMs = 0, FLongestAt = 0, FLatestMs = 0;
+    int FOver10 = 0;
+    long FRounds = 0;
+    std::thread FThread;  // last: starts once the fields are set
+};
 
 // The pool's trimming timer on a manual clock until the pool holds no list: the ticks
 // that took (the count-down of the largest idle list).
@@ -338,6 +413,9 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
         std::vector<double> audioAt {a0};  // audio played at each step
         const double step = 0.5;
         const bool timeline = AOptions.Competitor > 0 || AOptions.Timeline;
+        std::optional<BesideThread> beside;
+        if (AOptions.Beside && AReport)
+            beside.emplace(w0);
         if (timeline)
             std::printf(
                 "  t(s)  audio/wall  rss(MB)  underruns  blocks L  blocks R  dropped  skipped  shed  queued s\n");
@@ -356,11 +434,12 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
                 for (int p = 0; p < AChains; ++p)
                     for (const auto& g : burstGraphs)
                         burstChains.push_back(std::make_unique<Chain>(*g, p));
-                std::printf("  burst: %d more chains\n", AChains * AOptions.Burst);
+                std::printf("  burst: %d more chains (at %.1f s)\n", AChains * AOptions.Burst,
+                            Seconds(Clock::now() - w0));
             } else if (!burstGraphs.empty() && t - step >= burstTo) {
                 burstChains.clear();
                 burstGraphs.clear();
-                std::printf("  burst torn down\n");
+                std::printf("  burst torn down (at %.1f s)\n", Seconds(Clock::now() - w0));
             }
             PumpFor(step);
             threads = std::max(threads, Threads());
@@ -408,6 +487,13 @@ void Run(const Options& AOptions, int AChains, double ASinPerChain, bool AReport
         realTime = audio / wall;
         idle = (MachineIdleSeconds() - idle0) / wall;
         wakeups = double(VoluntarySwitches() - sw0) / wall;
+        if (beside) {
+            beside->Stop();
+            std::printf("  beside: the longest pool round trip took %.1f ms (at %.1f s), %d of %ld over 10 ms; "
+                        "its latest wake-up came %.1f ms late\n",
+                        beside->LongestMs(), beside->LongestAt(), beside->Over10Ms(), beside->Rounds(),
+                        beside->LatestWakeUpMs());
+        }
         if (competitor) {
             kill(competitor, SIGKILL);
             waitpid(competitor, nullptr, 0);
@@ -498,6 +584,7 @@ int main(int argc, char** argv)
     Options warmUp = options;
     warmUp.Play = 1.0;
     warmUp.Competitor = 0.0;
+    warmUp.Burst = 0;
     Run(warmUp, options.Chains.front(), sinPerChain, false);
     for (int n : options.Chains)
         Run(options, n, sinPerChain);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cassert>
 #include <iterator>
-#include <limits>
 
 namespace dcs {
 
@@ -74,6 +73,13 @@ TPlayTraits Apply(TAUPlayStep AStep, TPlayTraits ATraits)
     if (from.PrefillDone != to.PrefillDone)
         return to.Paused != to.PrefillDone;
     return true;
+}
+
+// A block's length in whole ms, as the prefill counts it: the product taken in 32 bits.
+uint32_t BlockMs(IAUAudioBuffer* ABuffer)
+{
+    const uint32_t rate = ABuffer->GetSampleRate();
+    return rate ? uint32_t(ABuffer->GetSize() * 1000u) / rate : 0;
 }
 
 DWORD OpenFlags(UINT ADeviceID)
@@ -214,7 +220,7 @@ void TAUAudioOut::ChangeState(TAUPlayStep AStep)
 int TAUAudioOut::QueuedBlocks()
 {
     TPNCriticalSectionLock lock(FParams.Section);
-    return int(FParams.BufferList.size());
+    return int(FParams.BufferList.size() + FParams.Held.size());
 }
 
 void TAUAudioOut::RaiseDeviceError(const std::string& AText, MMRESULT ACode)
@@ -282,6 +288,7 @@ void TAUAudioOut::CloseDevice(bool AClearPump)
         if (AClearPump)
             FParams.IsPump = false;
         FParams.IsOpen = false;
+        ForgetHeld();
     }
     // The device must give the blocks back before it can close. A refused reset is
     // reported once the close is done and tried once more; the close goes on either way,
@@ -341,82 +348,120 @@ void TAUAudioOut::ResumeDevice()
         PumpUpstream();
 }
 
+TAUAudioOut::TSubmitted TAUAudioOut::Submit(const IntfPtr<IAUAudioBuffer>& ABuffer)
+{
+    TSubmitted result;
+    auto* block = new TAUWaveBuffer;
+    block->HOut = HOut;
+    block->Data = ABuffer;
+    // Nobody may write into samples the device is playing.
+    ABuffer->Unique(true);
+    block->WaveHdr.lpData = reinterpret_cast<char*>(const_cast<uint8_t*>(ABuffer->Read()));
+    block->WaveHdr.dwBufferLength = ABuffer->GetByteSize();
+    block->WaveHdr.dwUser = reinterpret_cast<DWORD_PTR>(block);
+    result.Prepared = waveOutPrepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
+    if (result.Prepared == MMSYSERR_NOERROR) {
+        FParams.BufferList.push_back(block);
+        result.Written = waveOutWrite(HOut, &block->WaveHdr, sizeof(WAVEHDR));
+        if (result.Written != MMSYSERR_NOERROR) {
+            waveOutUnprepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
+            FParams.BufferList.pop_back();
+        }
+    }
+    // A refused block never completes: listed, it would hold the "at most one block"
+    // check and its samples until the device closes.
+    if (result.Prepared != MMSYSERR_NOERROR || result.Written != MMSYSERR_NOERROR)
+        delete block;
+    return result;
+}
+
+void TAUAudioOut::WarnRefused(const TSubmitted& AResult)
+{
+    if (AResult.Prepared != MMSYSERR_NOERROR)
+        RaiseDeviceWarning("Can't prepare audio buffer.", AResult.Prepared);
+    else if (AResult.Written != MMSYSERR_NOERROR)
+        RaiseDeviceWarning("Can't write audio buffer.", AResult.Written);
+}
+
 void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
 {
     if (!Enabled() || !ABuffer)
         return;
-    // The device ran dry when its last block completed with nothing after it...
+    const uint32_t rate = ABuffer->GetSampleRate();
+    const uint32_t ms = BlockMs(ABuffer.Get());
+    // The device ran dry when its last block completed with nothing after it, or, by its
+    // own count, it has played silence since its last block: the completion that would
+    // show it may still be on its way to the wave thread (a stall holds up every thread
+    // at once).
     const int64_t dryAt = FDryAt.exchange(-1);
-    const bool emptied = dryAt >= 0;
-    if (emptied)
-        Refill();
-    MMRESULT prepared = MMSYSERR_NOERROR, written = MMSYSERR_NOERROR;
-    bool starved = false;
-    bool dropped = false;
+    uint64_t now;
+    bool ranDry;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         // A block handed to no device would never come back.
         if (!FParams.IsOpen)
             return;
-        dropped = FParams.ShedBlocks > 0 && State() == TAUPlayState::Playing;
-        if (dropped) {
-            --FParams.ShedBlocks;
+        now = WaveOutDeviceTime(HOut);
+        ranDry = State() == TAUPlayState::Playing && WaveOutRanDry(HOut);
+    }
+    if (dryAt >= 0 || ranDry) {
+        // Soon after the device ran dry the stream played on, late; later it was quiet,
+        // unless the refill shows time made up. A dry spell whose last completion has not
+        // even reached the player is recent.
+        const bool quiet = dryAt >= 0 && now - uint64_t(dryAt) > QuietAfter();
+        if (!quiet)
+            FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
+        Refill();
+        if (Traits(State()).Paused)
+            CatchUp(now, quiet);
+    }
+    size_t passedOver = 0;
+    bool held = false;
+    bool release = false;
+    bool dropped = false;
+    TSubmitted submitted;
+    bool starved = false;
+    {
+        TPNCriticalSectionLock lock(FParams.Section);
+        if (!FParams.IsOpen)
+            return;
+        held = FParams.CatchingUp;
+        if (held) {
+            release = Hold(ABuffer, ms, now, passedOver);
         } else {
-            auto* block = new TAUWaveBuffer;
-            block->HOut = HOut;
-            block->Data = ABuffer;
-            // Nobody may write into samples the device is playing.
-            ABuffer->Unique(true);
-            block->WaveHdr.lpData = reinterpret_cast<char*>(const_cast<uint8_t*>(ABuffer->Read()));
-            block->WaveHdr.dwBufferLength = ABuffer->GetByteSize();
-            block->WaveHdr.dwUser = reinterpret_cast<DWORD_PTR>(block);
-            prepared = waveOutPrepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
-            if (prepared == MMSYSERR_NOERROR) {
-                FParams.BufferList.push_back(block);
-                written = waveOutWrite(HOut, &block->WaveHdr, sizeof(WAVEHDR));
-                if (written != MMSYSERR_NOERROR) {
-                    waveOutUnprepareHeader(HOut, &block->WaveHdr, sizeof(WAVEHDR));
-                    FParams.BufferList.pop_back();
-                }
-            }
-            // A refused block never completes: listed, it would hold the "at most one
-            // block" check and its samples until the device closes.
-            if (prepared != MMSYSERR_NOERROR || written != MMSYSERR_NOERROR) {
-                delete block;
+            dropped = FParams.ShedBlocks > 0 && State() == TAUPlayState::Playing;
+            if (dropped) {
+                --FParams.ShedBlocks;
             } else {
-                // ...or, by the device's own count, it played silence before this block:
-                // the completion that would show it may still be on its way to the wave
-                // thread while this block is written (a stall holds up every thread at once).
-                const uint64_t drySpells = WaveOutUnderruns(HOut);
-                starved = drySpells != FDeviceDrySpells;
-                FDeviceDrySpells = drySpells;
+                submitted = Submit(ABuffer);
+                if (submitted.Prepared == MMSYSERR_NOERROR && submitted.Written == MMSYSERR_NOERROR) {
+                    // The device may have run dry between the look above and this block:
+                    // its count of dry spells tells.
+                    const uint64_t drySpells = WaveOutUnderruns(HOut);
+                    starved = drySpells != FDeviceDrySpells;
+                    FDeviceDrySpells = drySpells;
+                }
             }
         }
     }
-    if (dropped) {
-        FDroppedBlocks.Add(1, Name().empty() ? ClassName() : Name());
+    FDroppedBlocks.Add(passedOver + (dropped ? 1 : 0), Name().empty() ? ClassName() : Name());
+    if (release)
+        ReleaseHeld(now);
+    if (held || dropped)
+        return;
+    WarnRefused(submitted);
+    if (submitted.Prepared != MMSYSERR_NOERROR || submitted.Written != MMSYSERR_NOERROR)
+        return;
+    if (starved) {
+        FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
+        // This block already waits on the device; it is the first of the refill.
+        Refill();
+        if (Traits(State()).Paused)
+            CatchUp(now, false);
         return;
     }
-    if (prepared != MMSYSERR_NOERROR) {
-        RaiseDeviceWarning("Can't prepare audio buffer.", prepared);
-        return;
-    }
-    if (written != MMSYSERR_NOERROR) {
-        RaiseDeviceWarning("Can't write audio buffer.", written);
-        return;
-    }
-    if (emptied || starved) {
-        // Soon after the device ran dry the stream played on, late; later it was silent.
-        // A dry spell whose last completion has not even reached the player is recent.
-        if (!emptied || GetTickCount() - uint32_t(dryAt) <= QuietAfter())
-            FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
-        // This block already waits on the device; it is the first of the new prefill.
-        if (!emptied)
-            Refill();
-    }
-    const uint32_t rate = ABuffer->GetSampleRate();
     if (!Traits(State()).PrefillDone && rate) {
-        FStartInterval += uint32_t(ABuffer->GetSize() * 1000u) / rate;
+        FStartInterval += int64_t(ms);
         if (FStartInterval > int64_t(PrefillInterval())) {
             ResumeDevice();
             // A refused restart leaves the device paused: the next buffer tries again.
@@ -424,28 +469,150 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
             if (State() == TAUPlayState::Playing) {
                 TPNCriticalSectionLock lock(FParams.Section);
                 FParams.UsualBlocks = FParams.BufferList.size();
-                FParams.LowestBlocks = std::numeric_limits<size_t>::max();
-                FParams.WindowBlocks = 0;
+                FParams.RestartWindow();
                 FParams.ShedBlocks = 0;
             }
         }
     }
 }
 
-void TAUAudioOut::WatchDepth()
+void TAUAudioOut::CatchUp(uint64_t AFrom, bool AQuiet)
+{
+    TPNCriticalSectionLock lock(FParams.Section);
+    FParams.CatchingUp = true;
+    FParams.Held.clear();
+    FParams.HeldMs = 0;
+    FParams.LastArrival = AFrom;
+    FParams.RefillFrom = AFrom;
+    FParams.RefillArrived = 0;
+    FParams.RefillPassedOver = 0;
+    FParams.RefillQuiet = AQuiet;
+    FParams.ShedBlocks = 0;
+}
+
+bool TAUAudioOut::Hold(const IntfPtr<IAUAudioBuffer>& ABuffer, uint64_t AMs, uint64_t ANow, size_t& ADropped)
+{
+    // A chain this player pumps makes a block when asked: it has no time to make up.
+    const bool pumped = FParams.IsPump && FMasterPumping.Enabled;
+    // Blocks that come at the stream's own pace are spaced by the device's clock; what
+    // the sources make up for the time lost comes at once.
+    const bool paced = pumped || (!FParams.Held.empty() && ANow - FParams.LastArrival >= AMs / 2);
+    FParams.LastArrival = ANow;
+    FParams.Held.push_back({ABuffer, AMs});
+    FParams.HeldMs += AMs;
+    FParams.RefillArrived += AMs;
+    const bool release = paced && FParams.HeldMs > PrefillInterval();
+    // Of what comes at once only the newest plays: the rest belongs to the time the
+    // device was dry, and played it would only be heard late. The block that shows the
+    // stream back at its pace takes the place of the oldest, so that the device holds its
+    // usual blocks once it plays.
+    if (!paced || (release && FParams.RefillPassedOver > 0)) {
+        const size_t keep = std::max<size_t>(FParams.UsualBlocks, 1);
+        while (FParams.Held.size() > keep && FParams.HeldMs - FParams.Held.front().Ms > PrefillInterval()) {
+            FParams.HeldMs -= FParams.Held.front().Ms;
+            FParams.Held.pop_front();
+            ++FParams.RefillPassedOver;
+            ++ADropped;
+        }
+    }
+    return release;
+}
+
+void TAUAudioOut::ReleaseHeld(uint64_t ANow)
+{
+    TSubmitted refused;
+    bool madeUp = false;
+    {
+        TPNCriticalSectionLock lock(FParams.Section);
+        if (!FParams.CatchingUp)
+            return;
+        FParams.CatchingUp = false;
+        FStartInterval = int64_t(FParams.HeldMs);
+        for (const TAUHeldBlock& held : FParams.Held) {
+            if (!FParams.IsOpen)
+                break;
+            const TSubmitted r = Submit(held.Data);
+            if (refused.Prepared == MMSYSERR_NOERROR && refused.Written == MMSYSERR_NOERROR)
+                refused = r;
+        }
+        // A stream that went quiet starts again at its pace; sources that were held up
+        // come back with the time they make up, ahead of it (beyond the block that came
+        // first).
+        if (FParams.RefillQuiet && !FParams.Held.empty()) {
+            const uint64_t elapsed = ANow - FParams.RefillFrom;
+            const uint64_t ahead = FParams.RefillArrived > elapsed ? FParams.RefillArrived - elapsed : 0;
+            madeUp = ahead > std::max<uint64_t>(500, FParams.Held.back().Ms);
+        }
+        FParams.Held.clear();
+        FParams.HeldMs = 0;
+        if (FParams.IsOpen)
+            FDeviceDrySpells = WaveOutUnderruns(HOut);
+    }
+    if (madeUp)
+        FUnderruns.Add(1, Name().empty() ? ClassName() : Name());
+    WarnRefused(refused);
+    ResumeDevice();
+    ChangeState(TAUPlayStep::Prime);
+    if (State() == TAUPlayState::Playing) {
+        TPNCriticalSectionLock lock(FParams.Section);
+        FParams.RestartWindow();
+        FParams.ShedBlocks = 0;
+    }
+}
+
+void TAUAudioOut::ForgetHeld()
+{
+    FParams.CatchingUp = false;
+    FParams.Held.clear();
+    FParams.HeldMs = 0;
+}
+
+bool TAUAudioOut::PlayHeld()
+{
+    uint64_t now = 0;
+    {
+        TPNCriticalSectionLock lock(FParams.Section);
+        if (!FParams.CatchingUp)
+            return false;
+        if (FParams.IsOpen)
+            now = WaveOutDeviceTime(HOut);
+    }
+    ReleaseHeld(now);
+    return true;
+}
+
+void TAUAudioOut::WatchDepth(uint64_t AMs)
 {
     // Only the fewest blocks of a whole window count: a block that comes early or a
-    // completion that comes late raises the count for a moment, and the lowest shows
+    // completion that comes late raises the count for a while, and the lowest shows
     // what stays queued for good. With one block arriving per completion it is the
-    // usual count or one less.
+    // usual count or one less; the fewest of a backlog may come out one less as well, so
+    // one block more is left alone: dropped, it would be a second jump after the rest.
+    // The window slides, so that a backlog goes a window after it came, and it goes once
+    // the count has stopped rising (its fewest came again in the window's second half):
+    // dropped while it still came in, it went in pieces, each a jump.
     if (FParams.UsualBlocks == 0 || State() != TAUPlayState::Playing)
         return;
-    FParams.LowestBlocks = std::min(FParams.LowestBlocks, FParams.BufferList.size());
-    if (++FParams.WindowBlocks < std::max<size_t>(FParams.UsualBlocks, 4))
+    FParams.WindowMs += AMs;
+    auto& lows = FParams.WindowLows;
+    const size_t blocks = FParams.BufferList.size();
+    while (!lows.empty() && lows.back().second >= blocks)
+        lows.pop_back();
+    try {
+        lows.emplace_back(FParams.WindowMs, blocks);
+    } catch (...) {
+        FParams.RestartWindow();  // nothing to judge by
         return;
-    FParams.ShedBlocks = FParams.LowestBlocks > FParams.UsualBlocks ? FParams.LowestBlocks - FParams.UsualBlocks : 0;
-    FParams.LowestBlocks = std::numeric_limits<size_t>::max();
-    FParams.WindowBlocks = 0;
+    }
+    while (lows.front().first + DepthWindowMs <= FParams.WindowMs && lows.size() > 1)
+        lows.pop_front();
+    if (FParams.WindowMs < DepthWindowMs)
+        return;
+    const size_t lowest = lows.front().second;
+    if (lowest > FParams.UsualBlocks + 1 && 2 * lows.front().first > 2 * FParams.WindowMs - DepthWindowMs) {
+        FParams.ShedBlocks = lowest - FParams.UsualBlocks;
+        FParams.RestartWindow();
+    }
 }
 
 void TAUAudioOut::Refill()
@@ -466,6 +633,7 @@ void TAUAudioOut::Flush()
     FBufferQueue.Clear();
     FDryAt = -1;
     TPNCriticalSectionLock lock(FParams.Section);
+    ForgetHeld();
     if (!FParams.IsOpen)
         return;
     ChangeState(TAUPlayStep::Refill);
@@ -479,6 +647,10 @@ void TAUAudioOut::EnabledChanged()
     FDryAt = -1;
     if (!Enabled())
         return;
+    {
+        TPNCriticalSectionLock lock(FParams.Section);
+        ForgetHeld();
+    }
     ChangeState(TAUPlayStep::Refill);
     FStartInterval = 0;
     if (FWaveFormat) {
@@ -516,11 +688,13 @@ void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
         if (pump)
             PumpUpstream();
     }
+    uint64_t playedMs = 0;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         auto* block = reinterpret_cast<TAUWaveBuffer*>(AHeader->dwUser);
         auto it = std::find(FParams.BufferList.begin(), FParams.BufferList.end(), block);
         if (it != FParams.BufferList.end()) {
+            playedMs = BlockMs(block->Data.Get());
             waveOutUnprepareHeader(ADevice, AHeader, sizeof(WAVEHDR));
             FParams.BufferList.erase(it);
             delete block;
@@ -532,16 +706,19 @@ void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
     // Nothing left to play while the stream plays on: the device runs dry until the next
     // buffer comes.
     bool dry;
+    uint64_t now = 0;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         dry = FParams.IsOpen && FParams.BufferList.empty();
-        if (FParams.IsOpen)
-            WatchDepth();
+        if (FParams.IsOpen) {
+            now = WaveOutDeviceTime(ADevice);
+            WatchDepth(playedMs);
+        }
     }
     // Counted once the next block shows the stream played on (WriteBlock); a disabled
     // output or a stream on its way to a stop is not meant to play.
     if (dry && State() == TAUPlayState::Playing && Enabled() && FStopping.load() == 0)
-        FDryAt = int64_t(GetTickCount());
+        FDryAt = int64_t(now);
     ++FCompletedBlocks;
 }
 
@@ -565,6 +742,10 @@ void TAUAudioOut::StartStream(const IntfPtr<IPNNotifyOperation>& AOperation, con
     FStartInterval = 0;
     FDryAt = -1;
     AResult = true;
+    {
+        TPNCriticalSectionLock lock(FParams.Section);
+        ForgetHeld();
+    }
     if (!IsOpen()) {
         OpenDevice(AFormat);
         ChangeState(TAUPlayStep::Restart);
@@ -625,6 +806,8 @@ bool TAUAudioOut::ProcessOperation(const IntfPtr<IPNNotifyOperation>& AOperation
     } else if (OperationAs<TPNStopOperation>(op)) {
         --FStopping;
         FDryAt = -1;
+        // A refill that began with the blocks queued before the stop plays them too.
+        PlayHeld();
         ChangeState(TAUPlayStep::Stop);
         if (!OperationAs<TPNEndStopOperation>(op) && FNotifyThread)
             FNotifyThread->Notify();
@@ -656,10 +839,13 @@ TPNNotifyResult TAUAudioOut::InputOperation(TPNBasicPin* /*APin*/, IPNNotifyOper
     } else if (Enabled()) {
         if (OperationAs<TPNStopOperation>(AOperation)) {
             ++FStopping;
-            // What was written before the stop must play, prefill or not.
-            if (const TPlayTraits now = Traits(State()); now.Paused && !now.PrefillDone) {
-                ResumeDevice();
-                ChangeState(TAUPlayStep::Prime);
+            // What was written before the stop must play, prefill or not, and what a
+            // refill held back with it.
+            if (!PlayHeld()) {
+                if (const TPlayTraits now = Traits(State()); now.Paused && !now.PrefillDone) {
+                    ResumeDevice();
+                    ChangeState(TAUPlayStep::Prime);
+                }
             }
         } else if (OperationAs<TPNStartWaveOperation>(AOperation)) {
             ++FStopping;

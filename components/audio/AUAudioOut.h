@@ -28,9 +28,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dcs {
@@ -48,6 +50,12 @@ struct TAUWaveBuffer {
     IntfPtr<IAUAudioBuffer> Data;
 };
 
+// A block held back from the device during a refill, with its length in ms.
+struct TAUHeldBlock {
+    IntfPtr<IAUAudioBuffer> Data;
+    uint64_t Ms = 0;
+};
+
 // The open flag, the pump flag and the blocks the device holds, under one section.
 class TAUAudioParams {
 public:
@@ -55,13 +63,34 @@ public:
     bool IsOpen = false;
     bool IsPump = false;
     std::vector<TAUWaveBuffer*> BufferList;
-    // The blocks the device held when the prefill was done (0 until then), the fewest it
-    // has held after a completion in the blocks completed since, and the arriving blocks
-    // still to be dropped.
+    // The blocks the device held when the stream's prefill was done (0 until then).
     size_t UsualBlocks = 0;
-    size_t LowestBlocks = 0;
-    size_t WindowBlocks = 0;
+    // The depth window: the ms of sound completed since it began and, of the blocks the
+    // device held after each completion of its last DepthWindowMs, those that no later
+    // completion undercut, oldest first (the first is the fewest), with the ms at which
+    // each was counted. And the arriving blocks still to be dropped.
+    uint64_t WindowMs = 0;
+    std::deque<std::pair<uint64_t, size_t>> WindowLows;
     size_t ShedBlocks = 0;
+    // Starts the depth window afresh: the prefill is done, a refill ended, blocks were
+    // dropped.
+    void RestartWindow()
+    {
+        WindowMs = 0;
+        WindowLows.clear();
+    }
+    // A refill after the device ran dry: the blocks held back from the device (oldest
+    // first) and their ms, the device's clock at the last arrival, the blocks it passed
+    // over, and what it tells of the gap before it: its start on the device's clock, the
+    // ms that arrived since, and whether the gap was long enough to be a stream gone quiet.
+    bool CatchingUp = false;
+    std::deque<TAUHeldBlock> Held;
+    uint64_t HeldMs = 0;
+    uint64_t LastArrival = 0;
+    size_t RefillPassedOver = 0;
+    uint64_t RefillFrom = 0;
+    uint64_t RefillArrived = 0;
+    bool RefillQuiet = false;
 };
 
 // ---------------------------------------------------------------------------- players
@@ -156,6 +185,7 @@ class TAUAudioOut : public TAUBasicAudioOut {
     bool IsOpen();
     bool IsPaused() const;
     TAUPlayState State() const { return FState.load(); }
+    // Blocks written to the device and not done yet, and those a refill holds back for it.
     int QueuedBlocks();
     int WaitingOperations() { return FBufferQueue.ItemsCount(); }
     // Blocks the device has finished, counted once what waited for them is written.
@@ -163,19 +193,30 @@ class TAUAudioOut : public TAUBasicAudioOut {
     // Times the device ran dry while the stream played on: its next block came late,
     // whether the player saw its last block complete first or the device's own count of
     // silent stretches says so. A stream that goes quiet (its sources stopped, with no
-    // stop sent on) is no underrun. After the device ran dry, late or quiet, the stream
-    // is prefilled anew.
+    // stop sent on) is no underrun: a block that comes more than QuietAfter after the
+    // device ran dry (on the device's clock) counts only if the stream comes back with
+    // time made up, ahead of its own pace by more than half a second and more than a
+    // block, as sources that were held up do; one that starts again at its pace does
+    // not. After the device ran dry, late or quiet, the stream is prefilled anew.
     uint64_t Underruns() const { return FUnderruns.Count(); }
     // How long a stream may be silent after the device ran dry and still be counted
     // as playing on: the longer of the prefill interval and a second.
     uint32_t QuietAfter() const { return std::max<uint32_t>(PrefillInterval(), 1000); }
-    // Arriving blocks dropped because the device held more than its usual blocks: after a
-    // stall or a CPU shortage the sources made up more than the device's cushion, and
-    // played, it would only have been heard late. The usual blocks are those the device
-    // held when its prefill was done; when after each completion of as many blocks (at
-    // least 4) it held more, the next arriving blocks are dropped until it holds its
-    // usual blocks again, give or take one.
+    // Arriving blocks dropped to keep in step with real time: what the sources make up
+    // for a time the device was dry is only heard late. The refill after a dry spell
+    // holds its blocks back from the device while they come faster than the stream's own
+    // pace, and keeps the newest of them, as many as the device held when the stream's
+    // prefill was done (its usual blocks): the time lost is passed over once, where the
+    // sound broke off anyway. Beyond that, once the device has held two blocks or more
+    // beyond its usual ones after every completion of the last DepthWindowMs of sound, and
+    // the fewest it held came again in the second half of that time (what is left has
+    // stopped rising), the next arriving blocks are dropped, as many as the fewest was
+    // over: it holds its usual blocks again, give or take one.
     uint64_t DroppedBlocks() const { return FDroppedBlocks.Count(); }
+    // The depth window: long enough that a block which comes early now and then, or a
+    // completion that comes late, never makes the player drop, short enough that a
+    // backlog left by anything else goes within a few seconds.
+    static constexpr uint32_t DepthWindowMs = 3000;
 
     void DefineProperties(TFiler& Filer) override;
     static void DeclareProperties(TClassBuilder<TAUAudioOut>& P);
@@ -195,13 +236,41 @@ protected:
     void ResumeDevice();
     // Hands the buffer's samples to the device as one block; a block the device refuses
     // is freed at once with a warning. A block that comes after the device ran dry counts
-    // an underrun (unless the stream was quiet) and starts a new prefill.
+    // an underrun (unless the stream was quiet) and starts a refill.
     void WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer);
     // Holds a playing device until a prefill is queued again.
     void Refill();
-    // After a completion, under the section of FParams: counts the blocks the device
-    // holds into the window and, at its end, sets the blocks to drop.
-    void WatchDepth();
+    // A refill after the device ran dry at device time AFrom (ms): its blocks are held
+    // back (Hold) until a block comes at the stream's pace with the prefill held, or a
+    // stop comes. AQuiet: the gap was long enough to be a stream that went quiet.
+    void CatchUp(uint64_t AFrom, bool AQuiet);
+    // Under the section of FParams, during a refill: holds the block back, passing over
+    // the oldest held blocks beyond the usual ones while blocks come faster than the
+    // stream's pace; true when the refill is done and the held blocks should play.
+    bool Hold(const IntfPtr<IAUAudioBuffer>& ABuffer, uint64_t AMs, uint64_t ANow, size_t& ADropped);
+    // Ends the refill: writes the held blocks to the device, in order, and lets it play.
+    // ANow is the device's clock.
+    void ReleaseHeld(uint64_t ANow);
+    // A stop ends a refill at once, so that what it held back plays; false when there is
+    // none.
+    bool PlayHeld();
+    // Under the section of FParams: ends a refill, forgetting what it held back (a flush,
+    // a new stream, a closed device).
+    void ForgetHeld();
+    // What the device said to a block handed to it.
+    struct TSubmitted {
+        MMRESULT Prepared = MMSYSERR_NOERROR;
+        MMRESULT Written = MMSYSERR_NOERROR;
+    };
+    // Under the section of FParams: one block to the device, prepared, listed and
+    // written. A block the device refuses is freed at once; its warning is the caller's.
+    TSubmitted Submit(const IntfPtr<IAUAudioBuffer>& ABuffer);
+    // The warning for a refused block, if it was.
+    void WarnRefused(const TSubmitted& AResult);
+    // After a completion of AMs of sound, under the section of FParams: counts the blocks
+    // the device holds into the window and, once it shows an excess that lasts, sets the
+    // blocks to drop.
+    void WatchDepth(uint64_t AMs);
     void ProcessQueuedOperations(bool AFromWaveThread);
     virtual bool ProcessOperation(const IntfPtr<IPNNotifyOperation>& AOperation, bool AFromWaveThread);
     // Asks upstream for the next buffer (master pumping).
@@ -230,7 +299,7 @@ private:
     std::atomic<int32_t> FStopping {0};
     int64_t FStartInterval = 0;
     std::atomic<uint64_t> FCompletedBlocks {0};
-    // The tick at which the device ran dry while playing; -1 while it has not.
+    // The device's clock (ms) when it ran dry while playing; -1 while it has not.
     std::atomic<int64_t> FDryAt {-1};
     // The times the open device has run dry by its own count, as last seen (under the
     // section of FParams).

@@ -175,6 +175,24 @@ std::uint64_t WaveOutUnderruns(HWAVEOUT hwo)
     return s->Underruns;
 }
 
+bool WaveOutRanDry(HWAVEOUT hwo)
+{
+    auto s = Find(hwo);
+    if (!s)
+        return false;
+    std::lock_guard lock(s->Engine->Mutex);
+    return s->Starved;
+}
+
+std::uint64_t WaveOutDeviceTime(HWAVEOUT hwo)
+{
+    auto s = Find(hwo);
+    if (!s)
+        return 0;
+    std::lock_guard lock(s->Engine->Mutex);
+    return s->Engine->ClockFrames() * 1000 / s->Engine->Rate;
+}
+
 std::uint64_t WaveOutTotalUnderruns() { return gUnderrunsAll.load(std::memory_order_relaxed); }
 
 UINT waveOutGetNumDevs() { return Backend().GetNumDevs(); }

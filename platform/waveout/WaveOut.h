@@ -119,6 +119,15 @@ bool WaveOutSelectBackend(const char* name);
 const char* WaveOutBackendName();
 // Times the handle ran dry between blocks while playing (each is also logged).
 std::uint64_t WaveOutUnderruns(HWAVEOUT hwo);
+// Whether the handle has run dry while playing and had no block since: the next block
+// written counts a dry spell in WaveOutUnderruns. A pause ends it (its silence is the
+// stream's own).
+bool WaveOutRanDry(HWAVEOUT hwo);
+// The clock of the handle's device: milliseconds of output it has made since it was
+// opened, sound or silence, whatever this handle's own state. A sound card's, and the
+// recorded output's, runs on between the buffers it takes and never goes back; the
+// virtual device's moves only as a test plays it. 0 for an unknown handle.
+std::uint64_t WaveOutDeviceTime(HWAVEOUT hwo);
 // The same, summed over every handle this process has opened, closed ones included.
 std::uint64_t WaveOutTotalUnderruns();
 

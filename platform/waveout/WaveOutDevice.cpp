@@ -124,7 +124,7 @@ MMRESULT Attach(WaveOutStream& stream)
                          name.empty() ? "default" : name.c_str(), SDL_GetError());
             return MMSYSERR_NODRIVER;
         }
-        out->Engine = std::make_unique<WaveOutEngine>(static_cast<unsigned>(have.freq));
+        out->Engine = std::make_unique<WaveOutEngine>(static_cast<unsigned>(have.freq), true);
         out->RealTime = WaveOutRealTime(static_cast<unsigned>(have.freq));
         out->PassedOver.resize(2 * 1024);
         gOutputs.push_back(std::move(out));

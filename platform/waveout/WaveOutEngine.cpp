@@ -346,6 +346,9 @@ void WaveOutEngine::Mix(float* stereo, std::size_t frames)
 {
     std::fill(stereo, stereo + 2 * frames, 0.0f);
     std::lock_guard lock(Mutex);
+    FMixedFrames += frames;
+    FLastFrames = frames;
+    FLastMix = std::chrono::steady_clock::now();
     for (WaveOutStream* s : Streams)
         if (!s->Paused)
             MixStream(*s, stereo, frames);
@@ -353,6 +356,19 @@ void WaveOutEngine::Mix(float* stereo, std::size_t frames)
         stereo[i] = std::clamp(stereo[i], -1.0f, 1.0f);
     if (Recorder != nullptr)
         Recorder->Mixed(stereo, frames);
+}
+
+std::uint64_t WaveOutEngine::ClockFrames()
+{
+    std::uint64_t frames = FMixedFrames;
+    if (RealTime && FLastFrames > 0) {
+        const auto since =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - FLastMix);
+        frames += std::min<std::uint64_t>(FLastFrames,
+                                          std::uint64_t(std::max<std::int64_t>(since.count(), 0)) * Rate / 1000000);
+    }
+    FClock = std::max(FClock, frames);
+    return FClock;
 }
 
 void WaveReturnAllBlocks(WaveOutStream& s)

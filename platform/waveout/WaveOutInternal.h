@@ -5,6 +5,7 @@
 #include "platform/waveout/WaveOut.h"
 #include "platform/waveout/WaveOutVirtual.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -109,8 +110,11 @@ public:
 
 // Mixes the handles of one output into interleaved stereo float at Rate.
 struct WaveOutEngine {
-    explicit WaveOutEngine(unsigned rate) : Rate(rate) {}
+    // realTime: the output is taken at the pace of real time (a sound card, the recorded
+    // output), not as a test says (the virtual device).
+    WaveOutEngine(unsigned rate, bool realTime) : Rate(rate), RealTime(realTime) {}
     const unsigned Rate;
+    const bool RealTime;
     std::mutex Mutex;
     std::vector<WaveOutStream*> Streams;  // guarded by Mutex
     WaveOutRecorder* Recorder = nullptr;  // set before the first stream joins
@@ -122,8 +126,17 @@ struct WaveOutEngine {
     // Fills frames of stereo; completes blocks as they are consumed.
     void Mix(float* stereo, std::size_t frames);
     bool Empty();
+    // The output's clock, in frames (Mutex held): what it has mixed so far. A real-time
+    // output takes its frames a buffer at a time (SDL's are 20 ms and more), so between
+    // two mixes its clock runs on with the steady clock, up to the frames of the last
+    // one; it never goes back.
+    std::uint64_t ClockFrames();
 
 private:
+    std::uint64_t FMixedFrames = 0;
+    std::size_t FLastFrames = 0;
+    std::chrono::steady_clock::time_point FLastMix;
+    std::uint64_t FClock = 0;  // the last clock told
     void MixStream(WaveOutStream& s, float* stereo, std::size_t frames);
     void Feed(WaveOutStream& s, std::size_t wantedBytes);
     void Take(WaveOutStream& s, std::size_t frames);

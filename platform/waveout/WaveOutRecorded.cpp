@@ -163,7 +163,7 @@ private:
 };
 
 struct RecordedOutput {
-    WaveOutEngine Engine {kRate};
+    WaveOutEngine Engine {kRate, true};
     Recording Recorder;
     std::thread Clock;
     std::mutex StopMutex;

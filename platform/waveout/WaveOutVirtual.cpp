@@ -46,7 +46,7 @@ MMRESULT Attach(WaveOutStream& stream)
     VirtualState& st = State();
     std::lock_guard lock(st.Mutex);
     if (!st.Engine)
-        st.Engine = std::make_unique<WaveOutEngine>(st.Rate);
+        st.Engine = std::make_unique<WaveOutEngine>(st.Rate, false);
     if (MMRESULT r = st.Engine->Attach(stream))
         return r;
     ++st.Users;

@@ -123,19 +123,18 @@ void TSGSmartBufferList::ReturnIdle(void* const* blocks, int count)
     Used(FBlocks.size());
 }
 
-void TSGSmartBufferList::FreeNewest(size_t count)
+void TSGSmartBufferList::Release(size_t from, size_t count, std::vector<void*>& released)
 {
-    FreeSystemBlocks(FBlocks.data() + FBlocks.size() - count, count, FSize);
-    FBlocks.resize(FBlocks.size() - count);
+    const auto first = FBlocks.begin() + ptrdiff_t(from);
+    try {
+        released.insert(released.end(), first, first + ptrdiff_t(count));
+    } catch (...) {
+        FreeSystemBlocks(FBlocks.data() + from, count, FSize);
+    }
+    FBlocks.erase(first, first + ptrdiff_t(count));
 }
 
-void TSGSmartBufferList::FreeOldest(size_t count)
-{
-    FreeSystemBlocks(FBlocks.data(), count, FSize);
-    FBlocks.erase(FBlocks.begin(), FBlocks.begin() + ptrdiff_t(count));
-}
-
-bool TSGSmartBufferList::DownSize()
+bool TSGSmartBufferList::DownSize(std::vector<void*>& released)
 {
     FLowest[FSlot] = FLowSinceTick;
     FDeepest[FSlot] = FIdleAtTick - std::min(FIdleAtTick, FLowSinceTick);
@@ -148,13 +147,13 @@ bool TSGSmartBufferList::DownSize()
         const uint32_t untouched = *std::min_element(std::begin(FLowest), std::end(FLowest));
         const uint32_t deepest = *std::max_element(std::begin(FDeepest), std::end(FDeepest));
         if (untouched > deepest)
-            FreeOldest((untouched - deepest + 1) / 2);
+            Release(0, (untouched - deepest + 1) / 2, released);
     }
     if (FCountDown > 0) {
         --FCountDown;
         const uint64_t keep = Keep(FCountDown);
         if (FBlocks.size() > keep)
-            FreeNewest(size_t(FBlocks.size() - keep));
+            Release(size_t(keep), size_t(FBlocks.size() - keep), released);
     }
     FIdleAtTick = FLowSinceTick = uint32_t(FBlocks.size());
     return FCountDown == 0;
@@ -213,14 +212,17 @@ void TSGSmartBufferManager::Deallocate(void* block, uint32_t size) noexcept
 {
     if (!block)
         return;
-    std::lock_guard guard(FLock);
-    try {
-        FindList(size, true)->Deallocate(block);
-    } catch (...) {
-        // Returns come from destructors and operator delete: when no list can take the
-        // block, it goes back to the system instead of ending the program.
-        FreeSystemBlocks(&block, 1, size);
+    {
+        std::lock_guard guard(FLock);
+        try {
+            FindList(size, true)->Deallocate(block);
+            return;
+        } catch (...) {
+        }
     }
+    // Returns come from destructors and operator delete: when no list can take the block,
+    // it goes back to the system instead of ending the program.
+    FreeSystemBlocks(&block, 1, size);
 }
 
 int TSGSmartBufferManager::TakeIdle(uint32_t size, void** out, int max)
@@ -234,39 +236,68 @@ void TSGSmartBufferManager::ReturnIdle(uint32_t size, void* const* blocks, int c
 {
     if (count <= 0)
         return;
-    std::lock_guard guard(FLock);
-    try {
-        FindList(size, true)->ReturnIdle(blocks, count);
-    } catch (...) {
-        FreeSystemBlocks(blocks, size_t(count), size);
+    {
+        std::lock_guard guard(FLock);
+        try {
+            FindList(size, true)->ReturnIdle(blocks, count);
+            return;
+        } catch (...) {
+        }
     }
+    FreeSystemBlocks(blocks, size_t(count), size);
 }
 
 void TSGSmartBufferManager::ReleaseMemory()
 {
-    std::lock_guard guard(FLock);
-    for (TSGSmartBufferList* list : FChains)
+    std::vector<TSGSmartBufferList*> lists;
+    {
+        std::lock_guard guard(FLock);
+        lists.swap(FChains);
+    }
+    for (TSGSmartBufferList* list : lists)
         delete list;
-    FChains.clear();
 }
 
 void TSGSmartBufferManager::TimerHandler() noexcept
 {
+    // The blocks each list lets go, by size, and the lists that counted down to their end
+    // (empty by then).
+    struct TReleased {
+        uint32_t Size;
+        std::vector<void*> Blocks;
+    };
+    std::vector<TReleased> released;
+    std::vector<TSGSmartBufferList*> ended;
+    std::vector<void*> blocks;
     bool trim = false;
     {
         std::lock_guard guard(FLock);
         bool idleLeft = false;
         for (size_t i = FChains.size(); i-- > 0;) {
             TSGSmartBufferList* list = FChains[i];
-            const int idle = list->IdleCount();
             // Blocks of whole pages went back to the system with their pages already.
             const uint64_t heapSize = TSGPageStore::Keeps(list->Size()) ? 0 : list->Size();
-            if (list->DownSize()) {
-                FUntrimmedBytes += uint64_t(idle) * heapSize;
-                delete list;
+            blocks.clear();
+            const bool end = list->DownSize(blocks);
+            FUntrimmedBytes += uint64_t(blocks.size()) * heapSize;
+            if (!blocks.empty()) {
+                try {
+                    if (released.size() == released.capacity())
+                        released.reserve(2 * released.size() + 4);
+                    released.push_back({list->Size(), std::move(blocks)});  // room made: no throw
+                } catch (...) {
+                    FreeSystemBlocks(blocks.data(), blocks.size(), list->Size());
+                }
+                blocks = {};
+            }
+            if (end) {
                 FChains.erase(FChains.begin() + ptrdiff_t(i));
+                try {
+                    ended.push_back(list);
+                } catch (...) {
+                    delete list;
+                }
             } else {
-                FUntrimmedBytes += uint64_t(idle - list->IdleCount()) * heapSize;
                 idleLeft = idleLeft || (heapSize > 0 && list->IdleCount() > 0);
             }
         }
@@ -274,6 +305,10 @@ void TSGSmartBufferManager::TimerHandler() noexcept
         if (trim)
             FUntrimmedBytes = 0;
     }
+    for (const TReleased& r : released)
+        FreeSystemBlocks(r.Blocks.data(), r.Blocks.size(), r.Size);
+    for (TSGSmartBufferList* list : ended)
+        delete list;
     // The heap keeps freed blocks for its own reuse, most of them in the middle of its
     // arenas where it never gives them back by itself: without this, memory a burst of
     // streaming took would stay with the process after the pool let go of it. A trim

@@ -53,8 +53,11 @@ public:
     int TakeIdle(void** out, int max);
     // Files idle blocks at once, the last as the newest.
     void ReturnIdle(void* const* blocks, int count);
-    // One trimming tick; true when the list has counted down to its end.
-    bool DownSize();
+    // One trimming tick: the idle blocks it lets go are moved to the end of `released`,
+    // for the caller to give back to the system once it has left the pool's lock (when
+    // `released` cannot take them, they go back at once). True when the list has counted
+    // down to its end.
+    bool DownSize(std::vector<void*>& released);
 
 private:
     // Idle blocks kept with `ticksLeft` ticks of the count-down to go.
@@ -64,8 +67,8 @@ private:
     // A use of the size, with the idle count before it.
     void Used(size_t idleBefore);
     void Taken();
-    void FreeNewest(size_t count);
-    void FreeOldest(size_t count);
+    // Moves `count` idle blocks from `from` on out of the list, into `released`.
+    void Release(size_t from, size_t count, std::vector<void*>& released);
 
     uint32_t FSize;
     std::vector<void*> FBlocks;
@@ -117,7 +120,9 @@ public:
     void ReleaseMemory();
     // One trimming tick; never raises. The heap's free pages go back to the system once a
     // megabyte of blocks has been released since the last time, and after the tick that
-    // releases the last idle blocks.
+    // releases the last idle blocks. The lock is held only to pick the blocks to let go:
+    // they go back to the system after it, so that the streams' threads, which take the
+    // lock for their blocks, never wait for the system's calls.
     void TimerHandler() noexcept;
 
     // Observation for tests and benchmarks.

@@ -89,17 +89,23 @@ TSGPageStore::TSlab* TSGPageStore::NewSlab(std::uint32_t ASize)
     return result;
 }
 
-void TSGPageStore::DropSlab(TSlab* ASlab)
+std::uintptr_t TSGPageStore::DetachSlab(TSlab* ASlab)
 {
     if (const auto room = FRoom.find(ASlab->Size); ASlab->HasRoom && room != FRoom.end()) {
         const auto listed = std::find(room->second.begin(), room->second.end(), ASlab);
         if (listed != room->second.end())
             room->second.erase(listed);
     }
-    MarkTaken(reinterpret_cast<void*>(ASlab->Base), SlabSize);
-    munmap(reinterpret_cast<void*>(ASlab->Base), SlabSize);
+    const std::uintptr_t base = ASlab->Base;
     FMapped -= SlabSize;
-    FSlabs.erase(ASlab->Base / SlabSize);
+    FSlabs.erase(base / SlabSize);
+    return base;
+}
+
+void TSGPageStore::Unmap(std::uintptr_t ABase)
+{
+    MarkTaken(reinterpret_cast<void*>(ABase), SlabSize);
+    munmap(reinterpret_cast<void*>(ABase), SlabSize);
 }
 
 void* TSGPageStore::Take(std::uint32_t ASize) noexcept
@@ -130,7 +136,9 @@ void* TSGPageStore::Take(std::uint32_t ASize) noexcept
     } else {
         index = slab->Handed++;
     }
-    if (++slab->InUse == slab->Capacity) {
+    ++slab->InUse;
+    // Blocks whose pages are still on their way back are neither free nor in use.
+    if (slab->Free.empty() && slab->Handed == slab->Capacity) {
         room->pop_back();
         slab->HasRoom = false;
     }
@@ -154,60 +162,101 @@ void TSGPageStore::Give(void* const* ABlocks, std::size_t ACount, std::uint32_t 
     }
     // In address order, so that neighbours go back to the system in one call.
     std::vector<std::uintptr_t> sorted;
+    std::vector<TRun> runs;
+    std::vector<std::uintptr_t> gone;
     try {
         sorted.assign(reinterpret_cast<const std::uintptr_t*>(ABlocks),
                       reinterpret_cast<const std::uintptr_t*>(ABlocks) + ACount);
+        runs.resize(ACount);
+        gone.resize(ACount);
     } catch (...) {
         for (std::size_t i = 0; i < ACount; ++i) {
             const auto one = reinterpret_cast<std::uintptr_t>(ABlocks[i]);
-            GiveSorted(&one, 1, ASize);
+            TRun run;
+            std::uintptr_t slab;
+            GiveSorted(&one, 1, ASize, &run, &slab);
         }
         return;
     }
     std::sort(sorted.begin(), sorted.end());
-    GiveSorted(sorted.data(), sorted.size(), ASize);
+    GiveSorted(sorted.data(), sorted.size(), ASize, runs.data(), gone.data());
 }
 
-void TSGPageStore::GiveSorted(const std::uintptr_t* ABlocks, std::size_t ACount, std::uint32_t ASize) noexcept
+void TSGPageStore::GiveSorted(const std::uintptr_t* ABlocks, std::size_t ACount, std::uint32_t ASize, TRun* ARuns,
+                              std::uintptr_t* AGone) noexcept
 {
-    std::lock_guard lock(FMutex);
-    const auto room = FRoom.find(ASize);
-    for (std::size_t i = 0; i < ACount;) {
-        // The blocks of one slab.
-        const std::uintptr_t key = ABlocks[i] / SlabSize;
-        std::size_t end = i + 1;
-        while (end < ACount && ABlocks[end] / SlabSize == key)
-            ++end;
-        const auto it = FSlabs.find(key);
-        TSlab* slab = it == FSlabs.end() ? nullptr : it->second.get();
-        if (!slab || slab->Size != ASize || room == FRoom.end()) {
-            i = end;  // not blocks of ours: nothing to give back
-            continue;
-        }
-        // Room for every block was reserved with the slab, and for the slab in FRoom.
-        for (std::size_t k = i; k < end; ++k)
-            slab->Free.push_back(std::uint32_t((ABlocks[k] - slab->Base) / ASize));
-        slab->InUse -= std::uint32_t(end - i);
-        FTaken -= std::uint64_t(ASize) * (end - i);
-        if (!slab->HasRoom) {
-            room->second.push_back(slab);
-            slab->HasRoom = true;
-        }
-        if (slab->InUse == 0) {
-            DropSlab(slab);
-        } else {
-            for (std::size_t k = i; k < end;) {
-                std::size_t run = k + 1;
-                while (run < end && ABlocks[run] == ABlocks[run - 1] + ASize)
-                    ++run;
-                void* from = reinterpret_cast<void*>(ABlocks[k]);
-                madvise(from, (run - k) * ASize, MADV_DONTNEED);
-                MarkGone(from, (run - k) * ASize);
-                k = run;
+    // Under the lock the blocks leave their slabs' counts, and what to hand to the system
+    // is noted; the calls follow without it. Blocks on their way back are in no list a
+    // block is taken from, and keep their slab mapped.
+    std::size_t runs = 0, gone = 0;
+    {
+        std::lock_guard lock(FMutex);
+        for (std::size_t i = 0; i < ACount;) {
+            // The blocks of one slab.
+            const std::uintptr_t key = ABlocks[i] / SlabSize;
+            std::size_t end = i + 1;
+            while (end < ACount && ABlocks[end] / SlabSize == key)
+                ++end;
+            const auto it = FSlabs.find(key);
+            TSlab* slab = it == FSlabs.end() ? nullptr : it->second.get();
+            if (!slab || slab->Size != ASize) {
+                i = end;  // not blocks of ours: nothing to give back
+                continue;
             }
+            const auto count = std::uint32_t(end - i);
+            slab->InUse -= count;
+            FTaken -= std::uint64_t(ASize) * count;
+            if (slab->InUse == 0 && slab->Leaving == 0) {
+                AGone[gone++] = DetachSlab(slab);
+            } else {
+                slab->Leaving += count;
+                for (std::size_t k = i; k < end;) {
+                    std::size_t run = k + 1;
+                    while (run < end && ABlocks[run] == ABlocks[run - 1] + ASize)
+                        ++run;
+                    ARuns[runs++] = {ABlocks[k], std::uint32_t(run - k)};
+                    k = run;
+                }
+            }
+            i = end;
         }
-        i = end;
     }
+    for (std::size_t g = 0; g < gone; ++g)
+        Unmap(AGone[g]);
+    for (std::size_t r = 0; r < runs; ++r) {
+        void* from = reinterpret_cast<void*>(ARuns[r].Start);
+        madvise(from, std::size_t(ARuns[r].Blocks) * ASize, MADV_DONTNEED);
+        MarkGone(from, std::size_t(ARuns[r].Blocks) * ASize);
+    }
+    if (runs == 0)
+        return;
+    // The pages are the system's: the blocks may be handed out again, and a slab that has
+    // nothing left taken goes.
+    gone = 0;
+    {
+        std::lock_guard lock(FMutex);
+        const auto room = FRoom.find(ASize);
+        for (std::size_t r = 0; r < runs;) {
+            // Slabs with blocks on their way back stay (see above).
+            TSlab* slab = FSlabs.find(ARuns[r].Start / SlabSize)->second.get();
+            std::size_t end = r;
+            // Room for every block was reserved with the slab, and for the slab in FRoom.
+            for (; end < runs && ARuns[end].Start / SlabSize == slab->Base / SlabSize; ++end) {
+                for (std::uint32_t b = 0; b < ARuns[end].Blocks; ++b)
+                    slab->Free.push_back(std::uint32_t((ARuns[end].Start - slab->Base) / ASize) + b);
+                slab->Leaving -= ARuns[end].Blocks;
+            }
+            if (slab->InUse == 0 && slab->Leaving == 0) {
+                AGone[gone++] = DetachSlab(slab);
+            } else if (!slab->HasRoom && room != FRoom.end()) {
+                room->second.push_back(slab);
+                slab->HasRoom = true;
+            }
+            r = end;
+        }
+    }
+    for (std::size_t g = 0; g < gone; ++g)
+        Unmap(AGone[g]);
 }
 
 std::uint64_t TSGPageStore::TakenBytes()

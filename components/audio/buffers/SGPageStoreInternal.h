@@ -3,7 +3,10 @@
 // neighbours: after a burst of streams had ended, the process kept half as much memory
 // again as the graph that played on used. Here a block takes whole pages of a slab of
 // blocks of its size, and a block given back hands its pages to the system at once (a
-// slab with no block left, its address space too); its place is reused first.
+// slab with no block left, its address space too); its place is reused first. The system
+// calls run outside the store's lock: a block whose pages are on their way back is handed
+// out again only once they are, and a slab is unmapped only once nothing of it is taken or
+// on its way back, so that a thread taking a block never waits for another's calls.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +31,7 @@ public:
     // for it. Its bytes are undefined. Any thread.
     void* Take(std::uint32_t ASize) noexcept;
     // Gives back blocks of ASize bytes taken here; their pages go back to the system.
-    // Any thread.
+    // Any thread; the system calls are made without the store's lock.
     void Give(void* const* ABlocks, std::size_t ACount, std::uint32_t ASize) noexcept;
 
     // Bytes of the blocks taken and not given back, and of the slabs mapped now.
@@ -45,15 +48,25 @@ private:
         std::uint32_t Capacity = 0;  // blocks
         std::uint32_t Handed = 0;    // blocks handed out at least once, from the start
         std::uint32_t InUse = 0;
-        std::vector<std::uint32_t> Free;  // blocks given back, below Handed
-        bool HasRoom = true;              // listed in FRoom
+        std::uint32_t Leaving = 0;        // given back, their pages on the way to the system
+        std::vector<std::uint32_t> Free;  // blocks given back whose pages went, below Handed
+        bool HasRoom = true;              // listed in FRoom: a block is free or never handed out
+    };
+    // Neighbouring blocks given back at once, their pages to go back in one call.
+    struct TRun {
+        std::uintptr_t Start;
+        std::uint32_t Blocks;
     };
 
-    // ABlocks in address order.
-    void GiveSorted(const std::uintptr_t* ABlocks, std::size_t ACount, std::uint32_t ASize) noexcept;
+    // ABlocks in address order. ARuns and AGone have room for ACount entries each.
+    void GiveSorted(const std::uintptr_t* ABlocks, std::size_t ACount, std::uint32_t ASize, TRun* ARuns,
+                    std::uintptr_t* AGone) noexcept;
     // Under FMutex.
     TSlab* NewSlab(std::uint32_t ASize);
-    void DropSlab(TSlab* ASlab);
+    // Takes the slab out of the store; its address space is the caller's to unmap (Unmap),
+    // without the lock.
+    std::uintptr_t DetachSlab(TSlab* ASlab);
+    static void Unmap(std::uintptr_t ABase);
 
     std::mutex FMutex;
     std::unordered_map<std::uintptr_t, std::unique_ptr<TSlab>> FSlabs;  // by Base / SlabSize

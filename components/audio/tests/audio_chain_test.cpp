@@ -93,10 +93,9 @@ protected:
     {
         ASSERT_TRUE(WaveOutSelectBackend("virtual"));
         ASSERT_TRUE(waveout_virtual::Configure({"Speakers"}, kRate));
-        // Made in code, the generator started at once in its default format; linked
-        // straight to the player, it starts again in this one.
-        if (Direct)
-            Generator->SetEnabled(false);
+        // Made in code, the generator started at once in its default format; switched on
+        // again, it starts in this one.
+        Generator->SetEnabled(false);
         for (TAUAudioFormat* f : {Generator->AudioFormat(), static_cast<TAUAudioFormat*>(Mixer->AudioFormat())}) {
             f->SetChannels(1);
             f->SetSampleRate(kRate);
@@ -108,23 +107,25 @@ protected:
             // The generator's buffers reach the player as they are made: no mixer queue
             // between them drops what the generator makes up at once.
             ASSERT_TRUE(Out->InputPin()->Connect(Generator->OutputPin()));
-            Generator->SetEnabled(true);
-            return;
+        } else {
+            ASSERT_TRUE(Out->InputPin()->Connect(Mixer->OutputPin()));
+            ASSERT_TRUE(Mixer->Channels()->Add()->InputPin()->Connect(Generator->OutputPin()));
         }
-        ASSERT_TRUE(Out->InputPin()->Connect(Mixer->OutputPin()));
-        ASSERT_TRUE(Mixer->Channels()->Add()->InputPin()->Connect(Generator->OutputPin()));
+        Generator->SetEnabled(true);
     }
     void TearDown() override { Generator.reset(); }
 
     // Real time up to the end of device block AIndex, in whole ms.
     static uint32_t MsAt(uint64_t AIndex) { return uint32_t(AIndex * kBlock * 1000 / kRate); }
 
-    // One device block: the clocks run through its time unless they are held up, then the
-    // device plays it. Held clocks make up their time as the real timer would, at once.
-    void Block(Clocks AClocks = Clocks::Run)
+    // One device block: the clocks run through its time (and ALead blocks beyond, as
+    // sources that deliver early) unless they are held up, then the device plays it.
+    // Held clocks make up their time as the real timer would, at once.
+    void Block(Clocks AClocks = Clocks::Run, uint64_t ALead = 0)
     {
         if (AClocks != Clocks::TimerHeld) {
-            const uint32_t due = MsAt(Played + 1) - Clocked;
+            const uint32_t until = MsAt(Played + 1 + ALead);
+            const uint32_t due = until > Clocked ? until - Clocked : 0;
             Timer.Stall(due);
             Clocked += due;
             if (AClocks == Clocks::Run) {
@@ -136,8 +137,10 @@ protected:
         const auto part = waveout_virtual::Advance(kBlock);
         ++Played;
         bool silent = true;
-        for (size_t i = 0; i < part.size(); i += 2)
+        for (size_t i = 0; i < part.size(); i += 2) {
             silent = silent && part[i] == 0.0f;
+            Sound.push_back(part[i]);
+        }
         Silent.push_back(silent);
         ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == done; })) << Played;
     }
@@ -151,8 +154,14 @@ protected:
         Clocked = MsAt(Played);
         ASSERT_TRUE(Timer.WaitUntilIdle());
     }
-    // Blocks queued for the device (or waiting in the player for it).
-    int Cushion() { return Out->QueuedBlocks() + Out->WaitingOperations(); }
+    // Blocks queued for the device (or waiting in the player for it), and what waits in
+    // the mixer's queue for its next periods: where the clocks' threads ran in another
+    // order, a block waits in the one instead of the other.
+    int Cushion()
+    {
+        return Out->QueuedBlocks() + Out->WaitingOperations() +
+            (Direct ? 0 : int(Mixer->Input(0)->GetCollectedSamples() / kBlock));
+    }
     // Silent stretches of the device since block AFrom.
     int DrySpells(size_t AFrom) const
     {
@@ -161,12 +170,35 @@ protected:
             spells += Silent[i] && (i == AFrom || !Silent[i - 1]);
         return spells;
     }
+    // Breaks in the tone the device played since block AFrom: stretches where it is
+    // silent or does not go on as the same sine (a block passed over leaves a jump in its
+    // phase), those less than a block apart counted as one. A sine's every sample is
+    // 2 cos(w) times the one before, less the one before that.
+    int Breaks(size_t AFrom) const
+    {
+        const double w = 2 * M_PI * Generator->Frequency() / kRate;
+        const double level = Generator->Amplitude() / 32768.0;
+        int breaks = 0;
+        size_t lastBroken = 0;
+        bool any = false;
+        for (size_t n = std::max<size_t>(AFrom * kBlock, 1); n + 1 < Sound.size(); ++n) {
+            const double rest = Sound[n + 1] + Sound[n - 1] - 2 * std::cos(w) * Sound[n];
+            const bool silent = Sound[n - 1] == 0.0f && Sound[n] == 0.0f && Sound[n + 1] == 0.0f;
+            if (!silent && std::fabs(rest) < 0.02 * level)
+                continue;
+            breaks += !any || n - lastBroken > kBlock;
+            any = true;
+            lastBroken = n;
+        }
+        return breaks;
+    }
 
     bool Direct = false;  // the generator linked straight to the player
     TManualMMTimer Timer;
     uint64_t Played = 0;   // device blocks
     uint32_t Clocked = 0;  // ms the clocks have run through
     std::vector<bool> Silent;
+    std::vector<float> Sound;  // the left channel the device played
     TOwned<TAUAudioOut> Out {Create<TAUAudioOut>(nullptr)};
     TOwned<TAUAudioMixer> Mixer {Create<TAUAudioMixer>(nullptr)};
     TOwned<TAUSignalGen> Generator {Create<TAUSignalGen>(nullptr)};
@@ -200,9 +232,13 @@ TEST_F(StalledChain, TheCushionComesBackAndEveryDrySpellIsCounted)
             Block();
         underruns += uint64_t(c.DrySpells);
         EXPECT_EQ(DrySpells(from), c.DrySpells);
+        EXPECT_EQ(Breaks(from), c.DrySpells) << "what the clocks made up for the dry spell is passed over in it";
         EXPECT_EQ(Out->Underruns(), underruns) << "every dry spell is counted";
-        EXPECT_EQ(DrySpells(caughtUp), 0) << "no silence once the clocks caught up";
-        EXPECT_GE(Cushion(), cushion) << "the cushion is back";
+        // The refill plays once a block comes at the stream's own pace after what the
+        // clocks made up at once: here, whose clocks run before its device plays, from the
+        // second block after the catch-up on.
+        EXPECT_EQ(DrySpells(caughtUp + 2), 0) << "no silence once the refill plays";
+        EXPECT_LE(std::abs(Cushion() - cushion), 1) << Cushion() << " blocks: the cushion is back, and no more";
     }
 }
 
@@ -211,12 +247,68 @@ protected:
     HeldUpClockThread() { Direct = true; }
 };
 
+// A generator that delivers early leaves the device more blocks than its usual ones for
+// a while. A block more now and then, or three more most of the time, never makes the
+// player drop: only an excess that lasts through a whole window counts (judged by the
+// count at the end of each window, the second would drop). Five blocks ahead for good,
+// coming in over a second as a backlog does, or three at once, the device holds after
+// each completion more than when its prefill was done: that excess is dropped at once, a
+// window after it stopped rising, in one break, and the device holds its usual blocks
+// again (one more than after a completion, when one has just gone).
+TEST_F(HeldUpClockThread, OnlyAnExcessThatLastsAWholeWindowIsDropped)
+{
+    while (Out->IsPaused() || Played < 60)
+        Block();
+    const int cushion = Cushion();
+    const uint64_t window = uint64_t(TAUAudioOut::DepthWindowMs) * kRate / 1000 / kBlock + 1;
+    struct Case {
+        const char* Name;
+        uint64_t Lead;        // blocks the clocks run ahead of the device
+        uint64_t For, Every;  // for that many blocks of every so many
+        uint64_t Rising;      // blocks over which the lead comes, a block at a time
+    } cases[] = {{"one more now and then", 1, 5, 43, 0},
+                 {"three more most of the time", 3, 40, 43, 0},
+                 {"five more for good, coming in over a second", 5, 1, 1, 43},
+                 {"three more for good", 3, 1, 1, 0}};
+    uint64_t ahead = 0;  // blocks the clocks stay ahead since a case for good
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // As before for a window first.
+        for (uint64_t i = 0; i < window; ++i)
+            Block(Clocks::Run, ahead);
+        const int before = Cushion();
+        const uint64_t dropped = Out->DroppedBlocks();
+        const size_t from = Silent.size();
+        uint64_t droppedAt = 0;
+        for (uint64_t i = 0; i < 3 * window; ++i) {
+            const uint64_t lead = c.Rising ? std::min(c.Lead, (i + 1) * c.Lead / c.Rising) : c.Lead;
+            Block(Clocks::Run, ahead + (i % c.Every < c.For ? lead : 0));
+            if (droppedAt == 0 && Out->DroppedBlocks() > dropped)
+                droppedAt = i;
+        }
+        EXPECT_EQ(DrySpells(from), 0);
+        if (c.For < c.Every) {
+            EXPECT_EQ(Out->DroppedBlocks(), dropped);
+            EXPECT_EQ(Breaks(from), 0);
+            EXPECT_EQ(Cushion(), before + int(c.Lead));  // the lead is on at the end
+            continue;
+        }
+        ahead += c.Lead;
+        EXPECT_EQ(Out->DroppedBlocks() - dropped, uint64_t(before + int(c.Lead) - 1 - cushion));
+        EXPECT_LE(droppedAt, window + c.Rising + 3) << "blocks into the excess";
+        EXPECT_EQ(Breaks(from), 1);
+        EXPECT_EQ(Cushion(), cushion + 1);
+    }
+}
+
 // The generator's clock thread held up while the timer keeps time (a CPU shortage), and
 // the whole process held up, timer and all (a stop): either way the device plays on and
-// runs dry. Every period the thread missed would be made up at once when it runs again
-// and queued behind the player's cushion as delay: beyond a second they are skipped and
-// counted, and what the player gets beyond its usual blocks it drops, so that those are
-// back within a few seconds, and nothing is silent from then on.
+// runs dry, for longer than a second. Every period the thread missed would be made up at
+// once when it runs again and queued behind the player's cushion as delay: beyond a
+// second they are skipped and counted, and of what comes at once the player keeps its
+// usual blocks, the newest: the time lost is passed over where the sound broke off, which
+// leaves one break, the usual blocks back at once and nothing silent from then on. The
+// dry spell counts, long as it was: the stream came back with time made up.
 TEST_F(HeldUpClockThread, ComesBackToTheUsualDepthWithinAFewSeconds)
 {
     while (Out->IsPaused() || Played < 60)
@@ -230,6 +322,8 @@ TEST_F(HeldUpClockThread, ComesBackToTheUsualDepthWithinAFewSeconds)
     for (const Case& c : {Case {"thread", 172}, Case {"process", 86}}) {
         SCOPED_TRACE(c.Held);
         const uint64_t skipped = Generator->SkippedPeriods();
+        const uint64_t underruns = Out->Underruns();
+        const size_t from = Silent.size();
         if (c.Held == std::string("thread")) {
             IPNLockSection held = Generator->Lock()->WriteLock();
             for (int i = 0; i < c.Blocks; ++i)
@@ -244,20 +338,23 @@ TEST_F(HeldUpClockThread, ComesBackToTheUsualDepthWithinAFewSeconds)
         EXPECT_NEAR(double(Generator->SkippedPeriods() - skipped),
                     c.Held == std::string("thread") ? double(released - TSGClockGen::MaxBacklog(interval)) : 0.0, 2.0);
 
-        // Two seconds; then the blocks that stay queued show the delay left for good.
+        // Two seconds; then the blocks that stay queued show any delay left for good.
         int back = -1;
         for (int i = 0; i < 86; ++i) {
             Block();
             if (back < 0 && std::abs(Cushion() - cushion) <= 1)
                 back = i;
         }
-        EXPECT_GE(back, 0) << "the usual blocks are back within two seconds";
+        EXPECT_GE(back, 0);
+        EXPECT_LE(back, 2) << "the usual blocks are back once the refill plays";
         const size_t settled = Silent.size();
         for (int i = 0; i < 40; ++i) {
             Block();
             EXPECT_LE(std::abs(Cushion() - cushion), 1) << Cushion() << " blocks against " << cushion;
         }
         EXPECT_EQ(DrySpells(settled), 0);
+        EXPECT_EQ(Breaks(from), 1) << "the dry spell and the time passed over are one break";
+        EXPECT_EQ(Out->Underruns(), underruns + 1) << "a dry spell of more than a second";
     }
     EXPECT_GT(Out->DroppedBlocks(), 0u);
 }

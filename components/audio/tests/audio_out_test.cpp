@@ -318,8 +318,10 @@ TEST_F(AudioOutStream, AStopDuringThePrefillPlaysWhatWasWrittenAtOnce)
 
 // A device that runs dry while the stream plays on is an underrun, counted when the late
 // block comes; the end of a stream that stopped is not, nor is a stream that went quiet
-// (its sources stopped without a stop). Late or quiet, the stream goes on after a new
-// prefill, so that blocks coming at the stream's pace do not run the device dry again.
+// (its sources stopped without a stop) and starts again at its pace. A stream that comes
+// back from as long a gap with time made up, more than half a second at once, was held
+// up: counted. Late or quiet, the stream goes on after a new prefill, once a block comes
+// at its pace, so that blocks coming at that pace do not run the device dry again.
 TEST_F(AudioOutStream, ADeviceRunningDryWhilePlayingCountsAnUnderrun)
 {
     Start(48000);
@@ -350,19 +352,37 @@ TEST_F(AudioOutStream, ADeviceRunningDryWhilePlayingCountsAnUnderrun)
     ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == written; }));
     EXPECT_EQ(Out->Underruns(), 1u) << "a stopped stream ends, it does not run dry";
 
-    // Quiet for longer than the prefill and a second: a new start, held for its prefill.
+    // Quiet for longer than the prefill and a second (on the device's clock): a new
+    // start, held for its prefill.
     Start(48000);
     for (int i = 0; i < 4; ++i)
         Send(4800, 48000);
     waveout_virtual::Advance(4 * 4800);
     ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == written + 4; }));
-    Sleep(Out->QuietAfter() + 100);
+    waveout_virtual::Advance(48 * (Out->QuietAfter() + 100));
     Send(4800, 48000);
-    EXPECT_EQ(Out->Underruns(), 1u);
     EXPECT_TRUE(Out->IsPaused()) << "the device waits for the prefill again";
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        waveout_virtual::Advance(4800);
         Send(4800, 48000);
+    }
     EXPECT_FALSE(Out->IsPaused());
+    EXPECT_EQ(Out->Underruns(), 1u) << "quiet, and back at its pace";
+    EXPECT_EQ(Out->DroppedBlocks(), 0u);
+
+    // As long a gap, and then eight blocks at once before one at the stream's pace: the
+    // device holds its usual four blocks, the newest, and the gap counts.
+    waveout_virtual::Advance(4 * 4800);
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == written + 8; }));
+    waveout_virtual::Advance(48 * (Out->QuietAfter() + 100));
+    for (int i = 0; i < 8; ++i)
+        Send(4800, 48000);
+    waveout_virtual::Advance(4800);
+    Send(4800, 48000);
+    EXPECT_FALSE(Out->IsPaused());
+    EXPECT_EQ(Out->QueuedBlocks(), 4);
+    EXPECT_EQ(Out->DroppedBlocks(), 5u);
+    EXPECT_EQ(Out->Underruns(), 2u) << "back with time made up: held up, not quiet";
 }
 
 // A stall holds up the wave thread with everything else: the device runs dry while its
@@ -410,8 +430,10 @@ TEST_F(AudioOutStream, ADrySpellCountsWhenTheNextBlockOvertakesTheLastCompletion
     }
     changed.notify_all();
     ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 4; }));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        waveout_virtual::Advance(4800);
         Send(4800, 48000);
+    }
     EXPECT_FALSE(Out->IsPaused());
     EXPECT_EQ(Out->Underruns(), 1u) << "one dry spell, counted once";
 }
@@ -444,6 +466,7 @@ TEST_F(AudioOutStream, AFailedRestartIsReportedAndTriedAgainWithTheNextBuffer)
             Send(4096, 22050);
             waveout_virtual::Advance(8916);
         }
+        Source->Stop();
         ASSERT_TRUE(WaitUntil([&] {
             waveout_virtual::Advance(1024);
             return Out->QueuedBlocks() == 0 && Out->WaitingOperations() == 0;

@@ -5,9 +5,13 @@
 #include "components/audio/buffers/SGSimpleDataBuffer.h"
 #include "platform/threads/Sync.h"
 #include "platform/win/Messages.h"
+#include "testing/RealTimePlay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -155,6 +159,57 @@ TEST(BufferPool, ABurstGoesBackWithinSecondsWhetherOrNotItsSizeStaysInUse)
         EXPECT_LE(TSGSmartBufferList::TicksToRelease(burst) * TSGSmartBufferManager::TrimIntervalMs, 6000u);
         EXPECT_EQ(pool.HeapAllocations(), heap);
     }
+}
+
+// A burst of streams ends while another plays on beside it, its blocks among the burst's:
+// the trimming hands the burst's blocks back to the system over a few ticks, each in a
+// call of its own (its neighbours stay in use), and on a busy machine such a tick takes
+// long. A stream's thread beside it takes and returns a block of the same pool all the
+// while, and never waits for those calls: its longest wait is the machine's (what the
+// reference thread beside the play absorbs), not one that grows with the burst.
+TEST(BufferPool, AThreadBesideTheReturnOfABurstNeverWaitsForTheSystemsCalls)
+{
+    constexpr uint32_t size = 16384, besideSize = 4096;
+    constexpr int blocks = 4096;  // 64 MB, half of it the burst's
+    constexpr double holdUpMs = 20;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    realtime::RealTimePlay({tpNormal, holdUpMs, 1}, [&] {
+        TSGSmartBufferManager pool;
+        std::vector<void*> kept, burst;
+        for (int i = 0; i < blocks; ++i) {
+            void* block = pool.Allocate(size);
+            std::memset(block, 1, size);
+            (i % 2 ? kept : burst).push_back(block);
+        }
+        for (void* block : burst)
+            pool.Deallocate(block, size);
+
+        std::atomic<bool> stop {false};
+        double longestWait = 0;
+        std::thread beside([&] {
+            pool.Deallocate(pool.Allocate(besideSize), besideSize);
+            while (!stop.load()) {
+                const auto t0 = Clock::now();
+                pool.Deallocate(pool.Allocate(besideSize), besideSize);
+                longestWait = std::max(longestWait, ms(Clock::now() - t0));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        double longestTick = 0;
+        for (int tick = 0; pool.IdleCount(size) > 0 && tick < blocks; ++tick) {
+            const auto t0 = Clock::now();
+            pool.TimerHandler();
+            longestTick = std::max(longestTick, ms(Clock::now() - t0));
+        }
+        stop = true;
+        beside.join();
+        EXPECT_LE(pool.IdleCount(size), 0);
+        EXPECT_LT(longestWait, holdUpMs) << "ms for a block beside the trimming; its longest tick took " << longestTick
+                                         << " ms";
+        for (void* block : kept)
+            pool.Deallocate(block, size);
+    });
 }
 
 TEST(BufferPool, ReleaseMemoryFreesOnlyIdleBlocks)

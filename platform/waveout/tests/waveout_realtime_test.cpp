@@ -1,8 +1,14 @@
 // The device output's step with real time: what a stall of the whole process passed over
-// is not played late, and nothing else is passed over.
+// is not played late, and nothing else is passed over; its clock runs between the
+// buffers it takes.
+#include "platform/waveout/WaveOutInternal.h"
 #include "platform/waveout/WaveOutRealTimeInternal.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace dcs {
 namespace {
@@ -41,6 +47,29 @@ TEST(WaveOutRealTime, PassesOverWhatAStallOfTheProcessLeftBehindAndNothingElse)
         SCOPED_TRACE(c.Name);
         EXPECT_NEAR(double(PassedOver(c.Period, c.StallAt, c.Stall, c.Seconds)) / 48000, c.Passed, 1024.0 / 48000);
     }
+}
+
+// A real-time output takes a buffer of 20 ms at a time: between two, its clock runs on
+// with the steady clock, so that blocks 10 ms apart are 10 ms apart by it too, up to the
+// frames of the last buffer, and a shorter buffer after it does not take it back.
+TEST(WaveOutEngineClock, RunsOnBetweenTheBuffersARealTimeOutputTakesAndNeverGoesBack)
+{
+    WaveOutEngine engine(48000, true);
+    std::vector<float> stereo(2 * 960);
+    auto clock = [&engine] {
+        std::lock_guard lock(engine.Mutex);
+        return engine.ClockFrames();
+    };
+    EXPECT_EQ(clock(), 0u);
+    engine.Mix(stereo.data(), 960);
+    const std::uint64_t taken = clock();
+    EXPECT_GE(taken, 960u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(clock(), 960u + 480u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(clock(), 2 * 960u) << "no further than the last buffer";
+    engine.Mix(stereo.data(), 240);
+    EXPECT_EQ(clock(), 2 * 960u) << "a clock that went back would make blocks look far apart";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace dcs {
 namespace {
@@ -307,15 +309,41 @@ TEST_F(VirtualWaveOut, UnderrunsAreCountedNotFatal)
     HWAVEOUT h = nullptr;
     ASSERT_EQ(Open(h, Format(1, 16, 48000, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
     WriteAll(h, first);
+    EXPECT_FALSE(WaveOutRanDry(h));
     waveout_virtual::Advance(960);  // runs dry
+    EXPECT_TRUE(WaveOutRanDry(h)) << "the next block will count";
     WriteAll(h, second);
+    EXPECT_FALSE(WaveOutRanDry(h));
     waveout_virtual::Advance(480);
     ASSERT_TRUE(m.WaitFor(WOM_DONE, 2));
     EXPECT_EQ(WaveOutUnderruns(h), 1u);
     waveout_virtual::Advance(960);  // the end of a stream is no underrun
     EXPECT_EQ(WaveOutUnderruns(h), 1u);
+    EXPECT_TRUE(WaveOutRanDry(h));
+    EXPECT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    EXPECT_FALSE(WaveOutRanDry(h)) << "the silence of a pause is the stream's own";
     EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
     EXPECT_EQ(WaveOutTotalUnderruns() - before, 1u) << "a closed handle's underruns still count in the total";
+}
+
+// The device's clock runs with its output, sound or silence, whatever the handle does.
+TEST_F(VirtualWaveOut, TheDeviceClockRunsWithTheOutputWhateverTheHandle)
+{
+    Messages m;
+    HWAVEOUT h = nullptr;
+    ASSERT_EQ(Open(h, Format(1, 16, 48000, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
+    const std::uint64_t opened = WaveOutDeviceTime(h);
+    auto block = Split(Tone(16, 48000, 2400, 1000, 0.5), 4800);
+    WriteAll(h, block);
+    waveout_virtual::Advance(4800);  // 50 ms of the block, 50 of silence
+    // The virtual device has no time of its own: waiting moves nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(WaveOutDeviceTime(h) - opened, 100u);
+    EXPECT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    waveout_virtual::Advance(2400);
+    EXPECT_EQ(WaveOutDeviceTime(h) - opened, 150u);
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    EXPECT_EQ(WaveOutDeviceTime(h), 0u) << "a closed handle";
 }
 
 TEST_F(VirtualWaveOut, ACallbackMayCloseItsOwnHandle)

@@ -1,0 +1,116 @@
+// The pages of the pool's blocks of whole pages: what comes back goes to the system, a
+// slab with nothing left in use with its address space, and a block taken while others go
+// back is never touched by their going.
+#include "components/audio/buffers/SGInternalStore.h"
+#include "components/audio/buffers/SGPageStoreInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace dcs {
+namespace {
+
+constexpr uint32_t kBlock = 16384;
+constexpr size_t kPerSlab = TSGPageStore::SlabSize / kBlock;
+
+// Blocks over three whole slabs and part of a fourth come back, all in one batch, as
+// every other block and then the rest, or one at a time: each slab is unmapped once its
+// last block is back, and not before.
+TEST(PageStore, ASlabIsUnmappedOnceAllItsBlocksAreBack)
+{
+    constexpr size_t count = 3 * kPerSlab + 8;
+    struct {
+        const char* Name;
+        size_t Batch;   // blocks a call gives back
+        bool OddFirst;  // every other block first
+    } cases[] = {
+        {"one batch", count, false}, {"every other block first", count / 2, true}, {"one at a time", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSGPageStore store;
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < count; ++i) {
+            blocks.push_back(store.Take(kBlock));
+            ASSERT_NE(blocks.back(), nullptr);
+            std::memset(blocks.back(), 1, kBlock);
+        }
+        ASSERT_EQ(store.MappedBytes(), 4 * TSGPageStore::SlabSize);
+        if (c.OddFirst) {
+            std::vector<void*> order;
+            for (size_t first : {1, 0})
+                for (size_t i = first; i < count; i += 2)
+                    order.push_back(blocks[i]);
+            blocks = order;
+        }
+        for (size_t from = 0; from < count; from += c.Batch) {
+            const size_t n = std::min(c.Batch, count - from);
+            store.Give(blocks.data() + from, n, kBlock);
+            if (c.OddFirst && from == 0) {
+                EXPECT_EQ(store.MappedBytes(), 4 * TSGPageStore::SlabSize) << "every slab still has blocks in use";
+            }
+        }
+        EXPECT_EQ(store.TakenBytes(), 0u);
+        EXPECT_EQ(store.MappedBytes(), 0u);
+    }
+}
+
+// The pool's trimming gives the idle blocks of a burst back in batches: once it has
+// counted them all down, their slabs are the system's again.
+TEST(PageStore, TheSlabsOfABurstAreUnmappedWhenThePoolHasTrimmedIt)
+{
+    constexpr uint32_t size = 3 * 4096;  // a size nobody else uses
+    constexpr int count = 600;           // about seven slabs
+    TSGPageStore& store = TSGPageStore::Instance();
+    const uint64_t before = store.MappedBytes();
+    TSGSmartBufferManager pool;
+    std::vector<void*> blocks;
+    for (int i = 0; i < count; ++i)
+        blocks.push_back(pool.Allocate(size));
+    EXPECT_GE(store.MappedBytes() - before, uint64_t(count) * size);
+    for (void* b : blocks)
+        pool.Deallocate(b, size);
+    for (int tick = 0; pool.IdleCount(size) >= 0 && tick < count; ++tick)
+        pool.TimerHandler();
+    ASSERT_EQ(pool.IdleCount(size), -1);
+    EXPECT_EQ(store.MappedBytes(), before);
+}
+
+// Two threads take blocks of one size, fill them, check them and give them back, so that
+// each often gets the place of a block the other is giving back. A block handed out while
+// the pages of the one before it were still on their way to the system would lose what
+// its taker wrote (or, its slab unmapped, fault).
+TEST(PageStore, ABlockTakenWhileOthersGoBackKeepsWhatItsTakerWrote)
+{
+    TSGPageStore store;
+    void* anchor = store.Take(kBlock);  // one slab stays, so that blocks are reused
+    auto work = [&store](uint8_t AMark, int& ALost) {
+        constexpr int held = 12;
+        for (int round = 0; round < 100; ++round) {
+            void* blocks[held];
+            for (void*& b : blocks) {
+                b = store.Take(kBlock);
+                std::memset(b, AMark, kBlock);
+            }
+            std::this_thread::yield();
+            for (void* b : blocks) {
+                const auto* bytes = static_cast<const uint8_t*>(b);
+                ALost += bytes[0] != AMark || bytes[kBlock - 1] != AMark || bytes[kBlock / 2] != AMark;
+            }
+            store.Give(blocks, held, kBlock);
+        }
+    };
+    int lost[2] = {0, 0};
+    std::thread other(work, uint8_t(0x5A), std::ref(lost[1]));
+    work(0xA5, lost[0]);
+    other.join();
+    EXPECT_EQ(lost[0] + lost[1], 0) << "blocks whose contents changed while they were held";
+    store.Give(&anchor, 1, kBlock);
+    EXPECT_EQ(store.MappedBytes(), 0u);
+}
+
+}  // namespace
+}  // namespace dcs
