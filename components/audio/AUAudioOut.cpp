@@ -444,7 +444,8 @@ void TAUAudioOut::WriteBlock(const IntfPtr<IAUAudioBuffer>& ABuffer)
             }
         }
     }
-    FDroppedBlocks.Add(passedOver + (dropped ? 1 : 0), Name().empty() ? ClassName() : Name());
+    if (passedOver > 0 || dropped)
+        FDroppedBlocks.Add(passedOver + (dropped ? 1 : 0), Name().empty() ? ClassName() : Name());
     if (release)
         ReleaseHeld(now);
     if (held || dropped)
@@ -604,8 +605,12 @@ void TAUAudioOut::WatchDepth(uint64_t AMs)
         FParams.RestartWindow();  // nothing to judge by
         return;
     }
-    while (lows.front().first + DepthWindowMs <= FParams.WindowMs && lows.size() > 1)
-        lows.pop_front();
+    // The counts rise from the first to the last, so that the list holds no more than the
+    // device's depth: its room, once made, serves every later window.
+    auto expired = lows.begin();
+    while (expired + 1 != lows.end() && expired->first + DepthWindowMs <= FParams.WindowMs)
+        ++expired;
+    lows.erase(lows.begin(), expired);
     if (FParams.WindowMs < DepthWindowMs)
         return;
     const size_t lowest = lows.front().second;
@@ -710,10 +715,10 @@ void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
     {
         TPNCriticalSectionLock lock(FParams.Section);
         dry = FParams.IsOpen && FParams.BufferList.empty();
-        if (FParams.IsOpen) {
+        if (dry)
             now = WaveOutDeviceTime(ADevice);
+        if (FParams.IsOpen)
             WatchDepth(playedMs);
-        }
     }
     // Counted once the next block shows the stream played on (WriteBlock); a disabled
     // output or a stream on its way to a stop is not meant to play.

@@ -68,9 +68,10 @@ public:
     // The depth window: the ms of sound completed since it began and, of the blocks the
     // device held after each completion of its last DepthWindowMs, those that no later
     // completion undercut, oldest first (the first is the fewest), with the ms at which
-    // each was counted. And the arriving blocks still to be dropped.
+    // each was counted; its room is reused, so that completions take no memory once it
+    // has room for the device's depth. And the arriving blocks still to be dropped.
     uint64_t WindowMs = 0;
-    std::deque<std::pair<uint64_t, size_t>> WindowLows;
+    std::vector<std::pair<uint64_t, size_t>> WindowLows;
     size_t ShedBlocks = 0;
     // Starts the depth window afresh: the prefill is done, a refill ended, blocks were
     // dropped.
