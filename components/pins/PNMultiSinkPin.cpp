@@ -170,6 +170,12 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
 {
     if (!APin)
         return false;
+    // The source's section outside this pin's for the whole link, as the source's own
+    // Connect holds it: made or cut from either end by two threads at once, both ends
+    // change together.
+    IPNLockSection outer;
+    if (auto* s = dynamic_cast<TPNSourcePin*>(APin))
+        outer = s->WriteLock();
     bool linked = false;
     {
         IPNLockSection r = ReadLock();
@@ -215,6 +221,18 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
     try {
         IPNLockSection sw = source->WriteLock();
         source->AddLink(this, ANotifyAfterPin);
+        // Another thread may have cut the link since this pin recorded it (the cut took
+        // the entry away): the source then keeps no sink that does not list it.
+        bool kept;
+        {
+            IPNLockSection r = ReadLock();
+            // (A converter's output is the connection pin of its source's entry.)
+            kept = FLinks.IndexOfRealPin(source) >= 0 || (FLinks.Holds(entry) && entry->ConnectionPin == source);
+        }
+        if (!kept) {
+            source->RemoveLink(this, false);
+            return true;
+        }
     } catch (...) {
         IPNLockSection w = WriteLock();
         if (FLinks.Holds(entry) && entry->RealPin == source)
@@ -353,6 +371,20 @@ void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
         IPNLockSection own = UnlockAll();
         IPNLockSection sw = AOtherPin->WriteLock();
         AOtherPin->RemoveLink(this, keep);
+        // A link the source made again after the entry went, before it could be told, is
+        // the newer one: the source lists it again.
+        bool relinked = false;
+        TPNBasicPin* after = nullptr;
+        {
+            IPNLockSection r = ReadLock();
+            const int i = FLinks.IndexOfRealPin(AOtherPin);
+            if (i >= 0) {
+                relinked = true;
+                after = FLinks[size_t(i)].NotifyAfterPin;
+            }
+        }
+        if (relinked && !AOtherPin->IsConnectedTo(this))
+            AOtherPin->AddLink(this, after);
     }
     released.clear();
     if (IsUnloadedPin(AOtherPin))

@@ -337,13 +337,24 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
 {
     if (AOtherPin == this)
         return false;
+    // A link is made with its source's section outside this pin's for the whole of it, as
+    // the source's own Connect holds it: made or cut from either end by two threads at
+    // once, both ends change together.
+    IPNLockSection outer;
+    if (auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin))
+        outer = source->WriteLock();
     IPNLockSection w = WriteLock();
+    // Refused while another thread cuts this pin's links (its stop): the link is not made.
+    if (AOtherPin && !w)
+        return false;
 
     if (AOtherPin && AOtherPin == FRealSourcePin) {
         TPNBasicPin* source = FRealSourcePin;
         w.Release();
         bool same = source->GetNotifyAfterPin(this) == ANotifyAfterPin;
         w = WriteLock();
+        if (!w)
+            return false;  // as above
         if (same && FRealSourcePin == source)
             return true;
     }
@@ -358,18 +369,23 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
 
     if (!AOtherPin) {
         bool keep = IsDesigning() && IsRootDestroying();
-        TPNBasicPin* source = FRealSourcePin;
+        // A link another thread is making counts: its source's section, held till the
+        // fields are clear, makes this thread wait for it.
+        TPNBasicPin* source = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
+        IPNLockSection sw;
         if (source) {
             w.Release();
-            {
-                IPNLockSection sw = source->WriteLock();
-                source->RemoveLink(this, keep);
-            }
+            sw = source->WriteLock();
+            source->RemoveLink(this, keep);
             w = WriteLock();
         }
-        ClearSourceFields();
-        FSubmitFunction = {};
+        // A link to another source made meanwhile, under that source's section, stays.
+        if (!source || !FIntRealSourcePin || FIntRealSourcePin == source) {
+            ClearSourceFields();
+            FSubmitFunction = {};
+        }
         w.Release();
+        sw.Release();
         if (source)
             source->AfterUnlink();
         return true;
@@ -425,6 +441,10 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
             // this sink's, as above.
             IPNLockSection sw = source->WriteLock();
             w = WriteLock();
+            // Refused: another thread cutting this pin's links holds its stop, and takes
+            // the link from the source once this thread lets the source go.
+            if (!w)
+                return true;
             // Another thread may have cut the link since the source recorded it (the cut
             // cleared the fields set above): the sink then keeps no source that does not
             // list it.
@@ -484,7 +504,10 @@ void TPNSinkPin::Disconnect()
     TPNBasicPin* source;
     {
         IPNLockSection r = ReadLock();
-        source = FRealSourcePin;
+        // A link another thread is making counts: its source's sections are waited for
+        // like a linked one's. Unheld, this pin's stop would refuse that thread its
+        // sections, and both would change the fields at once.
+        source = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
     }
     IPNDestroyLockSection sourceDestroy;
     IPNLockSection sourceWrite;

@@ -3,6 +3,7 @@
 #include "testing/PinListFixtures.h"
 #include "testing/WaitUntil.h"
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <thread>
@@ -151,7 +152,7 @@ TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
     auto b = MakePin<TTestSink>("b", std::initializer_list<TGUID> {TypeA, TypeB});
     auto c = MakePin<TTestSink>("c", std::initializer_list<TGUID> {TypeA});
     auto other = MakePin<TTestSink>("other", std::initializer_list<TGUID> {TypeA});
-    using Change = std::function<void(TPNLinkTable& T)>;
+    using Change = std::function<void(TPNLinkTable & T)>;
     auto link = [](TPNLinkTable& T, TTestSink* Real, TTestSink* Via, const TGUID& ID) {
         TPNPinEntry& e = T.Add(Real, Via, nullptr);
         e.ConnectedID = ID;
@@ -213,11 +214,13 @@ TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
 // pins' sections nest, the source's is the outer one, so the rounds end; taken the other
 // way round they deadlocked within seconds. Each pair runs with a deadline far beyond
 // its time (a tenth of a second here), so that a deadlock fails the test instead of
-// hanging it.
+// hanging it. Between bursts of rounds both ends agree whether they are linked: a link
+// made from one end while the other cut it left the source sending to a sink that did
+// not know it, in more than half of the runs of this test under load.
 TEST_F(PinListTest, ASourceAndASinkLinkedFromBothEndsAtOnceDoNotDeadlock)
 {
-    constexpr int kRounds = 3000;
-    using Work = std::function<void(TPNSourcePin* Gen, TPNBasicPin* In)>;
+    constexpr int kBursts = 30, kRounds = 100;
+    using Work = std::function<void(TPNSourcePin * Gen, TPNBasicPin * In)>;
     const Work connectAndUnlink = [](TPNSourcePin* Gen, TPNBasicPin* In) {
         Gen->Connect(In);
         Gen->DisconnectFrom(In);
@@ -230,6 +233,10 @@ TEST_F(PinListTest, ASourceAndASinkLinkedFromBothEndsAtOnceDoNotDeadlock)
         In->Connect(Gen);
         In->DisconnectFrom(Gen);
     };
+    const Work byNameFromTheSink = [](TPNSourcePin*, TPNBasicPin* In) {
+        In->LinkByName(nullptr, "gen.OutputPin");
+        In->LinkByName(nullptr, "");
+    };
     const struct {
         const char* Name;
         bool MultiSource;
@@ -237,14 +244,14 @@ TEST_F(PinListTest, ASourceAndASinkLinkedFromBothEndsAtOnceDoNotDeadlock)
     } pairs[] = {
         {"connect and unlink", false, connectAndUnlink, fromTheSink},
         {"compatibility", false, [](TPNSourcePin* Gen, TPNBasicPin* In) { Gen->IsCompatible(In, true); }, fromTheSink},
-        {"link by name",
-         false,
+        {"link by name", false,
          [](TPNSourcePin* Gen, TPNBasicPin*) {
              Gen->LinkByName(nullptr, "in2.InputPin");
              Gen->LinkByName(nullptr, "");
          },
          fromTheSink},
         {"multi-source sink", true, connectAndUnlink, fromTheMultiSourceSink},
+        {"by name from the multi-source sink", true, connectAndUnlink, byNameFromTheSink},
     };
     for (const auto& p : pairs) {
         SCOPED_TRACE(p.Name);
@@ -252,15 +259,20 @@ TEST_F(PinListTest, ASourceAndASinkLinkedFromBothEndsAtOnceDoNotDeadlock)
         TPNSourcePin* gen = NewNamed<TPLGen>(form, "gen")->OutputPin();
         TPNBasicPin* in = p.MultiSource ? static_cast<TPNBasicPin*>(NewNamed<TSTMix>(form, "in2")->FInputPin)
                                         : NewNamed<TPLOut>(form, "in2")->InputPin();
+        // Shared with the work, which a deadlock leaves running after the test has gone on.
+        auto disagreed = std::make_shared<std::atomic<int>>(0);
         const bool finished =
-            FinishesWithin(std::chrono::seconds(60), [gen, in, source = p.SourceSide, sink = p.SinkSide] {
-                std::thread sourceSide([&] {
+            FinishesWithin(std::chrono::seconds(60), [gen, in, disagreed, source = p.SourceSide, sink = p.SinkSide] {
+                for (int b = 0; b < kBursts; ++b) {
+                    std::thread sourceSide([&] {
+                        for (int i = 0; i < kRounds; ++i)
+                            source(gen, in);
+                    });
                     for (int i = 0; i < kRounds; ++i)
-                        source(gen, in);
-                });
-                for (int i = 0; i < kRounds; ++i)
-                    sink(gen, in);
-                sourceSide.join();
+                        sink(gen, in);
+                    sourceSide.join();
+                    *disagreed += in->IsConnectedTo(gen) != gen->IsConnectedTo(in);
+                }
             });
         if (!finished) {
             // The stuck threads hold the pins: they are left as they are, and not counted
@@ -270,6 +282,7 @@ TEST_F(PinListTest, ASourceAndASinkLinkedFromBothEndsAtOnceDoNotDeadlock)
             ADD_FAILURE() << "deadlocked";
             continue;
         }
+        EXPECT_EQ(disagreed->load(), 0) << "bursts after which the ends disagreed";
         gen->Disconnect();
         EXPECT_EQ(in->GetConnectedPinCount(), 0);
         FreeRoot(form);
