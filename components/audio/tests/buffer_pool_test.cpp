@@ -2,18 +2,18 @@
 #include "components/audio/buffers/AUInternalStore.h"
 #include "components/audio/buffers/MDSimpleMediaBuffer.h"
 #include "components/audio/buffers/SGInternalStore.h"
+#include "components/audio/buffers/SGPageStoreInternal.h"
 #include "components/audio/buffers/SGSimpleDataBuffer.h"
 #include "platform/threads/Sync.h"
 #include "platform/win/Messages.h"
-#include "testing/RealTimePlay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +25,8 @@
 
 // Counts (or fails) every global allocation of this test program, per thread.
 #include "testing/CountingNew.h"
+// Looks at the memory calls made by the trimming.
+#include "testing/SystemCallProbe.h"
 
 namespace dcs {
 namespace {
@@ -161,55 +163,59 @@ TEST(BufferPool, ABurstGoesBackWithinSecondsWhetherOrNotItsSizeStaysInUse)
     }
 }
 
-// A burst of streams ends while another plays on beside it, its blocks among the burst's:
-// the trimming hands the burst's blocks back to the system over a few ticks, each in a
-// call of its own (its neighbours stay in use), and on a busy machine such a tick takes
-// long. A stream's thread beside it takes and returns a block of the same pool all the
-// while, and never waits for those calls: its longest wait is the machine's (what the
-// reference thread beside the play absorbs), not one that grows with the burst.
+// A burst of streams ends while others play on beside it, its blocks among theirs: the
+// trimming hands the burst's blocks back to the system over a few ticks, whole pages with
+// a call for each run of neighbours (and a slab's address space with one call once it has
+// nothing left), and the heap's blocks with a trim of the heap at the end. A stream's
+// thread takes and returns blocks of the same pool all the while and must never wait for
+// those calls: at each of them, a thread beside takes and returns a block of the pool and
+// one of the page store, which it cannot while either lock is held.
 TEST(BufferPool, AThreadBesideTheReturnOfABurstNeverWaitsForTheSystemsCalls)
 {
-    constexpr uint32_t size = 16384, besideSize = 4096;
-    constexpr int blocks = 4096;  // 64 MB, half of it the burst's
-    constexpr double holdUpMs = 20;
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    realtime::RealTimePlay({tpNormal, holdUpMs, 1}, [&] {
-        TSGSmartBufferManager pool;
-        std::vector<void*> kept, burst;
-        for (int i = 0; i < blocks; ++i) {
-            void* block = pool.Allocate(size);
-            std::memset(block, 1, size);
-            (i % 2 ? kept : burst).push_back(block);
-        }
-        for (void* block : burst)
-            pool.Deallocate(block, size);
-
-        std::atomic<bool> stop {false};
-        double longestWait = 0;
-        std::thread beside([&] {
-            pool.Deallocate(pool.Allocate(besideSize), besideSize);
-            while (!stop.load()) {
-                const auto t0 = Clock::now();
-                pool.Deallocate(pool.Allocate(besideSize), besideSize);
-                longestWait = std::max(longestWait, ms(Clock::now() - t0));
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-        double longestTick = 0;
-        for (int tick = 0; pool.IdleCount(size) > 0 && tick < blocks; ++tick) {
-            const auto t0 = Clock::now();
-            pool.TimerHandler();
-            longestTick = std::max(longestTick, ms(Clock::now() - t0));
-        }
-        stop = true;
-        beside.join();
-        EXPECT_LE(pool.IdleCount(size), 0);
-        EXPECT_LT(longestWait, holdUpMs) << "ms for a block beside the trimming; its longest tick took " << longestTick
-                                         << " ms";
-        for (void* block : kept)
-            pool.Deallocate(block, size);
+    constexpr uint32_t pages = 16384, heap = 3000, beside = 4096, besideInStore = 8192;
+    constexpr int perSlab = int(TSGPageStore::SlabSize / pages);
+    TSGSmartBufferManager pool;
+    TSGPageStore& store = TSGPageStore::Instance();
+    // The beside thread's blocks exist before the trimming is watched, and one block of
+    // the store's keeps its slab, so that its part makes no call that needs a lock.
+    pool.Deallocate(pool.Allocate(beside), beside);
+    void* anchor = store.Take(besideInStore);
+    testing::TSystemCallProbe probe([&] {
+        pool.Deallocate(pool.Allocate(beside), beside);
+        void* block = store.Take(besideInStore);
+        store.Give(&block, 1, besideInStore);
     });
+
+    // Four slabs' worth, every other block kept, and four more slabs all the burst's: both
+    // pages and whole slabs go back. The heap's blocks alternate likewise.
+    std::vector<void*> kept, burst;
+    for (int i = 0; i < 8 * perSlab; ++i)
+        (i < 4 * perSlab && i % 2 ? kept : burst).push_back(pool.Allocate(pages));
+    std::vector<void*> keptHeap, burstHeap;
+    for (int i = 0; i < 128; ++i)
+        (i % 2 ? keptHeap : burstHeap).push_back(pool.Allocate(heap));
+    for (void* block : burst)
+        pool.Deallocate(block, pages);
+    for (void* block : burstHeap)
+        pool.Deallocate(block, heap);
+
+    probe.Watch();
+    for (int tick = 0; (pool.IdleCount(pages) > 0 || pool.IdleCount(heap) > 0) && tick < 100; ++tick)
+        pool.TimerHandler();
+    probe.Unwatch();
+    EXPECT_LE(pool.IdleCount(pages), 0);
+    EXPECT_LE(pool.IdleCount(heap), 0);
+    EXPECT_GT(probe.Calls("madvise"), 0);
+    EXPECT_GT(probe.Calls("munmap"), 0);
+    EXPECT_GT(probe.Calls("malloc_trim"), 0);
+    const std::vector<std::string> blocked = probe.Blocked();
+    EXPECT_TRUE(blocked.empty()) << "the thread beside could not take a block during a call of " << blocked.front();
+
+    for (void* block : kept)
+        pool.Deallocate(block, pages);
+    for (void* block : keptHeap)
+        pool.Deallocate(block, heap);
+    store.Give(&anchor, 1, besideInStore);
 }
 
 TEST(BufferPool, ReleaseMemoryFreesOnlyIdleBlocks)
@@ -495,7 +501,7 @@ TEST(BufferPool, ABurstGoesBackToTheSystemWhileItsStreamPlaysOn)
     constexpr uint32_t size = 8192, small = 160;
     constexpr int blocks = 64 * 1024 * 1024 / size;
     std::vector<void*> stream, smalls;
-    const long before = ResidentKb();
+    [[maybe_unused]] const long before = ResidentKb();
     std::thread([&] {
         std::vector<void*> burst;
         for (int i = 0; i < blocks; ++i) {
