@@ -55,22 +55,27 @@ TSGPageStore& TSGPageStore::Instance()
     return *store;
 }
 
-TSGPageStore::TSlab* TSGPageStore::NewSlab(std::uint32_t ASize)
+std::uintptr_t TSGPageStore::MapSlab()
 {
     // Slabs lie on multiples of their size, so that a block's slab is found from its address.
     auto* raw = static_cast<char*>(MapPages(2 * SlabSize));
     if (!raw)
-        return nullptr;
+        return 0;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t base = (start + SlabSize - 1) & ~std::uintptr_t(SlabSize - 1);
     if (base > start)
         munmap(raw, base - start);
     if (const std::uintptr_t end = base + SlabSize; end < start + 2 * SlabSize)
         munmap(reinterpret_cast<void*>(end), start + 2 * SlabSize - end);
+    return base;
+}
+
+TSGPageStore::TSlab* TSGPageStore::AddSlab(std::uintptr_t ABase, std::uint32_t ASize)
+{
     TSlab* result = nullptr;
     try {
         auto slab = std::make_unique<TSlab>();
-        slab->Base = base;
+        slab->Base = ABase;
         slab->Size = ASize;
         slab->Capacity = std::uint32_t(SlabSize / ASize);
         slab->Free.reserve(slab->Capacity);
@@ -78,11 +83,10 @@ TSGPageStore::TSlab* TSGPageStore::NewSlab(std::uint32_t ASize)
         std::vector<TSlab*>& room = FRoom[ASize];
         room.reserve(FSlabs.size() + 1);
         result = slab.get();
-        FSlabs.emplace(base / SlabSize, std::move(slab));
+        FSlabs.emplace(ABase / SlabSize, std::move(slab));
         room.push_back(result);
     } catch (...) {
-        FSlabs.erase(base / SlabSize);
-        munmap(reinterpret_cast<void*>(base), SlabSize);
+        FSlabs.erase(ABase / SlabSize);
         return nullptr;
     }
     FMapped += SlabSize;
@@ -119,16 +123,43 @@ void* TSGPageStore::Take(std::uint32_t ASize) noexcept
         }
         return block;
     }
-    std::lock_guard lock(FMutex);
+    // A new slab is mapped without the lock, and goes back unused when another thread's
+    // slab made room meanwhile.
+    std::uintptr_t spare = 0;
+    void* block = nullptr;
+    for (bool needSlab = true; needSlab;) {
+        {
+            std::lock_guard lock(FMutex);
+            block = TakeLocked(ASize, spare, needSlab);
+        }
+        if (needSlab && !(spare = MapSlab()))
+            return nullptr;
+    }
+    if (spare)
+        Unmap(spare);
+    return block;
+}
+
+void* TSGPageStore::TakeLocked(std::uint32_t ASize, std::uintptr_t& ASpare, bool& ANeedSlab) noexcept
+{
+    ANeedSlab = false;
     std::vector<TSlab*>* room = nullptr;
     try {
         room = &FRoom[ASize];
     } catch (...) {
         return nullptr;
     }
-    TSlab* slab = room->empty() ? NewSlab(ASize) : room->back();
-    if (!slab)
+    TSlab* slab = nullptr;
+    if (!room->empty()) {
+        slab = room->back();
+    } else if (!ASpare) {
+        ANeedSlab = true;
         return nullptr;
+    } else if ((slab = AddSlab(ASpare, ASize))) {
+        ASpare = 0;
+    } else {
+        return nullptr;
+    }
     std::uint32_t index;
     if (!slab->Free.empty()) {
         index = slab->Free.back();

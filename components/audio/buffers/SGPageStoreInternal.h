@@ -61,8 +61,15 @@ private:
     // ABlocks in address order. ARuns and AGone have room for ACount entries each.
     void GiveSorted(const std::uintptr_t* ABlocks, std::size_t ACount, std::uint32_t ASize, TRun* ARuns,
                     std::uintptr_t* AGone) noexcept;
-    // Under FMutex.
-    TSlab* NewSlab(std::uint32_t ASize);
+    // A slab's address space, aligned, taken from the system without the lock (0 when it
+    // has none).
+    static std::uintptr_t MapSlab();
+    // Under FMutex: files ABase as a new slab of ASize blocks (nil, ABase still the caller's
+    // to unmap, when there is no memory to file it).
+    TSlab* AddSlab(std::uintptr_t ABase, std::uint32_t ASize);
+    // Under FMutex: a block from a slab with room, else from ASpare made a slab (0 after);
+    // ANeedSlab when there is neither.
+    void* TakeLocked(std::uint32_t ASize, std::uintptr_t& ASpare, bool& ANeedSlab) noexcept;
     // Takes the slab out of the store; its address space is the caller's to unmap (Unmap),
     // without the lock.
     std::uintptr_t DetachSlab(TSlab* ASlab);

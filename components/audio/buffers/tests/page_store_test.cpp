@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// Looks at the memory calls the store makes.
+#include "testing/SystemCallProbe.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +113,65 @@ TEST(PageStore, ABlockTakenWhileOthersGoBackKeepsWhatItsTakerWrote)
     other.join();
     EXPECT_EQ(lost[0] + lost[1], 0) << "blocks whose contents changed while they were held";
     store.Give(&anchor, 1, kBlock);
+    EXPECT_EQ(store.MappedBytes(), 0u);
+}
+
+// Threads that all need new slabs at once map them each without the lock: a slab another
+// thread filed meanwhile is taken from instead, so that as many slabs are kept as the
+// blocks fill, and no block is handed out twice.
+TEST(PageStore, ThreadsNeedingSlabsAtOnceKeepNoMoreThanTheirBlocksFill)
+{
+    constexpr int threads = 4, each = 100;
+    TSGPageStore store;
+    std::vector<void*> blocks[threads];
+    std::vector<std::thread> takers;
+    for (auto& mine : blocks)
+        takers.emplace_back([&store, &mine] {
+            for (int i = 0; i < each; ++i)
+                mine.push_back(store.Take(kBlock));
+        });
+    for (auto& t : takers)
+        t.join();
+    std::vector<void*> all;
+    for (const auto& mine : blocks)
+        all.insert(all.end(), mine.begin(), mine.end());
+    EXPECT_EQ(std::count(all.begin(), all.end(), nullptr), 0);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a block handed out twice";
+    EXPECT_EQ(store.MappedBytes(), (threads * each + kPerSlab - 1) / kPerSlab * TSGPageStore::SlabSize);
+    store.Give(all.data(), all.size(), kBlock);
+    EXPECT_EQ(store.MappedBytes(), 0u);
+}
+
+// A thread that needs a new slab maps it, and one whose last block of a slab comes back
+// unmaps it, while other threads take and give back blocks of other sizes: they never wait
+// for those calls. At each call, a thread beside takes and gives back a block, which it
+// cannot while the store's lock is held.
+TEST(PageStore, AThreadTakingABlockNeverWaitsForAnothersMapping)
+{
+    constexpr uint32_t size = 5 * 4096, besideSize = 6 * 4096;  // sizes nobody else uses
+    TSGPageStore store;
+    void* anchor = store.Take(besideSize);  // its slab stays: the part beside maps nothing
+    void *block, *large;
+    {
+        testing::TSystemCallProbe probe([&] {
+            void* b = store.Take(besideSize);
+            store.Give(&b, 1, besideSize);
+        });
+        probe.Watch();
+        block = store.Take(size);
+        large = store.Take(TSGPageStore::SlabSize);  // a mapping of its own
+        store.Give(&large, 1, TSGPageStore::SlabSize);
+        store.Give(&block, 1, size);
+        probe.Unwatch();
+        EXPECT_GE(probe.Calls("mmap"), 2);
+        EXPECT_GE(probe.Calls("munmap"), 2);
+        const std::vector<std::string> blocked = probe.Blocked();
+        EXPECT_TRUE(blocked.empty()) << "the thread beside could not take a block during a call of " << blocked.front();
+    }
+    EXPECT_NE(block, nullptr);
+    EXPECT_NE(large, nullptr);
+    store.Give(&anchor, 1, besideSize);
     EXPECT_EQ(store.MappedBytes(), 0u);
 }
 
