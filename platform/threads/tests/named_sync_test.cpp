@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -492,16 +493,44 @@ TEST(NamedSync, ASetManualResetEventReleasesEveryWaitingProcessAndStaysSet)
     };
     for (auto& w : waiters)
         ASSERT_EQ(w->Hear(), 'r');
+    auto signalAll = [&](int ASignal) {
+        for (auto& w : waiters)
+            kill(w->Pid(), ASignal);
+    };
     // Every waiter sleeps in its wait; stopped there, none can look at the event before
-    // it has been reset again.
-    ASSERT_TRUE(all('S'));
-    for (auto& w : waiters)
-        kill(w->Pid(), SIGSTOP);
-    ASSERT_TRUE(all('T'));
+    // it has been reset again. A waiter seen asleep once may have been asleep on the
+    // event's lock, on its way into the wait: stopped just after it took the lock, it would
+    // keep the set below waiting for ever, and stopped before, it would begin its wait only
+    // after the set. So the waiters must be seen asleep at every look for 50 ms on end
+    // (the lock is held for moments), and a look at the event, which takes the lock, is
+    // made on a thread of its own: when it cannot end, the stop is undone and made again.
+    auto asleep = [&] {
+        int looks = 0;
+        return Eventually([&] {
+            bool each = true;
+            for (auto& w : waiters)
+                each = each && ProcessState(w->Pid()) == 'S';
+            looks = each ? looks + 1 : 0;
+            return looks >= 50;
+        });
+    };
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 20) << "a waiter kept being stopped with the event's lock";
+        ASSERT_TRUE(asleep());
+        signalAll(SIGSTOP);
+        ASSERT_TRUE(all('T'));
+        auto look = std::async(std::launch::async, [&] { event->WaitFor(0); });
+        if (look.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
+            break;
+        signalAll(SIGCONT);
+        if (look.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            signalAll(SIGKILL);  // the lock of a dead holder is taken over: the look ends
+            FAIL() << "a waiter kept the event's lock once it ran again";
+        }
+    }
     event->SetEvent();
     event->ResetEvent();
-    for (auto& w : waiters)
-        kill(w->Pid(), SIGCONT);
+    signalAll(SIGCONT);
     for (auto& w : waiters)
         EXPECT_EQ(w->Hear(), 'y') << "released by the set";
 
