@@ -36,7 +36,7 @@ namespace detail {
 // waiting must not be looked at again).
 inline thread_local TSystemCallProbe* tWatchedBy = nullptr;
 inline thread_local bool tInCheck = false;
-void SystemCall(const char* AName);
+inline void SystemCall(const char* AName);
 }  // namespace detail
 
 class TSystemCallProbe {
