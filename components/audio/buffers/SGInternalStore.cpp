@@ -260,43 +260,49 @@ void TSGSmartBufferManager::ReleaseMemory()
 
 void TSGSmartBufferManager::TimerHandler() noexcept
 {
-    // The blocks each list lets go, by size, and the lists that counted down to their end
-    // (empty by then).
-    struct TReleased {
+    // The blocks the lists let go, one run of them per list, and the lists that counted
+    // down to their end (empty by then). Their room is made before the lock is taken, for
+    // every idle block and every list: the streams' threads wait for the lock, and must
+    // not wait for the heap meanwhile (a burst's list asks it for pages of its own).
+    struct TRun {
         uint32_t Size;
-        std::vector<void*> Blocks;
+        size_t From, Count;
     };
-    std::vector<TReleased> released;
-    std::vector<TSGSmartBufferList*> ended;
     std::vector<void*> blocks;
+    std::vector<TRun> runs;
+    std::vector<TSGSmartBufferList*> ended;
     bool trim = false;
-    {
+    for (size_t idle = 0, lists = 0;;) {
+        try {
+            blocks.reserve(idle);
+            runs.reserve(lists);
+            ended.reserve(lists);
+        } catch (...) {
+            return;  // the next tick tries again
+        }
         std::lock_guard guard(FLock);
+        idle = 0;
+        for (const TSGSmartBufferList* list : FChains)
+            idle += size_t(list->IdleCount());
+        lists = FChains.size();
+        if (idle > blocks.capacity() || lists > runs.capacity() || lists > ended.capacity()) {
+            idle += idle / 4;  // returns may come in before the next look
+            continue;
+        }
         bool idleLeft = false;
         for (size_t i = FChains.size(); i-- > 0;) {
             TSGSmartBufferList* list = FChains[i];
             // Blocks of whole pages went back to the system with their pages already.
             const uint64_t heapSize = TSGPageStore::Keeps(list->Size()) ? 0 : list->Size();
-            blocks.clear();
-            const bool end = list->DownSize(blocks);
-            FUntrimmedBytes += uint64_t(blocks.size()) * heapSize;
-            if (!blocks.empty()) {
-                try {
-                    if (released.size() == released.capacity())
-                        released.reserve(2 * released.size() + 4);
-                    released.push_back({list->Size(), std::move(blocks)});  // room made: no throw
-                } catch (...) {
-                    FreeSystemBlocks(blocks.data(), blocks.size(), list->Size());
-                }
-                blocks = {};
-            }
+            const size_t from = blocks.size();
+            const bool end = list->DownSize(blocks);  // within the room made: no allocation
+            const size_t count = blocks.size() - from;
+            FUntrimmedBytes += uint64_t(count) * heapSize;
+            if (count > 0)
+                runs.push_back({list->Size(), from, count});
             if (end) {
                 FChains.erase(FChains.begin() + ptrdiff_t(i));
-                try {
-                    ended.push_back(list);
-                } catch (...) {
-                    delete list;
-                }
+                ended.push_back(list);
             } else {
                 idleLeft = idleLeft || (heapSize > 0 && list->IdleCount() > 0);
             }
@@ -304,9 +310,10 @@ void TSGSmartBufferManager::TimerHandler() noexcept
         trim = FUntrimmedBytes >= TrimHeapBytes || (FUntrimmedBytes > 0 && !idleLeft);
         if (trim)
             FUntrimmedBytes = 0;
+        break;
     }
-    for (const TReleased& r : released)
-        FreeSystemBlocks(r.Blocks.data(), r.Blocks.size(), r.Size);
+    for (const TRun& r : runs)
+        FreeSystemBlocks(blocks.data() + r.From, r.Count, r.Size);
     for (TSGSmartBufferList* list : ended)
         delete list;
     // The heap keeps freed blocks for its own reuse, most of them in the middle of its
