@@ -3,6 +3,7 @@
 
 #include "platform/gdi/FontSystem.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdiplus/CmykSeparation.h"
 #include "platform/gdiplus/GdiPlus.h"
 
 #include <cairo.h>
@@ -216,10 +217,20 @@ struct TColorAdjust {
     ColorMatrixFlags MatrixFlags = ColorMatrixFlagsDefault;
     bool Remap = false;
     std::vector<ColorMap> Map;
+    bool Threshold = false;
+    REAL ThresholdValue = 0;
+    bool Gamma = false;
+    REAL GammaValue = 1;
+    bool Separation = false;  // shows one ink's amount as grey
+    ColorChannelFlags Ink = ColorChannelFlagsLast;
+    std::shared_ptr<const TProfileSeparation> Profile;  // separates in place of NaiveInks
+    // Switches every adjustment of the category off, keeping them for when it is cleared.
+    bool NoOp = false;
 
-    bool Any() const { return ColorKey || Matrix || Remap; }
-    // A straight colour after the key (which drops it for good), the remap table and
-    // the matrix, in that order.
+    bool Any() const { return ColorKey || Matrix || Remap || Threshold || Gamma || Separation || Profile || NoOp; }
+    // A straight colour after the key (which drops it for good), the remap table, the
+    // matrix, the threshold, the gamma and the separation, in that order; as it is
+    // under the no-op switch.
     ARGB Apply(ARGB c) const;
 };
 

@@ -1,19 +1,10 @@
+#include "platform/gdiplus/ColorProfiles.h"
 #include "platform/gdiplus/GdipObjects.h"
-
-#include <filesystem>
 
 namespace dcs::gdiplus {
 namespace {
 
 GpImageAttributesImpl* A(GpImageAttributes* a) { return static_cast<GpImageAttributesImpl*>(a); }
-
-// Adjustments this engine does not perform: switching them off is always fine.
-Status Unsupported(GpImageAttributes* imageattr, BOOL enableFlag)
-{
-    if (!imageattr)
-        return InvalidParameter;
-    return enableFlag ? NotImplemented : Ok;
-}
 
 bool ValidType(ColorAdjustType type) { return type >= ColorAdjustTypeDefault && type < ColorAdjustTypeCount; }
 
@@ -37,6 +28,29 @@ ARGB Transformed(const ColorMatrix& m, ARGB c)
     return (Channel(out[3]) << 24) | (Channel(out[0]) << 16) | (Channel(out[1]) << 8) | Channel(out[2]);
 }
 
+// Each colour channel, as 0..1, sent to full above the threshold and to none at or
+// below it, then raised to the gamma.
+ARGB Toned(const TColorAdjust& a, ARGB c)
+{
+    ARGB out = c & 0xFF000000;
+    for (int sh = 0; sh < 24; sh += 8) {
+        double v = ((c >> sh) & 0xFF) / 255.0;
+        if (a.Threshold)
+            v = v > a.ThresholdValue ? 1 : 0;
+        if (a.Gamma)
+            v = std::pow(v, double(a.GammaValue));
+        out |= Channel(v) << sh;
+    }
+    return out;
+}
+
+// The grey of one ink: white where there is none of it, black where it is full.
+ARGB Separated(const TColorAdjust& a, ARGB c)
+{
+    const TInks inks = a.Profile ? (*a.Profile)(c) : NaiveInks(c);
+    return (c & 0xFF000000) | Channel(1 - inks[a.Ink]) * 0x010101u;
+}
+
 bool FiniteMatrix(const ColorMatrix& m)
 {
     return std::all_of(&m.m[0][0], &m.m[0][0] + 25, [](REAL v) { return std::isfinite(v); });
@@ -58,6 +72,8 @@ cairo_filter_t Filter(InterpolationMode mode, const cairo_matrix_t& m)
 
 ARGB TColorAdjust::Apply(ARGB c) const
 {
+    if (NoOp)
+        return c;
     if (ColorKey) {
         bool in = true;
         for (int sh = 0; sh < 24 && in; sh += 8) {
@@ -80,6 +96,10 @@ ARGB TColorAdjust::Apply(ARGB c) const
         else if (MatrixFlags == ColorMatrixFlagsAltGray)
             c = Transformed(Gray, c);
     }
+    if (Threshold || Gamma)
+        c = Toned(*this, c);
+    if (Separation)
+        c = Separated(*this, c);
     return c;
 }
 
@@ -258,40 +278,67 @@ Status GdipSetImageAttributesColorMatrix(GpImageAttributes* imageattr, ColorAdju
     return Ok;
 }
 
-Status GdipSetImageAttributesThreshold(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag, REAL)
+Status GdipSetImageAttributesThreshold(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
+                                       REAL threshold)
 {
-    return Unsupported(imageattr, enableFlag);
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a || (enableFlag && !std::isfinite(threshold)))
+        return InvalidParameter;
+    a->Threshold = enableFlag != 0;
+    a->ThresholdValue = enableFlag ? threshold : 0;
+    return Ok;
 }
 
-Status GdipSetImageAttributesGamma(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag, REAL)
+Status GdipSetImageAttributesGamma(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag, REAL gamma)
 {
-    return Unsupported(imageattr, enableFlag);
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a || (enableFlag && !(std::isfinite(gamma) && gamma > 0)))
+        return InvalidParameter;
+    a->Gamma = enableFlag != 0;
+    a->GammaValue = enableFlag ? gamma : 1;
+    return Ok;
 }
 
-Status GdipSetImageAttributesNoOp(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag)
+Status GdipSetImageAttributesNoOp(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag)
 {
-    return Unsupported(imageattr, enableFlag);
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a)
+        return InvalidParameter;
+    a->NoOp = enableFlag != 0;
+    return Ok;
 }
 
-Status GdipSetImageAttributesOutputChannel(GpImageAttributes* imageattr, ColorAdjustType, BOOL enableFlag,
-                                           ColorChannelFlags)
+Status GdipSetImageAttributesOutputChannel(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,
+                                           ColorChannelFlags channelFlags)
 {
-    return Unsupported(imageattr, enableFlag);
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a || (enableFlag && (channelFlags < ColorChannelFlagsC || channelFlags > ColorChannelFlagsK)))
+        return InvalidParameter;
+    a->Separation = enableFlag != 0;
+    a->Ink = enableFlag ? channelFlags : ColorChannelFlagsLast;
+    return Ok;
 }
 
 Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* imageattr, ColorAdjustType type,
                                                        BOOL enableFlag, const WCHAR* colorProfileFilename)
 {
-    if (!Category(imageattr, type))
+    TColorAdjust* a = Category(imageattr, type);
+    if (!a)
         return InvalidParameter;
-    if (!enableFlag)
+    if (!enableFlag) {
+        a->Profile.reset();
         return Ok;
+    }
     if (!colorProfileFilename)
         return InvalidParameter;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(FromWide(colorProfileFilename, -1), ec))
+    const auto file = FindColorProfile(FromWide(colorProfileFilename, -1));
+    if (!file)
         return FileNotFound;
-    return NotImplemented;  // there is no colour management to apply a profile with
+    auto profile = TProfileSeparation::Open(*file);
+    if (!profile)
+        return InvalidParameter;  // not a CMYK profile of an output device
+    a->Profile = std::move(profile);
+    return Ok;
 }
 
 Status GdipSetImageAttributesRemapTable(GpImageAttributes* imageattr, ColorAdjustType type, BOOL enableFlag,

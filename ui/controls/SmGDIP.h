@@ -419,7 +419,8 @@ public:
     Status ClearColorKey(ColorAdjustType type = ColorAdjustTypeDefault);
     Status SetOutputChannel(ColorChannelFlags flags, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearOutputChannel(ColorAdjustType type = ColorAdjustTypeDefault);
-    // No colour management here: FileNotFound for a missing file, else NotImplemented.
+    // The CMYK profile the output channel separates with: a bare name is looked for
+    // among the desktop's colour profiles. FileNotFound where there is no such file.
     Status SetOutputChannelColorProfile(const std::u16string& colorProfileFilename,
                                         ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearOutputChannelColorProfile(ColorAdjustType type = ColorAdjustTypeDefault);

@@ -60,15 +60,15 @@ TEST(GdipStatus, InvalidCallsPaintNothingAndLeaveTheSurfaceUsable)
              return GdipCreateFontFamilyFromName(u"No Such Family 42", nullptr, &f);
          },
          FontFamilyNotFound},
-        {"gamma",
+        {"gamma of zero",
          [&] {
              GpImageAttributes* a = nullptr;
              GdipCreateImageAttributes(&a);
-             Status st = GdipSetImageAttributesGamma(a, ColorAdjustTypeDefault, 1, 2.2f);
+             Status st = GdipSetImageAttributesGamma(a, ColorAdjustTypeDefault, 1, 0);
              GdipDisposeImageAttributes(a);
              return st;
          },
-         NotImplemented},
+         InvalidParameter},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.Call(), c.Expected) << c.Name;

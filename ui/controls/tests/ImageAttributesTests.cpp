@@ -184,8 +184,8 @@ TEST(ImageAttributes, AnEmptyRemapTableIsRefused)
         EXPECT_EQ(AdjustedPalette(a, {kRed}, type), std::vector<ARGB> {kBlue}) << int(type);
 }
 
-// Without colour management a profile is never applied: a missing file says so, one
-// that is there is not implemented, and switching the profile off is fine.
+// A missing profile file says so, a file that is no colour profile is refused, and
+// switching the profile off is fine.
 TEST(ImageAttributes, OutputChannelColourProfileAnswers)
 {
     const std::string file = TempPath("profile.icc");
@@ -193,9 +193,9 @@ TEST(ImageAttributes, OutputChannelColourProfileAnswers)
     const std::u16string there(file.begin(), file.end());
     TGPImageAttributes a;
     EXPECT_EQ(a.SetOutputChannelColorProfile(u"/no/such/folder/profile.icc"), FileNotFound);
-    EXPECT_EQ(a.SetOutputChannelColorProfile(there), NotImplemented);
+    EXPECT_EQ(a.SetOutputChannelColorProfile(there), InvalidParameter);
     EXPECT_EQ(a.ClearOutputChannelColorProfile(), Ok);
-    EXPECT_EQ(a.GetLastStatus(), NotImplemented) << "the last failure, kept past the success";
+    EXPECT_EQ(a.GetLastStatus(), InvalidParameter) << "the last failure, kept past the success";
     std::remove(file.c_str());
 }
 
