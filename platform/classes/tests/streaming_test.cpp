@@ -114,9 +114,10 @@ TEST(Streaming, TextFormReadsIntoTheTreeAndWritesBackIdentically)
     EXPECT_EQ(ComponentToText(root.get()), kForm);
 }
 
-// A handler cleared, by an empty name or by a stored nil read over one already bound, of
-// a component or of its sub-object, no longer runs, and its name is not written back:
-// not even once code has given the event a handler of its own, which has no name.
+// A handler cleared, by an empty name or by a stored nil or empty name read over one
+// already bound, of a component or of its sub-object, no longer runs, and its name is not
+// written back: not even once code has given the event a handler of its own, which has
+// no name.
 TEST(Streaming, AHandlerClearedByAnEmptyNameOrAStoredNilIsGone)
 {
     const struct {
@@ -143,6 +144,22 @@ TEST(Streaming, AHandlerClearedByAnEmptyNameOrAStoredNilIsGone)
         {"a sub-object's, by a stored nil", "\n  Font.OnChange = FormClick\n",
          [](TRootForm& R) { ReadComponentFromText("object Form1: TRootForm\n  Font.OnChange = nil\nend\n", &R); },
          [](TRootForm& R) -> TNotifyEvent& { return R.FFont.FOnChange; }},
+        {"a component's, by a stored empty name (only a binary form holds one)", "\n  OnClick = FormClick\n",
+         [](TRootForm& R) {
+             TMemoryStream bin;
+             TWriter w(bin);
+             w.WriteSignature();
+             w.WriteStr("TRootForm");
+             w.WriteStr("Form1");
+             w.WritePropName("OnClick");
+             w.WriteValue(vaIdent);
+             w.WriteStr("");
+             w.WriteListEnd();
+             w.WriteListEnd();
+             bin.SetPosition(0);
+             ReadComponentFromStream(bin, &R);
+         },
+         [](TRootForm& R) -> TNotifyEvent& { return R.FOnClick; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -157,6 +174,54 @@ TEST(Streaming, AHandlerClearedByAnEmptyNameOrAStoredNilIsGone)
         c.Event(*root) = [](TObject*) {};
         EXPECT_EQ(ComponentToText(root.get()).find(c.Line), std::string::npos) << "a handler set by code";
     }
+}
+
+// A sub-object whose collection comes before another of its properties.
+class TMixLike : public TPersistent {
+    DCS_CLASS(TMixLike, TPersistent)
+
+    TMixLike() : FChannels(this, TChannelItem::StaticClass()) {}
+    TOwnedCollection FChannels;
+    int32_t FGain = 0;
+    TOwnedCollection* GetChannels() const { return const_cast<TOwnedCollection*>(&FChannels); }
+    void SetChannels(TOwnedCollection* C) { FChannels.Assign(C); }
+    static void DeclareProperties(TClassBuilder<TMixLike>& P)
+    {
+        P.Object("Channels", &TMixLike::GetChannels, &TMixLike::SetChannels);
+        P.Integer("Gain", &TMixLike::FGain, &TMixLike::FGain).Default(0);
+    }
+};
+
+class TMixHolder : public TComponent {
+    DCS_CLASS(TMixHolder, TComponent)
+
+    explicit TMixHolder(TComponent* AOwner) : TComponent(AOwner) {}
+    TMixLike FMix;
+    TMixLike* GetMix() const { return const_cast<TMixLike*>(&FMix); }
+    void SetMix(TMixLike*) {}
+    static void DeclareProperties(TClassBuilder<TMixHolder>& P)
+    {
+        P.Object("Mix", &TMixHolder::GetMix, &TMixHolder::SetMix);
+        P.Integer("Gain", &TMixHolder::FGain, &TMixHolder::FGain).Default(0);
+    }
+    int32_t FGain = 0;
+};
+
+// The properties of a sub-object that follow its collection are written under the
+// sub-object's name again, not as the component's own.
+TEST(Streaming, ASubObjectsPropertiesAfterItsCollectionKeepTheirPath)
+{
+    const char* const text = "object m: TMixHolder\n"
+                             "  Mix.Channels = <\n"
+                             "    item\n"
+                             "      Coefficient = 0.5\n"
+                             "    end>\n"
+                             "  Mix.Gain = 3\n"
+                             "end\n";
+    TOwned<TMixHolder> m(Create<TMixHolder>(nullptr));
+    ReadComponentFromText(text, m.get());
+    EXPECT_EQ(m->FMix.FGain, 3);
+    EXPECT_EQ(ComponentToText(m.get()), text);
 }
 
 TEST(Streaming, BinaryRoundTripKeepsEveryBit)

@@ -25,6 +25,34 @@
 namespace dcs {
 namespace {
 
+// The X window that shows W, and the connection SDL holds it on.
+Window X11Window(SDL_Window* W, Display*& D)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_GetWindowWMInfo(W, &info);
+    D = info.info.x11.display;
+    return info.info.x11.window;
+}
+
+// The title-bar functions the desktop is told W offers (_MOTIF_WM_HINTS); all bits set
+// when it is told none.
+unsigned long MotifFunctions(SDL_Window* W)
+{
+    Display* d = nullptr;
+    const Window xw = X11Window(W, d);
+    const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    Atom actual;
+    int format;
+    unsigned long n, after, functions = ~0ul;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, xw, motif, 0, 5, False, motif, &actual, &format, &n, &after, &data) == Success && data) {
+        functions = reinterpret_cast<unsigned long*>(data)[1];
+        XFree(data);
+    }
+    return functions;
+}
+
 TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
 {
     testing::SdlTestApp sdl;
@@ -156,13 +184,6 @@ TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
         Atom type = 0;
         Window transientFor = 0, mainWindow = 0;
         unsigned long functions = ~0ul;
-        auto x11 = [](SDL_Window* W, Display*& D) {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            SDL_GetWindowWMInfo(W, &info);
-            D = info.info.x11.display;
-            return info.info.x11.window;
-        };
         timer->SetOnTimer([&](TObject*) {
             timer->SetEnabled(false);
             TCustomForm* box = Screen()->ActiveForm();
@@ -171,8 +192,8 @@ TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
             ASSERT_NE(w, nullptr);
             title = SDL_GetWindowTitle(w);
             Display* d = nullptr;
-            const Window xw = x11(w, d);
-            mainWindow = x11(presenter->WindowOf(main->Handle()), d);
+            const Window xw = X11Window(w, d);
+            mainWindow = X11Window(presenter->WindowOf(main->Handle()), d);
             XGetTransientForHint(d, xw, &transientFor);
             Atom actual;
             int format;
@@ -184,12 +205,7 @@ TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
                 type = *reinterpret_cast<Atom*>(data);
                 XFree(data);
             }
-            const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-            if (XGetWindowProperty(d, xw, motif, 0, 5, False, motif, &actual, &format, &n, &after, &data) == Success &&
-                data) {
-                functions = reinterpret_cast<unsigned long*>(data)[1];
-                XFree(data);
-            }
+            functions = MotifFunctions(w);
             DeliverKey(WM_KEYDOWN, VK_RETURN);
             DeliverKey(WM_KEYUP, VK_RETURN);
         });
@@ -198,11 +214,37 @@ TEST(SdlPresenter, AMessageBoxIsATitledDialogAboveTheProgram)
                   IDOK);
         EXPECT_EQ(title, "Dorvaquent Session Finished");
         Display* d = nullptr;
-        x11(presenter->WindowOf(main->Handle()), d);
+        X11Window(presenter->WindowOf(main->Handle()), d);
         EXPECT_EQ(type, XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
         EXPECT_EQ(transientFor, mainWindow);
         EXPECT_EQ(functions & (8 | 16), 0u) << "no minimise, no maximise";
         EXPECT_NE(functions & 32, 0u) << "a close";
+    }
+}
+
+// The desktop offers a window's minimise and maximise each by its own border icon.
+TEST(SdlPresenter, MinimiseAndMaximiseFollowTheirOwnBorderIcons)
+{
+    testing::SdlTestApp sdl;
+    if (!sdl)
+        GTEST_SKIP() << sdl.SkipReason();
+    constexpr TBorderIcons sys = 1u << biSystemMenu, min = 1u << biMinimize, max = 1u << biMaximize;
+    constexpr unsigned long kMinimize = 8, kMaximize = 16;
+    const struct {
+        TBorderIcons Icons;
+        unsigned long Functions;
+    } rows[] = {{sys | min, kMinimize}, {sys | max, kMaximize}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Icons);
+        TOwned<TForm> form(Create<TForm>(nullptr));
+        form->SetBorderStyle(bsSingle);
+        form->SetBorderIcons(r.Icons);
+        form->SetBounds(40, 40, 200, 100);
+        form->Show();
+        sdl.App()->ProcessMessages();
+        SDL_Window* w = sdl.Presenter()->WindowOf(form->Handle());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(MotifFunctions(w) & (kMinimize | kMaximize), r.Functions);
     }
 }
 

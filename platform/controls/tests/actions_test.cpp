@@ -1,7 +1,9 @@
 #include "testing/HeadlessGui.h"
 
+#include "platform/classes/TextForm.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ControlActionLink.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace dcs {
@@ -101,6 +103,62 @@ TEST_F(Actions, AnActionOfAnotherFormFreedLeavesNoLinkBehind)
         if (!withItsForm)
             Free(other);
     }
+}
+
+class TActionButton : public TButton {
+    DCS_CLASS(TActionButton, TButton)
+
+    explicit TActionButton(TComponent* AOwner) : TButton(AOwner) {}
+    static void DeclareProperties(TClassBuilder<TActionButton>& P) { published::Action(P); }
+};
+
+// A control linked as its window is read keeps what the window stored for it and takes
+// the rest from the action; from then on the action's changes reach it as they reach
+// any other link, which hears of each.
+TEST_F(Actions, AControlLinkedAsItsWindowIsReadKeepsWhatWasStoredForIt)
+{
+    TOwned<TForm> f(Create<TForm>(nullptr));
+    ReadComponentFromText("object Form1: TForm\n"
+                          "  object go: TAction\n"
+                          "    Caption = 'Go'\n"
+                          "    Hint = 'Start the session'\n"
+                          "  end\n"
+                          "  object own: TActionButton\n"
+                          "    Action = go\n"
+                          "    Caption = 'mine'\n"
+                          "    Enabled = False\n"
+                          "    Hint = 'my own'\n"
+                          "    Visible = False\n"
+                          "  end\n"
+                          "  object plain: TActionButton\n"
+                          "    Action = go\n"
+                          "  end\n"
+                          "end\n",
+                          f.get());
+    auto* action = As<TAction>(f->FindComponent("go"));
+    auto* own = As<TButton>(f->FindComponent("own"));
+    auto* plain = As<TButton>(f->FindComponent("plain"));
+    ASSERT_TRUE(action && own && plain);
+    EXPECT_EQ(own->Caption(), "mine");
+    EXPECT_FALSE(own->Enabled());
+    EXPECT_EQ(own->Hint(), "my own");
+    EXPECT_FALSE(own->Visible());
+    EXPECT_EQ(plain->Caption(), "Go");
+    EXPECT_TRUE(plain->Enabled());
+    EXPECT_EQ(plain->Hint(), "Start the session");
+    EXPECT_TRUE(plain->Visible());
+
+    int heard = 0;
+    TBasicActionLink other;
+    other.OnChange = [&](TObject* Sender) { heard += Sender == action; };
+    other.SetAction(action);
+    action->SetCaption("Stop");
+    action->SetVisible(false);
+    for (TButton* b : {own, plain}) {
+        EXPECT_EQ(b->Caption(), "Stop");
+        EXPECT_FALSE(b->Visible());
+    }
+    EXPECT_EQ(heard, 2);
 }
 
 // A link that takes more than the control's properties: the action's group reaches it

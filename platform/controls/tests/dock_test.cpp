@@ -239,6 +239,73 @@ TEST_F(Dock, AControlFreedByTheSiteItLeavesEndsTheMoveByEveryRoad)
     EXPECT_EQ(L->HostDockSite(), B);
 }
 
+// The OnUnDock of the site a control leaves may also free the site it moves to: the move
+// ends there, the control stays where it was, and its OnEndDock names no site.
+TEST_F(Dock, ASiteFreedByTheSiteTheControlLeavesEndsTheMove)
+{
+    const struct {
+        const char* Name;
+        std::function<void()> Move;
+        Log_t Expect;
+    } cases[] = {
+        {"ManualDock", [this] { EXPECT_FALSE(L->ManualDock(B, alLeft)); }, {"undock a l to b"}},
+        {"dock drag", [this] { DragOn(F, {40, 35}, {{180, 40}, {225, 60}}); },
+         {"start nil", "over b enter l", "undock a l to b", "end nil 0,0"}},
+    };
+    A->OnUnDock = [this](TObject* S, TControl* Client, TWinControl* NewTarget, bool&) {
+        Log.push_back("undock " + NameOf(S) + " " + NameOf(Client) + " to " + NameOf(NewTarget));
+        Free(NewTarget);
+    };
+    Free(B);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        B = Add<TPanel>(F, "b", TRect::Bounds(200, 10, 150, 150));
+        MakeSite(B);
+        Log.clear();
+        c.Move();
+        Pump();
+        EXPECT_EQ(Log, c.Expect);
+        EXPECT_EQ(F->FindComponent("b"), nullptr);
+        EXPECT_EQ(L->Parent(), A);
+        EXPECT_EQ(L->BoundsRect(), TRect::Bounds(20, 20, 60, 20));
+        EXPECT_EQ(Screen()->FormCount(), 1);
+    }
+}
+
+// A site's OnUnDock may move another control and free the one leaving, also while the
+// other's move is under way: the first move ends without it, the other's goes through.
+TEST_F(Dock, AControlFreedAroundTheMoveOfAnotherEndsItsOwnMove)
+{
+    const struct {
+        const char* Name;
+        bool FreedWhileTheOtherMoves;
+    } cases[] = {{"after the other's move", false}, {"during the other's move", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* C = Add<TPanel>(A, "c", TRect::Bounds(20, 60, 60, 30));
+        C->SetDragKind(dkDock);
+        A->OnUnDock = [&](TObject*, TControl* Client, TWinControl*, bool&) {
+            Log.push_back("undock " + NameOf(Client));
+            if (Client == C) {
+                EXPECT_TRUE(L->ManualDock(B, alTop));
+                if (!c.FreedWhileTheOtherMoves)
+                    Free(C);
+            } else if (c.FreedWhileTheOtherMoves) {
+                Free(C);
+            }
+        };
+        Log.clear();
+        EXPECT_FALSE(C->ManualDock(B, alLeft));
+        Pump();
+        EXPECT_EQ(Log, (Log_t {"undock c", "undock l"}));
+        EXPECT_EQ(F->FindComponent("c"), nullptr);
+        EXPECT_EQ(L->HostDockSite(), B);
+        EXPECT_EQ(B->ControlCount(), 1);
+        A->OnUnDock = nullptr;
+        EXPECT_TRUE(L->ManualDock(A));
+    }
+}
+
 TEST_F(Dock, EscapeEndsADockDragWithoutAMove)
 {
     Clock.Advance(1000);

@@ -82,6 +82,13 @@ TEST_F(Graphics, AssignedPixelsAreSharedUntilABitmapDrawsOnThem)
     ASSERT_TRUE(jpeg.LoadFromBytes(file.data(), file.size()));
     EXPECT_EQ(jpeg.SaveToBytes().size(), picture) << "the bytes after the end of the image";
     const uint32_t blue = PixelOf(jpeg, 30, 10);
+    {
+        TBitmap alone;  // the only other holder of the JPEG's pixels
+        alone.Assign(&jpeg);
+        alone.Canvas()->Brush.Color = clLime;
+        alone.Canvas()->FillRect({0, 0, 40, 20});
+        EXPECT_EQ(PixelOf(jpeg, 30, 10), blue) << "drawn on by the one bitmap sharing them";
+    }
 
     TPngImage png;
     png.Assign(&jpeg);

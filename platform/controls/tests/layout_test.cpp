@@ -14,7 +14,8 @@ using Layout = testing::HeadlessGui;
 using testing::Add;
 
 // OnResize comes once for each change of a control's size, windowed or not, also when
-// the parent's layout makes it; a move or a size held by the constraints is none.
+// the parent's layout makes it; a move, a size held by the constraints or a change made
+// while the window is read is none.
 TEST_F(Layout, OnResizeComesOncePerSizeChange)
 {
     TForm* f = MakeForm(300, 200);
@@ -42,6 +43,14 @@ TEST_F(Layout, OnResizeComesOncePerSizeChange)
              k.MaxWidth = 120;
              panel->SetConstraints(&k);
              panel->SetWidth(200);
+         },
+         {}},
+        {"taller only", [&] { panel->SetHeight(110), label->SetHeight(30); }, {{"panel", 1}, {"label", 1}}},
+        {"while its window is read",
+         [&] {
+             f->SetLoadingState(csLoading, true);
+             panel->SetBounds(20, 20, 120, 120), label->SetBounds(7, 5, 60, 35);
+             f->SetLoadingState(csLoading, false);
          },
          {}},
     };

@@ -16,6 +16,10 @@ namespace {
 // Every window of these tests logs what it receives as "name:message".
 std::vector<std::string> Log;
 std::map<HWND, std::string> Names;
+// The windows asked whether a press activates, in turn, and the answers of those that
+// decide (the others give the default's).
+std::vector<std::string> Asked;
+std::map<HWND, LRESULT> Answers;
 
 std::string MsgName(UINT M)
 {
@@ -36,6 +40,11 @@ std::string MsgName(UINT M)
 
 LRESULT LoggingProc(HWND W, UINT M, WPARAM WP, LPARAM LP)
 {
+    if (M == WM_MOUSEACTIVATE) {
+        Asked.push_back(Names[W]);
+        if (auto it = Answers.find(W); it != Answers.end())
+            return it->second;
+    }
     std::string n = MsgName(M);
     if (!n.empty()) {
         if (M >= WM_MOUSEMOVE && M <= WM_LBUTTONDBLCLK)
@@ -51,6 +60,8 @@ public:
     {
         Log.clear();
         Names.clear();
+        Asked.clear();
+        Answers.clear();
         SetMessageClock(&Clock);
         Top = Make("top", 0, 100, 100, 300, 200);
         A = Make("a", Top, 10, 10, 100, 50);
@@ -174,6 +185,60 @@ TEST_F(WindowTree, MouseRoutingCaptureLeaveAndDoubleClick)
               (std::vector<std::string> {"c:move@2,2", "c:down@2,2", "c:move@185,135", "c:up@185,135",
                                          "c:capturechanged", "c:leave", "top:move@200,150", "top:down@200,150",
                                          "top:dbl@201,150", "top:down@201,150"}));
+}
+
+// A press in an inactive window asks the window under it whether the press activates
+// its top-level window and is delivered; a child asks its parent first, and so on up to
+// the top-level window, whose default answer (activate) holds when no one decides.
+TEST_F(WindowTree, APressOnAChildLetsItsParentsDecideBeforeTheTopLevel)
+{
+    const struct {
+        const char* Name;
+        HWND WindowTree::*Deciding;
+        LRESULT Answer;
+        std::vector<std::string> Asked;
+        bool Activated;
+        std::vector<std::string> Log;
+    } cases[] = {
+        {"no one decides", nullptr, 0, {"c", "a", "top"}, true, {"c:down@2,2"}},
+        {"the parent keeps the window inactive", &WindowTree::A, MA_NOACTIVATE, {"c", "a"}, false, {"c:down@2,2"}},
+        {"the parent eats the press", &WindowTree::A, MA_NOACTIVATEANDEAT, {"c", "a"}, false, {}},
+        {"the parent activates and eats", &WindowTree::A, MA_ACTIVATEANDEAT, {"c", "a"}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        SetActiveWindow(0);
+        if (c.Deciding)
+            Answers[this->*c.Deciding] = c.Answer;
+        Log.clear();
+        DeliverMouse(Top, WM_LBUTTONDOWN, {17, 17}, MK_LBUTTON);
+        EXPECT_EQ(Asked, c.Asked);
+        EXPECT_EQ(GetActiveWindow() == Top, c.Activated);
+        EXPECT_EQ(Log, c.Log);
+        TearDown();
+    }
+    SetUp();
+}
+
+// The pointer's shape reaches the window observer, which shows it, at each change.
+TEST_F(WindowTree, APointerShapeChangeReachesTheObserver)
+{
+    struct TObserver : IWindowObserver {
+        void WindowShown(HWND, bool) override {}
+        void WindowMoved(HWND, const TRect&) override {}
+        void WindowTextChanged(HWND, const std::string&) override {}
+        void WindowDestroyed(HWND) override {}
+        void CursorChanged(int Shape) override { Shapes.push_back(Shape); }
+        std::vector<int> Shapes;
+    } observer;
+    const int before = GetCursorShape();
+    SetWindowObserver(&observer);
+    SetCursorShape(before - 21);
+    SetCursorShape(before - 21);
+    SetCursorShape(before);
+    SetWindowObserver(nullptr);
+    EXPECT_EQ(observer.Shapes, (std::vector<int> {before - 21, before}));
 }
 
 TEST_F(WindowTree, NoInputReachesADisabledTopLevel)

@@ -51,6 +51,7 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     button->SetCaption("Start");
     button->SetColor(0x00FF00);
     button->Appearance()->Alignment = taLeftJustify;
+    button->Appearance()->PictureAlignment = taCenter;
 
     const std::string text = ComponentToText(f.get());
     TOwned<TForm> g(Create<TForm>(nullptr));
@@ -79,9 +80,13 @@ TEST_F(StoredLayout, ControlsComeBackFromTheirText)
     EXPECT_EQ(button2->Color(), 0x00FF00);
     EXPECT_EQ(button2->Appearance()->Alignment, taLeftJustify);
     EXPECT_EQ(toggle2->Appearance()->Alignment, taCenter) << "a glass face stored without its alignment is centred";
-    // Centred is the default the stored windows leave out: only the left-justified face
-    // writes its alignment.
+    EXPECT_EQ(button2->Appearance()->PictureAlignment, taCenter);
+    EXPECT_EQ(toggle2->Appearance()->PictureAlignment, taRightJustify) << "its picture right-justified";
+    // Centred text and a right-justified picture are the defaults the stored windows leave
+    // out: only the face set otherwise writes its alignments.
     EXPECT_EQ(text.find("Appearance.Alignment = "), text.rfind("Appearance.Alignment = taLeftJustify")) << text;
+    EXPECT_EQ(text.find("Appearance.PictureAlignment = "), text.rfind("Appearance.PictureAlignment = taCenter"))
+        << text;
 }
 
 // Made at 96 DPI and read on a 144 DPI screen, the controls' own lengths and fonts come up
