@@ -29,7 +29,8 @@ protected:
               "[Icon Theme]\nName=Mine\nInherits=Parent\n"
               "Directories=16x16/apps,32x32/apps,scalable/apps\n\n"
               "[16x16/apps]\nSize=16\nType=Fixed\n\n[32x32/apps]\nSize=32\nType=Fixed\n\n"
-              "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+              "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n\n"
+              "[unlisted]\nSize=16\nType=Fixed\n");
         Write(A / "Parent/index.theme", "[Icon Theme]\nName=Parent\nDirectories=16x16/apps\n\n"
                                         "[16x16/apps]\nSize=16\nType=Fixed\n");
         Write(B / "hicolor/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
@@ -63,9 +64,9 @@ TEST_F(IconThemeTest, FindsTheNearestSizeThemeByTheme)
         {{"d"}, 47, "b/hicolor/48x48/apps/d.png"},   // hicolor last, within its threshold
         {{"x", "c"}, 16, "a/Parent/16x16/apps/c.png"},
         {{"c", "a"}, 16, "a/Mine/16x16/apps/a.png"},  // any name of the theme before its parent
-        {{"e"}, 16, ""},                             // a folder the index does not list
+        {{"e"}, 16, ""},                             // a folder described but not listed
         {{"f"}, 16, ""},                             // no PNG
-        {{"../Parent/16x16/apps/c"}, 16, ""},
+        {{"../../../Parent/16x16/apps/c"}, 16, ""},  // a file there, named through folders
         {{""}, 16, ""},
     };
     for (const Case& c : cases) {
