@@ -1,9 +1,10 @@
 #!/bin/sh
 # The program as a person runs it: without a display it says why in one line and ends
 # with an error at once, before it opens a window or an output; under an X server, while
-# it plays a session started with the keyboard alone, SIGTERM and SIGINT each end it
-# within 2 seconds with exit status 0 and every output it opened closed again; idle for
-# ten seconds after a session it reports no underrun.
+# the start-up's box says it cannot read pre.data, and while it plays a session started
+# with the keyboard alone, SIGTERM and SIGINT each end it within 2 seconds with exit
+# status 0 (and every output it opened closed again); idle for ten seconds after a
+# session it reports no underrun.
 # Usage: program_lifecycle_test.sh PROGRAM PRE_DATA [SANITIZER]. Exits 77 (skipped) for
 # the part that needs an X server when there is none, when xdotool is missing, or when
 # the program is built with a sanitizer (the X libraries' own allocations are not ours
@@ -53,6 +54,30 @@ echo "no display: exit $rc after $took ms (the reference: $before and $after ms)
 [ -z "$sanitizer" ] || { echo "SKIP: the program is built with the $sanitizer sanitizer"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X server (run under xvfb-run)"; exit 77; }
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }
+
+# The start-up's box for a pre.data it cannot read (a folder of that name) waits on the
+# user before the main window is up.
+for sig in TERM INT; do
+  dir="$work/box$sig"
+  mkdir -p "$dir/pre.data"
+  (cd "$dir" && DCS_AUDIO=recorded DCS_AUDIO_DIR="$dir" exec "$prog" </dev/null >"$dir/out" 2>"$dir/err") &
+  pid=$!
+  box=
+  for _ in $(seq 100); do
+    box=$(xdotool search --name "^ERROR$" 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || { kill -KILL $pid; fail "the start-up's box did not open"; }
+  start=$(ms)
+  kill -$sig $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$sig did not end the start-up's box within 2 s"; fi
+  wait $pid
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "after SIG$sig during the start-up's box the exit status is $rc"
+  echo "SIG$sig during the start-up's box: exit $rc after $(($(ms) - start)) ms"
+done
 
 for sig in TERM INT; do
   dir="$work/$sig"
