@@ -47,7 +47,21 @@ int RunProgram()
     TOwned<TApplication> app(Create<TApplication>(nullptr));
     Application = app.get();
     SetPresenter(presenter.get());
+    // A kill or Ctrl+C ends the program as the main window's close button does. Before
+    // that window is up it ends the start-up: a box that waits on the user there (the
+    // preset table's, an exception's) closes, and nothing more is shown. Installed before
+    // anything can wait on the user, and kept until the last box is closed.
+    const HWND closer = AllocateHWnd([](TMessage& M) {
+        if (M.Msg != WM_CLOSE)
+            return;
+        if (Form1 && Form1->HandleAllocated() && Form1->Visible())
+            PostMessage(Form1->Handle(), WM_CLOSE, 0, 0);
+        else
+            Application->Terminate();
+    });
+    std::unique_ptr<TCloseOnSignals> signals;
     try {
+        signals = std::make_unique<TCloseOnSignals>(closer);
         UseMessageBoxForExceptions();
         Application->Initialize();
         // The audio pool's idle blocks go back to the system by a timer of this thread's loop.
@@ -55,15 +69,17 @@ int RunProgram()
         Application->SetMainFormOnTaskBar(true);
         CreateForm(Form1);
         CreateForm(Form2);
-        // A kill or Ctrl+C ends the program as the window's close button does.
-        TCloseOnSignals signals(Form1->Handle());
-        Form1->Show();
-        Application->Run();
+        if (!Application->Terminated()) {
+            Form1->Show();
+            Application->Run();
+        }
     } catch (const std::exception& e) {
         Application->ShowException(e);
     } catch (...) {
         Application->ShowException(Exception(""));
     }
+    signals.reset();
+    DeallocateHWnd(closer);
     for (int i = Screen()->FormCount() - 1; i >= 0; --i)
         Free(Screen()->Forms(i));
     Form1 = nullptr;

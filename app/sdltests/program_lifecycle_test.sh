@@ -1,9 +1,10 @@
 #!/bin/sh
 # The program as a person runs it: without a display it says why in one line and ends
 # with an error at once, before it opens a window or an output; under an X server, while
-# it plays a session started with the keyboard alone, SIGTERM and SIGINT each end it
-# within 2 seconds with exit status 0 and every output it opened closed again; idle for
-# ten seconds after a session it reports no underrun.
+# the start-up's box says it cannot read pre.data, and while it plays a session started
+# with the keyboard alone, SIGTERM and SIGINT each end it within 2 seconds with exit
+# status 0 (and every output it opened closed again); idle for ten seconds after a
+# session it reports no underrun.
 # Usage: program_lifecycle_test.sh PROGRAM PRE_DATA [SANITIZER]. Exits 77 (skipped) for
 # the part that needs an X server when there is none, when xdotool is missing, or when
 # the program is built with a sanitizer (the X libraries' own allocations are not ours
@@ -54,19 +55,52 @@ echo "no display: exit $rc after $took ms (the reference: $before and $after ms)
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X server (run under xvfb-run)"; exit 77; }
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }
 
+# Starts the program in the folder $1, its sound recorded there; its process in $pid.
+start_in() {
+  (cd "$1" && DCS_AUDIO=recorded DCS_AUDIO_DIR="$1" exec "$prog" </dev/null >"$1/out" 2>"$1/err") &
+  pid=$!
+}
+# The first window whose name matches $1, waited for up to 10 s; the program is killed
+# and the test fails with $2 when none opens.
+await_window() {
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$wid" ] && return
+    sleep 0.1
+  done
+  kill -KILL $pid
+  fail "$2"
+}
+# Sends SIG$1 and waits up to 2 s for the program's end: its exit status in $rc, the
+# milliseconds it took in $took.
+end_by() {
+  start=$(ms)
+  kill -$1 $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$1 did not end it within 2 s ($2)"; fi
+  wait $pid
+  rc=$?
+  took=$(($(ms) - start))
+}
+
+# The start-up's box for a pre.data it cannot read (a folder of that name) waits on the
+# user before the main window is up.
+for sig in TERM INT; do
+  dir="$work/box$sig"
+  mkdir -p "$dir/pre.data"
+  start_in "$dir"
+  await_window "^ERROR$" "the start-up's box did not open"
+  end_by $sig "the start-up's box"
+  [ "$rc" -eq 0 ] || fail "after SIG$sig during the start-up's box the exit status is $rc"
+  echo "SIG$sig during the start-up's box: exit $rc after $took ms"
+done
+
 for sig in TERM INT; do
   dir="$work/$sig"
   mkdir -p "$dir"
   cp "$predata" "$dir/pre.data"
-  (cd "$dir" && DCS_AUDIO=recorded DCS_AUDIO_DIR="$dir" exec "$prog" </dev/null >"$dir/out" 2>"$dir/err") &
-  pid=$!
-  wid=
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "Dorvaquent Control" 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { kill -KILL $pid; fail "the main window did not open"; }
+  start_in "$dir"
+  await_window "Dorvaquent Control" "the main window did not open"
   sleep 0.5
   xdotool windowfocus "$wid"
   # Tab and Space until something plays: a preset toggle, or a page's Start.
@@ -99,13 +133,7 @@ for sig in TERM INT; do
     [ "$(grep -c waveOutWrite "$dir/calls.log")" -gt "$writes" ] || { kill -KILL $pid; fail "Start did not play again"; }
     sleep 3
   fi
-  start=$(ms)
-  kill -$sig $pid
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
-  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$sig did not end it within 2 s"; fi
-  wait $pid
-  rc=$?
-  took=$(($(ms) - start))
+  end_by $sig "a session"
   [ "$rc" -eq 0 ] || fail "after SIG$sig the exit status is $rc"
   opened=$(grep -c "waveOutOpen .* -> 0" "$dir/calls.log")
   closed=$(grep -c "waveOutClose .* -> 0" "$dir/calls.log")

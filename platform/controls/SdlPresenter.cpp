@@ -2,6 +2,7 @@
 
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/controls/X11Desktop.h"
+#include "platform/controls/X11WindowShape.h"
 #include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
 
@@ -269,6 +270,8 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
         if (TSdlWindow* o = Find(owner))
             hints.Owner = o->Window;
     SetX11WindowHints(w.Window, hints);
+    if (HRGN shape = GetWindowRegion(Wnd))
+        SetX11WindowShape(w.Window, shape);
     TSize minSize = ClampTrackSize(Wnd, {1, 1});
     SDL_SetWindowMinimumSize(w.Window, minSize.cx, minSize.cy);
     return FWindows[Wnd] = w;
@@ -321,6 +324,12 @@ void TSdlPresenter::CursorChanged(int Shape)
         it = FCursors.emplace(Shape, MakeCursor(Shape)).first;
     if (it->second)
         SDL_SetCursor(it->second);
+}
+
+void TSdlPresenter::WindowShapeChanged(HWND Wnd)
+{
+    if (TSdlWindow* w = Find(Wnd))
+        SetX11WindowShape(w->Window, GetWindowRegion(Wnd));
 }
 
 void TSdlPresenter::WindowTextChanged(HWND Wnd, const std::string& Text)

@@ -47,6 +47,8 @@ public:
     // Shows the shape on the desktop's pointer (the standard shapes by their nearest
     // desktop cursor; the drag shape is drawn here).
     void CursorChanged(int Shape) override;
+    // Gives the window its region as its shape on the X desktop (none: its rectangle).
+    void WindowShapeChanged(HWND Wnd) override;
     void Present(TCustomForm* Form, const TRect& Dirty) override;
     void IconChanged(TCustomForm* Form) override;
 

@@ -1,4 +1,5 @@
 #include "platform/controls/X11Desktop.h"
+#include "platform/controls/X11WindowInternal.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -25,6 +26,10 @@ constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFunc
 constexpr unsigned long kDecorBorder = 2, kDecorResizeH = 4, kDecorTitle = 8, kDecorMenu = 16,
                         kDecorMinimize = 32, kDecorMaximize = 64;
 
+Atom Intern(Display* D, const char* Name) { return XInternAtom(D, Name, False); }
+
+}  // namespace
+
 bool X11Of(SDL_Window* W, Display*& D, Window& X)
 {
     if (!W)
@@ -37,10 +42,6 @@ bool X11Of(SDL_Window* W, Display*& D, Window& X)
     X = info.info.x11.window;
     return true;
 }
-
-Atom Intern(Display* D, const char* Name) { return XInternAtom(D, Name, False); }
-
-}  // namespace
 
 void SetX11WindowHints(SDL_Window* W, const TX11WindowHints& H)
 {

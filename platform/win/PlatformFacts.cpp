@@ -10,6 +10,9 @@ TPlatformFacts& Facts()
     return f;
 }
 
+// A size given for 96 DPI, at Dpi, rounded to the nearest pixel.
+int DpiScaled(int Size, int Dpi) { return Dpi > 0 ? (Size * Dpi + 48) / 96 : Size; }
+
 }  // namespace
 
 const TPlatformFacts& PlatformFacts() { return Facts(); }
@@ -23,6 +26,10 @@ int GetSystemMetrics(int Index)
     case SM_CYSCREEN: return Facts().Screen.cy;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
+    case SM_CXICON: return DpiScaled(32, Facts().DpiX);
+    case SM_CYICON: return DpiScaled(32, Facts().DpiY);
+    case SM_CXSMICON: return DpiScaled(16, Facts().DpiX);
+    case SM_CYSMICON: return DpiScaled(16, Facts().DpiY);
     default: return 0;
     }
 }

@@ -33,8 +33,14 @@ void ResetPlatformFacts();
 // The shapes in which programs ask for them.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+// The large and small icon sizes (32 and 16 at 96 DPI), in the screen's pixels: they
+// grow with its DPI.
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
 int GetSystemMetrics(int Index);
 // The work area (SPI_GETWORKAREA).
 TRect GetWorkArea();

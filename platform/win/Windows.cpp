@@ -668,6 +668,9 @@ int SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw)
     if (r->Region && r->Region != Rgn)
         DeleteObject(r->Region);
     r->Region = Rgn;
+    if (!r->Parent)
+        if (auto* o = Observer())
+            o->WindowShapeChanged(Wnd);
     if (Redraw && (r->Style & WS_VISIBLE)) {
         InvalidateUnder(*r, r->Bounds);
         InvalidateRect(Wnd, nullptr, true);

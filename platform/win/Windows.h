@@ -160,6 +160,8 @@ public:
     virtual void WindowActivated(HWND Wnd) { (void)Wnd; }
     // The pointer's shape changed (SetCursorShape).
     virtual void CursorChanged(int Shape) { (void)Shape; }
+    // The window's shape changed (SetWindowRgn): GetWindowRegion, or none.
+    virtual void WindowShapeChanged(HWND Wnd) { (void)Wnd; }
 };
 // One observer for the process (nullptr: none). The caller keeps it alive meanwhile.
 void SetWindowObserver(IWindowObserver* Observer);

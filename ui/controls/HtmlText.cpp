@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/controls/DCCanvas.h"
+#include "platform/shell/SystemImageLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -193,7 +194,7 @@ private:
     bool Tag(TPass Pass, const std::string& TagText, const TRect& LR, TLine& L, int& Pos, int& LiCount, bool& Keep);
     void Image(TPass Pass, const std::string& TagText, const TRect& LR, TLine& L, int& Pos, bool& Keep);
     void Bullet(const std::string& TagText, const TRect& LR, int Pos);
-    void DrawListImage(int Index, int X, int Y);
+    void DrawListImage(const TCustomImageList& List, int Index, int X, int Y);
     void Zigzag(int Left, int Right, int Bottom);
     int Width(const std::string& s)
     {
@@ -613,27 +614,36 @@ bool THtmlEngine::Tag(TPass Pass, const std::string& T, const TRect& LR, TLine& 
 void THtmlEngine::Image(TPass Pass, const std::string& T, const TRect& LR, TLine& L, int& Pos, bool& Keep)
 {
     const int number = ++ImageCount;
-    std::string src = Upper(Attr(T, "SRC"));
     bool hasAlt = false;
     const std::string alt = Attr(T, "ALT", &hasAlt);
-    if (hasAlt && number == HitImage)
-        src = Upper(alt);
+    // The sources are told apart without regard to case, but a file's name keeps its
+    // own: file names here are case-sensitive.
+    const std::string source = hasAlt && number == HitImage ? alt : Attr(T, "SRC");
+    const std::string src = Upper(source);
     int w = 0, h = 0, aw = 0, ah = 0;
     ReadNumber(Attr(T, "WIDTH"), aw);
     ReadNumber(Attr(T, "HEIGHT"), ah);
     TSmGDIPPicture* pic = nullptr;
+    const TCustomImageList* list = nullptr;
     int listIndex = -1;
     if (src.find("IDX:") != std::string::npos) {
         // What follows the prefix must be an index of the list; a value that is no
         // number, or a negative one, names no picture and takes no room.
         int i = -1;
         if (P.Images && TryStrToInt(src.substr(4), i) && i >= 0 && i < P.Images->Count()) {
+            list = P.Images;
             listIndex = i;
-            w = P.Images->Width();
-            h = P.Images->Height();
         }
     } else if (src.find("SSYS:") != std::string::npos || src.find("LSYS:") != std::string::npos) {
-        // The shell's icon lists have no counterpart here: such images take no room.
+        const bool large = src.find("SSYS:") == std::string::npos;
+        // The desktop keeps no numbered list of icons: a number names none and takes
+        // no room, as does a name the icon theme has no picture for.
+        const std::string name = source.substr(std::min<size_t>(5, source.size()));
+        int i = -1;
+        if (!TryStrToInt(name, i) && (i = SystemIconIndex(name, large)) >= 0) {
+            list = SystemImageList(large);
+            listIndex = i;
+        }
     } else if (src.find(':') == std::string::npos && P.Container) {
         pic = P.Container->FindPicture(src);
         if (pic && pic->Empty())
@@ -647,6 +657,10 @@ void THtmlEngine::Image(TPass Pass, const std::string& T, const TRect& LR, TLine
                 h = pic->Height();
             }
         }
+    }
+    if (list) {
+        w = list->Width();
+        h = list->Height();
     }
     if (P.X - LR.Left > L.Width && P.X - LR.Left < L.Width + w && LR.Top < P.Y && P.Y < LR.Top + h && InLink) {
         L.ImageHit = true;
@@ -662,8 +676,8 @@ void THtmlEngine::Image(TPass Pass, const std::string& T, const TRect& LR, TLine
     }
     if (Pass == TPass::Draw && pic)
         pic->GDIPDraw(G, TRect {Pos, LR.Top, Pos + w, LR.Top + h});
-    if (Pass == TPass::Draw && listIndex >= 0)
-        DrawListImage(listIndex, Pos, LR.Top);
+    if (Pass == TPass::Draw && list)
+        DrawListImage(*list, listIndex, Pos, LR.Top);
     L.Width += w;
     Pos += w;
     L.Height = std::max(L.Height, h);
@@ -678,7 +692,7 @@ void THtmlEngine::Image(TPass Pass, const std::string& T, const TRect& LR, TLine
     }
 }
 
-void THtmlEngine::DrawListImage(int Index, int X, int Y)
+void THtmlEngine::DrawListImage(const TCustomImageList& List, int Index, int X, int Y)
 {
     // The list draws on a framework canvas: one bound to the graphics' own pixels.
     HDC dc = G->GetHDC();
@@ -686,7 +700,7 @@ void THtmlEngine::DrawListImage(int Index, int X, int Y)
         return;
     {
         TDCCanvas canvas(dc);
-        P.Images->Draw(canvas.Get(), X, Y, Index);
+        List.Draw(canvas.Get(), X, Y, Index);
     }
     G->ReleaseHDC(dc);
 }

@@ -1,8 +1,9 @@
 // The mini-HTML text engine: draws, measures or hit-tests a short text in a small tag
 // language (bold, italic, underline, strike-out, FONT face/size/colour, backgrounds,
 // shadow, sub- and superscript, error zigzag, hidden text, breaks, rules, paragraphs with
-// alignment and indent, offsets, bulleted lists, images from an image list or a picture
-// container, and hyperlinks) onto a drawing surface inside a rectangle. Text wraps at blanks.
+// alignment and indent, offsets, bulleted lists, images from an image list, a picture
+// container or the desktop's file icons ("SSYS:name", "LSYS:name"), and hyperlinks) onto
+// a drawing surface inside a rectangle. Text wraps at blanks.
 // GUI thread only.
 #pragma once
 

@@ -1,6 +1,6 @@
-// The drawing kit's classes against the operations, fields and properties their
-// descriptions list: one table, checked as the test compiles (a name missing from its
-// class is a compile error) and, for the published names, in the class registry.
+// The drawing kit's classes against the operations, fields and properties that code
+// written for the kit calls: one table, checked as the test compiles (a name missing
+// from its class is a compile error) and, for the published names, in the class registry.
 #include "platform/gdiplus/StreamAdapter.h"
 #include "ui/controls/FixedStreamAdapter.h"
 #include "ui/controls/GDIPicture.h"
@@ -236,7 +236,7 @@ namespace {
 DCS_DRAWING_KIT_MEMBERS(DCS_MEMBER_PROBE)
 #undef DCS_MEMBER_PROBE
 
-// The module routines the descriptions list beside the classes.
+// The kit's free routines beside its classes, which such code calls by name.
 using smooth::ARGBBlue;
 using smooth::ARGBFromColor;
 using smooth::ARGBGreen;
@@ -255,7 +255,7 @@ using smooth::ReadPNGSize;
 using smooth::ReadTIFFSize;
 using smooth::RectF;
 
-// The classes derive where their descriptions say.
+// The bases such code passes the kit's objects as.
 static_assert(std::is_base_of_v<TGraphic, TSmGDIPPicture> && std::is_base_of_v<TGraphic, TGDIPPicture>);
 static_assert(std::is_base_of_v<TGPImage, TGPBitmap> && std::is_base_of_v<TGPBrush, TGPTextureBrush>);
 static_assert(std::is_base_of_v<gdiplus::TStreamAdapter, TFixedStreamAdapter>);

@@ -1,14 +1,20 @@
 #include "Canvas.h"
 
 #include "platform/gdiplus/MemoryStream.h"
+#include "platform/shell/SystemImageLists.h"
+#include "platform/win/PlatformFacts.h"
+#include "testing/TempPath.h"
 #include "testing/WaitUntil.h"
 #include "ui/controls/HtmlText.h"
 #include "ui/controls/ImageEncoders.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include <cairo.h>
 #include <glib.h>
 
 namespace dcs::smooth::test {
@@ -172,7 +178,7 @@ TEST_F(HtmlTest, ImagesFromTheImageList)
     ASSERT_EQ(list->Add(&red, nullptr), 0);
     ASSERT_LT(Gh(), 16);
 
-    for (const char* none : {"nothing", "idx:1", "idx:-1", "idx:", "idx:x", "ssys:1", "lsys:folder"}) {
+    for (const char* none : {"nothing", "idx:1", "idx:-1", "idx:", "idx:x", "ssys:1"}) {
         P.Images = list.get();
         EXPECT_EQ(Measure(std::string("<IMG src=\"") + none + "\">x").XSize, W("x") + 2) << none;
     }
@@ -198,6 +204,82 @@ TEST_F(HtmlTest, ImagesFromTheImageList)
     EXPECT_EQ(r.Anchor, "list");
     EXPECT_EQ(r.Title, "T");
     EXPECT_FALSE(HitAt("<A href=\"list\"><IMG src=\"idx:0\"></A>", 40, 8).Hit) << "right of the image";
+}
+
+// Expects the picture of the PNG file at (X, Y) of the canvas, laid over its white: the
+// file read by cairo, not by the code under test.
+void ExpectPicture(Canvas& C, int X, int Y, const std::string& File, int Size)
+{
+    cairo_surface_t* png = cairo_image_surface_create_from_png(File.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << File;
+    ASSERT_EQ(cairo_image_surface_get_width(png), Size) << File;
+    const uint8_t* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    int wrong = 0, inked = 0;
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x];
+            const int a = int(p >> 24);
+            inked += a > 0;
+            const ARGB got = C.At(X + x, Y + y);
+            for (int shift : {16, 8, 0}) {
+                const int want = int((p >> shift) & 0xFF) + 255 - a;  // premultiplied over white
+                wrong += std::abs(int((got >> shift) & 0xFF) - want) > 2;
+            }
+        }
+    cairo_surface_destroy(png);
+    EXPECT_GT(inked, Size * Size / 4) << File;
+    EXPECT_EQ(wrong, 0) << File << " at " << X << ", " << Y;
+}
+
+// "SSYS:" and "LSYS:" show the icon theme's picture for a folder's or a file's type at
+// the small and the large icon size of the screen's DPI, the name keeping its case. A
+// number, and a name the theme has no picture for, take no room.
+TEST_F(HtmlTest, SystemIconsFromTheDesktopTheme)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = TempPath("Icon Folder");
+    fs::create_directories(dir);
+    const std::string file = (dir / "Notes.txt").string();
+    std::ofstream(file) << "some notes\n";
+    const std::string text = "<IMG src=\"SSYS:" + dir.string() + "\"><IMG src=\"LSYS:" + file + "\">x";
+    const std::string theme = "/usr/share/icons/Adwaita/";
+
+    struct Case {
+        int Dpi, Small, Large;
+    };
+    for (const Case c : {Case {96, 16, 32}, Case {144, 24, 48}}) {
+        SCOPED_TRACE(c.Dpi);
+        TPlatformFacts facts;
+        facts.DpiX = facts.DpiY = c.Dpi;
+        SetPlatformFacts(facts);
+        EXPECT_EQ(Measure(text).XSize, c.Small + c.Large + W("x") + 2);
+        EXPECT_EQ(Measure(text).YSize, c.Large + 2);
+        C.G.Clear(0xFFFFFFFF);
+        DrawHtmlText(&C.G, text, TRect {0, 0, 400, 300}, P);
+        const std::string small = std::to_string(c.Small) + "x" + std::to_string(c.Small);
+        const std::string large = std::to_string(c.Large) + "x" + std::to_string(c.Large);
+        ExpectPicture(C, 1, 0, theme + small + "/mimetypes/inode-directory.png", c.Small);
+        ExpectPicture(C, 1 + c.Small, 0, theme + large + "/mimetypes/text-x-generic.png", c.Large);
+        C.Dump("html_system_icons_" + std::to_string(c.Dpi));
+    }
+    ResetPlatformFacts();
+    for (const char* none : {"ssys:1", "lsys:0", "ssys:", "lsys:"})
+        EXPECT_EQ(Measure(std::string("<IMG src=\"") + none + "\">x").XSize, W("x") + 2) << none;
+
+    // A theme with a folder's picture only.
+    const fs::path root = TempPath("icon-root");
+    fs::create_directories(root / "Adwaita/16x16/places");
+    std::ofstream(root / "Adwaita/index.theme")
+        << "[Icon Theme]\nName=Adwaita\nDirectories=16x16/places\n\n[16x16/places]\nSize=16\nType=Fixed\n";
+    fs::copy_file(theme + "16x16/places/folder.png", root / "Adwaita/16x16/places/folder.png",
+                  fs::copy_options::overwrite_existing);
+    SetSystemIconTheme(TIconTheme({root.string()}));
+    EXPECT_EQ(Measure("<IMG src=\"SSYS:" + file + "\">x").XSize, W("x") + 2) << "no picture for a text file";
+    EXPECT_EQ(Measure("<IMG src=\"SSYS:" + dir.string() + "\">x").XSize, 16 + W("x") + 2);
+    ResetSystemIconTheme();
+    fs::remove_all(root);
+    fs::remove_all(dir);
 }
 
 TEST_F(HtmlTest, HitTestsOnLinksAndImages)

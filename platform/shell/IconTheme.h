@@ -1,0 +1,36 @@
+// The desktop's icon theme as it lies on disk: an icon is a PNG file
+// <root>/<theme>/<folder>/<name>.png, each theme's index.theme lists its folders with
+// the pixel size they hold, and a theme that lacks a name passes it to the themes it
+// inherits, hicolor last. Nothing is kept between calls: the folders are read as they
+// are. Any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dcs {
+
+class TIconTheme {
+public:
+    // Roots: the folders that hold the themes, searched in this order for every folder
+    // of a theme; Theme: the theme asked first.
+    explicit TIconTheme(std::vector<std::string> Roots, std::string Theme = "Adwaita");
+
+    // The desktop's roots: $XDG_DATA_HOME/icons (else ~/.local/share/icons), then the
+    // icons folder of each folder in $XDG_DATA_DIRS (else /usr/local/share:/usr/share).
+    static std::vector<std::string> DesktopRoots();
+
+    // The file of the first of Names that a theme of the chain has as a PNG, the chain
+    // asked theme by theme: a folder of Size pixels when there is one, else the folder
+    // nearest that size. "" when no theme has any of them. A name that is no plain
+    // file name (empty, or with a "/" or a leading ".") names nothing.
+    std::string Find(const std::vector<std::string>& Names, int Size) const;
+
+    const std::vector<std::string>& Roots() const { return FRoots; }
+
+private:
+    std::vector<std::string> FRoots;
+    std::string FTheme;
+};
+
+}  // namespace dcs
