@@ -173,10 +173,13 @@ void TFormResizer::ScaleControl(IResizeComponent& C, TCtrlInfo& R, double XScale
         if (C.FontSize() == 0)
             C.SetFontSize(1);
     }
+    // A size is the distance between its scaled edges, not a rounding of its own: rounded
+    // apart, controls that meet in the stored form could stand a pixel apart, and the
+    // parent showed through between them (a line across the body figure).
     C.SetTop(MulRound(R.Top, YScale));
     C.SetLeft(MulRound(R.Left, XScale));
-    C.SetWidth(MulRound(R.Width, XScale));
-    C.SetHeight(MulRound(R.Height, YScale));
+    C.SetWidth(MulRound(R.Left + R.Width, XScale) - MulRound(R.Left, XScale));
+    C.SetHeight(MulRound(R.Top + R.Height, YScale) - MulRound(R.Top, YScale));
     if (C.Top() == 0)
         C.SetTop(1);
     if (C.Left() == 0)

@@ -175,6 +175,24 @@ TEST(FormResizerRescale, ScalesBoundsAndFontsFromTheDesignLayout)
     }
 }
 
+// Controls that meet in the stored form (the body figure's three zone pictures, one under
+// the other) still meet after any rescale: sized on their own, they stood a pixel apart at
+// many sizes and the parent showed through as a line.
+TEST(FormResizerRescale, ControlsThatMeetStillMeetAtEverySize)
+{
+    fake::Rig rig;
+    fake::Comp& upper = rig.F->Add("Upper");
+    upper.Bounds(10, 140, 180, 200);
+    fake::Comp& lower = rig.F->Add("Lower");
+    lower.Bounds(190, 340, 175, 230);
+    rig.Load();
+    for (int size = 300; size <= 1500; ++size) {
+        rig.Wnd->Size(size * 1210 / 736, size);
+        ASSERT_EQ(upper.T + upper.H, lower.T) << "client height " << size;
+        ASSERT_EQ(upper.L + upper.W, lower.L) << "client height " << size;
+    }
+}
+
 // A control's ParentFont switched by the program between two rescales: the size it
 // shows at that moment becomes its own design size, scaled back by the last rescale;
 // after a rescale to no height at all there is no scale to take it back by.
