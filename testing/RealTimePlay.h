@@ -85,9 +85,11 @@ public:
     void Finish()
     {
         if (FSeconds == 0) {
+            // The play's time ends here: the wait for the thread's last wake-up, which may
+            // be held up itself, is no time the play ran.
+            FSeconds = SecondsSince(FStart);
             Terminate();
             WaitFor();
-            FSeconds = SecondsSince(FStart);
         }
     }
 
@@ -100,6 +102,9 @@ public:
 protected:
     void Execute() override
     {
+        // Its start counts as a wake-up asked for at once: a reference thread that the
+        // machine let run only once the play had ended was held up throughout.
+        FHeld.Woke(SecondsSince(FStart) * 1e3);
         while (!Terminated()) {
             timespec until;
             clock_gettime(CLOCK_MONOTONIC, &until);
