@@ -170,7 +170,6 @@ TEST(RealTimePlay, APlayIsJudgedByHowLongItsReferenceThreadWasHeldUp)
     }
 }
 
-
 // The reference thread's wake-ups as the judge counts them, without the machine's part:
 // lateness within the millisecond of jitter holds nothing up however often it comes, and
 // a failing play beside such wake-ups is judged as it stands.

@@ -208,8 +208,8 @@ TEST(BufferPool, AThreadBesideTheReturnOfABurstNeverWaitsForTheSystemsCalls)
         pool.Deallocate(block, heap);
 
     probe.Watch();
-    for (int tick = 0; (pool.IdleCount(pages) > 0 || pool.IdleCount(heap) > 0 || pool.IdleCount(small) > 0) && tick < 100;
-         ++tick)
+    for (int tick = 0;
+         (pool.IdleCount(pages) > 0 || pool.IdleCount(heap) > 0 || pool.IdleCount(small) > 0) && tick < 100; ++tick)
         pool.TimerHandler();
     probe.Unwatch();
     EXPECT_LE(pool.IdleCount(pages), 0);

@@ -420,7 +420,6 @@ TEST_F(MixerInput, TheMixerWaitsForALinkedInputUnlessItsSourceWillNotStream)
     }
 }
 
-
 // With nothing linked, the mixer's output stands in for an input: a start from downstream
 // starts the mixer at its format's rate and a stop stops it. Stopped, it starts anew, at
 // the rate its format gives then, or not at all once the format leaves the rate to the
@@ -442,7 +441,7 @@ TEST_F(MixerInput, WithNothingLinkedItsOutputStartsAndStopsItAgain)
     Mix->AudioFormat()->SetEnabled(false);
     start();
     EXPECT_FALSE(Mix->Running());
-    // A pump request and the start before each start of the mixer.
+    // Each start from downstream asks for a pump first; the mixer's starts and stop follow.
     EXPECT_EQ(Output.Trace(), "OWXOWXO");
     std::vector<uint32_t> rates;
     for (const auto& op : Output.Ops())

@@ -346,7 +346,6 @@ TEST(DeviceWaveOut, ADeviceThatCannotOpenFailsCleanly)
     EXPECT_LE(SettledThreadCount(threads), threads);
 }
 
-
 // The outputs that keep time of their own, the recorded one and SDL's (its disk driver at
 // the pace of real time, a buffer of 21 ms at a time): read again and again, their clock
 // runs on between the buffers they take, a millisecond or two at a time, and never goes

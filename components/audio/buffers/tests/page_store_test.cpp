@@ -189,7 +189,6 @@ TEST(PageStore, AThreadTakingABlockNeverWaitsForAnothersMapping)
     EXPECT_EQ(store.MappedBytes(), 0u);
 }
 
-
 // Half of a full slab comes back, one block at a time, or in one batch while another
 // thread gives back the rest of the slab's blocks (or some of them, and takes one) as the
 // pages go to the system. Each place given back is handed out again once, before a new
