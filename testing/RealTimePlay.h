@@ -39,6 +39,35 @@ struct TPlayTolerance {
     double HeldShare = 0.05;
 };
 
+// The hold-ups of the reference thread: each wake-up's lateness beyond a millisecond of the
+// jitter a machine at rest has. Every wake-up comes a little late, and counted in full that
+// alone would make any play look starved.
+class THoldUps {
+public:
+    // A wake-up ALateMs later than asked.
+    void Woke(double ALateMs)
+    {
+        const double heldMs = ALateMs - 1;
+        if (heldMs > 0) {
+            FHeldMs += heldMs;
+            FLongestMs = std::max(FLongestMs, heldMs);
+        }
+    }
+    double LongestMs() const { return FLongestMs; }
+    // Added up, as a share of ASeconds.
+    double Share(double ASeconds) const { return ASeconds > 0 ? FHeldMs * 1e-3 / ASeconds : 0; }
+    // Whether a play of ASeconds held up so was starved: held longer at once than it
+    // absorbs, or for more of its time in all than it can lose.
+    bool Starved(const TPlayTolerance& ATolerance, double ASeconds) const
+    {
+        return LongestMs() > ATolerance.HoldUpMs || Share(ASeconds) > ATolerance.HeldShare;
+    }
+
+private:
+    double FHeldMs = 0;
+    double FLongestMs = 0;
+};
+
 // The reference thread: on a thread of its own, from its construction to Finish, it
 // sleeps 1 ms at a time and adds up how much later than asked each wake-up came. The
 // figures are read after Finish.
@@ -56,21 +85,26 @@ public:
     void Finish()
     {
         if (FSeconds == 0) {
+            // The play's time ends here: the wait for the thread's last wake-up, which may
+            // be held up itself, is no time the play ran.
+            FSeconds = SecondsSince(FStart);
             Terminate();
             WaitFor();
-            FSeconds = SecondsSince(FStart);
         }
     }
 
-    // The longest hold-up, in ms: the most that one wake-up came later than asked, less a
-    // millisecond of the jitter a machine at rest has.
-    double LongestHoldUpMs() const { return FLongestMs; }
+    // The longest hold-up, in ms.
+    double LongestHoldUpMs() const { return FHeld.LongestMs(); }
     // The hold-ups added up, as a share of the time from Start to Finish.
-    double HeldShare() const { return FSeconds > 0 ? FHeldMs * 1e-3 / FSeconds : 0; }
+    double HeldShare() const { return FHeld.Share(FSeconds); }
+    bool Starved(const TPlayTolerance& ATolerance) const { return FHeld.Starved(ATolerance, FSeconds); }
 
 protected:
     void Execute() override
     {
+        // Its start counts as a wake-up asked for at once: a reference thread that the
+        // machine let run only once the play had ended was held up throughout.
+        FHeld.Woke(SecondsSince(FStart) * 1e3);
         while (!Terminated()) {
             timespec until;
             clock_gettime(CLOCK_MONOTONIC, &until);
@@ -80,11 +114,7 @@ protected:
                 ++until.tv_sec;
             }
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
-            const double heldMs = SecondsSince(until) * 1e3 - 1;
-            if (heldMs > 0) {
-                FHeldMs += heldMs;
-                FLongestMs = std::max(FLongestMs, heldMs);
-            }
+            FHeld.Woke(SecondsSince(until) * 1e3);
         }
     }
 
@@ -98,8 +128,7 @@ private:
 
     timespec FStart {};
     double FSeconds = 0;
-    double FHeldMs = 0;     // the reference thread's own until Finish
-    double FLongestMs = 0;  // likewise
+    THoldUps FHeld;  // the reference thread's own until Finish
 };
 
 // Runs APlay, the whole play (build, play in real time, judge the result, tear down),
@@ -124,9 +153,7 @@ template <class F> void RealTimePlay(const TPlayTolerance& ATolerance, F&& APlay
             failed |= held.GetTestPartResult(i).failed();
         if (!failed)
             return;
-        const bool starved =
-            reference.LongestHoldUpMs() > ATolerance.HoldUpMs || reference.HeldShare() > ATolerance.HeldShare;
-        if (!starved) {
+        if (!reference.Starved(ATolerance)) {
             std::printf("[ JUDGED   ] play %d failed while a thread beside it was held up for at most %.0f ms and "
                         "%.0f %% of the time: its failures stand\n",
                         play, reference.LongestHoldUpMs(), 100 * reference.HeldShare());

@@ -2,7 +2,8 @@
 // waits for a lock held across such a call waits as long as the call takes, and on a busy
 // machine that cannot be told from the machine keeping it off the processors. So the calls
 // are looked at as they are made instead: the program's own calls of mmap, munmap,
-// madvise and malloc_trim pass through this header, and while a probe watches the calling
+// madvise and malloc_trim, and its heap requests large enough for the heap to take pages
+// of the system's for them, pass through this header, and while a probe watches the calling
 // thread, each such call first has a thread beside it take the locks in question (by doing
 // what a stream's thread does) and waits until it has. A call made with one of those locks held
 // finds the thread beside unable to, and is reported; the call then goes on to the system.
@@ -36,7 +37,10 @@ namespace detail {
 // waiting must not be looked at again).
 inline thread_local TSystemCallProbe* tWatchedBy = nullptr;
 inline thread_local bool tInCheck = false;
-inline void SystemCall(const char* AName);
+inline void SystemCall(const char* AName, std::size_t ABytes);
+// A heap request of this many bytes or more gets pages of its own from the system (the
+// heap's threshold for mapping a request, as it starts).
+constexpr std::size_t kMappedRequest = 128 * 1024;
 }  // namespace detail
 
 class TSystemCallProbe {
@@ -74,6 +78,13 @@ public:
         const auto it = FCalls.find(AName);
         return it == FCalls.end() ? 0 : it->second;
     }
+    // The bytes the watched calls of that name asked for, added up.
+    std::size_t Bytes(const std::string& AName)
+    {
+        std::lock_guard lock(FMutex);
+        const auto it = FBytes.find(AName);
+        return it == FBytes.end() ? 0 : it->second;
+    }
     // The calls during which the thread beside could not do its part. After the first, the
     // thread beside is stuck until the lock is free, and the calls are only counted.
     std::vector<std::string> Blocked()
@@ -83,12 +94,13 @@ public:
     }
 
 private:
-    friend void detail::SystemCall(const char* AName);
+    friend void detail::SystemCall(const char* AName, std::size_t ABytes);
 
-    void Check(const char* AName)
+    void Check(const char* AName, std::size_t ABytes)
     {
         std::unique_lock lock(FMutex);
         ++FCalls[AName];
+        FBytes[AName] += ABytes;
         if (!FBlocked.empty())
             return;
         const unsigned long asked = ++FAsked;
@@ -120,18 +132,19 @@ private:
     unsigned long FAsked = 0, FServed = 0;
     bool FStop = false;
     std::map<std::string, int> FCalls;
+    std::map<std::string, std::size_t> FBytes;
     std::vector<std::string> FBlocked;
     std::thread FThread;  // last: it starts once the rest is made
 };
 
 namespace detail {
-inline void SystemCall(const char* AName)
+inline void SystemCall(const char* AName, std::size_t ABytes)
 {
     TSystemCallProbe* probe = tWatchedBy;
     if (!probe || tInCheck)
         return;
     tInCheck = true;
-    probe->Check(AName);
+    probe->Check(AName, ABytes);
     tInCheck = false;
 }
 
@@ -147,30 +160,39 @@ void* __real_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t 
 int __real_munmap(void* addr, size_t length);
 int __real_madvise(void* addr, size_t length, int advice);
 int __real_malloc_trim(size_t pad);
+void* __real_malloc(size_t size);
 
 void* __wrap_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset)
 {
-    dcs::testing::detail::SystemCall("mmap");
+    dcs::testing::detail::SystemCall("mmap", length);
     return __real_mmap(addr, length, prot, flags, fd, offset);
 }
 
 int __wrap_munmap(void* addr, size_t length)
 {
-    dcs::testing::detail::SystemCall("munmap");
+    dcs::testing::detail::SystemCall("munmap", length);
     return __real_munmap(addr, length);
 }
 
 int __wrap_madvise(void* addr, size_t length, int advice)
 {
-    dcs::testing::detail::SystemCall("madvise");
+    dcs::testing::detail::SystemCall("madvise", length);
     return __real_madvise(addr, length, advice);
 }
 
 // Not a system call of its own, but the heap's pages go back to the system in it.
 int __wrap_malloc_trim(size_t pad)
 {
-    dcs::testing::detail::SystemCall("malloc_trim");
+    dcs::testing::detail::SystemCall("malloc_trim", 0);
     return __real_malloc_trim(pad);
+}
+
+// Smaller requests come from the heap's own pages, mostly.
+void* __wrap_malloc(size_t size)
+{
+    if (size >= dcs::testing::detail::kMappedRequest)
+        dcs::testing::detail::SystemCall("malloc", size);
+    return __real_malloc(size);
 }
 
 }  // extern "C"

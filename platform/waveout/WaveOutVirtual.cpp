@@ -12,6 +12,7 @@ struct VirtualState {
     std::vector<std::string> Devices {"Virtual output"};
     unsigned Rate = 48000;
     std::map<WaveOutCall, std::deque<MMRESULT>> Faults;
+    std::map<WaveOutCall, std::function<void()>> Actions;
     std::vector<waveout_virtual::OpenRecord> Opens;
     std::unique_ptr<WaveOutEngine> Engine;
     std::size_t Users = 0;
@@ -65,6 +66,16 @@ void Detach(WaveOutStream& stream)
 MMRESULT Fault(WaveOutCall call)
 {
     VirtualState& st = State();
+    std::function<void()> action;
+    {
+        std::lock_guard lock(st.Mutex);
+        if (const auto it = st.Actions.find(call); it != st.Actions.end()) {
+            action = std::move(it->second);
+            st.Actions.erase(it);
+        }
+    }
+    if (action)
+        action();
     std::lock_guard lock(st.Mutex);
     auto& q = st.Faults[call];
     if (q.empty())
@@ -91,6 +102,7 @@ bool Configure(std::vector<std::string> devices, unsigned rate)
     st.Devices = std::move(devices);
     st.Rate = rate;
     st.Faults.clear();
+    st.Actions.clear();
     st.Opens.clear();
     st.Engine.reset();
     return true;
@@ -101,6 +113,13 @@ void FailNext(WaveOutCall call, MMRESULT code)
     VirtualState& st = State();
     std::lock_guard lock(st.Mutex);
     st.Faults[call].push_back(code);
+}
+
+void BeforeNext(WaveOutCall call, std::function<void()> action)
+{
+    VirtualState& st = State();
+    std::lock_guard lock(st.Mutex);
+    st.Actions[call] = std::move(action);
 }
 
 std::vector<float> Advance(std::size_t frames)

@@ -6,6 +6,7 @@
 #include "platform/waveout/WaveOut.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,15 @@ enum class WaveOutCall {
 
 namespace waveout_virtual {
 
-// Sets the device names and the mix rate, forgets injected failures and recorded opens.
+// Sets the device names and the mix rate, forgets injected failures and actions and
+// recorded opens.
 // Refused (false) while a handle is open. Initially one device, "Virtual output", 48000 Hz.
 bool Configure(std::vector<std::string> devices, unsigned rate = 48000);
 // The next call of that kind fails with code (one failure per FailNext).
 void FailNext(WaveOutCall call, MMRESULT code);
+// The next call of that kind first runs action, on the calling thread and under no lock of
+// the layer's, so that a test acts (Advance) at the moment a user of a device makes it.
+void BeforeNext(WaveOutCall call, std::function<void()> action);
 // Plays frames of the mix and returns them, interleaved left/right. Completions that
 // this causes are delivered on the handles' threads, not before this returns.
 std::vector<float> Advance(std::size_t frames);

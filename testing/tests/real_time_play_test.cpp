@@ -170,5 +170,17 @@ TEST(RealTimePlay, APlayIsJudgedByHowLongItsReferenceThreadWasHeldUp)
     }
 }
 
+// The reference thread's wake-ups as the judge counts them, without the machine's part:
+// lateness within the millisecond of jitter holds nothing up however often it comes, and
+// a failing play beside such wake-ups is judged as it stands.
+TEST(RealTimePlay, WakeUpsLateWithinTheJitterHoldNothingUp)
+{
+    realtime::THoldUps held;
+    for (int i = 0; i < 500; ++i)
+        held.Woke(0.9);  // about a second of 1 ms sleeps
+    EXPECT_EQ(held.LongestMs(), 0.0);
+    EXPECT_FALSE(held.Starved(realtime::TPlayTolerance {}, 0.95));
+}
+
 }  // namespace
 }  // namespace dcs

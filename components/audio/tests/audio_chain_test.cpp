@@ -251,10 +251,12 @@ protected:
 // a while. A block more now and then, or three more most of the time, never makes the
 // player drop: only an excess that lasts through a whole window counts (judged by the
 // count at the end of each window, the second would drop). Five blocks ahead for good,
-// coming in over a second as a backlog does, or three at once, the device holds after
-// each completion more than when its prefill was done: that excess is dropped at once, a
-// window after it stopped rising, in one break, and the device holds its usual blocks
-// again (one more than after a completion, when one has just gone).
+// coming in over a second as a backlog does, or three or two at once, the device holds
+// after each completion more than when its prefill was done: that excess is dropped at
+// once, a window after it stopped rising, in one break, and the device holds its usual
+// blocks again (one more than after a completion, when one has just gone). One block
+// ahead for good is kept: the fewest of a window may come out one less than the usual
+// blocks, and dropped, it would be a jump of its own.
 TEST_F(HeldUpClockThread, OnlyAnExcessThatLastsAWholeWindowIsDropped)
 {
     while (Out->IsPaused() || Played < 60)
@@ -266,10 +268,13 @@ TEST_F(HeldUpClockThread, OnlyAnExcessThatLastsAWholeWindowIsDropped)
         uint64_t Lead;        // blocks the clocks run ahead of the device
         uint64_t For, Every;  // for that many blocks of every so many
         uint64_t Rising;      // blocks over which the lead comes, a block at a time
-    } cases[] = {{"one more now and then", 1, 5, 43, 0},
-                 {"three more most of the time", 3, 40, 43, 0},
-                 {"five more for good, coming in over a second", 5, 1, 1, 43},
-                 {"three more for good", 3, 1, 1, 0}};
+        bool Dropped;
+    } cases[] = {{"one more now and then", 1, 5, 43, 0, false},
+                 {"three more most of the time", 3, 40, 43, 0, false},
+                 {"five more for good, coming in over a second", 5, 1, 1, 43, true},
+                 {"three more for good", 3, 1, 1, 0, true},
+                 {"two more for good", 2, 1, 1, 0, true},
+                 {"one more for good", 1, 1, 1, 0, false}};
     uint64_t ahead = 0;  // blocks the clocks stay ahead since a case for good
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -287,13 +292,14 @@ TEST_F(HeldUpClockThread, OnlyAnExcessThatLastsAWholeWindowIsDropped)
                 droppedAt = i;
         }
         EXPECT_EQ(DrySpells(from), 0);
-        if (c.For < c.Every) {
+        if (c.For == c.Every)
+            ahead += c.Lead;
+        if (!c.Dropped) {
             EXPECT_EQ(Out->DroppedBlocks(), dropped);
             EXPECT_EQ(Breaks(from), 0);
             EXPECT_EQ(Cushion(), before + int(c.Lead));  // the lead is on at the end
             continue;
         }
-        ahead += c.Lead;
         EXPECT_EQ(Out->DroppedBlocks() - dropped, uint64_t(before + int(c.Lead) - 1 - cushion));
         EXPECT_LE(droppedAt, window + c.Rising + 3) << "blocks into the excess";
         EXPECT_EQ(Breaks(from), 1);

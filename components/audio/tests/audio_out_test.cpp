@@ -438,6 +438,34 @@ TEST_F(AudioOutStream, ADrySpellCountsWhenTheNextBlockOvertakesTheLastCompletion
     EXPECT_EQ(Out->Underruns(), 1u) << "one dry spell, counted once";
 }
 
+// The device runs dry after the player looked at it and before the block it writes: only
+// the device's own count of its dry spells shows it, and it counts once. The refill plays
+// once a block comes at the stream's pace after another held one: the first after the
+// dry spell tells nothing of the pace, though it comes a block's time after the block
+// written late (a block is more than this prefill, so it would play at once).
+TEST_F(AudioOutStream, ADrySpellAfterThePlayersLookCountsOnceAndTheRefillWaitsForThePace)
+{
+    Out->SetPrefillInterval(50);
+    Start(48000);
+    Send(4800, 48000);
+    ASSERT_FALSE(Out->IsPaused());
+    waveout_virtual::Advance(2400);
+    // The rest of the block and 10 ms of silence, as the next block is prepared.
+    waveout_virtual::BeforeNext(WaveOutCall::Prepare, [] { waveout_virtual::Advance(2400 + 480); });
+    Send(4800, 48000);
+    EXPECT_EQ(Out->Underruns(), 1u);
+    EXPECT_TRUE(Out->IsPaused()) << "the device waits for a new prefill";
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 1; }));
+    waveout_virtual::Advance(4800);
+    Send(4800, 48000);
+    EXPECT_TRUE(Out->IsPaused()) << "the first block after the dry spell was taken for the stream's pace";
+    waveout_virtual::Advance(4800);
+    Send(4800, 48000);
+    EXPECT_FALSE(Out->IsPaused());
+    EXPECT_EQ(Out->QueuedBlocks(), 3);
+    EXPECT_EQ(Out->Underruns(), 1u);
+}
+
 TEST_F(AudioOutStream, AFailedRestartIsReportedAndTriedAgainWithTheNextBuffer)
 {
     for (bool handled : {true, false}) {

@@ -169,10 +169,13 @@ TEST(BufferPool, ABurstGoesBackWithinSecondsWhetherOrNotItsSizeStaysInUse)
 // nothing left), and the heap's blocks with a trim of the heap at the end. A stream's
 // thread takes and returns blocks of the same pool all the while and must never wait for
 // those calls: at each of them, a thread beside takes and returns a block of the pool and
-// one of the page store, which it cannot while either lock is held.
+// one of the page store, which it cannot while either lock is held. The burst's lists hold
+// more than the heap maps on its own, so that the room for what a tick lets go comes from
+// the system too, and its largest list comes before the others.
 TEST(BufferPool, AThreadBesideTheReturnOfABurstNeverWaitsForTheSystemsCalls)
 {
-    constexpr uint32_t pages = 16384, heap = 3000, beside = 4096, besideInStore = 8192;
+    constexpr uint32_t pages = 16384, heap = 3000, small = 48, beside = 4096, besideInStore = 8192;
+    constexpr int smallBurst = 40000;  // at a tick, half of them take more room than the heap maps
     constexpr int perSlab = int(TSGPageStore::SlabSize / pages);
     TSGSmartBufferManager pool;
     TSGPageStore& store = TSGPageStore::Instance();
@@ -186,6 +189,11 @@ TEST(BufferPool, AThreadBesideTheReturnOfABurstNeverWaitsForTheSystemsCalls)
         store.Give(&block, 1, besideInStore);
     });
 
+    std::vector<void*> smallBlocks;
+    for (int i = 0; i < smallBurst; ++i)
+        smallBlocks.push_back(pool.Allocate(small));
+    for (void* block : smallBlocks)
+        pool.Deallocate(block, small);
     // Four slabs' worth, every other block kept, and four more slabs all the burst's: both
     // pages and whole slabs go back. The heap's blocks alternate likewise.
     std::vector<void*> kept, burst;
@@ -200,11 +208,14 @@ TEST(BufferPool, AThreadBesideTheReturnOfABurstNeverWaitsForTheSystemsCalls)
         pool.Deallocate(block, heap);
 
     probe.Watch();
-    for (int tick = 0; (pool.IdleCount(pages) > 0 || pool.IdleCount(heap) > 0) && tick < 100; ++tick)
+    for (int tick = 0;
+         (pool.IdleCount(pages) > 0 || pool.IdleCount(heap) > 0 || pool.IdleCount(small) > 0) && tick < 100; ++tick)
         pool.TimerHandler();
     probe.Unwatch();
     EXPECT_LE(pool.IdleCount(pages), 0);
     EXPECT_LE(pool.IdleCount(heap), 0);
+    EXPECT_LE(pool.IdleCount(small), 0);
+    EXPECT_GT(probe.Calls("malloc"), 0);
     EXPECT_GT(probe.Calls("madvise"), 0);
     EXPECT_GT(probe.Calls("munmap"), 0);
     EXPECT_GT(probe.Calls("malloc_trim"), 0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -343,6 +344,16 @@ TEST_F(MixerInput, TheMixerTakesAnInputThroughItsOperations)
          false,
          true,
          false},
+        // Ignored on its way from a stop, an input stays stopped: activated, it must not
+        // wait for samples its source no longer sends.
+        {"stopped, paused, activated",
+         Link::AfterTheStart,
+         {S::Start, S::Stop, S::Pause, S::Activate},
+         P::Stopped,
+         imEnabled,
+         false,
+         true,
+         false},
         {"switched off", Link::AfterTheStart, {S::Start, S::Disable}, P::Streaming, 0, true, false, true},
     };
     for (const Case& c : cases) {
@@ -396,12 +407,47 @@ TEST_F(MixerInput, TheMixerWaitsForALinkedInputUnlessItsSourceWillNotStream)
         ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(B.get()));
         Send(A.get(), MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(1, 22050, 16), false));
         EXPECT_EQ(Mix->Running(), willNotStream);
+        // The source's answer goes on downstream, as the answer to a query from there would.
+        const std::vector<IntfPtr<IPNNotifyOperation>> sent = Output.Ops();
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                [](auto& op) { return OperationAs<TPNIgnoreStreamOperation>(op.Get()) != nullptr; }),
+                  willNotStream ? 1 : 0);
         EXPECT_EQ(Mix->Input(1)->State(),
                   willNotStream ? TAUInputState(P::Idle, imEnabled | imIgnored | imDelayed)
                                 : TAUInputState(P::Idle, imEnabled))
             << Mix->Input(1)->State().Word();
         Mix.reset();
     }
+}
+
+// With nothing linked, the mixer's output stands in for an input: a start from downstream
+// starts the mixer at its format's rate and a stop stops it. Stopped, it starts anew, at
+// the rate its format gives then, or not at all once the format leaves the rate to the
+// inputs and none runs.
+TEST_F(MixerInput, WithNothingLinkedItsOutputStartsAndStopsItAgain)
+{
+    Reset(true);
+    const auto start = [&] {
+        Sink->Notify(MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(1, 22050, 16), false).Get());
+    };
+    start();
+    EXPECT_TRUE(Mix->Running());
+    Sink->Notify(MakeOperation<TPNStopOperation>().Get());
+    EXPECT_FALSE(Mix->Running());
+    Mix->AudioFormat()->SetSampleRate(44100);
+    start();
+    EXPECT_TRUE(Mix->Running());
+    Sink->Notify(MakeOperation<TPNStopOperation>().Get());
+    Mix->AudioFormat()->SetEnabled(false);
+    start();
+    EXPECT_FALSE(Mix->Running());
+    // Each start from downstream asks for a pump first; the mixer's starts and stop follow.
+    EXPECT_EQ(Output.Trace(), "OWXOWXO");
+    std::vector<uint32_t> rates;
+    for (const auto& op : Output.Ops())
+        if (auto* wave = OperationAs<TPNStartWaveOperation>(op.Get()))
+            rates.push_back(wave->WaveFormat.Format.nSamplesPerSec);
+    EXPECT_EQ(rates, (std::vector<uint32_t> {22050, 44100}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -343,6 +344,42 @@ TEST(DeviceWaveOut, ADeviceThatCannotOpenFailsCleanly)
     ASSERT_EQ(Open(h, Format(1, 16, 22050, SPEAKER_FRONT_LEFT), m, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
     EXPECT_LE(SettledThreadCount(threads), threads);
+}
+
+// The outputs that keep time of their own, the recorded one and SDL's (its disk driver at
+// the pace of real time, a buffer of 21 ms at a time): read again and again, their clock
+// runs on between the buffers they take, a millisecond or two at a time, and never goes
+// back. Blocks made up at once would otherwise look spaced like blocks at the stream's
+// pace when a buffer falls between them.
+TEST(WaveOutDeviceClock, RunsOnBetweenTheBuffersTheOutputTakesAndNeverGoesBack)
+{
+    for (auto make : {MakeBackend<RecordedBackend>, MakeBackend<DeviceBackend>}) {
+        const TestFolder dir;
+        std::unique_ptr<Backend> backend = make();
+        backend->SetUp(dir.Path);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SCOPED_TRACE(WaveOutBackendName());
+        setenv("SDL_DISKAUDIODELAY", "21", 1);
+        Messages m;
+        HWAVEOUT h = nullptr;
+        ASSERT_EQ(Open(h, Format(1, 16, 48000, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
+        const std::uint64_t first = WaveOutDeviceTime(h);
+        std::uint64_t last = first;
+        int steps = 0, back = 0;  // runs on by at most 2 ms between two readings; goes back
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (last < first + 300 && std::chrono::steady_clock::now() < limit) {
+            const std::uint64_t now = WaveOutDeviceTime(h);
+            steps += now > last && now <= last + 2;
+            back += now < last;
+            last = std::max(last, now);
+        }
+        EXPECT_GE(last, first + 300) << "the clock stood still";
+        EXPECT_GE(steps, 5);
+        EXPECT_EQ(back, 0);
+        EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+        backend->TearDown();
+    }
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 // Looks at the memory calls the store makes.
 #include "testing/SystemCallProbe.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace dcs {
@@ -20,6 +23,17 @@ namespace {
 
 constexpr uint32_t kBlock = 16384;
 constexpr size_t kPerSlab = TSGPageStore::SlabSize / kBlock;
+
+// The slab a block lies in, and whether the process maps the whole of it.
+uintptr_t SlabOf(const void* ABlock)
+{
+    return reinterpret_cast<uintptr_t>(ABlock) & ~uintptr_t(TSGPageStore::SlabSize - 1);
+}
+bool Mapped(uintptr_t ASlab)
+{
+    std::vector<unsigned char> pages(TSGPageStore::SlabSize / 4096);
+    return mincore(reinterpret_cast<void*>(ASlab), TSGPageStore::SlabSize, pages.data()) == 0;
+}
 
 // Blocks over three whole slabs and part of a fourth come back, all in one batch, as
 // every other block and then the rest, or one at a time: each slab is unmapped once its
@@ -172,6 +186,103 @@ TEST(PageStore, AThreadTakingABlockNeverWaitsForAnothersMapping)
     EXPECT_NE(block, nullptr);
     EXPECT_NE(large, nullptr);
     store.Give(&anchor, 1, besideSize);
+    EXPECT_EQ(store.MappedBytes(), 0u);
+}
+
+// Half of a full slab comes back, one block at a time, or in one batch while another
+// thread gives back the rest of the slab's blocks (or some of them, and takes one) as the
+// pages go to the system. Each place given back is handed out again once, before a new
+// slab is mapped, and never past the slab's end; a block on its way back is handed to
+// nobody, so that the thread that took one keeps what it wrote; and the slab goes back to
+// the system once the last of its blocks is back, whichever thread gave it.
+TEST(PageStore, EveryPlaceGivenBackIsHandedOutOnceWhoeverGivesOrTakesMeanwhile)
+{
+    constexpr size_t half = kPerSlab / 2;
+    struct {
+        const char* Name;
+        bool OneByOne;
+        size_t GivenBeside;  // blocks after the first half, given back during the first call
+        bool TakenBeside;    // and one taken then
+    } cases[] = {{"given back one by one", true, 0, false},
+                 {"the rest given back meanwhile", false, half, false},
+                 {"some given back and one taken meanwhile", false, half - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSGPageStore store;
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kPerSlab; ++i)
+            blocks.push_back(store.Take(kBlock));
+        const uintptr_t slab = SlabOf(blocks[0]);
+        void* taken = nullptr;
+        {
+            bool acted = false;
+            testing::TSystemCallProbe probe([&] {
+                if (std::exchange(acted, true))
+                    return;
+                store.Give(blocks.data() + half, c.GivenBeside, kBlock);
+                if (c.TakenBeside) {
+                    taken = store.Take(kBlock);
+                    std::memset(taken, 0x5A, kBlock);
+                }
+            });
+            probe.Watch();
+            for (size_t from = 0; from < half; from += c.OneByOne ? 1 : half)
+                store.Give(blocks.data() + from, c.OneByOne ? 1 : half, kBlock);
+            probe.Unwatch();
+        }
+        std::vector<void*> held(blocks.begin() + std::ptrdiff_t(half + c.GivenBeside), blocks.end());
+        if (taken) {
+            const auto* bytes = static_cast<const uint8_t*>(taken);
+            EXPECT_TRUE(bytes[0] == 0x5A && bytes[kBlock / 2] == 0x5A && bytes[kBlock - 1] == 0x5A)
+                << "a block taken while its pages were on their way back";
+            held.push_back(taken);
+        }
+        if (held.empty()) {
+            EXPECT_FALSE(Mapped(slab)) << "the slab stays mapped with nothing of it taken";
+            EXPECT_EQ(store.MappedBytes(), 0u);
+            continue;
+        }
+        while (held.size() < kPerSlab)
+            held.push_back(store.Take(kBlock));
+        EXPECT_EQ(store.MappedBytes(), TSGPageStore::SlabSize) << "a new slab while places of this one were free";
+        held.push_back(store.Take(kBlock));
+        EXPECT_EQ(store.MappedBytes(), 2 * TSGPageStore::SlabSize) << "a block past the slab's end";
+        for (void* b : held)
+            EXPECT_TRUE(Mapped(SlabOf(b))) << b << " lies in no slab";
+        std::vector<void*> sorted = held;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a block handed out twice";
+        store.Give(held.data(), held.size(), kBlock);
+        EXPECT_FALSE(Mapped(slab));
+        EXPECT_EQ(store.MappedBytes(), 0u);
+    }
+}
+
+// Two threads need a new slab at once: the one whose slab comes second takes its block
+// from the other's, and the slab it mapped goes back to the system unused.
+TEST(PageStore, ASlabMappedInVainGoesBack)
+{
+    TSGPageStore store;
+    void* other = nullptr;
+    void* block;
+    {
+        bool acted = false;
+        testing::TSystemCallProbe probe([&] {
+            // At this thread's mapping of its slab, the other maps one and files it first.
+            if (!std::exchange(acted, true))
+                other = store.Take(kBlock);
+        });
+        probe.Watch();
+        block = store.Take(kBlock);
+        probe.Unwatch();
+        EXPECT_GT(probe.Bytes("mmap"), 0u);
+        EXPECT_EQ(probe.Bytes("munmap"), probe.Bytes("mmap")) << "address space mapped and kept unused";
+    }
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(SlabOf(block), SlabOf(other));
+    EXPECT_EQ(store.MappedBytes(), TSGPageStore::SlabSize);
+    void* both[] = {block, other};
+    store.Give(both, 2, kBlock);
     EXPECT_EQ(store.MappedBytes(), 0u);
 }
 
