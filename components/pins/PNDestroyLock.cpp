@@ -78,6 +78,16 @@ IPNDestroyLockSection TPNDestroyLock::DestroyLock()
     return result;
 }
 
+void TPNDestroyLock::WaitForCalls()
+{
+    FDestroying.fetch_add(1);
+    while (FLockCounter.load() != 0)
+        Sleep(0);
+    TPNCriticalSectionLock guard(FSection);
+    if (FDestroying.fetch_sub(1) == 1)
+        FThreadID.store(0);
+}
+
 IPNDestroyLockSection TPNDestroyLock::DestroyUnlockLock()
 {
     IPNDestroyLockSection result;

@@ -69,6 +69,10 @@ public:
     IPNDestroyLockSection DestroyLock() override;
     IPNDestroyLockSection DestroyUnlockLock() override;
     TPNDestroyLock* Instance() override { return this; }
+    // Waits until the calls running now have ended, refusing new ones of other threads
+    // meanwhile, and touches nothing but this object: the owner may be gone already. For
+    // a caller that holds no lock of the owner and makes no call into it.
+    void WaitForCalls();
 
     std::int32_t LockCount() const { return FLockCounter.load(); }
     std::int32_t Destroying() const { return FDestroying.load(); }

@@ -119,6 +119,9 @@ class TPNSinkPin : public TPNBasicSinkPin {
 
 private:
     void ClearSourceFields();
+    // Under the link lock, with no section held: the link to ASource (the source or the
+    // link being made) is cut at both ends; nil only clears the upstream handler.
+    void CutSource(TPNBasicPin* ASource);
     // Under the write lock: ASource becomes the source on every path (connection, real
     // and internal) without a link entry of its own.
     void TakeSourceFields(TPNBasicPin* ASource);
@@ -129,7 +132,6 @@ private:
     TPNSubmit FSubmitFunction;
     TGUID FConnectedID;
     bool FInConnect = false;
-    bool FInPropagate = false;
 };
 
 }  // namespace dcs

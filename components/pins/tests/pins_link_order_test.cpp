@@ -1,0 +1,277 @@
+// Links made, changed and cut, states joined and left, and pins freed by several threads
+// at once: no run may hang or crash, and afterwards both ends of every link agree.
+//
+// Each pair of the table runs in a child process of its own, so that a run that hangs is
+// stopped and named, and a crash fails that run alone.
+#include "components/pins/PNMultiSinkPin.h"
+#include "components/pins/PNStatePins.h"
+#include "testing/PinFixtures.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dcs::pintest {
+namespace {
+
+class TTestMulti : public TTestPin<TPNMultiSinkPin> {
+public:
+    explicit TTestMulti(std::string AName) : TTestPin<TPNMultiSinkPin>(std::move(AName), nullptr) { SetTypes({TypeA}); }
+};
+
+// The pins the threads of one run share: outputs S1 and S2, single inputs K and K2, a
+// multi-source input M, and four Boolean state pins.
+struct TShared {
+    TPinPtr<TTestSource> S1 = MakePin<TTestSource>("S1", std::initializer_list<TGUID> {TypeA});
+    TPinPtr<TTestSource> S2 = MakePin<TTestSource>("S2", std::initializer_list<TGUID> {TypeA});
+    TPinPtr<TTestSink> K = MakePin<TTestSink>("K", std::initializer_list<TGUID> {TypeA});
+    TPinPtr<TTestSink> K2 = MakePin<TTestSink>("K2", std::initializer_list<TGUID> {TypeA});
+    TPinPtr<TTestMulti> M = MakePin<TTestMulti>("M");
+    std::vector<TPinPtr<TPNBoolStatePin>> States;
+
+    TShared()
+    {
+        for (int i = 0; i < 4; ++i)
+            States.push_back(MakePin<TPNBoolStatePin>(nullptr, TPNBoolChangeEvent(), nullptr));
+    }
+    std::vector<TPNSourcePin*> Sources() { return {S1.get(), S2.get()}; }
+    std::vector<TPNBasicPin*> Sinks() { return {K.get(), K2.get(), M.get()}; }
+};
+
+// What is wrong with the links and states of AShared, or "" when both ends of every link
+// agree and no pin names a freed one.
+std::string Disagreement(TShared& AShared)
+{
+    std::string wrong;
+    for (TPNSourcePin* s : AShared.Sources()) {
+        for (TPNBasicPin* k : AShared.Sinks())
+            if (s->IsConnectedTo(k) != k->IsConnectedTo(s))
+                wrong += std::string(" ") + static_cast<TTestSource*>(s)->Name + (s->IsConnectedTo(k) ? " lists " : " misses ") +
+                    (k == AShared.M.get() ? "M" : static_cast<TTestSink*>(k)->Name) + ";";
+        // The inputs each thread made and freed are gone from the output.
+        const std::vector<TPNBasicPin*> sinks = AShared.Sinks();
+        for (int i = 0; i < s->SinkCount(); ++i)
+            if (std::find(sinks.begin(), sinks.end(), s->GetSink(i)) == sinks.end())
+                wrong += std::string(" ") + static_cast<TTestSource*>(s)->Name + " lists a freed input;";
+    }
+    const std::vector<TPNSourcePin*> sources = AShared.Sources();
+    for (TTestSink* k : {AShared.K.get(), AShared.K2.get()})
+        if (TPNBasicPin* s = k->SourcePin(); s && std::find(sources.begin(), sources.end(), s) == sources.end())
+            wrong += " " + k->Name + " keeps a freed output;";
+    for (int i = 0; i < AShared.M->SourceCount(); ++i)
+        if (std::find(sources.begin(), sources.end(), AShared.M->GetSource(i)) == sources.end())
+            wrong += " M keeps a freed output;";
+    TPNDispatcherRef sb = TPNStateDispatcher::GetByName("SB", false);
+    for (auto& p : AShared.States) {
+        TPNDispatcherRef d = TPNStateLinks::DispatcherOf(p.get());
+        if (d && !d->IsConnectedTo(p.get()))
+            wrong += " a state pin names a state that does not list it;";
+        if (d && d != sb)
+            wrong += " a state pin names a state that no longer bears its name;";
+    }
+    if (sb)
+        for (const TPNDispatcherPinStorage& m : sb->Members())
+            if (TPNStateLinks::DispatcherOf(m.RealPin) != sb)
+                wrong += " the state lists a pin that does not name it;";
+    return wrong;
+}
+
+using TWork = std::function<void(TShared&, int ARound)>;
+
+struct TPair {
+    const char* Name;
+    TWork A, B;
+    TWork Third = nullptr;  // a third and a fourth thread, for the state joins
+    TWork Fourth = nullptr;
+};
+
+// Runs each present work of APair on a thread of its own, ARounds times, then checks the
+// ends. The answer is the child's exit status: 0 when the ends agree, 3 when they do not.
+int RunPair(const TPair& APair, int ARounds)
+{
+    int status = 0;
+    {
+        TShared shared;
+        std::vector<std::thread> threads;
+        for (const TWork* w : {&APair.A, &APair.B, &APair.Third, &APair.Fourth})
+            if (*w)
+                threads.emplace_back([&shared, w, ARounds] {
+                    for (int r = 0; r < ARounds; ++r)
+                        (*w)(shared, r);
+                });
+        for (auto& t : threads)
+            t.join();
+        std::string wrong = Disagreement(shared);
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "%s: the ends disagree:%s\n", APair.Name, wrong.c_str());
+            status = 3;
+        }
+        // Every pin lets go of its links as it is freed; the state goes with its members.
+        for (auto& p : shared.States)
+            p->LinkByName(nullptr, "");
+        if (TPNStateDispatcher::GetByName("SB", false)) {
+            std::fprintf(stderr, "%s: the state outlived its members\n", APair.Name);
+            status = 3;
+        }
+    }
+    return status;
+}
+
+enum class TOutcome {
+    Agreed,
+    Disagreed,
+    Crashed,
+    Hung
+};
+
+// Runs APair in a child process; one that has not ended after ALimit is killed.
+TOutcome RunInChild(const TPair& APair, int ARounds, std::chrono::seconds ALimit)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(RunPair(APair, ARounds));
+    if (child < 0)
+        return TOutcome::Crashed;
+    const auto end = std::chrono::steady_clock::now() + ALimit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (std::chrono::steady_clock::now() > end) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return TOutcome::Hung;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return TOutcome::Agreed;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return TOutcome::Disagreed;
+    return TOutcome::Crashed;
+}
+
+const char* OutcomeText(TOutcome AOutcome)
+{
+    switch (AOutcome) {
+    case TOutcome::Agreed: return "agreed";
+    case TOutcome::Disagreed: return "ends disagreed";
+    case TOutcome::Crashed: return "crashed";
+    case TOutcome::Hung: return "hung";
+    }
+    return "?";
+}
+
+// Each thread's own input, linked and freed.
+void LinkAndFreeInput(TPNSourcePin* ASource)
+{
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+    k->Connect(ASource);
+}
+
+// Each thread's own output, linked to the shared input and freed.
+void LinkAndFreeOutput(TPNBasicPin* ASink)
+{
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    ASink->Connect(s.get());
+}
+
+void JoinAndLeave(TPNBoolStatePin* APin, int ARound)
+{
+    if (ARound % 2)
+        TPNStateLinks::ConnectToStateByName(APin, "SB");
+    else
+        APin->LinkByName(nullptr, "SB");  // joins only a state that exists
+    APin->LinkByName(nullptr, "");
+}
+
+const TPair KPairs[] = {
+    {"S1.Connect(K), K.Connect(nil) | S2.Connect(K), K.Connect(nil)",
+     [](TShared& X, int) {
+         X.S1->Connect(X.K.get());
+         X.K->Connect(nullptr);
+     },
+     [](TShared& X, int) {
+         X.S2->Connect(X.K.get());
+         X.K->Connect(nullptr);
+     }},
+    {"S1.Connect(K) | K.Connect(S2)", [](TShared& X, int) { X.S1->Connect(X.K.get()); },
+     [](TShared& X, int) { X.K->Connect(X.S2.get()); }},
+    {"k.Connect(S1), free k | the same", [](TShared& X, int) { LinkAndFreeInput(X.S1.get()); },
+     [](TShared& X, int) { LinkAndFreeInput(X.S1.get()); }},
+    {"M.Connect(S1), M.DisconnectFrom(S1) | S2.Connect(M), S2.DisconnectFrom(M)",
+     [](TShared& X, int) {
+         X.M->Connect(X.S1.get());
+         X.M->DisconnectFrom(X.S1.get());
+     },
+     [](TShared& X, int) {
+         X.S2->Connect(X.M.get());
+         X.S2->DisconnectFrom(X.M.get());
+     }},
+    {"S1.Connect(M), S1.DisconnectFrom(M) | the same with S2",
+     [](TShared& X, int) {
+         X.S1->Connect(X.M.get());
+         X.S1->DisconnectFrom(X.M.get());
+     },
+     [](TShared& X, int) {
+         X.S2->Connect(X.M.get());
+         X.S2->DisconnectFrom(X.M.get());
+     }},
+    {"K.Connect(s), free s | the same", [](TShared& X, int) { LinkAndFreeOutput(X.K.get()); },
+     [](TShared& X, int) { LinkAndFreeOutput(X.K.get()); }},
+    {"three state pins join SB by name and leave | a fourth sends from the state",
+     [](TShared& X, int R) { JoinAndLeave(X.States[0].get(), R); },
+     [](TShared& X, int R) { JoinAndLeave(X.States[1].get(), R); },
+     [](TShared& X, int R) { JoinAndLeave(X.States[2].get(), R); },
+     [](TShared& X, int R) {
+         TPNBoolStatePin* p = X.States[3].get();
+         if (!p->IsStateConnected())
+             TPNStateLinks::ConnectToStateByName(p, "SB");
+         p->SetValue(R % 2 == 0);
+     }},
+};
+
+class PinLinkOrder : public PinTest {
+protected:
+    void SetUp() override
+    {
+        PinTest::SetUp();
+        RegisterStdStreamTypes();
+    }
+};
+
+// Two threads, 3000 rounds each, per pair (four threads for the state joins): taken in
+// the order the pins' sections came in, each pair hung or crashed in most runs, and the
+// ends of a link made from one end while the other cut it disagreed now and then.
+TEST_F(PinLinkOrder, NoPairOfThreadsHangsCrashesOrLeavesTheEndsDisagreeing)
+{
+    constexpr int kRounds = 3000;
+    // A run takes well under a second; the limit is far beyond it even under the thread
+    // sanitizer on a loaded machine. PINS_HANG_SECONDS shortens it for measuring.
+    const char* limit = std::getenv("PINS_HANG_SECONDS");
+    const std::chrono::seconds hang(limit ? std::atoi(limit) : 60);
+    int bad = 0;
+    for (const TPair& pair : KPairs) {
+        const TOutcome outcome = RunInChild(pair, kRounds, hang);
+        if (outcome != TOutcome::Agreed) {
+            ++bad;
+            ADD_FAILURE() << pair.Name << ": " << OutcomeText(outcome);
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
+}  // namespace dcs::pintest
