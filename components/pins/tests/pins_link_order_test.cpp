@@ -7,6 +7,7 @@
 #include "components/pins/PNStatePins.h"
 #include "testing/PinFixtures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -44,35 +45,47 @@ struct TShared {
         for (int i = 0; i < 4; ++i)
             States.push_back(MakePin<TPNBoolStatePin>(nullptr, TPNBoolChangeEvent(), nullptr));
     }
-    std::vector<TPNSourcePin*> Sources() { return {S1.get(), S2.get()}; }
-    std::vector<TPNBasicPin*> Sinks() { return {K.get(), K2.get(), M.get()}; }
 };
 
-// What is wrong with the links and states of AShared, or "" when both ends of every link
-// agree and no pin names a freed one.
-std::string Disagreement(TShared& AShared)
+// What is wrong with the links among ASources, ASinks and AMultis, or "" when both ends of
+// every link agree and no pin names a freed one (the threads' own pins are all freed).
+std::string LinkDisagreement(const std::vector<TTestSource*>& ASources, const std::vector<TTestSink*>& ASinks,
+                             const std::vector<TTestMulti*>& AMultis)
 {
     std::string wrong;
-    for (TPNSourcePin* s : AShared.Sources()) {
-        for (TPNBasicPin* k : AShared.Sinks())
+    std::vector<std::pair<TPNBasicPin*, std::string>> inputs;
+    for (TTestSink* k : ASinks)
+        inputs.emplace_back(k, k->Name);
+    for (TTestMulti* m : AMultis)
+        inputs.emplace_back(m, m->Name);
+    for (TTestSource* s : ASources) {
+        for (auto& [k, name] : inputs)
             if (s->IsConnectedTo(k) != k->IsConnectedTo(s))
-                wrong += std::string(" ") + static_cast<TTestSource*>(s)->Name + (s->IsConnectedTo(k) ? " lists " : " misses ") +
-                    (k == AShared.M.get() ? "M" : static_cast<TTestSink*>(k)->Name) + ";";
-        // The inputs each thread made and freed are gone from the output.
-        const std::vector<TPNBasicPin*> sinks = AShared.Sinks();
+                wrong += " " + s->Name + (s->IsConnectedTo(k) ? " lists " : " misses ") + name + ";";
         for (int i = 0; i < s->SinkCount(); ++i)
-            if (std::find(sinks.begin(), sinks.end(), s->GetSink(i)) == sinks.end())
-                wrong += std::string(" ") + static_cast<TTestSource*>(s)->Name + " lists a freed input;";
+            if (std::none_of(inputs.begin(), inputs.end(), [&](auto& k) { return k.first == s->GetSink(i); }))
+                wrong += " " + s->Name + " lists a freed input;";
     }
-    const std::vector<TPNSourcePin*> sources = AShared.Sources();
-    for (TTestSink* k : {AShared.K.get(), AShared.K2.get()})
-        if (TPNBasicPin* s = k->SourcePin(); s && std::find(sources.begin(), sources.end(), s) == sources.end())
+    auto shared = [&ASources](TPNBasicPin* APin) {
+        return std::find(ASources.begin(), ASources.end(), APin) != ASources.end();
+    };
+    for (TTestSink* k : ASinks)
+        if (TPNBasicPin* s = k->SourcePin(); s && !shared(s))
             wrong += " " + k->Name + " keeps a freed output;";
-    for (int i = 0; i < AShared.M->SourceCount(); ++i)
-        if (std::find(sources.begin(), sources.end(), AShared.M->GetSource(i)) == sources.end())
-            wrong += " M keeps a freed output;";
+    for (TTestMulti* m : AMultis)
+        for (int i = 0; i < m->SourceCount(); ++i)
+            if (!shared(m->GetSource(i)))
+                wrong += " " + m->Name + " keeps a freed output;";
+    return wrong;
+}
+
+// The same for the state pins and the state "SB": each pin's state lists it, and each
+// member of "SB" names it.
+std::string StateDisagreement(const std::vector<TPinPtr<TPNBoolStatePin>>& APins)
+{
+    std::string wrong;
     TPNDispatcherRef sb = TPNStateDispatcher::GetByName("SB", false);
-    for (auto& p : AShared.States) {
+    for (auto& p : APins) {
         TPNDispatcherRef d = TPNStateLinks::DispatcherOf(p.get());
         if (d && !d->IsConnectedTo(p.get()))
             wrong += " a state pin names a state that does not list it;";
@@ -111,7 +124,9 @@ int RunPair(const TPair& APair, int ARounds)
                 });
         for (auto& t : threads)
             t.join();
-        std::string wrong = Disagreement(shared);
+        std::string wrong = LinkDisagreement({shared.S1.get(), shared.S2.get()}, {shared.K.get(), shared.K2.get()},
+                                             {shared.M.get()}) +
+            StateDisagreement(shared.States);
         if (!wrong.empty()) {
             std::fprintf(stderr, "%s: the ends disagree:%s\n", APair.Name, wrong.c_str());
             status = 3;
@@ -134,13 +149,14 @@ enum class TOutcome {
     Hung
 };
 
-// Runs APair in a child process; one that has not ended after ALimit is killed.
-TOutcome RunInChild(const TPair& APair, int ARounds, std::chrono::seconds ALimit)
+// Runs ABody in a child process, whose exit status is ABody's answer; one that has not
+// ended after ALimit is killed.
+TOutcome RunInChild(const std::function<int()>& ABody, std::chrono::seconds ALimit)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0)
-        _exit(RunPair(APair, ARounds));
+        _exit(ABody());
     if (child < 0)
         return TOutcome::Crashed;
     const auto end = std::chrono::steady_clock::now() + ALimit;
@@ -161,6 +177,14 @@ TOutcome RunInChild(const TPair& APair, int ARounds, std::chrono::seconds ALimit
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
         return TOutcome::Disagreed;
     return TOutcome::Crashed;
+}
+
+// A run takes well under a second; the limit is far beyond it even under the thread
+// sanitizer on a loaded machine. PINS_HANG_SECONDS shortens it for measuring.
+std::chrono::seconds HangLimit()
+{
+    const char* limit = std::getenv("PINS_HANG_SECONDS");
+    return std::chrono::seconds(limit ? std::atoi(limit) : 60);
 }
 
 const char* OutcomeText(TOutcome AOutcome)
@@ -258,19 +282,108 @@ protected:
 TEST_F(PinLinkOrder, NoPairOfThreadsHangsCrashesOrLeavesTheEndsDisagreeing)
 {
     constexpr int kRounds = 3000;
-    // A run takes well under a second; the limit is far beyond it even under the thread
-    // sanitizer on a loaded machine. PINS_HANG_SECONDS shortens it for measuring.
-    const char* limit = std::getenv("PINS_HANG_SECONDS");
-    const std::chrono::seconds hang(limit ? std::atoi(limit) : 60);
     int bad = 0;
     for (const TPair& pair : KPairs) {
-        const TOutcome outcome = RunInChild(pair, kRounds, hang);
+        const TOutcome outcome = RunInChild([&pair] { return RunPair(pair, kRounds); }, HangLimit());
         if (outcome != TOutcome::Agreed) {
             ++bad;
             ADD_FAILURE() << pair.Name << ": " << OutcomeText(outcome);
         }
     }
     EXPECT_EQ(bad, 0);
+}
+
+// Six threads over a small graph at once: outputs and single inputs linked and cut from
+// either end, multi-source inputs, inputs and outputs of each thread's own made, linked
+// and freed, and sends both ways. Bounded so that the thread sanitizer runs it in a few
+// seconds, in which it sees every pair of the table above meet.
+int RunMesh()
+{
+    constexpr int kThreads = 6, kRounds = 1000;
+    std::vector<TPinPtr<TTestSource>> sources;
+    std::vector<TPinPtr<TTestSink>> sinks;
+    std::vector<TPinPtr<TTestMulti>> multis;
+    for (int i = 0; i < 3; ++i) {
+        sources.push_back(MakePin<TTestSource>("S" + std::to_string(i), std::initializer_list<TGUID> {TypeA}));
+        sinks.push_back(MakePin<TTestSink>("K" + std::to_string(i), std::initializer_list<TGUID> {TypeA}));
+    }
+    for (int i = 0; i < 2; ++i)
+        multis.push_back(MakePin<TTestMulti>("M" + std::to_string(i)));
+    std::atomic<int> heard {0};
+    for (auto& k : sinks)
+        k->OnReceive = [&heard](IPNNotifyOperation*, TPNNotifyState) {
+            ++heard;
+            return TPNNotifyResult {};
+        };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::minstd_rand rng(unsigned(t + 1));
+            auto op = MakeOperation<TPNClockOperation>();
+            for (int r = 0; r < kRounds; ++r) {
+                TTestSource* s = sources[rng() % sources.size()].get();
+                TTestSink* k = sinks[rng() % sinks.size()].get();
+                TTestMulti* m = multis[rng() % multis.size()].get();
+                switch (rng() % 11) {
+                case 0: s->Connect(k); break;
+                case 1: k->Connect(s); break;
+                case 2: k->Connect(nullptr); break;
+                case 3: m->Connect(s); break;
+                case 4: s->Connect(m); break;
+                case 5:
+                    if (r % 2)
+                        s->DisconnectFrom(m);
+                    else
+                        m->DisconnectFrom(s);
+                    break;
+                case 6: {
+                    auto own = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+                    own->Connect(s);
+                    s->Notify(op.Get());
+                    break;  // freed linked
+                }
+                case 7: {
+                    auto own = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+                    if (r % 2)
+                        k->Connect(own.get());
+                    else
+                        m->Connect(own.get());
+                    own->Notify(op.Get());
+                    break;  // freed linked
+                }
+                case 8: s->Notify(op.Get()); break;
+                case 9: k->Notify(op.Get()); break;
+                default: m->Notify(op.Get()); break;
+                }
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    std::vector<TTestSource*> s;
+    std::vector<TTestSink*> k;
+    std::vector<TTestMulti*> m;
+    for (auto& p : sources)
+        s.push_back(p.get());
+    for (auto& p : sinks)
+        k.push_back(p.get());
+    for (auto& p : multis)
+        m.push_back(p.get());
+    int status = 0;
+    if (std::string wrong = LinkDisagreement(s, k, m); !wrong.empty()) {
+        std::fprintf(stderr, "the mesh: the ends disagree:%s\n", wrong.c_str());
+        status = 3;
+    }
+    if (heard.load() == 0) {
+        std::fprintf(stderr, "the mesh: no send reached an input\n");
+        status = 3;
+    }
+    return status;
+}
+
+TEST_F(PinLinkOrder, AMeshOfThreadsLinkingFreeingAndSendingKeepsEveryLinkWhole)
+{
+    const TOutcome outcome = RunInChild(RunMesh, HangLimit());
+    EXPECT_EQ(outcome, TOutcome::Agreed) << OutcomeText(outcome);
 }
 
 }  // namespace
