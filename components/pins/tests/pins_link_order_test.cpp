@@ -1,8 +1,8 @@
 // Links made, changed and cut, states joined and left, and pins freed by several threads
 // at once: no run may hang or crash, and afterwards both ends of every link agree.
 //
-// Each pair of the table runs in a child process of its own, so that a run that hangs is
-// stopped and named, and a crash fails that run alone.
+// Each pair of the table runs watched, so that a run that hangs is stopped and named
+// instead of holding up the suite.
 #include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNStatePins.h"
 #include "testing/PinFixtures.h"
@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -149,9 +151,40 @@ enum class TOutcome {
     Hung
 };
 
+TOutcome OutcomeOf(int AStatus)
+{
+    return AStatus == 0 ? TOutcome::Agreed : AStatus == 3 ? TOutcome::Disagreed : TOutcome::Crashed;
+}
+
+#if defined(__SANITIZE_THREAD__)
+// A child forked from a process with threads may stall in the thread sanitizer's own
+// locks: here the run takes place in this process, and a watchdog ends the process,
+// naming the run, when it has not ended after ALimit.
+TOutcome RunWatched(const char* AName, const std::function<int()>& ABody, std::chrono::seconds ALimit)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock l(m);
+        if (!cv.wait_for(l, ALimit, [&] { return done; })) {
+            std::fprintf(stderr, "%s: hung\n", AName);
+            std::abort();
+        }
+    });
+    const int status = ABody();
+    {
+        std::lock_guard l(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    return OutcomeOf(status);
+}
+#else
 // Runs ABody in a child process, whose exit status is ABody's answer; one that has not
-// ended after ALimit is killed.
-TOutcome RunInChild(const std::function<int()>& ABody, std::chrono::seconds ALimit)
+// ended after ALimit is killed. A crash fails that run alone.
+TOutcome RunWatched(const char*, const std::function<int()>& ABody, std::chrono::seconds ALimit)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -172,12 +205,9 @@ TOutcome RunInChild(const std::function<int()>& ABody, std::chrono::seconds ALim
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return TOutcome::Agreed;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-        return TOutcome::Disagreed;
-    return TOutcome::Crashed;
+    return WIFEXITED(status) ? OutcomeOf(WEXITSTATUS(status)) : TOutcome::Crashed;
 }
+#endif
 
 // A run takes well under a second; the limit is far beyond it even under the thread
 // sanitizer on a loaded machine. PINS_HANG_SECONDS shortens it for measuring.
@@ -284,7 +314,7 @@ TEST_F(PinLinkOrder, NoPairOfThreadsHangsCrashesOrLeavesTheEndsDisagreeing)
     constexpr int kRounds = 3000;
     int bad = 0;
     for (const TPair& pair : KPairs) {
-        const TOutcome outcome = RunInChild([&pair] { return RunPair(pair, kRounds); }, HangLimit());
+        const TOutcome outcome = RunWatched(pair.Name, [&pair] { return RunPair(pair, kRounds); }, HangLimit());
         if (outcome != TOutcome::Agreed) {
             ++bad;
             ADD_FAILURE() << pair.Name << ": " << OutcomeText(outcome);
@@ -382,7 +412,7 @@ int RunMesh()
 
 TEST_F(PinLinkOrder, AMeshOfThreadsLinkingFreeingAndSendingKeepsEveryLinkWhole)
 {
-    const TOutcome outcome = RunInChild(RunMesh, HangLimit());
+    const TOutcome outcome = RunWatched("the mesh", RunMesh, HangLimit());
     EXPECT_EQ(outcome, TOutcome::Agreed) << OutcomeText(outcome);
 }
 
