@@ -123,6 +123,13 @@ void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver)
     });
 }
 
+IPNDestroyLockSection QuietSender(TPNBasicPin* ASender)
+{
+    IntfPtr<IPNDestroyLock> lock = ASender->DestroyLockIntf();
+    TPNLinkUnlock outside;
+    return lock->Instance()->RefuseCalls();
+}
+
 TPNPinHold::TPNPinHold(TPNBasicPin* APin) : FPin(APin)
 {
     if (FPin)

@@ -18,6 +18,8 @@
 // its links are cut, until no hold on it is left.
 #pragma once
 
+#include "components/pins/PNDestroyLock.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +71,14 @@ void WaitAfterLinkChange(std::function<void()> AWait);
 // deliveries over it that other threads started before are waited for once the lock is
 // let go, and both pins are held until then.
 void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver);
+
+// Under the link lock, before a link of ASender is cut: waits, with the link lock given up,
+// until the deliveries ASender is making on other threads have returned, and refuses its
+// new ones on other threads until the answer ends, so that what this thread sends over
+// the link before cutting it (a stream's stop) is the last the far end hears. The caller
+// holds no section of a pin, and looks at the links again afterwards: ASender itself may
+// have been cut and freed meanwhile.
+IPNDestroyLockSection QuietSender(TPNBasicPin* ASender);
 
 // Keeps a pin from being freed until it ends (see the lifetime rule above). Taken under
 // the link lock, while the pin is still linked.

@@ -405,13 +405,25 @@ void TPNSinkPin::RecordConverterSource(TPNSourcePin* ASource)
     FSubmitFunction = submit;
 }
 
-void TPNSinkPin::CutSource(TPNBasicPin* ASource)
+bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
 {
     if (!ASource) {
         IPNLockSection w = WriteLock();
         ClearSourceFields();
         FSubmitFunction = {};
-        return;
+        return true;
+    }
+    // The source's sends on other threads end first and start no more until the link is
+    // cut, so that a stream source's stop is the last this pin hears over it. (Not for a
+    // placeholder, which sends nothing, nor a converter's output, whose sends come from
+    // its input.)
+    IPNDestroyLockSection quiet;
+    if (!IsUnloadedPin(ASource) && !ConverterOfPin(ASource)) {
+        quiet = QuietSender(ASource);
+        // The link lock was given up meanwhile: the source may have been cut (and freed).
+        IPNLockSection r = ReadLock();
+        if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
+            return false;
     }
     // Found through this pin's link: held, as a stream source sends its stop with the
     // link lock given up.
@@ -427,6 +439,22 @@ void TPNSinkPin::CutSource(TPNBasicPin* ASource)
         }
     }
     ASource->AfterUnlink();
+    return true;
+}
+
+void TPNSinkPin::CutCurrentSource()
+{
+    // Another thread may link this pin anew while the link lock is given up: that link
+    // goes too.
+    for (;;) {
+        TPNBasicPin* current;
+        {
+            IPNLockSection r = ReadLock();
+            current = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
+        }
+        if (CutSource(current))
+            return;
+    }
 }
 
 bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin)
@@ -462,7 +490,7 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
         return true;
 
     if (!AOtherPin) {
-        CutSource(current);
+        CutCurrentSource();
         return true;
     }
     if (IsStatePin(AOtherPin))
@@ -477,7 +505,7 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
     const bool throughConverter = !real && making && conv && conv->OutputPin() == AOtherPin &&
         conv->InputPin()->SourcePin() == making;
     if (!throughConverter)
-        CutSource(current);
+        CutCurrentSource();
 
     auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin);
     if (!source)

@@ -379,7 +379,12 @@ void TPNSourcePin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 
 void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
 {
-    // Under the link lock, with no section held; the caller holds APin.
+    // Under the link lock, with no section held; the caller holds APin. This pin's sends on
+    // other threads end first and start no more until the link is cut, so that a stream
+    // pin's stop is the last the sink hears over it.
+    IPNDestroyLockSection quiet = QuietSender(this);
+    if (!FLinks.Contains(APin))
+        return;  // cut by another thread meanwhile
     bool keep = IsDesigning() && IsRootDestroying();
     {
         TUnlinking.push_back(this);
