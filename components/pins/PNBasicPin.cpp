@@ -172,23 +172,35 @@ void TPNBasicPin::AfterConstruction()
 void TPNBasicPin::BeforeDestruction()
 {
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(this), "a pin is destroyed by a thread inside one of its deliveries");
+    // No level of the pin is held while it waits below; and a pin let go of while this
+    // thread changes links (which the link changes avoid) cuts its links on its own.
+    IPNLockSection u = UnlockAll();
+    TPNLinkUnlock outer;
+    // Its own deliveries end first and none starts any more; then its links are cut, the
+    // deliveries other threads started over them are waited for (once the link lock is
+    // let go), and every pin that still names it forgets it.
+    IPNDestroyLockSection d = FDestroyLock->DestroyLock();
     {
-        IPNLockSection w = WriteLock();
-        IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+        TPNLinkSection link;
+        FGoing = true;
         Disconnect();
     }
-    IPNLockSection u = UnlockAll();
-    TRegisterWalk walk;
-    auto& r = PinRegister();
-    TPNCriticalSectionLock g(r.Section);
-    auto it = std::find(r.Pins.begin(), r.Pins.end(), this);
-    if (it != r.Pins.end())
-        r.Pins.erase(it);
-    // Only the pins that may hold a pointer to this one, in the order of a walk over the
-    // register from its end; one freed by an earlier call is skipped.
-    for (TPNBasicPin* p : pnreferrers::Remove(this))
-        if (pnreferrers::Contains(p))
-            p->PinDestroyed(this);
+    {
+        TPNLinkSection link;
+        TRegisterWalk walk;
+        auto& r = PinRegister();
+        TPNCriticalSectionLock g(r.Section);
+        auto it = std::find(r.Pins.begin(), r.Pins.end(), this);
+        if (it != r.Pins.end())
+            r.Pins.erase(it);
+        // Only the pins that may hold a pointer to this one, in the order of a walk over
+        // the register from its end; one freed by an earlier call is skipped.
+        for (TPNBasicPin* p : pnreferrers::Remove(this))
+            if (pnreferrers::Contains(p))
+                p->PinDestroyed(this);
+    }
+    // Threads that found it through a link before it was cut let go of it.
+    WaitForLinkHolds();
     inherited::BeforeDestruction();
 }
 

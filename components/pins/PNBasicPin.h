@@ -52,6 +52,7 @@ class TPNBasicPin : public TPNPinObject, public virtual IPNStream {
     DCS_CLASS(TPNBasicPin, TPNPinObject)
     // The state links of every pin are kept with the dispatchers.
     friend struct TPNStateLinks;
+    friend class TPNPinHold;
 
     TPNBasicPin();
     ~TPNBasicPin() override;
@@ -137,6 +138,8 @@ class TPNBasicPin : public TPNPinObject, public virtual IPNStream {
     void SetCurrentEditorPtr(TPNBasicPin** APtr) { CurrentEditorPtr = APtr; }
 
     const IntfPtr<IPNDestroyLock>& DestroyLockIntf() const { return FDestroyLock; }
+    // Set, under the link lock, once the pin is being freed: it takes no new link.
+    bool Going() const { return FGoing.load(std::memory_order_relaxed); }
 
 protected:
     friend class TPNPinList;  // sets and clears FOwnerPinList
@@ -154,6 +157,13 @@ protected:
     // Written under the pin's write section; atomic so that a send can see without the
     // pin's lock that there is no state to notify, the case of nearly every send.
     std::atomic<TPNStateDispatcher*> FDispatcher {nullptr};
+
+private:
+    // Waits until no TPNPinHold keeps the pin any more.
+    void WaitForLinkHolds();
+
+    std::atomic<int> FLinkHolds {0};
+    std::atomic<bool> FGoing {false};
 };
 
 // Kinds a pin is told apart by before the classes of those kinds exist here.

@@ -58,13 +58,17 @@ IPNDestroyLockSection TPNDestroyLock::Lock()
     return result;
 }
 
-IPNDestroyLockSection TPNDestroyLock::DestroyLock()
+IPNDestroyLockSection TPNDestroyLock::DestroyLock() { return Refuse(true); }
+
+IPNDestroyLockSection TPNDestroyLock::RefuseCalls() { return Refuse(false); }
+
+IPNDestroyLockSection TPNDestroyLock::Refuse(bool AGiveUpOwner)
 {
     FDestroying.fetch_add(1);
     {
         // Callers blocked on the owner's own lock must be able to finish their call.
         IPNLockSection unlock;
-        if (FOwner)
+        if (FOwner && AGiveUpOwner)
             unlock = FOwner->UnlockAll();
         while (FLockCounter.load() != 0)
             Sleep(0);
@@ -76,6 +80,16 @@ IPNDestroyLockSection TPNDestroyLock::DestroyLock()
     result.FLock = this;
     _AddRef();
     return result;
+}
+
+void TPNDestroyLock::WaitForCalls()
+{
+    FDestroying.fetch_add(1);
+    while (FLockCounter.load() != 0)
+        Sleep(0);
+    TPNCriticalSectionLock guard(FSection);
+    if (FDestroying.fetch_sub(1) == 1)
+        FThreadID.store(0);
 }
 
 IPNDestroyLockSection TPNDestroyLock::DestroyUnlockLock()

@@ -69,12 +69,20 @@ public:
     IPNDestroyLockSection DestroyLock() override;
     IPNDestroyLockSection DestroyUnlockLock() override;
     TPNDestroyLock* Instance() override { return this; }
+    // As DestroyLock, but gives up no lock of the owner and touches nothing but this
+    // object, so the owner may be freed meanwhile: for a caller that holds no lock of it.
+    IPNDestroyLockSection RefuseCalls();
+    // Waits until the calls running now have ended, refusing new ones of other threads
+    // meanwhile, and touches nothing but this object: the owner may be gone already. For
+    // a caller that holds no lock of the owner and makes no call into it.
+    void WaitForCalls();
 
     std::int32_t LockCount() const { return FLockCounter.load(); }
     std::int32_t Destroying() const { return FDestroying.load(); }
 
 private:
     friend class IPNDestroyLockSection;
+    IPNDestroyLockSection Refuse(bool AGiveUpOwner);
     std::atomic<std::int32_t> FLockCounter {0};
     std::atomic<std::int32_t> FDestroying {0};
     TPNObject* FOwner;

@@ -98,6 +98,9 @@ bool LinkToCandidate(TPNBasicPin* APin, TComponent* ARoot, const std::string& AN
 
 bool TPNBasicPin::LinkByName(TComponent*, const std::string& AName)
 {
+    // Looked up and linked in one change of links: a state found by name cannot dissolve
+    // before the pin joins it.
+    TPNLinkSection link;
     if (IsDisconnectText(AName)) {
         Disconnect();
         return true;
@@ -121,6 +124,7 @@ bool TPNSourcePin::TryLinkTo(TComponent* ARoot, const std::string& ASinkName)
 
 bool TPNSourcePin::LinkByName(TComponent* ARoot, const std::string& AName)
 {
+    TPNLinkSection link;
     return TryLinkTo(ARoot, AName) || TPNStreamPin::LinkByName(ARoot, AName);
 }
 
@@ -131,6 +135,7 @@ bool TPNMultiSinkPin::TryLinkTo(TComponent* ARoot, const std::string& ASourceNam
 
 bool TPNMultiSinkPin::LinkByName(TComponent* ARoot, const std::string& AName)
 {
+    TPNLinkSection link;
     return TryLinkTo(ARoot, AName) || TPNBasicSinkPin::LinkByName(ARoot, AName);
 }
 
@@ -141,11 +146,13 @@ bool TPNStatePin::TryLinkTo(TComponent* ARoot, const std::string& ASinkName)
 
 bool TPNStatePin::LinkByName(TComponent* ARoot, const std::string& AName)
 {
+    TPNLinkSection link;
     return TPNPin::LinkByName(ARoot, AName) || TryLinkTo(ARoot, AName);
 }
 
 bool TPNSinkPin::LinkByName(TComponent* ARoot, const std::string& AName)
 {
+    TPNLinkSection link;
     if (IsDisconnectText(AName))
         return TPNBasicSinkPin::LinkByName(ARoot, AName);
     // A state's name that no pin bears names the state: a placeholder made for it would

@@ -3,6 +3,7 @@
 #include "components/pins/PNBasicPin.h"
 #include "components/pins/PNFormatConverter.h"
 #include "components/pins/PNHazardsInternal.h"
+#include "components/pins/PNLinkLock.h"
 #include "components/pins/PNPinReferrers.h"
 
 #include <algorithm>
@@ -217,6 +218,16 @@ struct TSendCopy {
 TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround)
 {
     IntfPtr<IPNNotifyOperation> hold(AOperation);
+    // Sent while this thread changes links (a stream pin's stop or replay): the owner is
+    // kept by its destroy lock, taken while the link lock still holds, and the link lock
+    // is given up for the whole send. Otherwise this costs one look at a thread's count.
+    IPNDestroyLockSection keep;
+    if (LinkLockHeld()) {
+        keep = FOwner->DestroyLockIntf()->Lock();
+        if (!keep)
+            return {};  // another thread cuts a link of the owner, or frees it
+    }
+    TPNLinkUnlock outside;
 
     // The links are copied once; no heap is touched for up to KInlineLinks links.
     TSendCopy inlineCopies[KInlineLinks];
@@ -297,7 +308,8 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         // Links are removed only under the destroy lock: one found here stays until this
         // delivery returns, and one removed since the copy was made is not served (its
         // pin may be gone already).
-        bool live = FGeneration.load(std::memory_order_acquire) == generation;
+        // (Ordered against the cut's change of the generation and its wait for the guards.)
+        bool live = FGeneration.load(std::memory_order_seq_cst) == generation;
         if (!live) {
             IPNLockSection check = FOwner->ReadLock();
             for (auto& e : FEntries)

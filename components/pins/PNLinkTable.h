@@ -76,7 +76,7 @@ public:
     void Clear();
     bool Holds(const TPNPinEntry* AEntry) const;
     // A link's connection pin changed: sends running on other threads check their copies.
-    void Changed() { FGeneration.fetch_add(1, std::memory_order_release); }
+    void Changed() { FGeneration.fetch_add(1, std::memory_order_seq_cst); }
     // Links ordered after APin are served in weight order from now on.
     void ForgetAfterPin(TPNBasicPin* APin);
     void ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin);

@@ -17,6 +17,7 @@ TPNMultiSinkPin::~TPNMultiSinkPin()
 {
     {
         IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+        TPNLinkSection link;
         Disconnect();
     }
     std::vector<IntfPtr<IPNFormatConverter>> converters;
@@ -149,33 +150,49 @@ bool TPNMultiSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyA
 {
     if (AOtherPin == this)
         return false;
+    TPNLinkSection link;
     if (AOtherPin && !CanConnectAfter(AOtherPin, ANotifyAfterPin, true))
         return false;
     return InternalConnect(AOtherPin, ANotifyAfterPin);
 }
 
-void TPNMultiSinkPin::ChooseEntryType(TPNPinEntry& AEntry)
+bool TPNMultiSinkPin::RechooseEntry(TPNPinEntry* AEntry)
 {
-    auto* source = dynamic_cast<TPNSourcePin*>(AEntry.ConnectionPin);
+    // Chosen with no section of this pin held (the source's is taken outside this pin's),
+    // kept when the entry is still there.
+    TPNBasicPin* connection;
+    {
+        IPNLockSection r = ReadLock();
+        if (!FLinks.Holds(AEntry))
+            return false;
+        connection = AEntry->ConnectionPin;
+    }
+    auto* source = dynamic_cast<TPNSourcePin*>(connection);
     if (!source)
-        return;
+        return true;
     TClass cc = nullptr;
     IntfPtr<IPNFormatConverter> c;
-    TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
-    AEntry.ConnectedID = ChooseSinkType(this, source, offer);
-    AEntry.SubmitFunction = GetSubmitFunction(AEntry.ConnectedID);
+    const TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
+    const TGUID id = ChooseSinkType(this, source, offer);
+    const TPNSubmit submit = GetSubmitFunction(id);
+    IPNLockSection w = WriteLock();
+    if (!FLinks.Holds(AEntry) || AEntry->ConnectionPin != connection)
+        return false;
+    AEntry->ConnectedID = id;
+    AEntry->SubmitFunction = submit;
+    return true;
 }
 
 bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 {
     if (!APin)
         return false;
-    // The source's section outside this pin's for the whole link, as the source's own
-    // Connect holds it: made or cut from either end by two threads at once, both ends
-    // change together.
-    IPNLockSection outer;
-    if (auto* s = dynamic_cast<TPNSourcePin*>(APin))
-        outer = s->WriteLock();
+    // The whole link is made under the link lock, so both ends change together whichever
+    // end another thread works from; the deliveries it makes go out with the lock given
+    // up, and the link is looked at again after each.
+    TPNLinkSection link;
+    if (Going() || APin->Going())
+        return false;
     bool linked = false;
     {
         IPNLockSection r = ReadLock();
@@ -215,46 +232,40 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
     if (!entry) {
         if (linked)
             DisconnectFrom(source);  // relinked with another after-pin
+        source->EnforceLimit(this);
         IPNLockSection w = WriteLock();
         entry = &FLinks.Add(source, source, ANotifyAfterPin);
     }
+    // Whether the link made here is still there at both ends: a stream source replays
+    // what it sent before, the link lock given up, and another thread may cut the link
+    // meanwhile. (A converter's output is the connection pin of its source's entry.)
+    auto kept = [this, entry, source]() {
+        if (!source->IsConnectedTo(this))
+            return false;
+        IPNLockSection r = ReadLock();
+        return FLinks.IndexOfRealPin(source) >= 0 || (FLinks.Holds(entry) && entry->ConnectionPin == source);
+    };
     try {
-        IPNLockSection sw = source->WriteLock();
         source->AddLink(this, ANotifyAfterPin);
-        // Another thread may have cut the link since this pin recorded it (the cut took
-        // the entry away): the source then keeps no sink that does not list it.
-        bool kept;
-        {
-            IPNLockSection r = ReadLock();
-            // (A converter's output is the connection pin of its source's entry.)
-            kept = FLinks.IndexOfRealPin(source) >= 0 || (FLinks.Holds(entry) && entry->ConnectionPin == source);
-        }
-        if (!kept) {
-            source->RemoveLink(this, false);
-            return true;
-        }
     } catch (...) {
         IPNLockSection w = WriteLock();
         if (FLinks.Holds(entry) && entry->RealPin == source)
             FLinks.Remove(entry);
         throw;
     }
-    auto chooseLive = [this, entry, source]() {
-        IPNLockSection outer = source->ReadLock();  // the source's section outside this pin's
-        IPNLockSection w = WriteLock();
-        if (FLinks.Holds(entry))
-            ChooseEntryType(*entry);
-    };
-    chooseLive();
+    if (!kept())
+        return true;  // cut meanwhile, at both ends
+    RechooseEntry(entry);
     TGUID offer;
+    source->SendNewLinkTo(this);
+    if (!kept())
+        return true;
     {
-        IPNLockSection sw = source->WriteLock();
-        source->SendNewLinkTo(this);
         TClass cc = nullptr;
         IntfPtr<IPNFormatConverter> c;
         offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
     }
-    chooseLive();
+    RechooseEntry(entry);
     // Outputs that follow this pin take up what the new source sends.
     PropagateFromSource(source, offer, this);
     return true;
@@ -266,14 +277,19 @@ void TPNMultiSinkPin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
     // sources are recorded by InternalConnect, whichever end the caller started from.
     if (!APin || APin == this)
         return;
-    IPNLockSection w = WriteLock();
-    if (FLinks.IndexOfRealPin(APin) >= 0)
-        return;
-    TPNPinEntry& e = FLinks.Add(APin, APin, ANotifyAfterPin);
+    TPNLinkSection link;
+    TPNPinEntry* e;
+    {
+        IPNLockSection w = WriteLock();
+        if (FLinks.IndexOfRealPin(APin) >= 0)
+            return;
+        e = &FLinks.Add(APin, APin, ANotifyAfterPin);
+    }
     try {
-        ChooseEntryType(e);
+        RechooseEntry(e);
     } catch (...) {
-        FLinks.Remove(&e);
+        IPNLockSection w = WriteLock();
+        FLinks.Remove(e);
         throw;
     }
 }
@@ -305,13 +321,25 @@ bool TPNMultiSinkPin::DeleteEntriesOf(TPNBasicPin* APin, std::vector<IntfPtr<IPN
     return any;
 }
 
+namespace {
+
+// Converters let go of under the link lock go once it is let go: freeing one frees its
+// pins, which cut their links.
+void ReleaseAfterLinkChange(std::vector<IntfPtr<IPNFormatConverter>> AConverters)
+{
+    if (!AConverters.empty())
+        AfterLinkChange([converters = std::move(AConverters)]() {});
+}
+
+}  // namespace
+
 void TPNMultiSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 {
+    TPNLinkSection link;
     std::vector<IntfPtr<IPNFormatConverter>> released;
     std::vector<TPNPlaceholderRef> orderings;
     bool removed;
     {
-        IPNDestroyLockSection d = FDestroyLock->DestroyLock();
         IPNLockSection w = WriteLock();
         if (FLinks.InDisconnect)
             return;
@@ -319,8 +347,8 @@ void TPNMultiSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
         removed = DeleteEntriesOf(APin, released, &orderings);
         FLinks.InDisconnect = false;
     }
-    IPNLockSection u = UnlockAll();
-    released.clear();
+    // The deliveries over the link are waited for by the source that cuts it.
+    ReleaseAfterLinkChange(std::move(released));
     ReleaseUnusedPlaceholders(std::move(orderings));
     if (removed)
         SourcesChanged();
@@ -342,6 +370,7 @@ void TPNMultiSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 
 void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection link;
     bool linked;
     {
         IPNLockSection r = ReadLock();
@@ -353,51 +382,44 @@ void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
     }
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(AOtherPin),
                      "a multi-source sink is unlinked by a thread inside a delivery of the source");
+    TPNPinHold hold(AOtherPin);
     bool keep = IsDesigning() && IsRootDestroying();
     std::vector<IntfPtr<IPNFormatConverter>> released;
     std::vector<TPNPlaceholderRef> orderings;
     {
-        // Upstream sends of this pin that run now finish first; then the entry goes.
-        IPNDestroyLockSection d = FDestroyLock->DestroyLock();
         IPNLockSection w = WriteLock();
         DeleteEntriesOf(AOtherPin, released, &orderings);
     }
-    // The source forgets the link under its own destroy lock, which waits for the
-    // deliveries it is making to this pin on other threads. No section of this pin is
-    // held meanwhile: a receiver may take it during such a delivery.
+    // The source forgets the link (a stream source sends its stop first, with the link
+    // lock given up); the deliveries over it are waited for once the link lock is let go.
+    AOtherPin->RemoveLink(this, keep);
+    // A link the source made again after the entry went, while its stop went out, is the
+    // newer one: the source lists it again.
+    bool relinked = false;
+    TPNBasicPin* after = nullptr;
     {
-        // Levels of this pin that the caller holds (a destructor holds a write section)
-        // are given up meanwhile, so a delivery that asks for them can finish.
-        IPNLockSection own = UnlockAll();
-        IPNLockSection sw = AOtherPin->WriteLock();
-        AOtherPin->RemoveLink(this, keep);
-        // A link the source made again after the entry went, before it could be told, is
-        // the newer one: the source lists it again.
-        bool relinked = false;
-        TPNBasicPin* after = nullptr;
-        {
-            IPNLockSection r = ReadLock();
-            const int i = FLinks.IndexOfRealPin(AOtherPin);
-            if (i >= 0) {
-                relinked = true;
-                after = FLinks[size_t(i)].NotifyAfterPin;
-            }
+        IPNLockSection r = ReadLock();
+        const int i = FLinks.IndexOfRealPin(AOtherPin);
+        if (i >= 0) {
+            relinked = true;
+            after = FLinks[size_t(i)].NotifyAfterPin;
         }
-        if (relinked && !AOtherPin->IsConnectedTo(this))
-            AOtherPin->AddLink(this, after);
     }
-    released.clear();
+    if (relinked && !AOtherPin->IsConnectedTo(this))
+        AOtherPin->AddLink(this, after);
+    DrainAfterCut(AOtherPin, this);
+    ReleaseAfterLinkChange(std::move(released));
     if (IsUnloadedPin(AOtherPin))
         static_cast<TPNUnloadedPin*>(AOtherPin)->ReleaseIfUnused();  // may free it
     else
         AOtherPin->AfterUnlink();
     ReleaseUnusedPlaceholders(std::move(orderings));
-    IPNLockSection own = UnlockAll();
     SourcesChanged();
 }
 
 void TPNMultiSinkPin::Disconnect()
 {
+    TPNLinkSection link;
     BeforeDisconnect();
     TPNBasicSinkPin::Disconnect();  // the state-link part
     for (;;) {
@@ -408,6 +430,7 @@ void TPNMultiSinkPin::Disconnect()
                 break;
             source = FLinks.Back().RealPin;
         }
+        TPNPinHold hold(source);
         source->BeforeDisconnect();
         DisconnectFrom(source);
     }
@@ -415,6 +438,7 @@ void TPNMultiSinkPin::Disconnect()
 
 void TPNMultiSinkPin::PinDestroyed(TPNBasicPin* APin)
 {
+    TPNLinkSection link;
     TPNBasicSinkPin::PinDestroyed(APin);
     std::vector<IntfPtr<IPNFormatConverter>> released;
     {
@@ -422,8 +446,7 @@ void TPNMultiSinkPin::PinDestroyed(TPNBasicPin* APin)
         DeleteEntriesOf(APin, released);
         FLinks.ForgetAfterPin(APin);
     }
-    IPNLockSection u = UnlockAll();
-    released.clear();
+    ReleaseAfterLinkChange(std::move(released));
 }
 
 void TPNMultiSinkPin::Assign(TPersistent* ASource)
@@ -448,38 +471,44 @@ HRESULT TPNMultiSinkPin::SupportsType(const TGUID& AID)
     return h == S_OK ? DependantsAcceptType(AID) : h;
 }
 
+namespace {
+// Multi-source sinks this thread spreads a type from.
+thread_local std::vector<TPNMultiSinkPin*> TPropagating;
+}  // namespace
+
 void TPNMultiSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
 {
-    {
-        IPNLockSection w = WriteLock();
-        if (FInPropagate)
-            return;
-        FInPropagate = true;
-    }
-    struct TClear {
-        TPNMultiSinkPin* Pin;
-        ~TClear()
-        {
-            IPNLockSection w = Pin->WriteLock();
-            Pin->FInPropagate = false;
-        }
-    } clear {this};
+    TPNLinkSection link;
+    if (std::find(TPropagating.begin(), TPropagating.end(), this) != TPropagating.end())
+        return;
+    TPropagating.push_back(this);
+    struct TPop {
+        ~TPop() { TPropagating.pop_back(); }
+    } pop;
     std::vector<TPNSourcePin*> sources = SendingPins();
     if (sources.empty())
         UpdateConnectedType(AID, ATarget);
-    for (TPNSourcePin* s : sources)
-        PropagateFromSource(s, AID, ATarget);
+    for (TPNSourcePin* s : sources) {
+        // Looked at again: a retyping before may have gone out with the link lock given up.
+        const std::vector<TPNSourcePin*> now = SendingPins();
+        if (std::find(now.begin(), now.end(), s) != now.end())
+            PropagateFromSource(s, AID, ATarget);
+    }
 }
 
 void TPNMultiSinkPin::UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget)
 {
+    TPNLinkSection link;
+    std::vector<TPNPinEntry*> entries;
     std::vector<TPNSourcePin*> deps;
     {
-        IPNLockSection w = WriteLock();
+        IPNLockSection r = ReadLock();
         for (auto& e : FLinks)
-            ChooseEntryType(*e);
+            entries.push_back(e.get());
         deps = FDataTypeDependants;
     }
+    for (TPNPinEntry* e : entries)
+        RechooseEntry(e);
     for (TPNSourcePin* d : deps)
         d->RetypeLinks(AID, ATarget);
 }

@@ -73,8 +73,9 @@ class TPNMultiSinkPin : public TPNBasicSinkPin {
 
 private:
     bool InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin);
-    // Chooses the entry's id towards its connection pin and this pin's handler for it.
-    void ChooseEntryType(TPNPinEntry& AEntry);
+    // Chooses the entry's id towards its connection pin and this pin's handler for it,
+    // with no section of this pin held meanwhile; false when the entry has gone.
+    bool RechooseEntry(TPNPinEntry* AEntry);
     // Once a source has left, the outputs that follow this pin choose their links' types
     // again: sources that disagreed may agree now.
     void SourcesChanged();
@@ -85,7 +86,6 @@ private:
                          std::vector<TPNPlaceholderRef>* AOrderings = nullptr);
 
     TPNLinkTable FLinks {this};
-    bool FInPropagate = false;
 };
 
 }  // namespace dcs

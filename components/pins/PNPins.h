@@ -10,6 +10,7 @@
 
 #include "components/pins/PNBasicPin.h"
 #include "components/pins/PNFormatConverter.h"
+#include "components/pins/PNLinkLock.h"
 #include "components/pins/PNOperations.h"
 #include "components/pins/PNSinkPin.h"
 #include "components/pins/PNSourcePin.h"

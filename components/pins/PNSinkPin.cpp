@@ -128,51 +128,117 @@ void TPNSourcePin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& 
 
 void TPNSourcePin::RetypeLinks(const TGUID& AID, TPNBasicPin* ATarget) { RetypeEachLink(&AID, ATarget); }
 
+namespace {
+// Source pins whose links this thread is choosing anew.
+thread_local std::vector<TPNSourcePin*> TRetyping;
+// Sinks this thread spreads a type from.
+thread_local std::vector<TPNBasicPin*> TPropagating;
+
+// Marks APin in AMarks for its lifetime; Entered is false when the walk of this thread
+// had come back to it.
+template <class T> struct TWalkMark {
+    TWalkMark(std::vector<T*>& AMarks, T* APin)
+        : Marks(AMarks), Entered(std::find(AMarks.begin(), AMarks.end(), APin) == AMarks.end())
+    {
+        if (Entered)
+            Marks.push_back(APin);
+    }
+    ~TWalkMark()
+    {
+        if (Entered)
+            Marks.pop_back();
+    }
+    TWalkMark(const TWalkMark&) = delete;
+    TWalkMark& operator=(const TWalkMark&) = delete;
+    std::vector<T*>& Marks;
+    bool Entered;
+};
+}  // namespace
+
 void TPNSourcePin::RetypeEachLink(const TGUID* AID, TPNBasicPin* ATarget)
 {
-    IPNLockSection w = WriteLock();
+    TPNLinkSection link;
     // A retyping that comes back here (a type dependency added around a loop of links)
     // ends: this pin's links are being chosen anew already.
-    if (FInRetype)
+    TWalkMark mark(TRetyping, this);
+    if (!mark.Entered)
         return;
-    FInRetype = true;
-    struct TClear {
-        bool& Flag;
-        ~TClear() { Flag = false; }
-    } clear {FInRetype};
-    for (size_t i = 0; i < FLinks.Size(); ++i) {
+    // Each link is looked up again before it is changed: the new-link notifications go out
+    // with the link lock given up, and other threads may change the links meanwhile.
+    for (TPNBasicPin* real : FLinks.RealPins()) {
+        int i;
+        TGUID current;
+        {
+            IPNLockSection r = ReadLock();
+            i = FLinks.IndexOfRealPin(real);
+            if (i < 0)
+                continue;
+            current = FLinks[size_t(i)].ConnectedID;
+        }
         TGUID id;
         if (AID) {
             id = *AID;
         } else {
             TClass cc = nullptr;
             IntfPtr<IPNFormatConverter> c;
-            id = ChooseLinkType(this, FLinks[i].RealPin, true, cc, c, false);
+            id = ChooseLinkType(this, real, true, cc, c, false);
             // A link that keeps its type is not announced again.
-            if (id == FLinks[i].ConnectedID)
+            if (id == current)
                 continue;
         }
-        RetypeLink(int(i), id);
-        if (i >= FLinks.Size())
-            break;
-        if (auto* sink = dynamic_cast<TPNBasicSinkPin*>(FLinks[i].ConnectionPin))
+        TPNPinHold hold(real);
+        RetypeLinkTo(real, id);
+        TPNBasicPin* connection;
+        {
+            IPNLockSection r = ReadLock();
+            i = FLinks.IndexOfRealPin(real);
+            if (i < 0)
+                continue;
+            connection = FLinks[size_t(i)].ConnectionPin;
+        }
+        if (auto* sink = dynamic_cast<TPNBasicSinkPin*>(connection))
             sink->UpdateConnectedType(id, ATarget);
     }
 }
 
 void TPNSourcePin::RetypeLink(int AIndex, const TGUID& AID)
 {
-    IPNLockSection w = WriteLock();
-    if (AIndex < 0 || size_t(AIndex) >= FLinks.Size())
-        return;
-    TPNPinEntry& e = FLinks[size_t(AIndex)];
-    if (e.ConnectedID == AID)
-        return;
+    TPNLinkSection link;
+    TPNBasicPin* real;
+    {
+        IPNLockSection r = ReadLock();
+        if (AIndex < 0 || size_t(AIndex) >= FLinks.Size())
+            return;
+        real = FLinks[size_t(AIndex)].RealPin;
+    }
+    TPNPinHold hold(real);
+    RetypeLinkTo(real, AID);
+}
+
+void TPNSourcePin::RetypeLinkTo(TPNBasicPin* ARealPin, const TGUID& AID)
+{
+    {
+        IPNLockSection r = ReadLock();
+        int i = FLinks.IndexOfRealPin(ARealPin);
+        if (i < 0 || FLinks[size_t(i)].ConnectedID == AID)
+            return;
+    }
     TClass cc = nullptr;
     IntfPtr<IPNFormatConverter> c;
-    e.ConnectedID = ChooseLinkType(this, e.RealPin, true, cc, c, false);
-    e.SubmitFunction = GetSubmitFunction(e.ConnectedID);
-    SendNewLink(e.ConnectionPin, e.SubmitFunction);
+    TGUID id = ChooseLinkType(this, ARealPin, true, cc, c, false);
+    TPNSubmit submit = GetSubmitFunction(id);
+    TPNBasicPin* connection;
+    {
+        IPNLockSection w = WriteLock();
+        int i = FLinks.IndexOfRealPin(ARealPin);
+        if (i < 0)
+            return;
+        TPNPinEntry& e = FLinks[size_t(i)];
+        e.ConnectedID = id;
+        e.SubmitFunction = submit;
+        connection = e.ConnectionPin;
+    }
+    SendNewLink(connection, submit);
 }
 
 // ---------------------------------------------------------------- basic sink pin
@@ -181,6 +247,8 @@ TGUID TPNBasicSinkPin::ChooseSinkType(TPNBasicSinkPin* ASink, TPNSourcePin* ASou
 {
     if (!ASource)
         return GUID_NULL;
+    // The source's section outside the sink's, as everywhere.
+    IPNLockSection outer = ASource->ReadLock();
     IPNLockSection r = ASink->ReadLock();
     TPNPinTypeRestricted accepted;
     ASource->CollectAcceptedTypes(accepted, ASink);
@@ -295,8 +363,8 @@ void TPNBasicSinkPin::PinDestroyed(TPNBasicPin* APin)
 
 TPNSinkPin::~TPNSinkPin()
 {
-    IPNLockSection w = WriteLock();
     IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+    TPNLinkSection link;
     Connect(nullptr);
 }
 
@@ -309,6 +377,7 @@ void TPNSinkPin::ClearSourceFields()
 
 void TPNSinkPin::SetConnectionSource(TPNBasicPin* APin)
 {
+    TPNLinkSection link;
     IPNLockSection w = WriteLock();
     FConnectionSourcePin = APin;
     NotePinReference(this, APin);
@@ -324,157 +393,183 @@ void TPNSinkPin::TakeSourceFields(TPNBasicPin* ASource)
 
 void TPNSinkPin::RecordConverterSource(TPNSourcePin* ASource)
 {
-    IPNLockSection w = WriteLock();
-    TakeSourceFields(ASource);
+    TPNLinkSection link;
     TClass cc = nullptr;
     IntfPtr<IPNFormatConverter> c;
     TGUID offer = TPNSourcePin::ChooseLinkType(ASource, this, false, cc, c, false);
-    FConnectedID = ChooseSinkType(this, ASource, offer);
-    FSubmitFunction = GetSubmitFunction(FConnectedID);
+    TGUID id = ChooseSinkType(this, ASource, offer);
+    TPNSubmit submit = GetSubmitFunction(id);
+    IPNLockSection w = WriteLock();
+    TakeSourceFields(ASource);
+    FConnectedID = id;
+    FSubmitFunction = submit;
+}
+
+bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
+{
+    if (!ASource) {
+        IPNLockSection w = WriteLock();
+        ClearSourceFields();
+        FSubmitFunction = {};
+        return true;
+    }
+    // The source's sends on other threads end first and start no more until the link is
+    // cut, so that a stream source's stop is the last this pin hears over it. (Not for a
+    // placeholder, which sends nothing, nor a converter's output, whose sends come from
+    // its input.)
+    IPNDestroyLockSection quiet;
+    if (!IsUnloadedPin(ASource) && !ConverterOfPin(ASource)) {
+        quiet = QuietSender(ASource);
+        // The link lock was given up meanwhile: the source may have been cut (and freed).
+        IPNLockSection r = ReadLock();
+        if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
+            return false;
+    }
+    // Found through this pin's link: held, as a stream source sends its stop with the
+    // link lock given up.
+    TPNPinHold hold(ASource);
+    const bool keep = IsDesigning() && IsRootDestroying();
+    ASource->RemoveLink(this, keep);  // the source forgets the link
+    {
+        IPNLockSection w = WriteLock();
+        // A link another thread made meanwhile (while the stop went out) stays.
+        if (FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource)) {
+            ClearSourceFields();
+            FSubmitFunction = {};
+        }
+    }
+    ASource->AfterUnlink();
+    return true;
+}
+
+void TPNSinkPin::CutCurrentSource()
+{
+    // Another thread may link this pin anew while the link lock is given up: that link
+    // goes too.
+    for (;;) {
+        TPNBasicPin* current;
+        {
+            IPNLockSection r = ReadLock();
+            current = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
+        }
+        if (CutSource(current))
+            return;
+    }
 }
 
 bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin)
 {
     if (AOtherPin == this)
         return false;
-    // A link is made with its source's section outside this pin's for the whole of it, as
-    // the source's own Connect holds it: made or cut from either end by two threads at
-    // once, both ends change together.
-    IPNLockSection outer;
-    if (auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin))
-        outer = source->WriteLock();
-    IPNLockSection w = WriteLock();
-    // Refused while another thread cuts this pin's links (its stop): the link is not made.
-    if (AOtherPin && !w)
+    // The whole link is made or cut under the link lock, so both ends change together
+    // whichever end another thread works from; only the deliveries it makes (a stream
+    // source's stop and replay, the new-link notification) go out with the lock given up,
+    // and what they may have changed meanwhile is looked at again after each.
+    TPNLinkSection link;
+    if (AOtherPin && (Going() || AOtherPin->Going()))
         return false;
-
-    if (AOtherPin && AOtherPin == FRealSourcePin) {
-        TPNBasicPin* source = FRealSourcePin;
-        w.Release();
-        bool same = source->GetNotifyAfterPin(this) == ANotifyAfterPin;
-        w = WriteLock();
-        if (!w)
-            return false;  // as above
-        if (same && FRealSourcePin == source)
-            return true;
+    TPNBasicPin *real, *making, *connection;
+    {
+        IPNLockSection r = ReadLock();
+        real = FRealSourcePin;
+        making = FIntRealSourcePin;
+        connection = FConnectionSourcePin;
     }
-    if (!AOtherPin && !FRealSourcePin && !FConnectionSourcePin) {
+    // A link being made counts as the pin's link: its source lists it already.
+    TPNBasicPin* current = real ? real : making;
+    if (AOtherPin && AOtherPin == current && current->GetNotifyAfterPin(this) == ANotifyAfterPin)
+        return true;
+    if (!AOtherPin && !current && !connection) {
+        IPNLockSection w = WriteLock();
         FSubmitFunction = {};
         return true;
     }
     // The converter's output offering itself again. The real source asking with another
     // after-pin is relinked below, not answered True with its old order.
-    if (AOtherPin && AOtherPin == FConnectionSourcePin && FConnectionSourcePin != FRealSourcePin)
+    if (AOtherPin && AOtherPin == connection && connection != current)
         return true;
 
     if (!AOtherPin) {
-        bool keep = IsDesigning() && IsRootDestroying();
-        // A link another thread is making counts: its source's section, held till the
-        // fields are clear, makes this thread wait for it.
-        TPNBasicPin* source = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
-        IPNLockSection sw;
-        if (source) {
-            w.Release();
-            sw = source->WriteLock();
-            source->RemoveLink(this, keep);
-            w = WriteLock();
-        }
-        // A link to another source made meanwhile, under that source's section, stays.
-        if (!source || !FIntRealSourcePin || FIntRealSourcePin == source) {
-            ClearSourceFields();
-            FSubmitFunction = {};
-        }
-        w.Release();
-        sw.Release();
-        if (source)
-            source->AfterUnlink();
+        CutCurrentSource();
         return true;
     }
-
-    if (IsStatePin(AOtherPin)) {
-        w.Release();
+    if (IsStatePin(AOtherPin))
         return AOtherPin->Connect(this);
-    }
-    // Asking the source while this sink's section is held, the source's section is taken
-    // first: the source's own Connect holds its section while it calls here, so the source's
-    // is always the outer one. Nested the other way round, two threads linking one pair from
-    // opposite ends deadlocked.
-    {
-        w.Release();
-        IPNLockSection outer = AOtherPin->ReadLock();
-        w = WriteLock();
-        if (!CanConnectTo(AOtherPin, true))
-            return false;
-    }
+    if (!CanConnectTo(AOtherPin, true))
+        return false;
     if (FDispatcher)
         TPNBasicSinkPin::Disconnect();  // a direct link ends the state link
+    // The output of the converter this pin's new source has just put in between links
+    // itself here while that source makes its link: that link stays.
+    TPNFormatConverter* conv = ConverterOfPin(AOtherPin);
+    const bool throughConverter = !real && making && conv && conv->OutputPin() == AOtherPin &&
+        conv->InputPin()->SourcePin() == making;
+    if (!throughConverter)
+        CutCurrentSource();
 
-    if (TPNBasicPin* old = FRealSourcePin) {
-        bool keep = IsDesigning() && IsRootDestroying();
-        w.Release();
-        {
-            IPNLockSection sw = old->WriteLock();
-            old->RemoveLink(this, keep);
-        }
-        old->AfterUnlink();
-        w = WriteLock();
-        ClearSourceFields();
-        FSubmitFunction = {};
-    }
-
-    bool result = false;
-    if (auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin)) {
+    auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin);
+    if (!source)
+        return AOtherPin->ConnectAfter(this, ANotifyAfterPin);
+    source->EnforceLimit(this);  // before this pin names its new source
+    {
+        IPNLockSection w = WriteLock();
         FConnectionSourcePin = source;
         FIntRealSourcePin = source;
         NotePinReference(this, source);
-        w.Release();
-        try {
-            IPNLockSection sw = source->WriteLock();
-            source->AddLink(this, ANotifyAfterPin);
-        } catch (...) {
-            w = WriteLock();
-            ClearSourceFields();
-            throw;
-        }
-        {
-            // The type is chosen, announced and spread with the source's section outside
-            // this sink's, as above.
-            IPNLockSection sw = source->WriteLock();
-            w = WriteLock();
-            // Refused: another thread cutting this pin's links holds its stop, and takes
-            // the link from the source once this thread lets the source go.
-            if (!w)
-                return true;
-            // Another thread may have cut the link since the source recorded it (the cut
-            // cleared the fields set above): the sink then keeps no source that does not
-            // list it.
-            if (!source->IsConnectedTo(this)) {
-                ClearSourceFields();
-                FSubmitFunction = {};
-                return true;
-            }
-            FRealSourcePin = source;
-            FIntRealSourcePin = source;
-            result = true;
-            TClass cc = nullptr;
-            IntfPtr<IPNFormatConverter> c;
-            TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
-            FConnectedID = ChooseSinkType(this, source, offer);
-            FSubmitFunction = GetSubmitFunction(FConnectedID);
-            w.Release();
-            source->SendNewLinkTo(this);
-            TGUID offer2 = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
-            w = WriteLock();
-            PropagateType(offer2, this);
-            w.Release();
-        }
-        w = WriteLock();
-        AddLink(AOtherPin, ANotifyAfterPin);
-    } else {
-        w.Release();
-        result = AOtherPin->ConnectAfter(this, ANotifyAfterPin);
     }
-    return result;
+    // Whether the link made here is still this pin's: a stream source replays what it
+    // sent before, the link lock given up, and another thread may cut the link meanwhile.
+    // (Through a converter, the converter's output has become the pin that sends here.)
+    auto stillLinked = [this, source]() {
+        if (!source->IsConnectedTo(this))
+            return false;
+        TPNBasicPin* named;
+        TPNBasicPin* sending;
+        {
+            IPNLockSection r = ReadLock();
+            named = FIntRealSourcePin;
+            sending = FConnectionSourcePin;
+        }
+        if (named == source)
+            return true;
+        TPNFormatConverter* c = ConverterOfPin(sending);
+        return c && c->OutputPin() == sending && c->InputPin()->SourcePin() == source;
+    };
+    try {
+        source->AddLink(this, ANotifyAfterPin);
+    } catch (...) {
+        IPNLockSection w = WriteLock();
+        if (FIntRealSourcePin == source)
+            ClearSourceFields();
+        throw;
+    }
+    if (!stillLinked()) {
+        // Cut meanwhile: both ends know. Fields left naming this source go.
+        IPNLockSection w = WriteLock();
+        if (FIntRealSourcePin == source) {
+            ClearSourceFields();
+            FSubmitFunction = {};
+        }
+        return true;
+    }
+    TClass cc = nullptr;
+    IntfPtr<IPNFormatConverter> c;
+    const TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
+    const TGUID id = ChooseSinkType(this, source, offer);
+    const TPNSubmit submit = GetSubmitFunction(id);
+    {
+        IPNLockSection w = WriteLock();
+        FRealSourcePin = source;
+        FIntRealSourcePin = source;
+        FConnectedID = id;
+        FSubmitFunction = submit;
+    }
+    source->SendNewLinkTo(this);
+    if (!stillLinked())
+        return true;
+    PropagateType(TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false), this);
+    AddLink(AOtherPin, ANotifyAfterPin);
+    return true;
 }
 
 bool TPNSinkPin::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin, bool AUseConverters)
@@ -486,11 +581,11 @@ bool TPNSinkPin::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAft
 
 void TPNSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 {
+    TPNLinkSection link;
     IPNLockSection w = WriteLock();
-    IPNDestroyLockSection d = FDestroyLock->DestroyLock();
     // Only the pin that feeds this sink may cut it: a converter left over from an earlier
     // link, or any other pin, must not clear the link the sink has now.
-    if (!APin || (APin != FRealSourcePin && APin != FConnectionSourcePin))
+    if (!APin || (APin != FRealSourcePin && APin != FConnectionSourcePin && APin != FIntRealSourcePin))
         return;
     // Keeping a placeholder for a source of a form being unloaded in the designer comes
     // with the form-resource links; the link is cut either way.
@@ -500,45 +595,26 @@ void TPNSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 
 void TPNSinkPin::Disconnect()
 {
+    TPNLinkSection link;
     BeforeDisconnect();
     TPNBasicPin* source;
     {
         IPNLockSection r = ReadLock();
-        // A link another thread is making counts: its source's sections are waited for
-        // like a linked one's. Unheld, this pin's stop would refuse that thread its
-        // sections, and both would change the fields at once.
         source = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
     }
-    IPNDestroyLockSection sourceDestroy;
-    IPNLockSection sourceWrite;
     if (source) {
+        PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(source), "a sink is unlinked by a thread inside a delivery of its source");
         source->BeforeDisconnect();
-        if (!IsUnloadedPin(source) && !ConverterOfPin(source)) {
-            PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(source),
-                             "a sink is unlinked by a thread inside a delivery of its source");
-            // Waits until every delivery the source is making on other threads has returned
-            // and keeps it from starting new ones while the link is cut. Levels of this pin
-            // that the caller holds (a destructor holds a write section) are given up while
-            // it waits, so a delivery into this pin that asks for its section can finish.
-            {
-                IPNLockSection own = UnlockAll();
-                sourceDestroy = source->DestroyLockIntf()->DestroyLock();
-            }
-            sourceWrite = source->WriteLock();
-        }
     }
-    IPNDestroyLockSection ownDestroy = FDestroyLock->DestroyLock();
-    IPNLockSection stop = IntLock()->StopLock();
     TPNBasicSinkPin::Disconnect();  // the state-link part
+    // The deliveries the source is making to this pin on other threads are waited for
+    // once the link lock is let go, before this returns.
     ConnectAfter(nullptr, nullptr);
-    ownDestroy.Release();
-    stop.Release();
-    sourceDestroy.Release();
-    sourceWrite.Release();
 }
 
 void TPNSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection link;
     if (IsConnectedTo(AOtherPin))
         Disconnect();
     else
@@ -554,23 +630,30 @@ TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
         if (!ownerRead)
             return {};  // the owner is stopping
     }
-    IPNLockSection r = ReadLock();
-    // A refused section means another thread is cutting this link right now: the link
-    // fields are not to be read, and nothing is delivered.
-    if (!r.Locked())
-        return {};
-    TPNBasicPin* source = FConnectionSourcePin;
-    if (!source || !FRealSourcePin || !FSubmitFunction.Assigned())
-        return {};
-    TPNSubmit submit = FSubmitFunction;
-    TGUID id = FConnectedID;
-    IntfPtr<IPNFormatConverter> conv;
-    if (TPNFormatConverter* c = ConverterOfPin(source))
-        conv = IntfPtr<IPNFormatConverter>(c);
-    r.Release();
+    // The guard comes first and the link is read under it: a link cut after that waits
+    // for this delivery before its source can go.
     IPNDestroyLockSection d = FDestroyLock->Lock();
     if (!d)
         return {};
+    TPNBasicPin* source;
+    TPNSubmit submit;
+    TGUID id;
+    IntfPtr<IPNFormatConverter> conv;
+    {
+        IPNLockSection r = ReadLock();
+        // Refused while another thread holds a stop on this pin's lock: the link fields
+        // are not to be read, and nothing is delivered.
+        if (!r.Locked())
+            return {};
+        source = FConnectionSourcePin;
+        if (!source || !FRealSourcePin || !FSubmitFunction.Assigned())
+            return {};
+        submit = FSubmitFunction;
+        id = FConnectedID;
+        if (TPNFormatConverter* c = ConverterOfPin(source))
+            conv = IntfPtr<IPNFormatConverter>(c);
+    }
+    TPNLinkUnlock outside;
     IPNLockSection ownerUnlock;
     if (FOwnerLock)
         ownerUnlock = FOwnerLock->UnlockAll();
@@ -579,11 +662,12 @@ TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
 
 void TPNSinkPin::PinDestroyed(TPNBasicPin* APin)
 {
+    TPNLinkSection link;
     bool cut;
     {
         IPNLockSection w = WriteLock();
         TPNBasicSinkPin::PinDestroyed(APin);
-        cut = APin == FRealSourcePin;
+        cut = APin == FRealSourcePin || APin == FIntRealSourcePin;
     }
     if (cut)
         Disconnect();
@@ -757,15 +841,18 @@ void TPNSinkPin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& AP
 
 void TPNSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
 {
-    IPNLockSection w = WriteLock();
-    if (FInPropagate)
+    TPNLinkSection link;
+    TWalkMark mark(TPropagating, static_cast<TPNBasicPin*>(this));
+    if (!mark.Entered)
         return;
-    FInPropagate = true;
-    struct TClear {
-        bool& Flag;
-        ~TClear() { Flag = false; }
-    } clear {FInPropagate};
-    if (auto* source = dynamic_cast<TPNSourcePin*>(FConnectionSourcePin))
+    // No section of this pin is held while its source retypes its links: the source's
+    // section is never taken inside its sink's.
+    TPNBasicPin* connection;
+    {
+        IPNLockSection r = ReadLock();
+        connection = FConnectionSourcePin;
+    }
+    if (auto* source = dynamic_cast<TPNSourcePin*>(connection))
         PropagateFromSource(source, AID, ATarget);
     else
         UpdateConnectedType(AID, ATarget);
@@ -784,13 +871,25 @@ void TPNBasicSinkPin::PropagateFromSource(TPNSourcePin* ASource, const TGUID& AI
 
 void TPNSinkPin::UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget)
 {
-    IPNLockSection w = WriteLock();
-    if (auto* source = dynamic_cast<TPNSourcePin*>(FConnectionSourcePin)) {
-        TGUID id = source->GetConnectionID(this);
-        FConnectedID = ChooseSinkType(this, source, id);
-        FSubmitFunction = GetSubmitFunction(FConnectedID);
+    TPNLinkSection link;
+    TPNBasicPin* connection;
+    std::vector<TPNSourcePin*> deps;
+    {
+        IPNLockSection r = ReadLock();
+        connection = FConnectionSourcePin;
+        deps = FDataTypeDependants;
     }
-    std::vector<TPNSourcePin*> deps = FDataTypeDependants;
+    // The source is asked with no section of this pin held; the answer is kept only for
+    // the source it was asked of.
+    if (auto* source = dynamic_cast<TPNSourcePin*>(connection)) {
+        const TGUID id = ChooseSinkType(this, source, source->GetConnectionID(this));
+        const TPNSubmit submit = GetSubmitFunction(id);
+        IPNLockSection w = WriteLock();
+        if (FConnectionSourcePin == source) {
+            FConnectedID = id;
+            FSubmitFunction = submit;
+        }
+    }
     for (TPNSourcePin* d : deps)
         d->RetypeLinks(AID, ATarget);
 }

@@ -119,6 +119,13 @@ class TPNSinkPin : public TPNBasicSinkPin {
 
 private:
     void ClearSourceFields();
+    // Under the link lock, with no section held: the link to ASource (the source or the
+    // link being made) is cut at both ends; nil clears the source fields. False when
+    // another thread cut it meanwhile (the link lock is given up while the source's sends
+    // end).
+    bool CutSource(TPNBasicPin* ASource);
+    // Cuts whatever link the pin has, also one another thread makes meanwhile.
+    void CutCurrentSource();
     // Under the write lock: ASource becomes the source on every path (connection, real
     // and internal) without a link entry of its own.
     void TakeSourceFields(TPNBasicPin* ASource);
@@ -129,7 +136,6 @@ private:
     TPNSubmit FSubmitFunction;
     TGUID FConnectedID;
     bool FInConnect = false;
-    bool FInPropagate = false;
 };
 
 }  // namespace dcs

@@ -86,9 +86,10 @@ TPNSourcePin::~TPNSourcePin()
 {
     std::vector<IntfPtr<IPNFormatConverter>> converters;
     {
-        IPNLockSection w = WriteLock();
         IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+        TPNLinkSection link;
         Disconnect();
+        IPNLockSection w = WriteLock();
         converters.swap(FLinks.Converters());
     }
     // The converters go last, with no section of this pin held: freeing one unlinks its
@@ -177,6 +178,7 @@ bool TPNSourcePin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfte
 {
     if (AOtherPin == this)
         return false;
+    TPNLinkSection link;
     if (AOtherPin && !CanConnectAfter(AOtherPin, ANotifyAfterPin, true))
         return false;
     return InternalConnectAfter(AOtherPin, ANotifyAfterPin);
@@ -215,10 +217,12 @@ bool TPNSourcePin::CanConnectAfterVisited(TPNBasicPin* AOtherPin, TPNBasicPin* A
 
 bool TPNSourcePin::InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin)
 {
-    IPNLockSection w = WriteLock();
     if (!AOtherPin)
         return false;
     if (!dynamic_cast<TPNBasicSinkPin*>(AOtherPin) && !IsStatePin(AOtherPin) && !IsUnloadedPin(AOtherPin))
+        return false;
+    TPNLinkSection link;
+    if (Going() || AOtherPin->Going())
         return false;
     EnforceLimit(AOtherPin);
     return AOtherPin->ConnectAfter(this, ANotifyAfterPin);
@@ -228,6 +232,7 @@ void TPNSourcePin::EnforceLimit(TPNBasicPin* AOtherPin)
 {
     if (FMaxConnections <= 0)
         return;
+    TPNLinkSection link;
     TPNBasicPin* first = nullptr;
     {
         IPNLockSection r = ReadLock();
@@ -235,35 +240,66 @@ void TPNSourcePin::EnforceLimit(TPNBasicPin* AOtherPin)
             return;
         first = FLinks.Front().RealPin;
     }
+    TPNPinHold hold(first);
     DisconnectFrom(first);
 }
 
+namespace {
+
+// Converters let go of under the link lock go once it is let go: freeing one frees its
+// pins, which cut their links.
+void ReleaseAfterLinkChange(std::vector<IntfPtr<IPNFormatConverter>> AConverters)
+{
+    if (!AConverters.empty())
+        AfterLinkChange([converters = std::move(AConverters)]() {});
+}
+
+}  // namespace
+
 void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 {
-    IPNLockSection w = WriteLock();
+    TPNLinkSection link;
     EnforceLimit(APin);
-    TPNPinEntry* e = &FLinks.Add(APin, nullptr, ANotifyAfterPin);
+    TPNPinEntry* e;
+    TClass cls = nullptr;
+    IntfPtr<IPNFormatConverter> conv;
+    {
+        IPNLockSection w = WriteLock();
+        e = &FLinks.Add(APin, APin, ANotifyAfterPin);
+        try {
+            e->ConnectedID = ChooseLinkType(this, APin, true, cls, conv, true);
+        } catch (...) {
+            FLinks.Remove(e);
+            throw;
+        }
+        if (!cls && !conv) {
+            e->SubmitFunction = GetSubmitFunction(e->ConnectedID);
+            return;
+        }
+    }
+    // A converter goes in between. Its pins are made and linked with no section of this
+    // pin held; until the converter is linked the entry delivers nothing.
     try {
-        TClass cls = nullptr;
-        IntfPtr<IPNFormatConverter> conv;
-        e->ConnectedID = ChooseLinkType(this, APin, true, cls, conv, true);
-        if (cls) {
+        if (cls)
             conv = TPNFormatConverter::CreateOfClass(cls);
-            FLinks.Converters().push_back(conv);
-        }
-        if (conv) {
-            TPNFormatConverter* c = conv->Converter();
+        TPNFormatConverter* c = conv->Converter();
+        {
+            IPNLockSection w = WriteLock();
+            if (cls)
+                FLinks.Converters().push_back(conv);
             e->ConnectionPin = c->InputPin();
+            FLinks.Changed();
             NotePinReference(this, e->ConnectionPin);
-            c->InputPin()->RecordConverterSource(this);
-            c->OutputPin()->ConnectAfter(APin, ANotifyAfterPin);
-            if (auto* sink = dynamic_cast<TPNSinkPin*>(APin))
-                sink->SetConnectionSource(c->OutputPin());
-        } else {
-            e->ConnectionPin = APin;
         }
-        e->SubmitFunction = GetSubmitFunction(e->ConnectedID);
+        c->InputPin()->RecordConverterSource(this);
+        c->OutputPin()->ConnectAfter(APin, ANotifyAfterPin);
+        if (auto* sink = dynamic_cast<TPNSinkPin*>(APin))
+            sink->SetConnectionSource(c->OutputPin());
+        IPNLockSection w = WriteLock();
+        if (FLinks.Holds(e))
+            e->SubmitFunction = GetSubmitFunction(e->ConnectedID);
     } catch (...) {
+        IPNLockSection w = WriteLock();
         FLinks.Remove(e);
         throw;
     }
@@ -271,107 +307,117 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 
 void TPNSourcePin::DropConvertersOf(TPNBasicPin* APin)
 {
-    // Called with this pin's write section held. The converters' own links to APin go,
-    // and so does every converter whose output pin then has no link left; the references
-    // are dropped by the caller once it holds no section of this pin.
-    for (size_t i = FLinks.Converters().size(); i-- > 0;) {
-        if (i >= FLinks.Converters().size())
-            continue;
-        IntfPtr<IPNFormatConverter> c = FLinks.Converters()[i];
-        TPNSourcePin* out = c->Converter()->OutputPin();
+    // Under the link lock, with no section of this pin held: a converter's output may
+    // send the sink a stop. The converters' own links to APin go, and so does every
+    // converter whose output pin is then unlinked.
+    std::vector<IntfPtr<IPNFormatConverter>> converters;
+    {
+        IPNLockSection r = ReadLock();
+        converters = FLinks.Converters();
+    }
+    std::vector<IntfPtr<IPNFormatConverter>> unlinked;
+    for (size_t i = converters.size(); i-- > 0;) {
+        TPNSourcePin* out = converters[i]->Converter()->OutputPin();
         out->RemoveLink(APin, false);
         if (out->SinkCount() == 0)
-            FLinks.Converters().erase(FLinks.Converters().begin() + long(i));
+            unlinked.push_back(converters[i]);
     }
+    {
+        IPNLockSection w = WriteLock();
+        for (const IntfPtr<IPNFormatConverter>& c : unlinked)
+            std::erase(FLinks.Converters(), c);
+    }
+    ReleaseAfterLinkChange(std::move(converters));
 }
+
+bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin)
+{
+    bool converted;
+    {
+        IPNLockSection r = ReadLock();
+        int i = FLinks.IndexOfRealPin(APin);
+        if (i < 0)
+            return false;
+        converted = FLinks[size_t(i)].ConnectionPin != FLinks[size_t(i)].RealPin;
+    }
+    // The converter's link to the sink goes too; otherwise freeing the converter later
+    // would send the sink a stray stop and cut whatever link it has then.
+    if (converted)
+        DropConvertersOf(APin);
+    TPNPlaceholderRef after;
+    {
+        IPNLockSection w = WriteLock();
+        int i = FLinks.IndexOfRealPin(APin);
+        if (i < 0)
+            return false;
+        after = PlaceholderRefOf(FLinks[size_t(i)].NotifyAfterPin);
+        FLinks.Erase(size_t(i));
+    }
+    DrainAfterCut(this, APin);
+    APin->AfterUnlink();
+    ReleaseUnusedPlaceholders({after});  // a stored ordering whose pin never came
+    return true;
+}
+
+namespace {
+// Source pins cutting a link themselves on this thread (UnlinkSink).
+thread_local std::vector<TPNSourcePin*> TUnlinking;
+}  // namespace
 
 void TPNSourcePin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 {
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(this), "a pin is unlinked by a thread inside one of its deliveries");
-    if (FLinks.InDisconnect)
+    TPNLinkSection link;
+    // This pin cutting the link itself lets only derived pins do their part here.
+    if (std::find(TUnlinking.begin(), TUnlinking.end(), this) != TUnlinking.end())
         return;
-    std::vector<IntfPtr<IPNFormatConverter>> before;
-    bool removed = false;
-    TPNPlaceholderRef after;
-    {
-        IPNDestroyLockSection d = FDestroyLock->DestroyLock();
-        IPNLockSection w = WriteLock();
-        // A link to a pin of a form being unloaded in the designer would wait here on a
-        // placeholder; placeholders come with the form-resource links.
-        (void)AKeepPlaceholder;
-        int i = FLinks.IndexOfRealPin(APin);
-        if (i >= 0) {
-            bool converted = FLinks[size_t(i)].ConnectionPin != FLinks[size_t(i)].RealPin;
-            before = FLinks.Converters();
-            if (converted)
-                DropConvertersOf(APin);
-            i = FLinks.IndexOfRealPin(APin);
-            if (i >= 0) {
-                after = PlaceholderRefOf(FLinks[size_t(i)].NotifyAfterPin);
-                FLinks.Erase(size_t(i));
-            }
-            FLinks.Changed();
-            removed = true;
-        }
-    }
-    before.clear();  // converters no longer listed are freed here, outside the sections
-    if (removed)
-        APin->AfterUnlink();
-    ReleaseUnusedPlaceholders({after});  // a stored ordering whose pin never came
+    // A link to a pin of a form being unloaded in the designer would wait here on a
+    // placeholder; placeholders come with the form-resource links.
+    (void)AKeepPlaceholder;
+    CutEntryOf(APin);
 }
 
 void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
 {
+    // Under the link lock, with no section held; the caller holds APin. This pin's sends on
+    // other threads end first and start no more until the link is cut, so that a stream
+    // pin's stop is the last the sink hears over it.
+    IPNDestroyLockSection quiet = QuietSender(this);
+    if (!FLinks.Contains(APin))
+        return;  // cut by another thread meanwhile
     bool keep = IsDesigning() && IsRootDestroying();
     {
-        bool old = FLinks.InDisconnect;
-        FLinks.InDisconnect = true;
-        try {
-            RemoveLink(APin, keep);  // derived pins run their part (a stop to that sink)
-        } catch (...) {
-            FLinks.InDisconnect = old;
-            throw;
-        }
-        FLinks.InDisconnect = old;
+        TUnlinking.push_back(this);
+        struct TPop {
+            ~TPop() { TUnlinking.pop_back(); }
+        } pop;
+        RemoveLink(APin, keep);  // derived pins run their part (a stop to that sink)
     }
+    // A stream pin's stop went out with the link lock given up: another thread may have
+    // cut the link meanwhile, and then both ends know already.
+    if (!FLinks.Contains(APin))
+        return;
     APin->RemoveLink(this, keep);
-    TPNPlaceholderRef after;
-    int i = FLinks.IndexOfRealPin(APin);
-    if (i >= 0) {
-        bool converted = FLinks[size_t(i)].ConnectionPin != FLinks[size_t(i)].RealPin;
-        if (converted) {
-            // The converter's link to the sink goes too; otherwise freeing the converter
-            // later would send the sink a stray stop and cut whatever link it has then.
-            std::vector<IntfPtr<IPNFormatConverter>> before = FLinks.Converters();
-            DropConvertersOf(APin);
-            IPNLockSection u = UnlockAll();
-            before.clear();
-        }
-        i = FLinks.IndexOfRealPin(APin);
-        if (i >= 0) {
-            after = PlaceholderRefOf(FLinks[size_t(i)].NotifyAfterPin);
-            FLinks.Erase(size_t(i));
-        }
-        FLinks.Changed();
-    }
-    APin->AfterUnlink();
-    ReleaseUnusedPlaceholders({after});
+    CutEntryOf(APin);
 }
 
 void TPNSourcePin::Disconnect()
 {
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(this), "a pin is unlinked by a thread inside one of its deliveries");
-    IPNLockSection w = WriteLock();
-    IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+    TPNLinkSection link;
     BeforeDisconnect();
     TPNStreamPin::Disconnect();  // the state-link part
-    while (!FLinks.Empty()) {
-        size_t n = FLinks.Size();
-        TPNBasicPin* sink = FLinks.Back().RealPin;
+    for (;;) {
+        TPNBasicPin* sink;
+        {
+            IPNLockSection r = ReadLock();
+            if (FLinks.Empty())
+                break;
+            sink = FLinks.Back().RealPin;
+        }
+        TPNPinHold hold(sink);
         sink->BeforeDisconnect();
         UnlinkSink(sink);
-        if (FLinks.Size() == n)  // the entry is still there: drop it
-            FLinks.PopBack();
     }
     FLinks.Changed();
 }
@@ -379,10 +425,10 @@ void TPNSourcePin::Disconnect()
 void TPNSourcePin::DisconnectFrom(TPNBasicPin* AOtherPin)
 {
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(this), "a pin is unlinked by a thread inside one of its deliveries");
+    TPNLinkSection link;
     BeforeDisconnect();
-    if (IsConnectedTo(AOtherPin)) {
-        IPNLockSection w = WriteLock();
-        IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+    if (AOtherPin && FLinks.Contains(AOtherPin)) {
+        TPNPinHold hold(AOtherPin);
         UnlinkSink(AOtherPin);
     } else {
         TPNStreamPin::DisconnectFrom(AOtherPin);
@@ -435,41 +481,59 @@ void TPNSourcePin::SendNewLink(TPNBasicPin* ASink, TPNSubmit ASubmitFunction)
     IntfPtr<IPNFormatConverter> conv;
     TGUID id = ChooseLinkType(this, ASink, true, cls, conv, false);
     IPNLockSection u = UnlockAll();
+    // Taken before the link lock is given up: it keeps this pin until the delivery has
+    // returned, and a link cut meanwhile is not cut off before either.
     IPNDestroyLockSection d = FDestroyLock->Lock();
-    if (d) {
-        IPNLockSection ou;
-        if (FOwnerLock)
-            ou = FOwnerLock->UnlockAllLockInOrder(FInputOwnerLock);
-        IntfPtr<IPNNotifyOperation> op = MakeOperation<TPNNotifyOperation>();
-        pnhazard::TDelivery inDelivery(this);
-        ASubmitFunction(static_cast<IPNStream*>(ASink), &id, op.Get(), TPNNotifyState {nsNewLink, nsLastIteration});
+    if (!d)
+        return;
+    {
+        // Made for a link that is still there: a cut one's sink may be gone.
+        IPNLockSection r = ReadLock();
+        bool live = false;
+        for (auto& e : FLinks)
+            live = live || e->ConnectionPin == ASink;
+        if (!live)
+            return;
     }
+    TPNLinkUnlock outside;
+    IPNLockSection ou;
+    if (FOwnerLock)
+        ou = FOwnerLock->UnlockAllLockInOrder(FInputOwnerLock);
+    IntfPtr<IPNNotifyOperation> op = MakeOperation<TPNNotifyOperation>();
+    pnhazard::TDelivery inDelivery(this);
+    ASubmitFunction(static_cast<IPNStream*>(ASink), &id, op.Get(), TPNNotifyState {nsNewLink, nsLastIteration});
 }
 
 void TPNSourcePin::SendNewLinkTo(TPNBasicPin* ASink)
 {
-    IPNLockSection w = WriteLock();
-    int i = FLinks.IndexOfRealPin(ASink);
-    if (i < 0)
-        return;
-    // Over a converted link the notification goes to the converter's input, in the type
-    // the link carries: the sink itself does not take the source's type.
-    const TPNPinEntry& e = FLinks[size_t(i)];
-    SendNewLink(e.ConnectionPin, e.SubmitFunction);
+    TPNBasicPin* connection;
+    TPNSubmit submit;
+    {
+        IPNLockSection r = ReadLock();
+        int i = FLinks.IndexOfRealPin(ASink);
+        if (i < 0)
+            return;
+        // Over a converted link the notification goes to the converter's input, in the
+        // type the link carries: the sink itself does not take the source's type.
+        connection = FLinks[size_t(i)].ConnectionPin;
+        submit = FLinks[size_t(i)].SubmitFunction;
+    }
+    SendNewLink(connection, submit);
 }
 
 // ------------------------------------------------------------------ after-pins
 
 void TPNSourcePin::PinDestroyed(TPNBasicPin* APin)
 {
-    IPNLockSection w = WriteLock();
+    TPNLinkSection link;
     if (auto* sink = dynamic_cast<TPNBasicSinkPin*>(APin)) {
         FFunctionSources.Remove(sink);
         FDataTypeSources.Remove(sink);
     }
-    for (size_t i = FLinks.Size(); i-- > 0;)
-        if (i < FLinks.Size() && FLinks[i].RealPin == APin)
-            RemoveLink(APin, false);
+    while (FLinks.Contains(APin))
+        if (!CutEntryOf(APin))
+            break;
+    IPNLockSection w = WriteLock();
     FLinks.ForgetAfterPin(APin);
 }
 
@@ -483,6 +547,7 @@ void TPNSourcePin::ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin)
 
 void TPNSourcePin::SetAfterPinByName(TPNBasicPin* APin, const std::string& AName)
 {
+    TPNLinkSection link;
     IPNLockSection w = WriteLock();
     TPNBasicPin* after = nullptr;
     for (auto& e : FLinks)

@@ -114,21 +114,32 @@ class TPNSourcePin : public TPNStreamPin {
     // Re-chooses the type of every link whose type is not AID yet.
     void RetypeLinks(const TGUID& AID, TPNBasicPin* ATarget);
     void RetypeLink(int AIndex, const TGUID& AID);
+    // The same for the link to ARealPin, when there is one.
+    void RetypeLinkTo(TPNBasicPin* ARealPin, const TGUID& AID);
     // Re-chooses the type of every link whose choice differs now that a sink this pin
     // follows has other sources; takes this pin's write section.
     void RechooseLinkTypes(TPNBasicPin* ATarget);
+
+    // Removes the links beyond the limit before a link to AOtherPin is made: the link
+    // served first gives way. Takes the link lock.
+    void EnforceLimit(TPNBasicPin* AOtherPin);
 
     const IntfPtr<IPNLock>& InputOwnerLock() const { return FInputOwnerLock; }
     TPNSinkPinList& FunctionSources() { return FFunctionSources; }
     TPNSinkPinList& DataTypeSources() { return FDataTypeSources; }
 
 protected:
-    // Removes the links beyond the limit: the link served first gives way.
-    void EnforceLimit(TPNBasicPin* AOtherPin);
+    // Under the link lock, with no section of this pin held (a stream pin's stop to the
+    // sink goes out with the link lock given up); the caller holds APin.
     void UnlinkSink(TPNBasicPin* APin);
     // Drops the converter part of a removed converted link to APin: the converters'
-    // links to APin, and every converter whose output pin is then unlinked.
+    // links to APin, and every converter whose output pin is then unlinked. Under the
+    // link lock, with no section of this pin held.
     void DropConvertersOf(TPNBasicPin* APin);
+    // Removes this pin's link to APin (its converters first), once the far end has been
+    // told; the deliveries over it are waited for after the link lock is let go. False
+    // when there is no such link.
+    bool CutEntryOf(TPNBasicPin* APin);
 
     TPNLinkTable FLinks {this};
 
@@ -143,7 +154,6 @@ private:
     TPNSinkPinList FDataTypeSources {this, TPNSinkPinList::TKind::DataType};
     bool FInDependOn = false;
     bool FInFollows = false;
-    bool FInRetype = false;
     bool FInEditor = false;
     int32_t FMaxConnections;
 };

@@ -38,6 +38,17 @@ void Unregister(TPNStateDispatcher* ADispatcher)
             }
 }
 
+// Whether ADispatcher is still in its register: one whose members all left is not.
+bool IsRegistered(TPNStateDispatcher* ADispatcher)
+{
+    auto& r = Registers();
+    TPNCriticalSectionLock g(r.Section);
+    for (auto& d : r.Of(ADispatcher->DesignTime()))
+        if (d.get() == ADispatcher)
+            return true;
+    return false;
+}
+
 // Sends nested through state links on one thread; a loop of members that answer each
 // other is stopped like a loop of links.
 thread_local int TStateSendDepth = 0;
@@ -116,6 +127,9 @@ TPNStateDispatcher::~TPNStateDispatcher()
         converters.swap(FFormatConverters);
         FPins.clear();
     }
+    // Freeing a converter frees its pins: not while this thread holds the link lock.
+    if (!converters.empty())
+        AfterLinkChange([converters = std::move(converters)]() {});
 }
 
 // ---------------------------------------------------------------------- members
@@ -171,6 +185,7 @@ std::vector<TPNDispatcherPinStorage> TPNStateDispatcher::Members()
 
 void TPNStateDispatcher::AddPinAfter(TPNBasicPin* AConnectionPin, TPNBasicPin* ARealPin, TPNBasicPin* ANotifyAfterPin)
 {
+    TPNLinkSection link;
     IPNLockSection w = WriteLock();
     for (auto& m : FPins)
         if (m.RealPin == AConnectionPin || m.ConnectionPin == AConnectionPin)
@@ -180,7 +195,8 @@ void TPNStateDispatcher::AddPinAfter(TPNBasicPin* AConnectionPin, TPNBasicPin* A
 
 void TPNStateDispatcher::RemovePin(TPNBasicPin* APin)
 {
-    TPNDispatcherRef self = shared_from_this();  // alive until this call returns
+    TPNLinkSection link;
+    TPNDispatcherRef self = shared_from_this();  // alive until the deliveries are waited for
     std::vector<TPNBasicPin*> leaving;
     std::vector<IntfPtr<IPNFormatConverter>> released;
     bool empty;
@@ -217,11 +233,15 @@ void TPNStateDispatcher::RemovePin(TPNBasicPin* APin)
         }
         empty = FPins.empty();
     }
+    // The pins leave at once; the deliveries other threads are making to them are waited
+    // for once the link lock is let go, and they are held until then.
     for (TPNBasicPin* p : leaving) {
-        WaitForDeliveriesTo(p);
         TPNStateLinks::SetDispatcher(p, nullptr);
+        auto hold = std::make_shared<TPNPinHold>(p);
+        WaitAfterLinkChange([self, p, hold] { self->WaitForDeliveriesTo(p); });
     }
-    released.clear();
+    if (!released.empty())
+        AfterLinkChange([released = std::move(released)]() {});
     if (empty)
         Unregister(this);
 }
@@ -282,6 +302,7 @@ bool TPNStateDispatcher::IsConnectedToAfter(TPNBasicPin* APin, TPNBasicPin* ANot
 
 void TPNStateDispatcher::DisconnectAll()
 {
+    TPNLinkSection link;
     TPNDispatcherRef self = shared_from_this();
     for (;;) {
         TPNBasicPin* first;
@@ -359,6 +380,7 @@ void TPNStateDispatcher::SetAfterPinByName(TPNBasicPin* APin, const std::string&
         }
     if (!after || !CanConnectAfter(APin, after, true))
         return;
+    TPNLinkSection link;
     IPNLockSection w = WriteLock();
     int i = IndexOfReal(APin);
     if (i >= 0)
@@ -375,6 +397,7 @@ void TPNStateDispatcher::PinDestroyed(TPNBasicPin* APin)
 
 void TPNStateDispatcher::AddConverter(const IntfPtr<IPNFormatConverter>& AConverter)
 {
+    TPNLinkSection link;
     IPNLockSection w = WriteLock();
     if (std::find(FFormatConverters.begin(), FFormatConverters.end(), AConverter) == FFormatConverters.end())
         FFormatConverters.push_back(AConverter);
@@ -394,19 +417,26 @@ IntfPtr<IPNFormatConverter> TPNStateDispatcher::GetConverter(int AIndex)
 
 void TPNStateDispatcher::Announce(TPNBasicPin* APin)
 {
+    TPNLinkSection link;
     TPNDispatcherRef self = shared_from_this();
-    auto members = Members();
+    // Each member sends with the link lock given up: the next one is looked up again, as
+    // it may have left (and gone) meanwhile.
+    auto kind = [](TPNBasicPin* AMember) {
+        const TPNPinType t = AMember->GetPinType();
+        return t == TPNPinType::ptSource ? 0 : (t == TPNPinType::ptSink || t == TPNPinType::ptMultiSink) ? 2 : 1;
+    };
     auto send = [APin](TPNBasicPin* from) {
         IntfPtr<IPNNotifyOperation> op = MakeOperation<TPNNotifyOperation>();
         from->NotifyStatePins(op.Get(), TPNNotifyState {nsNewLink}, from == APin ? nullptr : APin);
     };
+    const auto members = Members();
     for (auto& m : members)
-        if (m.RealPin->GetPinType() == TPNPinType::ptSource) {
+        if (kind(m.RealPin) == 0) {
             send(m.RealPin);
             return;
         }
     for (auto& m : members)
-        if (m.RealPin->GetPinType() != TPNPinType::ptSink && m.RealPin->GetPinType() != TPNPinType::ptMultiSink)
+        if (IsConnectedTo(m.RealPin) && kind(m.RealPin) == 1)
             send(m.RealPin);
 }
 
@@ -446,6 +476,7 @@ TPNStateDispatcher::TStateValue TPNStateDispatcher::StateValueFor(TPNBasicPin* A
 
 void TPNStateLinks::SetDispatcher(TPNBasicPin* APin, TPNStateDispatcher* ADispatcher)
 {
+    TPNLinkSection link;
     IPNLockSection w = APin->WriteLock();
     APin->FDispatcher = ADispatcher;
 }
@@ -510,20 +541,24 @@ void TPNStateLinks::DetachForState(TPNBasicPin* APin)
     auto* sink = dynamic_cast<TPNSinkPin*>(APin);
     if (!sink)
         return;
+    TPNLinkSection link;
     TPNBasicPin* source = sink->SourcePin();
     if (!source)
         return;
-    {
-        IPNLockSection sw = source->WriteLock();
-        source->RemoveLink(sink, false);
-    }
+    TPNPinHold hold(source);  // a stream source's stop goes out with the link lock given up
+    source->RemoveLink(sink, false);
     sink->RemoveLink(source, false);
     source->AfterUnlink();
 }
 
 bool TPNStateLinks::ConnectToState(TPNBasicPin* APin, const TPNDispatcherRef& ADispatcher, TPNBasicPin* ANotifyAfterPin)
 {
+    TPNLinkSection link;
     if (ADispatcher && IsConnectedToState(APin, ADispatcher.get()))
+        return false;
+    // A state whose last members left meanwhile is gone from its register: a pin joining
+    // it would name a state nobody keeps.
+    if (APin->Going() || (ADispatcher && !IsRegistered(ADispatcher.get())))
         return false;
     if (TPNDispatcherRef old = DispatcherOf(APin))
         old->RemovePin(APin);
@@ -582,6 +617,9 @@ bool TPNStateLinks::ConnectByState(TPNBasicPin* APin, TPNBasicPin* AOtherPin, TP
 {
     if (!AOtherPin || AOtherPin == APin)
         return false;
+    TPNLinkSection link;
+    if (APin->Going() || AOtherPin->Going())
+        return false;
     if (IsUnloadedPin(AOtherPin))
         return AOtherPin->ConnectAfter(APin, ANotifyAfterPin);  // a placeholder records the link
     IntfPtr<IPNFormatConverter> conv;
@@ -622,6 +660,9 @@ bool TPNStateLinks::ConnectByState(TPNBasicPin* APin, TPNBasicPin* AOtherPin, TP
 
 void TPNStateLinks::ConnectToStateByName(TPNBasicPin* APin, const std::string& AName)
 {
+    TPNLinkSection link;
+    if (APin->Going())
+        return;
     TPNDispatcherRef d = TPNStateDispatcher::GetByNameCreate(APin, AName, APin->IsDesigning());
     TPNDispatcherRef old = DispatcherOf(APin);
     if (old == d)
@@ -640,6 +681,9 @@ bool TPNStateLinks::ConnectToStateByConverter(TPNBasicPin* ASink, const std::str
 {
     TClass cls = GetTypeConverterClass(AInputID, AOutputID);
     if (!cls)
+        return false;
+    TPNLinkSection link;
+    if (ASink->Going())
         return false;
     IntfPtr<IPNFormatConverter> conv = TPNFormatConverter::CreateOfClass(cls);
     TPNFormatConverter* c = conv->Converter();
@@ -693,6 +737,9 @@ TPNNotifyResult TPNStateLinks::NotifyMembers(TPNPin* APin, IPNNotifyOperation* A
             TPNBasicPin* C;
             ~TEnd() { D->EndDelivery(C); }
         } end {d.get(), c};
+        // Announced while this thread changes links: the link lock is given up for the
+        // delivery (the flight and the guard above keep both ends).
+        TPNLinkUnlock outside;
         TGUID id = APin->GetStateConnectionID(c);
         TPNSubmit submit = APin->GetSubmitFunction(id);
         IntfPtr<IPNFormatConverter> conv;
@@ -729,6 +776,7 @@ bool TPNBasicPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfter
 {
     if (AOtherPin == this)
         return false;
+    TPNLinkSection link;
     return TPNStateLinks::ConnectByState(this, AOtherPin, ANotifyAfterPin);
 }
 
@@ -745,6 +793,7 @@ bool TPNBasicPin::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAf
 
 void TPNBasicPin::Disconnect()
 {
+    TPNLinkSection link;
     if (TPNDispatcherRef d = TPNStateLinks::DispatcherOf(this))
         d->RemovePin(this);
 }
@@ -753,6 +802,7 @@ void TPNBasicPin::DisconnectFrom(TPNBasicPin* AOtherPin)
 {
     // Only the other pin leaves; this pin stays a member while others remain (the
     // dispatcher releases it when it would be alone).
+    TPNLinkSection link;
     if (TPNDispatcherRef d = TPNStateLinks::DispatcherOf(this))
         if (d->IsConnectedTo(AOtherPin))
             d->RemovePin(AOtherPin);

@@ -334,6 +334,9 @@ bool TPNUnloadedPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAf
 {
     if (!AOtherPin || AOtherPin == this)
         return false;
+    TPNLinkSection link;
+    if (Going() || AOtherPin->Going())
+        return false;
     if (IsPendingStatePin(this) && !IsUnloadedPin(AOtherPin)) {
         // A state name read for a pin not made yet: the pin now joins that state.
         TPNStateLinks::ConnectToStateByName(AOtherPin, FDisplayName);
@@ -348,7 +351,6 @@ bool TPNUnloadedPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAf
         NotePinReference(this, ANotifyAfterPin);
     }
     if (auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin)) {
-        IPNLockSection sw = source->WriteLock();
         source->AddLink(this, ANotifyAfterPin);
     } else if (auto* sink = dynamic_cast<TPNSinkPin*>(AOtherPin)) {
         if (sink->SourcePin())
@@ -365,6 +367,7 @@ void TPNUnloadedPin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 {
     if (!APin || APin == this)
         return;
+    TPNLinkSection link;
     IPNLockSection w = WriteLock();
     if (IndexOfRecord(APin) < 0) {
         FConnectedPins.push_back({APin, ANotifyAfterPin});
@@ -382,6 +385,7 @@ TPNPlaceholderRef TPNUnloadedPin::EraseRecord(int AIndex)
 
 void TPNUnloadedPin::RemoveLink(TPNBasicPin* APin, bool)
 {
+    TPNLinkSection link;
     TPNPlaceholderRef after;
     {
         IPNLockSection w = WriteLock();
@@ -406,6 +410,7 @@ void TPNUnloadedPin::RemoveLink(TPNBasicPin* APin, bool)
 
 void TPNUnloadedPin::DisconnectFrom(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection link;
     TPNPlaceholderRef after;
     {
         IPNLockSection w = WriteLock();
@@ -437,6 +442,7 @@ void TPNUnloadedPin::DisconnectFrom(TPNBasicPin* AOtherPin)
 
 void TPNUnloadedPin::Disconnect()
 {
+    TPNLinkSection link;
     std::vector<TPNPlaceholderRef> orderings;
     bool old = FInRemove;
     FInRemove = true;
@@ -494,6 +500,7 @@ TPNBasicPin* TPNUnloadedPin::GetNotifyAfterPin(TPNBasicPin* APin)
 
 void TPNUnloadedPin::PinDestroyed(TPNBasicPin* APin)
 {
+    TPNLinkSection link;
     std::vector<TPNPlaceholderRef> orderings;
     {
         IPNLockSection w = WriteLock();
@@ -555,6 +562,11 @@ void ReleaseUnusedPlaceholders(std::vector<TPNPlaceholderRef> ARefs)
     std::erase_if(ARefs, [](const TPNPlaceholderRef& r) { return !r.Pin; });
     if (ARefs.empty() || DeferPlaceholderReleases(ARefs))
         return;
+    // Freeing a pin cuts its links in a change of its own: not inside this thread's.
+    if (LinkLockHeld()) {
+        AfterLinkChange([ARefs] { ReleaseUnusedPlaceholders(ARefs); });
+        return;
+    }
     // A work list, each entry looked up again before use: freeing one placeholder may
     // free others that are still listed.
     while (!ARefs.empty()) {
@@ -586,6 +598,7 @@ void TPNUnloadedPin::PopulatePinAndDestroy(TPNBasicPin* APin)
 {
     if (!APin || APin == this || FDestroying)
         return;
+    TPNLinkSection link;
     FInRemove = true;
     // Links ordered after the placeholder are ordered after the real pin from now on.
     ForEachPinBackwards([&](TPNBasicPin* p) {
