@@ -304,6 +304,89 @@ void AddPicture(const std::string& name, std::function<std::vector<uint8_t>()> m
     AddPicture(name, [make](const std::string& path) { WriteFile(path, make()); });
 }
 
+// Zeros coded by zlib.
+std::vector<uint8_t> DeflatedZeros(size_t bytes)
+{
+    const std::vector<uint8_t> zeros(bytes, 0);
+    uLongf packed = compressBound(uLong(bytes));
+    std::vector<uint8_t> coded(packed);
+    compress2(coded.data(), &packed, zeros.data(), uLong(bytes), 9);
+    coded.resize(packed);
+    return coded;
+}
+
+// A TIFF of `layout` compressed as JPEG whose pieces all hold one stream of the piece's
+// size in `scans` scans, its tables in the TIFF's JPEGTables. Each piece's byte count
+// runs to `size` when that is given, else at least 2200 bytes, which pay for 2^25 pixels.
+void WriteJpegTiff(const std::string& path, dcs::testing::TTiffLayout layout, int scans, bool arithmetic,
+                   uint64_t size = 0)
+{
+    layout.Compression = 7;
+    const int w = int(layout.Tile ? layout.Tile : layout.Width), h = int(layout.Tile ? layout.Tile : layout.Height);
+    const std::vector<uint8_t> stream =
+        dcs::testing::TiffJpegStream(w, h, layout.Samples, scans, arithmetic, &layout.JpegTables);
+    dcs::testing::TiffOfSharedPieces(layout, stream, size ? size - 4096 : std::max<size_t>(stream.size(), 2200), size)
+        .Write(path);
+}
+
+// The TIFF shapes: JPEG strips and tiles held to the JPEG rules, strips whose byte
+// counts run far past their coded data, and honest layouts of the largest size.
+void AddTiffPictures()
+{
+    using dcs::testing::TTiffLayout;
+    AddPicture("tiff_jpeg_grey_32767x1024_one_strip_of_99_scans.tif",
+               [](const std::string& path) { WriteJpegTiff(path, TTiffLayout {32767, 1024}, 99, true); });
+    AddPicture("tiff_jpeg_grey_32767x1024_16x16_tiles_on_one_99_scan_stream.tif", [](const std::string& path) {
+        TTiffLayout layout {32767, 1024};
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 99, true);
+    });
+    AddPicture("tiff_jpeg_cmyk_32767x1024_one_strip_of_8_arithmetic_scans.tif",
+               [](const std::string& path) { WriteJpegTiff(path, TTiffLayout {32767, 1024, 4, 5}, 8, true); });
+    AddPicture("tiff_jpeg_cmyk_32767x1024_one_strip_of_8_huffman_scans.tif",
+               [](const std::string& path) { WriteJpegTiff(path, TTiffLayout {32767, 1024, 4, 5}, 8, false); });
+    AddPicture("tiff_jpeg_cmyk_32767x1024_strip_counted_to_250MB.tif", [](const std::string& path) {
+        WriteJpegTiff(path, TTiffLayout {32767, 1024, 4, 5}, 8, true, 250'000'000);
+    });
+    AddPicture("tiff_deflate_grey_8192x4096_strip_counted_to_250MB.tif", [](const std::string& path) {
+        dcs::testing::TiffOfSharedPieces(TTiffLayout {8192, 4096, 1, 1, 8}, DeflatedZeros(8192 * 4096),
+                                         250'000'000 - 4096, 250'000'000)
+            .Write(path);
+    });
+    AddPicture("tiff_1x2^20_naming_2^20_strips.tif", [] { return dcs::testing::TiffNamingStrips(1u << 20); });
+    AddPicture("tiff_grey_2048x16384_strip_a_row.tif", [](const std::string& path) {
+        TTiffLayout layout {2048, 16384};
+        layout.Rows = 1;
+        dcs::testing::UncompressedTiff(layout).Write(path);
+    });
+    AddPicture("tiff_rgb_8192x4096_planes_strip_a_row_a_plane.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096, 3, 2};
+        layout.Planar = 2;
+        layout.Rows = 1;
+        dcs::testing::UncompressedTiff(layout).Write(path);
+    });
+    AddPicture("tiff_grey_5000x4000_one_strip_without_byte_count.tif", [](const std::string& path) {
+        dcs::testing::UncompressedTiff(TTiffLayout {5000, 4000}, false).Write(path);
+    });
+    AddPicture("tiff_jpeg_ycbcr_8192x4096_strips_of_16_rows.tif", [] {
+        std::mt19937 rng(5);
+        return dcs::testing::LibtiffPicture(
+            8192, 4096, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG, 16,
+            [](TIFF* tif) {
+                TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+                TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            },
+            [&](int y, uint8_t* row) {
+                for (int x = 0; x < 8192; ++x) {
+                    const uint32_t n = rng() & 0x0F;
+                    row[x * 3] = uint8_t(x / 32 + n);
+                    row[x * 3 + 1] = uint8_t(y / 16 + n);
+                    row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
+                }
+            });
+    });
+}
+
 void RegisterPictureFiles()
 {
     using namespace dcs::testing;
@@ -360,6 +443,7 @@ void RegisterPictureFiles()
                [](const std::string& path) { TiffWithDirectoryAtEnd(250'000'000, 1).Write(path); });
     AddPicture("tiff_64x64_without_byte_counts_then_250MB.tif",
                [](const std::string& path) { TiffWithoutByteCounts(250'000'000).Write(path); });
+    AddTiffPictures();
     AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
     AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });
     AddPicture("tiff_8192x4096_tiles_of_16.tif", [] { return TiledTiff(8192, 4096, 16); });
