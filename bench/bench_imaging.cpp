@@ -315,18 +315,45 @@ std::vector<uint8_t> DeflatedZeros(size_t bytes)
     return coded;
 }
 
+// `rows` rows of `width` zeros coded by zlib behind `padding` bytes of empty stored
+// blocks, which the decoder reads through before the rows.
+std::vector<uint8_t> DeflatedZerosBehindEmptyBlocks(uint32_t width, uint32_t rows, size_t padding)
+{
+    std::vector<uint8_t> coded = {0x78, 0x01};
+    const uint8_t empty[] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+    for (size_t i = 0; i < padding / sizeof empty; ++i)
+        coded.insert(coded.end(), std::begin(empty), std::end(empty));
+    const std::vector<uint8_t> zeros(size_t(width) * rows, 0);
+    z_stream z {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> raw(deflateBound(&z, uLong(zeros.size())));
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(zeros.size());
+    z.next_out = raw.data();
+    z.avail_out = uInt(raw.size());
+    deflate(&z, Z_FINISH);
+    raw.resize(raw.size() - z.avail_out);
+    deflateEnd(&z);
+    coded.insert(coded.end(), raw.begin(), raw.end());
+    const uLong check = adler32(adler32(0, nullptr, 0), zeros.data(), uInt(zeros.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        coded.push_back(uint8_t(check >> shift));
+    return coded;
+}
+
 // A TIFF of `layout` compressed as JPEG whose pieces all hold one stream of the piece's
 // size in `scans` scans, its tables in the TIFF's JPEGTables. Each piece's byte count
 // runs to `size` when that is given, else at least 2200 bytes, which pay for 2^25 pixels.
 void WriteJpegTiff(const std::string& path, dcs::testing::TTiffLayout layout, int scans, bool arithmetic,
-                   uint64_t size = 0)
+                   uint64_t size = 0, bool copies = false)
 {
     layout.Compression = 7;
-    const int w = int(layout.Tile ? layout.Tile : layout.Width), h = int(layout.Tile ? layout.Tile : layout.Height);
+    const int w = int(layout.Tile ? layout.Tile : layout.Width), h = int(layout.Tile ? layout.Length() : layout.Height);
+    const int components = layout.Planar == 2 ? 1 : layout.Samples;
     const std::vector<uint8_t> stream =
-        dcs::testing::TiffJpegStream(w, h, layout.Samples, scans, arithmetic, &layout.JpegTables);
-    dcs::testing::TiffOfSharedPieces(layout, stream, size ? size - 4096 : std::max<size_t>(stream.size(), 2200), size)
-        .Write(path);
+        dcs::testing::TiffJpegStream(w, h, components, scans, arithmetic, &layout.JpegTables);
+    const uint64_t count = size ? size - 4096 : copies ? stream.size() : std::max<size_t>(stream.size(), 2200);
+    dcs::testing::TiffOfSharedPieces(layout, stream, count, size, copies).Write(path);
 }
 
 // The TIFF shapes: JPEG strips and tiles held to the JPEG rules, strips whose byte
@@ -353,7 +380,38 @@ void AddTiffPictures()
                                          250'000'000 - 4096, 250'000'000)
             .Write(path);
     });
-    AddPicture("tiff_1x2^20_naming_2^20_strips.tif", [] { return dcs::testing::TiffNamingStrips(1u << 20); });
+    AddPicture("tiff_jpeg_grey_8192x4096_16x16_tiles.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096};
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 1, false, 0, true);
+    });
+    AddPicture("tiff_jpeg_rgb_8192x4096_planes_of_16x16_tiles.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096, 3, 2};
+        layout.Planar = 2;
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 1, false, 0, true);
+    });
+    AddPicture("tiff_jpeg_cmyk_8192x4096_planes_of_16x16_tiles.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096, 4, 5};
+        layout.Planar = 2;
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 1, false, 0, true);
+    });
+    AddPicture("tiff_deflate_grey_1x32767_in_65536x16_tiles_on_one_stream.tif", [](const std::string& path) {
+        TTiffLayout layout {1, 32767, 1, 1, 8};
+        layout.Tile = 65536;
+        layout.TileLength = 16;
+        dcs::testing::TiffOfSharedPieces(layout, DeflatedZeros(size_t(65536) * 16)).Write(path);
+    });
+    for (const uint32_t strips : {256u, 512u})
+        AddPicture("tiff_deflate_grey_1024x" + std::to_string(strips) + "_strips_on_one_1MiB_stream_of_empty_blocks.tif",
+                   [strips](const std::string& path) {
+                       TTiffLayout layout {1024, strips, 1, 1, 8};
+                       layout.Rows = 1;
+                       dcs::testing::TiffOfSharedPieces(layout, DeflatedZerosBehindEmptyBlocks(1024, 1, (1u << 20) - 1024))
+                           .Write(path);
+                   });
+    AddPicture("tiff_1_wide_naming_2^20+1_strips.tif", [] { return dcs::testing::TiffNamingStrips((1u << 20) + 1); });
     AddPicture("tiff_grey_2048x16384_strip_a_row.tif", [](const std::string& path) {
         TTiffLayout layout {2048, 16384};
         layout.Rows = 1;

@@ -203,6 +203,39 @@ inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int sca
     return out;
 }
 
+// A progressive JPEG of `components` (one grey by default), `w` by `h`, with `scans`
+// scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
+// tables: the library fails on it as soon as it decodes, so a size the rule lets
+// through costs nothing. A `sequential` one is a baseline picture whose scans each
+// carry the next component whole.
+inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
+                               uint8_t components = 1, bool sequential = false)
+{
+    std::vector<uint8_t> v = {0xFF, 0xD8};
+    while (comment > 0) {
+        const size_t n = std::min<size_t>(comment, 65533);
+        v.insert(v.end(), {0xFF, 0xFE});
+        hostile_detail::Be(v, uint32_t(n + 2), 2);
+        v.insert(v.end(), n, 'x');
+        comment -= n;
+    }
+    v.insert(v.end(), {0xFF, uint8_t(sequential ? 0xC0 : 0xC2), 0, uint8_t(8 + 3 * components), 8});
+    hostile_detail::Be(v, h, 2);
+    hostile_detail::Be(v, w, 2);
+    v.push_back(components);
+    for (uint8_t k = 1; k <= components; ++k)
+        v.insert(v.end(), {k, 0x11, 0});
+    for (int i = 0; i < scans; ++i) {
+        if (sequential)
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, uint8_t(1 + i % components), 0x00, 0, 63, 0});
+        else
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+        v.insert(v.end(), perScan, 0);
+    }
+    v.insert(v.end(), {0xFF, 0xD9});
+    return v;
+}
+
 // How the strips of TiffOfStrips lie: one strip for every row, each row's strip at one
 // place shared by all, or each at a place of its own.
 enum class TTiffStrips {
@@ -599,19 +632,21 @@ inline TSparseFile TiffOfOverlappingStrips(uint32_t width, uint32_t rows, uint32
 }
 
 // The layout of a TIFF built by TiffOfSharedPieces and UncompressedTiff: `Width` by
-// `Height` of `Samples` 8-bit samples (photometric 1 grey, 2 RGB, 5 CMYK), in strips of
-// `Rows` rows (0: one strip) or in tiles of `Tile` by `Tile`, the samples of a pixel
-// together or, `Planar` 2, each in a plane of its own.
+// `Height` of `Samples` samples of `Bits` (photometric 1 grey, 2 RGB, 5 CMYK), in strips of
+// `Rows` rows (0: one strip) or in tiles `Tile` wide and `TileLength` long (0: as long as
+// wide), the samples of a pixel together or, `Planar` 2, each in a plane of its own.
 struct TTiffLayout {
     uint32_t Width = 0, Height = 0;
     uint16_t Samples = 1, Photometric = 1, Compression = 1, Planar = 1;
-    uint32_t Rows = 0, Tile = 0;
+    uint32_t Rows = 0, Tile = 0, TileLength = 0;
     // A JPEG picture's tables, which its pieces share.
     std::vector<uint8_t> JpegTables;
+    uint16_t Bits = 8;
 
+    uint32_t Length() const { return TileLength ? TileLength : Tile; }
     uint32_t Pieces() const
     {
-        const uint32_t across = Tile ? (Width + Tile - 1) / Tile * ((Height + Tile - 1) / Tile)
+        const uint32_t across = Tile ? (Width + Tile - 1) / Tile * ((Height + Length() - 1) / Length())
                                      : Rows ? (Height + Rows - 1) / Rows
                                             : 1;
         return across * (Planar == 2 ? Samples : 1);
@@ -640,7 +675,7 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
     fields.push_back({284, 3, 1, t.Planar});
     if (t.Tile) {
         fields.push_back({322, 4, 1, t.Tile});
-        fields.push_back({323, 4, 1, t.Tile});
+        fields.push_back({323, 4, 1, t.Length()});
     }
     if (!t.JpegTables.empty())
         fields.push_back({347, 7, uint32_t(t.JpegTables.size()), 0});
@@ -669,7 +704,7 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
         if (f.Tag == 258) {
             std::vector<uint8_t> bits;
             for (uint16_t i = 0; i < t.Samples; ++i)
-                Le(bits, 8, 2);
+                Le(bits, t.Bits, 2);
             place(f, bits);
         } else if (f.Tag == 273 || f.Tag == 324) {
             place(f, longs(offsets));
@@ -689,21 +724,25 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
 
 // A TIFF of the layout whose every piece holds the same `coded` bytes, each piece's byte
 // count `byteCount` (0: the coded bytes' own), in a file of at least `size` bytes. Its
-// directory and tables come first, the coded bytes after them.
+// directory and tables come first, the coded bytes after them: once for all pieces, or
+// a copy for each when `copies`.
 inline TSparseFile TiffOfSharedPieces(const TTiffLayout& layout, const std::vector<uint8_t>& coded,
-                                      uint64_t byteCount = 0, uint64_t size = 0)
+                                      uint64_t byteCount = 0, uint64_t size = 0, bool copies = false)
 {
     const uint32_t pieces = layout.Pieces();
     uint32_t end = 0;
     // Laid out once to learn where the coded bytes go, then with their place.
     hostile_detail::TiffLayoutDirectory(layout, 8, std::vector<uint32_t>(pieces), std::vector<uint32_t>(pieces), end);
     const uint32_t count = uint32_t(byteCount ? byteCount : coded.size());
+    std::vector<uint32_t> offsets(pieces, end);
+    for (uint32_t i = 0; copies && i < pieces; ++i)
+        offsets[i] = end + i * count;
     TSparseFile file;
     file.Put(0, TiffHeader(8));
-    file.Put(8, hostile_detail::TiffLayoutDirectory(layout, 8, std::vector<uint32_t>(pieces, end),
-                                                    std::vector<uint32_t>(pieces, count), end));
-    file.Put(end, coded);
-    file.Size = std::max<uint64_t>({file.Size, uint64_t(end) + count, size});
+    file.Put(8, hostile_detail::TiffLayoutDirectory(layout, 8, offsets, std::vector<uint32_t>(pieces, count), end));
+    for (uint32_t i = 0; i < (copies ? pieces : 1); ++i)
+        file.Put(uint64_t(end) + uint64_t(i) * count, coded);
+    file.Size = std::max<uint64_t>({file.Size, uint64_t(end) + uint64_t(copies ? pieces : 1) * count, size});
     return file;
 }
 
@@ -713,7 +752,7 @@ inline TSparseFile TiffOfSharedPieces(const TTiffLayout& layout, const std::vect
 inline TSparseFile UncompressedTiff(const TTiffLayout& layout, bool byteCounts = true)
 {
     const uint32_t pieces = layout.Pieces(), perPlane = layout.Planar == 2 ? 1 : layout.Samples;
-    const uint32_t rows = layout.Tile ? layout.Tile : layout.Rows ? layout.Rows : layout.Height;
+    const uint32_t rows = layout.Tile ? layout.Length() : layout.Rows ? layout.Rows : layout.Height;
     const uint32_t width = layout.Tile ? layout.Tile : layout.Width;
     const uint32_t planes = layout.Planar == 2 ? layout.Samples : 1, perPlanePieces = pieces / planes;
     std::vector<uint32_t> counts(pieces);
