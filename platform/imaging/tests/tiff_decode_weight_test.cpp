@@ -275,9 +275,10 @@ TEST(TiffDecodeWeight, AStripIsDecodedWhereItLies)
 TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
 {
     constexpr uint32_t kPast = (uint32_t(kMaxPictureOtherBytes) >> 4) * 17;  // 17 MiB
-    auto refused = [&](TTiffField offsets, TTiffField samples) {
-        std::vector<TTiffField> fields = GreyTiffFields(64, offsets, {279, 4, 1, 4096});
-        fields[6] = samples;
+    // The fields of a grey picture whose strip lies 17 MiB on, one of them replaced.
+    auto refused = [&](size_t at, TTiffField field) {
+        std::vector<TTiffField> fields = GreyTiffFields(64, {273, 4, 1, kPast}, {279, 4, 1, 4096});
+        fields[at] = field;
         TSparseFile file;
         file.Put(0, TiffHeader(8));
         file.Put(8, TiffDirectory(fields));
@@ -294,10 +295,9 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
         bool LibtiffRefuses;
     } rows[] = {
         {"naming 2^20 + 1 strips in tables of one entry", naming, "too large", true},
-        {"a strip table of floating-point numbers, its strip 17 MiB on",
-         refused({273, 11, 1, kPast}, {277, 3, 1, 1}), "8 bytes", true},
-        {"samples per pixel given twice, its strip 17 MiB on", refused({273, 4, 1, kPast}, {277, 3, 2, 1}),
-         "8 bytes", true},
+        {"a strip table of floating-point numbers, its strip 17 MiB on", refused(5, {273, 11, 1, kPast}), "8 bytes",
+         true},
+        {"a width of two numbers, its strip 17 MiB on", refused(0, {256, 4, 2, 8}), "8 bytes", true},
         {"grey, 5000 by 4000, one strip without its byte count", withoutCount,
          std::to_string(withoutCount.Size) + " bytes", false},
     };
