@@ -4,7 +4,9 @@
 // small, bench_imaging at 2^25 pixels. Then layouts that ask the decoder libraries for
 // more than their files hold: text chunks that inflate, TIFF tag values read once per
 // tag, strip tables longer than their picture, icons around what they decode, and
-// directories at the far end of their files. Header only; zlib codes the PNG chunks.
+// directories at the far end of their files; TIFFs of any layout whose strips or tiles
+// all hold one coded stream (JPEG ones among them), and pictures as libtiff writes them.
+// Header only; zlib codes the PNG chunks, libjpeg the JPEG streams.
 #pragma once
 
 #include <cstdio>

@@ -47,7 +47,8 @@ struct TDecodedImage {
 // the decoding uses to code pixels count, wherever padding could sit: a GIF's LZW
 // bytes up to its frame's last pixel, a PNG's IDAT chunks, a JPEG's scans less the
 // bytes the library passes over in them, a TIFF's strips with each byte counted once
-// however many strips point at it, a BMP's bits up to its end-of-bitmap code. Comments,
+// however many strips point at it (a JPEG strip's up to its end of image), a BMP's bits
+// up to its end-of-bitmap code. Comments,
 // other metadata or bytes nobody reads would otherwise pay for any size.
 inline constexpr int64_t kMaxPictureSide = 32767;
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;  // 128 MiB of 32-bit pixels
@@ -61,7 +62,8 @@ inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
 inline constexpr int64_t kMaxJpegScans = 500;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of
-// each component). The largest real picture, a progressive JPEG of 2^25 pixels in full
+// each component; libtiff's buffer of a decoded strip or tile, a plane of it for each of
+// up to four planes). The largest real picture, a progressive JPEG of 2^25 pixels in full
 // colour resolution (6 bytes of coefficients and 4 of pixels each), fits with room for
 // block rounding; four-channel progressive pictures of that size do not.
 inline constexpr int64_t kMaxDecodeBytes = int64_t(336) << 20;

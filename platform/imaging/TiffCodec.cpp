@@ -2,8 +2,9 @@
 // with straight alpha, LZW-compressed. The decoder reads the first directory: 8-bit RGB
 // and straight-alpha RGBA strips exactly as stored, everything else libtiff can turn
 // into RGBA (palettes, grey, other depths, tiles, premultiplied alpha, YCbCr) through its
-// RGBA reader. libtiff's messages stay inside: a bad file is a result, not a line on the
-// console.
+// RGBA reader, over the bytes in place and only once what its decoders will read, hold
+// and work through is weighed (TiffDecodeWeight). libtiff's messages stay inside: a bad
+// file is a result, not a line on the console.
 #include "platform/imaging/CodecSupportInternal.h"
 #include "platform/imaging/ImageFormats.h"
 #include "platform/imaging/TiffDecodeWeight.h"
