@@ -245,8 +245,10 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
 }
 
 // A strip is decoded where it lies in the bytes: one whose byte count runs 15 MiB past its
-// coded data costs the picture and the strip decoded, where libtiff read ten times the
-// decoded strip into a buffer of its own first.
+// coded data costs what the same picture costs without them (the pixels and the strip
+// decoded), where libtiff read ten times the decoded strip into a buffer of its own
+// first. (The peaks are compared, not taken alone: a sanitizer's shadow of the pixels
+// counts in both.)
 TEST(TiffDecodeWeight, AStripIsDecodedWhereItLies)
 {
     const std::vector<uint8_t> zeros(size_t(1) << 20, 0);
@@ -254,16 +256,18 @@ TEST(TiffDecodeWeight, AStripIsDecodedWhereItLies)
     std::vector<uint8_t> coded(packed);
     compress2(coded.data(), &packed, zeros.data(), uLong(zeros.size()), 9);
     coded.resize(packed);
-    const std::vector<uint8_t> bytes =
-        TiffOfSharedPieces({1024, 1024, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE}, coded, 16u << 20)
-            .Bytes();
-    TDecodedImage img;
-    TCodecResult got = TCodecResult::Corrupt;
-    const double peak = PeakBytes([&] { got = Decode(bytes, img); });
-    ASSERT_EQ(got, TCodecResult::Ok);
-    EXPECT_EQ(img.Pixels[0], 0xFF000000u);
-    // The pixels (4 MiB) and the decoded strip (1 MiB), twice over.
-    EXPECT_LT(peak, double(10 << 20)) << "bytes at the peak";
+    const TTiffLayout layout {1024, 1024, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE};
+    const std::vector<uint8_t> bare = TiffOfSharedPieces(layout, coded).Bytes();
+    const std::vector<uint8_t> counted = TiffOfSharedPieces(layout, coded, 16u << 20).Bytes();
+    double peak[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        TDecodedImage img;
+        TCodecResult got = TCodecResult::Corrupt;
+        peak[i] = PeakBytes([&] { got = Decode(i ? counted : bare, img); });
+        ASSERT_EQ(got, TCodecResult::Ok);
+        EXPECT_EQ(img.Pixels[0], 0xFF000000u);
+    }
+    EXPECT_LT(peak[1], peak[0] + double(4 << 20)) << "bytes at the peak, beside " << peak[0];
 }
 
 // A TIFF file is read as far as its directory allows, before anything is decoded: one
