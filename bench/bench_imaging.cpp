@@ -1,22 +1,13 @@
 // Decoding a JPEG of about 1 MB through DecodeImage against libjpeg called directly
 // into a ready buffer (the named reference); the ratio of the two times, printed at
-// the end, is what the decoder's checks and conversions cost. Then hostile picture
-// files, each loaded as the program loads a picture (read from its file, decoded, made
-// a drawing surface): the hostile seeds of the decoder's fuzz target, pictures of 2^25
-// pixels that load (a run-length bitmap, and the costliest real kind, a progressive
-// JPEG in full colour resolution), and shapes built here at run time: headers
-// of 2^25 pixels paid for by padding the decoder never uses (2 KB of it in each), a 2.7 KB
-// progressive CMYK JPEG of 32 scans over 32767 by 1000 pixels, a PNG behind 20.8
-// million empty data chunks (250 MB), small pictures followed by 250 MB, and a TIFF whose
-// strip lies at the end of 250 MB. Then layouts that ask the decoder libraries for more
-// than their files hold: a small PNG with 40 or 900 text chunks of 16 KB that inflate to
-// 16 MiB each (alone and in an icon), a small TIFF whose 40 or 400 private tags all hold
-// one 15 MiB blob, one whose strip tables list 2^20 - 1 strips of 239 bytes, an icon
-// beside an unused 250 MB entry, the empty-chunks PNG in an icon, TIFFs whose directory
-// lies past or at the end of 250 MB and one without byte counts before 250 MB, and honest
-// PNG and TIFF pictures of 2^25 pixels. Each row also gives what one load cost in a
-// child process of its own, its CPU time and the memory it took at its peak; the rows
-// beyond the bound the README gives one picture are listed at the end.
+// the end, is what the decoder's checks and conversions cost. Then picture files, each
+// loaded as the program loads a picture (read from its file, decoded, made a drawing
+// surface): the hostile seeds of the decoder's fuzz target, and shapes built here at run
+// time, hostile and honest, each row's comment saying what it once cost. Each row also
+// gives what one load cost in a child process of its own: its CPU time, the memory it
+// took at its peak, and that peak less the file's bytes read. The rows beyond the bound
+// the README gives one picture are listed at the end, beside what the largest real
+// picture took in the same run.
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/GraphicFormats.h"
@@ -53,9 +44,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the README allows one picture that loads.
-constexpr double kBoundCpuSeconds = 1.0;
+// What the README allows one picture, loaded or refused: CPU where the largest real
+// picture takes kLargestRealCpuSeconds (in proportion on a busier or faster machine), and
+// memory beside the file's bytes read.
+constexpr double kBoundCpuSeconds = 1.5;
+constexpr double kLargestRealCpuSeconds = 0.9;
 constexpr double kBoundMegabytes = 360;
+const char* const kLargestReal = "jpeg_progressive_444_8192x4096.jpg";
 
 // Noise over a gradient compresses poorly: 1600 by 1200 at quality 95 is about 1 MB.
 const std::vector<uint8_t>& Jpeg()
@@ -203,12 +198,15 @@ std::vector<uint8_t> PngWithText(const char* type, size_t chunks)
 }
 
 // The program's way to a picture: the file read, its bytes decoded into a surface.
-bool LoadPicture(const std::string& path)
+// `read` is set to the bytes read.
+bool LoadPicture(const std::string& path, size_t* read = nullptr)
 {
     try {
         std::vector<uint8_t> bytes;
         if (!ReadKnownPictureFile(path, bytes))
             return false;
+        if (read)
+            *read = bytes.size();
         return dcs::GraphicFromBytes(bytes.data(), bytes.size()) != nullptr;
     } catch (const std::exception&) {
         return false;
@@ -218,6 +216,7 @@ bool LoadPicture(const std::string& path)
 struct TCost {
     double CpuSeconds = 0;
     double PeakMegabytes = 0;
+    double BesideMegabytes = 0;  // the peak less the file's bytes read
 };
 
 // One load in a child process: its CPU time, and its peak resident memory above what
@@ -231,7 +230,9 @@ TCost CostInChild(const std::string& path)
     if (pid == 0) {
         ::close(fd[0]);
         TCost cost;
-        cost.PeakMegabytes = dcs::testing::PeakBytes([&] { LoadPicture(path); }) / 1e6;
+        size_t read = 0;
+        cost.PeakMegabytes = dcs::testing::PeakBytes([&] { LoadPicture(path, &read); }) / 1e6;
+        cost.BesideMegabytes = cost.PeakMegabytes - double(read) / 1e6;
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
         cost.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -242,7 +243,7 @@ TCost CostInChild(const std::string& path)
     ::close(fd[1]);
     TCost cost;
     if (pid < 0 || ::read(fd[0], &cost, sizeof cost) != ssize_t(sizeof cost))
-        cost = {-1, -1};
+        cost = {-1, -1, -1};
     ::close(fd[0]);
     if (pid > 0)
         ::waitpid(pid, nullptr, 0);
@@ -285,6 +286,7 @@ void BM_PictureFile(benchmark::State& state, TPictureFile* file)
         at->second = CostInChild(path);
     state.counters["CPU_s"] = at->second.CpuSeconds;
     state.counters["peak_MB"] = at->second.PeakMegabytes;
+    state.counters["beside_file_MB"] = at->second.BesideMegabytes;
     state.SetLabel(std::to_string(fs::file_size(path)) + " bytes, " + (loaded ? "loaded" : "refused"));
 }
 
@@ -304,23 +306,203 @@ void AddPicture(const std::string& name, std::function<std::vector<uint8_t>()> m
     AddPicture(name, [make](const std::string& path) { WriteFile(path, make()); });
 }
 
+// Zeros coded by zlib.
+std::vector<uint8_t> DeflatedZeros(size_t bytes)
+{
+    const std::vector<uint8_t> zeros(bytes, 0);
+    uLongf packed = compressBound(uLong(bytes));
+    std::vector<uint8_t> coded(packed);
+    compress2(coded.data(), &packed, zeros.data(), uLong(bytes), 9);
+    coded.resize(packed);
+    return coded;
+}
+
+// `rows` rows of `width` zeros coded by zlib behind `padding` bytes of empty stored
+// blocks, which the decoder reads through before the rows.
+std::vector<uint8_t> DeflatedZerosBehindEmptyBlocks(uint32_t width, uint32_t rows, size_t padding)
+{
+    std::vector<uint8_t> coded = {0x78, 0x01};
+    const uint8_t empty[] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+    for (size_t i = 0; i < padding / sizeof empty; ++i)
+        coded.insert(coded.end(), std::begin(empty), std::end(empty));
+    const std::vector<uint8_t> zeros(size_t(width) * rows, 0);
+    z_stream z {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> raw(deflateBound(&z, uLong(zeros.size())));
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(zeros.size());
+    z.next_out = raw.data();
+    z.avail_out = uInt(raw.size());
+    deflate(&z, Z_FINISH);
+    raw.resize(raw.size() - z.avail_out);
+    deflateEnd(&z);
+    coded.insert(coded.end(), raw.begin(), raw.end());
+    const uLong check = adler32(adler32(0, nullptr, 0), zeros.data(), uInt(zeros.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        coded.push_back(uint8_t(check >> shift));
+    return coded;
+}
+
+// A TIFF of `layout` compressed as JPEG whose pieces all hold one stream of the piece's
+// size in `scans` scans, its tables in the TIFF's JPEGTables. Each piece's byte count
+// runs to `size` when that is given, else at least 2200 bytes, which pay for 2^25 pixels.
+void WriteJpegTiff(const std::string& path, dcs::testing::TTiffLayout layout, int scans, bool arithmetic,
+                   uint64_t size = 0, bool copies = false)
+{
+    layout.Compression = 7;
+    const int w = int(layout.Tile ? layout.Tile : layout.Width), h = int(layout.Tile ? layout.Length() : layout.Height);
+    const int components = layout.Planar == 2 ? 1 : layout.Samples;
+    const std::vector<uint8_t> stream =
+        dcs::testing::TiffJpegStream(w, h, components, scans, arithmetic, &layout.JpegTables);
+    const uint64_t count = size ? size - 4096 : copies ? stream.size() : std::max<size_t>(stream.size(), 2200);
+    dcs::testing::TiffOfSharedPieces(layout, stream, count, size, copies).Write(path);
+}
+
+// The TIFF shapes: JPEG strips and tiles held to the JPEG rules, strips whose byte
+// counts run far past their coded data, strips and tiles read and decoded again and
+// again, and honest layouts of the largest size.
+void AddTiffPictures()
+{
+    using dcs::testing::TTiffLayout;
+    // libtiff decoded JPEG strips and tiles without the JPEG rules: 2.2 KB of a 99-scan
+    // strip took 2.24 s, the same in tiles all on one 2 KB stream 2.5 to 2.7 s, a CMYK
+    // strip (2.2 KB, or a plausible 263 KB of Huffman-coded scans) 518 MB, and in the
+    // program three such zone pictures kept the first window away 12.3 s or took 554 MB.
+    AddPicture("tiff_jpeg_grey_32767x1024_one_strip_of_99_scans.tif",
+               [](const std::string& path) { WriteJpegTiff(path, TTiffLayout {32767, 1024}, 99, true); });
+    AddPicture("tiff_jpeg_grey_32767x1024_16x16_tiles_on_one_99_scan_stream.tif", [](const std::string& path) {
+        TTiffLayout layout {32767, 1024};
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 99, true);
+    });
+    AddPicture("tiff_jpeg_cmyk_32767x1024_one_strip_of_8_arithmetic_scans.tif",
+               [](const std::string& path) { WriteJpegTiff(path, TTiffLayout {32767, 1024, 4, 5}, 8, true); });
+    AddPicture("tiff_jpeg_cmyk_32767x1024_one_strip_of_8_huffman_scans.tif",
+               [](const std::string& path) { WriteJpegTiff(path, TTiffLayout {32767, 1024, 4, 5}, 8, false); });
+    // libtiff read a strip's whole byte count into a buffer of its own beside the file's
+    // bytes: 642 MB for the Deflate picture (392 MB beside its file), 994 MB with the CMYK
+    // JPEG strip.
+    AddPicture("tiff_jpeg_cmyk_32767x1024_strip_counted_to_250MB.tif", [](const std::string& path) {
+        WriteJpegTiff(path, TTiffLayout {32767, 1024, 4, 5}, 8, true, 250'000'000);
+    });
+    AddPicture("tiff_deflate_grey_8192x4096_strip_counted_to_250MB.tif", [](const std::string& path) {
+        dcs::testing::TiffOfSharedPieces(TTiffLayout {8192, 4096, 1, 1, 8}, DeflatedZeros(8192 * 4096),
+                                         250'000'000 - 4096, 250'000'000)
+            .Write(path);
+    });
+    // Tiles of 16 by 16 in JPEG, the most pieces libtiff decodes of a picture: 2^17 of
+    // them, 3 * 2^17 and 2^19 in planes.
+    AddPicture("tiff_jpeg_grey_8192x4096_16x16_tiles.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096};
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 1, false, 0, true);
+    });
+    AddPicture("tiff_jpeg_rgb_8192x4096_planes_of_16x16_tiles.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096, 3, 2};
+        layout.Planar = 2;
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 1, false, 0, true);
+    });
+    AddPicture("tiff_jpeg_cmyk_8192x4096_planes_of_16x16_tiles.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096, 4, 5};
+        layout.Planar = 2;
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 1, false, 0, true);
+    });
+    // Each tile is decoded whole: 2 GiB decoded for one column of pixels.
+    AddPicture("tiff_deflate_grey_1x32767_in_65536x16_tiles_on_one_stream.tif", [](const std::string& path) {
+        TTiffLayout layout {1, 32767, 1, 1, 8};
+        layout.Tile = 65536;
+        layout.TileLength = 16;
+        dcs::testing::TiffOfSharedPieces(layout, DeflatedZeros(size_t(65536) * 16)).Write(path);
+    });
+    // Each strip is read again for every strip that points at it: 256 MiB of empty
+    // blocks is as much as the decoders may read, 512 MiB is refused.
+    for (const uint32_t strips : {256u, 512u})
+        AddPicture("tiff_deflate_grey_1024x" + std::to_string(strips) + "_strips_on_one_1MiB_stream_of_empty_blocks.tif",
+                   [strips](const std::string& path) {
+                       TTiffLayout layout {1024, strips, 1, 1, 8};
+                       layout.Rows = 1;
+                       dcs::testing::TiffOfSharedPieces(layout, DeflatedZerosBehindEmptyBlocks(1024, 1, (1u << 20) - 1024))
+                           .Write(path);
+                   });
+    // 123 bytes whose tables libtiff would keep at 8 bytes a strip each: 16 MiB and more.
+    AddPicture("tiff_1_wide_naming_2^20+1_strips.tif", [] { return dcs::testing::TiffNamingStrips((1u << 20) + 1); });
+    // Honest layouts no test of the weighing held before: taller than wide, in planes,
+    // one strip without its byte count over 16 MiB, and JPEG in strips as libtiff writes
+    // it.
+    AddPicture("tiff_grey_2048x16384_strip_a_row.tif", [](const std::string& path) {
+        TTiffLayout layout {2048, 16384};
+        layout.Rows = 1;
+        dcs::testing::UncompressedTiff(layout).Write(path);
+    });
+    AddPicture("tiff_rgb_8192x4096_planes_strip_a_row_a_plane.tif", [](const std::string& path) {
+        TTiffLayout layout {8192, 4096, 3, 2};
+        layout.Planar = 2;
+        layout.Rows = 1;
+        dcs::testing::UncompressedTiff(layout).Write(path);
+    });
+    AddPicture("tiff_grey_5000x4000_one_strip_without_byte_count.tif", [](const std::string& path) {
+        dcs::testing::UncompressedTiff(TTiffLayout {5000, 4000}, false).Write(path);
+    });
+    AddPicture("tiff_jpeg_ycbcr_8192x4096_strips_of_16_rows.tif", [] {
+        std::mt19937 rng(5);
+        return dcs::testing::LibtiffPicture(
+            8192, 4096, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG, 16,
+            [](TIFF* tif) {
+                TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+                TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            },
+            [&](int y, uint8_t* row) {
+                for (int x = 0; x < 8192; ++x) {
+                    const uint32_t n = rng() & 0x0F;
+                    row[x * 3] = uint8_t(x / 32 + n);
+                    row[x * 3 + 1] = uint8_t(y / 16 + n);
+                    row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
+                }
+            });
+    });
+}
+
 void RegisterPictureFiles()
 {
     using namespace dcs::testing;
+    // The fuzz target's hostile seeds: among them 9 KB of 500 scans over 32767 by 1024
+    // pixels, which took 9 s to decode, and a 2 KB GIF padded by comments into a 128 MiB
+    // picture.
     for (const auto& e : fs::directory_iterator(fs::path(DCS_FUZZ_CORPUS) / "image_decode"))
         if (e.path().filename().string().rfind("hostile_", 0) == 0) {
             const fs::path seed = e.path();
             AddPicture(seed.filename().string(), [seed] { return FileBytes(seed); });
         }
     AddPicture("rle8_8192x4096.bmp", [] { return RleBitmap(8192, 4096); });
-    AddPicture("jpeg_progressive_444_8192x4096.jpg", LargestProgressiveJpeg);
+    // The largest real picture, the measure of the rest: 0.9 s and 336 MB on a quiet
+    // machine.
+    AddPicture(kLargestReal, LargestProgressiveJpeg);
+    // A large honest picture cut short is refused once its decode finds the end: it costs
+    // what its decode did up to there (0.53 to 0.57 s and 207 to 345 MB once).
+    AddPicture("jpeg_progressive_444_8192x4096_cut_at_half.jpg", [] {
+        std::vector<uint8_t> bytes = LargestProgressiveJpeg();
+        bytes.resize(bytes.size() / 2);
+        return bytes;
+    });
+    AddPicture("png_8192x4096_cut_at_half.png", [] {
+        std::vector<uint8_t> bytes = WhitePng(8192, 4096);
+        bytes.resize(bytes.size() / 2);
+        return bytes;
+    });
+    // 2 KB of padding the decoder never uses paid for 2^25 pixels (128 MiB) in each of
+    // these, and so did 32767 strips on the same 16 bytes of a TIFF.
     AddPicture("gif_8192x4096_1x1_frame_2KB_unread_lzw.gif", [] { return GifOfOnePixelFrame(8192, 4096, 2048); });
     AddPicture("rle8_8192x4096_ended_then_2KB.bmp", [] { return RleBitmapEndingAtOnce(8192, 4096, 2048); });
     AddPicture("jpeg_8192x4096_2KB_after_scan.jpg", [] { return ArithmeticJpeg(8192, 4096, 1, 1, 2048); });
     AddPicture("tiff_1024x32767_strips_on_16_bytes.tif", [] { return TiffOfStrips(1024, 32767, TTiffStrips::Shared); });
+    // 2.7 KB that took 395 MB.
     AddPicture("jpeg_cmyk_progressive_32767x1000_32_scans.jpg", [] { return ArithmeticJpeg(32767, 1000, 4, 32, 64); });
+    // 1.9 s and 519 MB.
     AddPicture("png_8192x4096_after_20.8M_empty_IDAT.png",
                [](const std::string& path) { WriteEmptyChunksPng(path, false); });
+    // The JPEG took 501 MB, read whole.
     AddPicture("jpeg_64x64_then_250MB.jpg",
                [](const std::string& path) { WriteWithTail(path, SmallPicture(EncoderClsidJPEG)); });
     AddPicture("png_64x64_then_250MB.png",
@@ -330,16 +512,20 @@ void RegisterPictureFiles()
     AddPicture("tiff_64x64_strip_at_250MB.tif", [](const std::string& path) {
         WriteWithTail(path, TiffWithStripAt(64, 250'000'000 - 64 * 64));
     });
+    // 40 text chunks took 7.3 s and 688 MB; 900 of them 59 s and all of a 3 GB cap.
     AddPicture("png_64x64_40_zTXt_to_16MiB.png", [] { return PngWithText("zTXt", 40); });
     AddPicture("png_64x64_40_iTXt_to_16MiB.png", [] { return PngWithText("iTXt", 40); });
     AddPicture("png_64x64_900_zTXt_to_16MiB.png", [] { return PngWithText("zTXt", 900); });
     AddPicture("ico_png_64x64_40_zTXt_to_16MiB.ico", [] { return IconOf(64, PngWithText("zTXt", 40)); });
+    // 40 tags took 6.6 s and 646 MB, 400 of them all of 3 GB.
     AddPicture("tiff_64x64_40_tags_on_one_15MiB_blob.tif",
                [](const std::string& path) { TiffWithTagsOnOneBlob(40, 15u << 20).Write(path); });
     AddPicture("tiff_64x64_400_tags_on_one_15MiB_blob.tif",
                [](const std::string& path) { TiffWithTagsOnOneBlob(400, 15u << 20).Write(path); });
+    // Its tables were read and held: 259 MB.
     AddPicture("tiff_64x64_tables_of_2^20-1_strips_of_239_bytes.tif",
                [](const std::string& path) { TiffWithLongStripTables((1u << 20) - 1, 239).Write(path); });
+    // 501 MB.
     AddPicture("ico_png_64x64_beside_250MB_entry.ico", [](const std::string& path) {
         const std::vector<uint8_t> png = SmallPicture(EncoderClsidPNG);
         TSparseFile file;
@@ -350,6 +536,7 @@ void RegisterPictureFiles()
     });
     AddPicture("ico_png_8192x4096_after_20.8M_empty_IDAT.ico",
                [](const std::string& path) { WriteEmptyChunksPng(path, true); });
+    // Read whole before it was found damaged.
     AddPicture("tiff_directory_past_250MB.tif", [](const std::string& path) {
         TSparseFile file;
         file.Put(0, TiffHeader(250'000'100));
@@ -358,8 +545,12 @@ void RegisterPictureFiles()
     });
     AddPicture("tiff_64x64_directory_at_250MB_BYTE_byte_count.tif",
                [](const std::string& path) { TiffWithDirectoryAtEnd(250'000'000, 1).Write(path); });
+    // Read whole, as libtiff takes its strip to run to the file's end: 1.1 s and 251 MB,
+    // where the largest real picture took 1.7 s and 348 MB, side by side on a busy machine.
     AddPicture("tiff_64x64_without_byte_counts_then_250MB.tif",
                [](const std::string& path) { TiffWithoutByteCounts(250'000'000).Write(path); });
+    AddTiffPictures();
+    // Honest pictures of 2^25 pixels.
     AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
     AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });
     AddPicture("tiff_8192x4096_tiles_of_16.tif", [] { return TiledTiff(8192, 4096, 16); });
@@ -392,15 +583,22 @@ public:
         }
         if (Costs().empty())
             return;
+        const auto largest = Costs().find(kLargestReal);
+        const double pace = largest == Costs().end() ? 1 : largest->second.CpuSeconds / kLargestRealCpuSeconds;
+        if (largest != Costs().end())
+            std::printf("the largest real picture took %.2f s and %.0f MB in this run: CPU times are %.2f of "
+                        "what they would be where it takes %.1f s\n",
+                        largest->second.CpuSeconds, largest->second.BesideMegabytes, pace, kLargestRealCpuSeconds);
         int beyond = 0;
         for (const auto& [name, cost] : Costs())
-            if (cost.CpuSeconds > kBoundCpuSeconds || cost.PeakMegabytes > kBoundMegabytes || cost.CpuSeconds < 0) {
-                std::printf("beyond %.0f s of CPU and %.0f MB: %s (%.2f s, %.0f MB)\n", kBoundCpuSeconds,
-                            kBoundMegabytes, name.c_str(), cost.CpuSeconds, cost.PeakMegabytes);
+            if (cost.CpuSeconds > kBoundCpuSeconds * pace || cost.BesideMegabytes > kBoundMegabytes ||
+                cost.CpuSeconds < 0) {
+                std::printf("beyond %.1f s of CPU and %.0f MB beside the file: %s (%.2f s as measured, %.0f MB)\n",
+                            kBoundCpuSeconds, kBoundMegabytes, name.c_str(), cost.CpuSeconds, cost.BesideMegabytes);
                 ++beyond;
             }
-        std::printf("picture files within %.0f s of CPU and %.0f MB each: %zu of %zu\n", kBoundCpuSeconds,
-                    kBoundMegabytes, Costs().size() - size_t(beyond), Costs().size());
+        std::printf("picture files within %.1f s of CPU and %.0f MB beside the file each: %zu of %zu\n",
+                    kBoundCpuSeconds, kBoundMegabytes, Costs().size() - size_t(beyond), Costs().size());
     }
 
 private:

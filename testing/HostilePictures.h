@@ -4,12 +4,15 @@
 // small, bench_imaging at 2^25 pixels. Then layouts that ask the decoder libraries for
 // more than their files hold: text chunks that inflate, TIFF tag values read once per
 // tag, strip tables longer than their picture, icons around what they decode, and
-// directories at the far end of their files. Header only; zlib codes the PNG chunks.
+// directories at the far end of their files; TIFFs of any layout whose strips or tiles
+// all hold one coded stream (JPEG ones among them), and pictures as libtiff writes them.
+// Header only; zlib codes the PNG chunks, libjpeg the JPEG streams.
 #pragma once
 
 #include <cstdio>
 // jpeglib.h needs stdio.h first.
 #include <jpeglib.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -139,22 +142,37 @@ std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE sp
     return bytes;
 }
 
+// The scans of a progressive picture of `components`: each component's DC, then its AC
+// coefficients in equal bands (the scans less the components must divide among them).
+// Past 63 bands a component's bands come in successive approximation, a first scan and
+// up to 10 refinements each.
+inline std::vector<jpeg_scan_info> ProgressiveScript(int components, int scans)
+{
+    std::vector<jpeg_scan_info> script;
+    const int each = (scans - components) / components;
+    const int bands = each <= 63 ? each : (each + 10) / 11;
+    for (int k = 0; k < components; ++k)
+        script.push_back({1, {k}, 0, 0, 0, 0});
+    for (int k = 0; k < components; ++k)
+        for (int b = 0; b < bands; ++b) {
+            const int refinements = each / bands - 1 + (b < each % bands);
+            const int ss = 1 + 63 * b / bands, se = 63 * (b + 1) / bands;
+            script.push_back({1, {k}, ss, se, 0, refinements});
+            for (int a = refinements; a > 0; --a)
+                script.push_back({1, {k}, ss, se, a, a - 1});
+        }
+    return script;
+}
+
 // A flat JPEG of `w` by `h`, grey (1 component) or CMYK (4), arithmetic-coded, which
 // codes any size in a few dozen bytes. One scan is a sequential picture; more make a
-// progressive one: each component's DC, then its AC coefficients in equal bands (the
-// scans less the components must divide among them). Each scan's data is followed by
-// `padding` zero bytes, which the library passes over with a warning.
+// progressive one (ProgressiveScript). Each scan's data is followed by `padding` zero
+// bytes, which the library passes over with a warning.
 inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int scans, size_t padding)
 {
     std::vector<jpeg_scan_info> script;
-    if (scans > 1) {
-        const int bands = (scans - components) / components;
-        for (int k = 0; k < components; ++k)
-            script.push_back({1, {k}, 0, 0, 0, 0});
-        for (int k = 0; k < components; ++k)
-            for (int b = 0; b < bands; ++b)
-                script.push_back({1, {k}, 1 + 63 * b / bands, 63 * (b + 1) / bands, 0, 0});
-    }
+    if (scans > 1)
+        script = ProgressiveScript(components, scans);
     const std::vector<uint8_t> coded = CompressJpeg(
         w, h, components, components == 1 ? JCS_GRAYSCALE : JCS_CMYK,
         [&](jpeg_compress_struct& c) {
@@ -185,6 +203,39 @@ inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int sca
         out.push_back(buffer[i]);
     }
     return out;
+}
+
+// A progressive JPEG of `components` (one grey by default), `w` by `h`, with `scans`
+// scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
+// tables: the library fails on it as soon as it decodes, so a size the rule lets
+// through costs nothing. A `sequential` one is a baseline picture whose scans each
+// carry the next component whole.
+inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
+                               uint8_t components = 1, bool sequential = false)
+{
+    std::vector<uint8_t> v = {0xFF, 0xD8};
+    while (comment > 0) {
+        const size_t n = std::min<size_t>(comment, 65533);
+        v.insert(v.end(), {0xFF, 0xFE});
+        hostile_detail::Be(v, uint32_t(n + 2), 2);
+        v.insert(v.end(), n, 'x');
+        comment -= n;
+    }
+    v.insert(v.end(), {0xFF, uint8_t(sequential ? 0xC0 : 0xC2), 0, uint8_t(8 + 3 * components), 8});
+    hostile_detail::Be(v, h, 2);
+    hostile_detail::Be(v, w, 2);
+    v.push_back(components);
+    for (uint8_t k = 1; k <= components; ++k)
+        v.insert(v.end(), {k, 0x11, 0});
+    for (int i = 0; i < scans; ++i) {
+        if (sequential)
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, uint8_t(1 + i % components), 0x00, 0, 63, 0});
+        else
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+        v.insert(v.end(), perScan, 0);
+    }
+    v.insert(v.end(), {0xFF, 0xD9});
+    return v;
 }
 
 // How the strips of TiffOfStrips lie: one strip for every row, each row's strip at one
@@ -580,6 +631,266 @@ inline TSparseFile TiffOfOverlappingStrips(uint32_t width, uint32_t rows, uint32
     file.Put(offsetsAt, offsets);
     file.Put(countsAt, counts);
     return file;
+}
+
+// The layout of a TIFF built by TiffOfSharedPieces and UncompressedTiff: `Width` by
+// `Height` of `Samples` samples of `Bits` (photometric 1 grey, 2 RGB, 5 CMYK), in strips of
+// `Rows` rows (0: one strip) or in tiles `Tile` wide and `TileLength` long (0: as long as
+// wide), the samples of a pixel together or, `Planar` 2, each in a plane of its own.
+struct TTiffLayout {
+    uint32_t Width = 0, Height = 0;
+    uint16_t Samples = 1, Photometric = 1, Compression = 1, Planar = 1;
+    uint32_t Rows = 0, Tile = 0, TileLength = 0;
+    // A JPEG picture's tables, which its pieces share.
+    std::vector<uint8_t> JpegTables;
+    uint16_t Bits = 8;
+
+    uint32_t Length() const { return TileLength ? TileLength : Tile; }
+    uint32_t Pieces() const
+    {
+        const uint32_t across = Tile ? (Width + Tile - 1) / Tile * ((Height + Length() - 1) / Length())
+                                     : Rows ? (Height + Rows - 1) / Rows
+                                            : 1;
+        return across * (Planar == 2 ? Samples : 1);
+    }
+};
+
+namespace hostile_detail {
+
+// The directory of the layout, its tables (`offsets` and `counts` a piece each, the
+// latter none when empty) and its JPEG tables, from `at` on; the first free byte after
+// them is `end`.
+inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t at, const std::vector<uint32_t>& offsets,
+                                                const std::vector<uint32_t>& counts, uint32_t& end)
+{
+    const uint32_t pieces = t.Pieces();
+    std::vector<TTiffField> fields = {{256, 4, 1, t.Width}, {257, 4, 1, t.Height}};
+    fields.push_back({258, 3, t.Samples, 0});
+    fields.push_back({259, 3, 1, t.Compression});
+    fields.push_back({262, 3, 1, t.Photometric});
+    fields.push_back({uint16_t(t.Tile ? 324 : 273), 4, pieces, 0});
+    fields.push_back({277, 3, 1, t.Samples});
+    if (!t.Tile)
+        fields.push_back({278, 4, 1, t.Rows ? t.Rows : t.Height});
+    if (!counts.empty())
+        fields.push_back({uint16_t(t.Tile ? 325 : 279), 4, pieces, 0});
+    fields.push_back({284, 3, 1, t.Planar});
+    if (t.Tile) {
+        fields.push_back({322, 4, 1, t.Tile});
+        fields.push_back({323, 4, 1, t.Length()});
+    }
+    if (!t.JpegTables.empty())
+        fields.push_back({347, 7, uint32_t(t.JpegTables.size()), 0});
+    std::sort(fields.begin(), fields.end(), [](const TTiffField& a, const TTiffField& b) { return a.Tag < b.Tag; });
+    // Values that do not fit their entry follow the directory, each at an even offset.
+    uint32_t next = at + 2 + 12 * uint32_t(fields.size()) + 4;
+    std::vector<uint8_t> values;
+    auto place = [&](TTiffField& f, const std::vector<uint8_t>& bytes) {
+        if (bytes.size() <= 4) {
+            std::vector<uint8_t> held = bytes;
+            held.resize(4, 0);
+            f.Value = uint32_t(held[0] | held[1] << 8 | held[2] << 16 | uint32_t(held[3]) << 24);
+            return;
+        }
+        f.Value = next + uint32_t(values.size());
+        values.insert(values.end(), bytes.begin(), bytes.end());
+        values.resize((values.size() + 1) & ~size_t(1), 0);
+    };
+    auto longs = [](const std::vector<uint32_t>& v) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t x : v)
+            Le(bytes, x, 4);
+        return bytes;
+    };
+    for (TTiffField& f : fields) {
+        if (f.Tag == 258) {
+            std::vector<uint8_t> bits;
+            for (uint16_t i = 0; i < t.Samples; ++i)
+                Le(bits, t.Bits, 2);
+            place(f, bits);
+        } else if (f.Tag == 273 || f.Tag == 324) {
+            place(f, longs(offsets));
+        } else if (f.Tag == 279 || f.Tag == 325) {
+            place(f, longs(counts));
+        } else if (f.Tag == 347) {
+            place(f, t.JpegTables);
+        }
+    }
+    std::vector<uint8_t> v = TiffDirectory(fields);
+    v.insert(v.end(), values.begin(), values.end());
+    end = at + uint32_t(v.size());
+    return v;
+}
+
+}  // namespace hostile_detail
+
+// A TIFF of the layout whose every piece holds the same `coded` bytes, each piece's byte
+// count `byteCount` (0: the coded bytes' own), in a file of at least `size` bytes. Its
+// directory and tables come first, the coded bytes after them: once for all pieces, or
+// a copy for each when `copies`.
+inline TSparseFile TiffOfSharedPieces(const TTiffLayout& layout, const std::vector<uint8_t>& coded,
+                                      uint64_t byteCount = 0, uint64_t size = 0, bool copies = false)
+{
+    const uint32_t pieces = layout.Pieces();
+    uint32_t end = 0;
+    // Laid out once to learn where the coded bytes go, then with their place.
+    hostile_detail::TiffLayoutDirectory(layout, 8, std::vector<uint32_t>(pieces), std::vector<uint32_t>(pieces), end);
+    const uint32_t count = uint32_t(byteCount ? byteCount : coded.size());
+    std::vector<uint32_t> offsets(pieces, end);
+    for (uint32_t i = 0; copies && i < pieces; ++i)
+        offsets[i] = end + i * count;
+    TSparseFile file;
+    file.Put(0, TiffHeader(8));
+    file.Put(8, hostile_detail::TiffLayoutDirectory(layout, 8, offsets, std::vector<uint32_t>(pieces, count), end));
+    for (uint32_t i = 0; i < (copies ? pieces : 1); ++i)
+        file.Put(uint64_t(end) + uint64_t(i) * count, coded);
+    file.Size = std::max<uint64_t>({file.Size, uint64_t(end) + uint64_t(copies ? pieces : 1) * count, size});
+    return file;
+}
+
+// An uncompressed TIFF of the layout, zeros in every piece, each piece's bytes after the
+// last's, after the directory and its tables. Without `byteCounts` it has none, which
+// libtiff takes of a picture of one strip (one a plane) alone.
+inline TSparseFile UncompressedTiff(const TTiffLayout& layout, bool byteCounts = true)
+{
+    const uint32_t pieces = layout.Pieces(), perPlane = layout.Planar == 2 ? 1 : layout.Samples;
+    const uint32_t rows = layout.Tile ? layout.Length() : layout.Rows ? layout.Rows : layout.Height;
+    const uint32_t width = layout.Tile ? layout.Tile : layout.Width;
+    const uint32_t planes = layout.Planar == 2 ? layout.Samples : 1, perPlanePieces = pieces / planes;
+    std::vector<uint32_t> counts(pieces);
+    for (uint32_t i = 0; i < pieces; ++i) {
+        const uint32_t within = i % perPlanePieces;
+        const uint32_t n = layout.Tile ? rows : std::min(rows, layout.Height - within * rows);
+        counts[i] = n * width * perPlane;
+    }
+    uint32_t end = 0;
+    hostile_detail::TiffLayoutDirectory(layout, 8, counts, byteCounts ? counts : std::vector<uint32_t>(), end);
+    std::vector<uint32_t> offsets(pieces);
+    uint64_t at = end;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        offsets[i] = uint32_t(at);
+        at += counts[i];
+    }
+    TSparseFile file;
+    file.Put(0, TiffHeader(8));
+    file.Put(8, hostile_detail::TiffLayoutDirectory(layout, 8, offsets, byteCounts ? counts : std::vector<uint32_t>(),
+                                                    end));
+    file.Size = at;
+    return file;
+}
+
+// A JPEG of `w` by `h` whose every sample is 128, grey or CMYK, as a TIFF's JPEG strip or
+// tile holds it: its tables given apart (as the TIFF's JPEGTables) when `tables` is
+// given, and progressive in `scans` scans when more than 1. Huffman-coded, but
+// `arithmetic`.
+inline std::vector<uint8_t> TiffJpegStream(int w, int h, int components, int scans, bool arithmetic,
+                                           std::vector<uint8_t>* tables = nullptr)
+{
+    std::vector<jpeg_scan_info> script;
+    if (scans > 1)
+        script = ProgressiveScript(components, scans);
+    std::vector<uint8_t> coded = CompressJpeg(
+        w, h, components, components == 1 ? JCS_GRAYSCALE : JCS_CMYK,
+        [&](jpeg_compress_struct& c) {
+            c.arith_code = arithmetic;
+            c.write_JFIF_header = FALSE;
+            c.write_Adobe_marker = FALSE;
+            if (!script.empty()) {
+                c.scan_info = script.data();
+                c.num_scans = int(script.size());
+            }
+        },
+        [&](int, uint8_t* row) { std::memset(row, 128, size_t(w) * size_t(components)); });
+    if (!tables)
+        return coded;
+    // The tables are the quantisation and Huffman segments before the frame: they go
+    // into the tables stream, and the stream keeps the rest.
+    std::vector<uint8_t> stream = {0xFF, 0xD8};
+    *tables = {0xFF, 0xD8};
+    size_t i = 2;
+    while (i + 4 <= coded.size() && coded[i] == 0xFF && coded[i + 1] != 0xDA) {
+        const size_t length = size_t(coded[i + 2] << 8 | coded[i + 3]);
+        std::vector<uint8_t>& into = coded[i + 1] == 0xDB || coded[i + 1] == 0xC4 ? *tables : stream;
+        into.insert(into.end(), coded.begin() + std::ptrdiff_t(i), coded.begin() + std::ptrdiff_t(i + 2 + length));
+        i += 2 + length;
+    }
+    stream.insert(stream.end(), coded.begin() + std::ptrdiff_t(i), coded.end());
+    tables->insert(tables->end(), {0xFF, 0xD9});
+    return stream;
+}
+
+// A one-pixel-wide TIFF of `strips` rows, a row a strip, whose strip tables hold one
+// entry each: libtiff keeps tables of `strips` entries all the same.
+inline std::vector<uint8_t> TiffNamingStrips(uint32_t strips)
+{
+    std::vector<uint8_t> v = TiffHeader(8);
+    const std::vector<uint8_t> directory = TiffDirectory({{256, 4, 1, 1},
+                                                          {257, 4, 1, strips},
+                                                          {258, 3, 1, 8},
+                                                          {259, 3, 1, 1},
+                                                          {262, 3, 1, 1},
+                                                          {273, 4, 1, 8 + 2 + 12 * 9 + 4},
+                                                          {277, 3, 1, 1},
+                                                          {278, 4, 1, 1},
+                                                          {279, 4, 1, 1}});
+    v.insert(v.end(), directory.begin(), directory.end());
+    v.push_back(0);
+    return v;
+}
+
+// A picture as libtiff writes it, in memory: `w` by `h` of `samples` 8-bit samples of the
+// photometric given, compressed as `compression`, in strips of `rows` rows; `setup` sets
+// further fields, `fill` writes each row's samples (the row's index, its bytes). Empty
+// when libtiff cannot write it.
+template <class Setup, class Fill>
+std::vector<uint8_t> LibtiffPicture(uint32_t w, uint32_t h, uint16_t samples, uint16_t photometric,
+                                    uint16_t compression, uint32_t rows, Setup setup, Fill fill)
+{
+    struct TOut {
+        std::vector<uint8_t> Bytes;
+        uint64_t At = 0;
+        static tmsize_t Read(thandle_t, void*, tmsize_t) { return 0; }
+        static tmsize_t Write(thandle_t h, void* buf, tmsize_t n)
+        {
+            auto* o = static_cast<TOut*>(h);
+            if (o->Bytes.size() < o->At + uint64_t(n))
+                o->Bytes.resize(size_t(o->At + uint64_t(n)));
+            std::memcpy(o->Bytes.data() + o->At, buf, size_t(n));
+            o->At += uint64_t(n);
+            return n;
+        }
+        static toff_t Seek(thandle_t h, toff_t off, int whence)
+        {
+            auto* o = static_cast<TOut*>(h);
+            o->At = (whence == SEEK_CUR ? o->At : whence == SEEK_END ? o->Bytes.size() : 0) + off;
+            return o->At;
+        }
+        static int Close(thandle_t) { return 0; }
+        static toff_t Size(thandle_t h) { return static_cast<TOut*>(h)->Bytes.size(); }
+        static int Map(thandle_t, void**, toff_t*) { return 0; }
+        static void Unmap(thandle_t, void*, toff_t) {}
+    } out;
+    TIFF* tif = TIFFClientOpen("memory", "w", &out, TOut::Read, TOut::Write, TOut::Seek, TOut::Close, TOut::Size,
+                               TOut::Map, TOut::Unmap);
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+    bool written = TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) == 1;
+    setup(tif);
+    std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)) + size_t(w) * samples);
+    for (uint32_t y = 0; y < h && written; ++y) {
+        fill(int(y), row.data());
+        written = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    written = TIFFWriteDirectory(tif) == 1 && written;
+    TIFFClose(tif);
+    return written ? out.Bytes : std::vector<uint8_t>();
 }
 
 }  // namespace dcs::testing

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -135,8 +136,8 @@ TEST(DataPictures, APictureIsHeldOnceForBothWindows)
 }
 
 // The widest and tallest pictures the size rule takes, and those near them, are kept
-// with the mean of their pixels and at sides the drawing library can stretch, so a zone
-// image shows them: each is banded in the two colours of testing::RleBitmap, eight rows
+// with the mean of their pixels, at their largest size within the bounds and at sides the
+// drawing library can stretch, so a zone image shows them: each is banded in the two colours of testing::RleBitmap, eight rows
 // a band, and is drawn into a zone image's box. Stretched there whole, or kept stretched
 // by the drawing library, a picture 32,766 pixels or more on a side showed nothing.
 TEST(DataPictures, TheWidestAndTallestPicturesStayVisible)
@@ -160,6 +161,11 @@ TEST(DataPictures, TheWidestAndTallestPicturesStayVisible)
         EXPECT_LE(int64_t(kw) * kh, TDataPictures::kMaxKeptPixels);
         EXPECT_LE(std::max(kw, kh), TDataPictures::kMaxKeptSide);
         EXPECT_NEAR(double(kw) / kh, double(w) / h, double(w) / h / std::min(kw, kh) + 0.01) << kw << " by " << kh;
+        // At its largest fitting size: a pixel more on its longest side, or a row and a
+        // column more, would pass a bound.
+        EXPECT_TRUE(std::max(kw, kh) >= TDataPictures::kMaxKeptSide - 1 ||
+                    int64_t(kw + 1) * (kh + 1) > TDataPictures::kMaxKeptPixels)
+            << kw << " by " << kh;
 
         // Rows from the bottom, white then the other colour (0x336699), eight each.
         int white = 0;
@@ -190,6 +196,41 @@ TEST(DataPictures, TheWidestAndTallestPicturesStayVisible)
         EXPECT_GE((shown >> 16) & 0xFF, 0x33u) << std::hex << shown;
         fs::remove(dir / name);
     }
+    fs::remove_all(dir);
+}
+
+// Each kept pixel is the mean of those it stands for: a picture of black and white
+// columns a pixel wide, 4096 by 1024, is kept at half its sides as an even grey, where
+// picking one pixel of each two kept a black or a white picture.
+TEST(DataPictures, AFinePatternIsKeptAsItsMean)
+{
+    const fs::path dir = fs::temp_directory_path() / ("dcs-stripes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<uint8_t> row;  // PackBits literal runs of 128 pixels: black, white, ...
+    for (int x = 0; x < 4096; x += 128) {
+        row.push_back(127);
+        for (int i = 0; i < 128; ++i)
+            row.push_back(i % 2 ? 0xFF : 0x00);
+    }
+    testing::TTiffLayout layout {4096, 1024, 1, 1, 32773};
+    layout.Rows = 1;
+    testing::TiffOfSharedPieces(layout, row).Write((dir / "Stripes.tif").string());
+    TDataPictures pictures;
+    TOwned<TImage> image(Create<TImage>(nullptr));
+    ASSERT_TRUE(pictures.Load(image.get(), dir.string(), "Stripes.tif"));
+    TGraphic* kept = image->Picture()->Graphic();
+    ASSERT_EQ(kept->Width(), 2048);
+    ASSERT_EQ(kept->Height(), 512);
+    cairo_surface_flush(kept->Surface());
+    const uint8_t* px = cairo_image_surface_get_data(kept->Surface());
+    const int stride = cairo_image_surface_get_stride(kept->Surface());
+    int far = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 2048; ++x) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(px + size_t(y) * size_t(stride))[x];
+            far += std::abs(int(p & 0xFF) - 128) > 1 || (p >> 24) != 0xFF;
+        }
+    EXPECT_EQ(far, 0) << "pixels not an opaque mid grey";
     fs::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dcs::imaging::detail {
@@ -98,6 +99,31 @@ struct TTiffWalk : TWalk {
 // ends with the furthest of them, and the bytes of its strips, those the picture has,
 // each counted once, code pixels. HeldBytes holds as far as the directory was read.
 TTiffWalk WalkTiff(const TReadAt& read, uint64_t size);
+
+// What decoding one JPEG stream takes, found before any of it is decoded: its scans, each
+// a pass over its frame's pixels, the coefficients kept for the whole frame while they
+// come in (none for a single sequential scan), and the bytes read, up to its end of image.
+struct TJpegWork {
+    int64_t Scans = 0;
+    int64_t Pixels = 0;
+    uint64_t KeptBytes = 0;
+    size_t End = 0;
+};
+// Weighs JPEG streams that share one set of tables, given apart (a TIFF's JPEGTables;
+// none when empty), as libjpeg reads them: their markers and their frame's header.
+class TJpegWeigher {
+public:
+    TJpegWeigher(const uint8_t* tables, size_t size);
+    ~TJpegWeigher();
+    TJpegWeigher(const TJpegWeigher&) = delete;
+    TJpegWeigher& operator=(const TJpegWeigher&) = delete;
+    // False when the library cannot read the stream's frame, or the tables.
+    bool Weigh(const uint8_t* data, size_t size, TJpegWork& work);
+
+private:
+    struct TLibjpeg;
+    std::unique_ptr<TLibjpeg> F;
+};
 
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);

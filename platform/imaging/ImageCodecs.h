@@ -47,7 +47,8 @@ struct TDecodedImage {
 // the decoding uses to code pixels count, wherever padding could sit: a GIF's LZW
 // bytes up to its frame's last pixel, a PNG's IDAT chunks, a JPEG's scans less the
 // bytes the library passes over in them, a TIFF's strips with each byte counted once
-// however many strips point at it, a BMP's bits up to its end-of-bitmap code. Comments,
+// however many strips point at it (a JPEG strip's up to its end of image), a BMP's bits
+// up to its end-of-bitmap code. Comments,
 // other metadata or bytes nobody reads would otherwise pay for any size.
 inline constexpr int64_t kMaxPictureSide = 32767;
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;  // 128 MiB of 32-bit pixels
@@ -56,9 +57,13 @@ inline constexpr int64_t kMaxPixelsPerEncodedByte = 16384;
 // hundreds of them: its scans times its pixels may not pass 32 scans of the largest
 // picture (a real progressive file has 6 to 18).
 inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
+// Beside that work, a scan costs the library a little beyond its pixels, and a tiny
+// picture could otherwise ask for millions of them.
+inline constexpr int64_t kMaxJpegScans = 500;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of
-// each component). The largest real picture, a progressive JPEG of 2^25 pixels in full
+// each component; libtiff's buffer of a decoded strip or tile, a plane of it for each of
+// up to four planes). The largest real picture, a progressive JPEG of 2^25 pixels in full
 // colour resolution (6 bytes of coefficients and 4 of pixels each), fits with room for
 // block rounding; four-channel progressive pictures of that size do not.
 inline constexpr int64_t kMaxDecodeBytes = int64_t(336) << 20;
@@ -69,6 +74,12 @@ inline constexpr int64_t kMaxDecodeBytes = int64_t(336) << 20;
 // files carry, far below what a file of nothing but empty chunks or comments can hold
 // before its picture.
 inline constexpr int64_t kMaxPictureOtherBytes = int64_t(16) << 20;
+// A TIFF's decoders read each strip or tile as often as pieces point at it, and decode
+// each piece whole, the parts of a tile past the picture's edges too: in all, they may
+// read as many bytes as the largest picture file holds, and decode eight bytes for each
+// pixel of the largest picture, four times over.
+inline constexpr int64_t kMaxPieceReadBytes = int64_t(1) << 28;
+inline constexpr int64_t kMaxPieceDecodedBytes = int64_t(1) << 30;
 
 bool PictureSizeFits(int64_t width, int64_t height);
 // What every decoder asks before it allocates, with the bytes of its pixel data;

@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 static_assert(std::endian::native == std::endian::little, "pixels are read as B, G, R, A bytes");
@@ -23,9 +24,6 @@ namespace dcs::imaging::detail {
 
 namespace {
 
-// Beside the work bound of the size rule: a scan costs the library a little beyond its
-// pixels, and a tiny picture could otherwise ask for millions of them.
-constexpr int64_t kMaxScans = 500;
 constexpr long kMaxLibraryMemory = 256L << 20;
 
 // What the marker segments say before anything is decoded: the scans, the bytes of
@@ -175,7 +173,7 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
     if (auto r = CheckDecodedSize(width, height, layout.ScanBytes); r != TCodecResult::Ok)
         return r;
     // The sides are bounded now, so the product stays in range.
-    if (layout.Scans > kMaxScans || layout.Scans * width * height > kMaxScanPixels)
+    if (layout.Scans > kMaxJpegScans || layout.Scans * width * height > kMaxScanPixels)
         return TCodecResult::TooLarge;
     const bool buffered = c.progressive_mode || layout.Scans > 1;
     if (auto r = CheckDecodeMemory(width * height, buffered ? CoefficientBytes(c) : 0); r != TCodecResult::Ok)
@@ -253,7 +251,64 @@ TCodecResult WriteJpeg(jpeg_compress_struct& c, TJpegErrors& errors, const TDeco
     return TCodecResult::Ok;
 }
 
+// libtiff's decoder, which these weigh for, passes over what the library warns of.
+void OnWarning(j_common_ptr, int) {}
+
+// The tables, when there are any, as every stream after them finds them.
+bool ReadTables(jpeg_decompress_struct& c, TJpegErrors& errors, const uint8_t* tables, size_t size)
+{
+    if (setjmp(errors.Jump))
+        return false;
+    jpeg_create_decompress(&c);
+    if (size == 0)
+        return true;
+    jpeg_mem_src(&c, tables, static_cast<unsigned long>(size));
+    return jpeg_read_header(&c, FALSE) == JPEG_HEADER_TABLES_ONLY;
+}
+
+// The frame of a stream, read up to its first scan, and what keeping its coefficients
+// takes when more scans come after it.
+bool ReadFrame(jpeg_decompress_struct& c, TJpegErrors& errors, const uint8_t* data, size_t size, int64_t scans,
+               TJpegWork& work)
+{
+    if (setjmp(errors.Jump))
+        return false;
+    jpeg_abort_decompress(&c);
+    jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
+        return false;
+    work.Pixels = int64_t(c.image_width) * int64_t(c.image_height);
+    work.KeptBytes = c.progressive_mode || scans > 1 ? CoefficientBytes(c) : 0;
+    return true;
+}
+
 }  // namespace
+
+struct TJpegWeigher::TLibjpeg {
+    jpeg_decompress_struct C {};
+    TJpegErrors Errors;
+    bool Tables = false;
+};
+
+TJpegWeigher::TJpegWeigher(const uint8_t* tables, size_t size) : F(std::make_unique<TLibjpeg>())
+{
+    F->C.err = jpeg_std_error(&F->Errors.Base);
+    F->Errors.Base.error_exit = OnFatal;
+    F->Errors.Base.emit_message = OnWarning;
+    F->Tables = ReadTables(F->C, F->Errors, tables, size);
+}
+
+TJpegWeigher::~TJpegWeigher() { jpeg_destroy_decompress(&F->C); }
+
+bool TJpegWeigher::Weigh(const uint8_t* data, size_t size, TJpegWork& work)
+{
+    TJpegLayout layout;
+    ReadLayout(data, size, layout);  // as far as the segments go, as the library reads them
+    work = {};
+    work.Scans = layout.Scans;
+    work.End = layout.End ? layout.End : size;
+    return F->Tables && ReadFrame(F->C, F->Errors, data, size, layout.Scans, work);
+}
 
 TWalk WalkJpeg(const uint8_t* data, size_t size)
 {

@@ -2,10 +2,12 @@
 // with straight alpha, LZW-compressed. The decoder reads the first directory: 8-bit RGB
 // and straight-alpha RGBA strips exactly as stored, everything else libtiff can turn
 // into RGBA (palettes, grey, other depths, tiles, premultiplied alpha, YCbCr) through its
-// RGBA reader. libtiff's messages stay inside: a bad file is a result, not a line on the
-// console.
+// RGBA reader, over the bytes in place and only once what its decoders will read, hold
+// and work through is weighed (TiffDecodeWeight). libtiff's messages stay inside: a bad
+// file is a result, not a line on the console.
 #include "platform/imaging/CodecSupportInternal.h"
 #include "platform/imaging/ImageFormats.h"
+#include "platform/imaging/TiffDecodeWeight.h"
 
 #include <tiffio.h>
 
@@ -21,8 +23,6 @@ namespace dcs::imaging::detail {
 
 namespace {
 
-// The most strips or tiles whose bytes are weighed, planes counted apart.
-constexpr uint32_t kMaxStrips = uint32_t(1) << 20;
 // The largest single block libtiff may allocate for a strip or tile.
 constexpr tmsize_t kMaxLibraryBlock = tmsize_t(256) << 20;
 
@@ -68,7 +68,20 @@ toff_t SeekProc(thandle_t h, toff_t off, int whence)
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t h) { return static_cast<TMemoryFile*>(h)->Size; }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+
+// The bytes being read, as libtiff maps a file: it decodes each strip where it lies. Read
+// through ReadProc instead, a strip was copied into a buffer of libtiff's own first,
+// its whole byte count however little of it codes pixels (250 MB of a strip whose
+// coded data is 32 KB). libtiff's decoders only read mapped bytes.
+int MapProc(thandle_t h, void** base, toff_t* size)
+{
+    auto* f = static_cast<TMemoryFile*>(h);
+    if (!f->Data)
+        return 0;
+    *base = const_cast<uint8_t*>(f->Data);
+    *size = f->Size;
+    return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -129,46 +142,6 @@ bool DirectoryInside(const uint8_t* data, size_t size)
             return false;
     }
     return true;
-}
-
-// Distinct bytes of the byte ranges.
-uint64_t CoveredBytes(std::vector<std::pair<uint64_t, uint64_t>>& ranges)
-{
-    std::sort(ranges.begin(), ranges.end());
-    uint64_t total = 0, covered = 0;
-    for (const auto& [start, end] : ranges) {
-        const uint64_t from = std::max(start, covered);
-        if (end > from)
-            total += end - from;
-        covered = std::max(covered, end);
-    }
-    return total;
-}
-
-// The bytes of the strips or tiles, each as far as the data holds it: the only bytes
-// that code pixels. Counted `distinct`, a byte counts once however many strips point at
-// it: strips that all lie on the same few bytes decode them again and again. Asked once
-// the sides are bounded; past kMaxStrips pieces (32 pixels a piece at the largest size)
-// nothing counts.
-uint64_t StripBytes(TIFF* tif, uint64_t size, bool distinct)
-{
-    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    if (count > kMaxStrips)
-        return 0;
-    std::vector<std::pair<uint64_t, uint64_t>> ranges;
-    if (distinct)
-        ranges.reserve(count);
-    uint64_t total = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t offset = TIFFGetStrileOffset(tif, i);
-        if (offset >= size)
-            continue;
-        const uint64_t bytes = std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), size - offset);
-        total += bytes;
-        if (distinct)
-            ranges.emplace_back(offset, offset + bytes);
-    }
-    return distinct ? CoveredBytes(ranges) : total;
 }
 
 // The width of one number of each integer type libtiff takes numbers and strip tables
@@ -408,8 +381,8 @@ TTiffWalk WalkTiff(const TReadAt& read, uint64_t size)
     }
     walk.Directory = TTiffDirectory::Bounded;
     walk.End = size_t(std::min(end, size));
-    if (pieces > kMaxStrips)
-        return walk;  // refused for its tables alone; its decoder weighs nothing past kMaxStrips
+    if (pieces > kMaxTiffPieces)
+        return walk;  // refused for its tables alone; its decoder weighs nothing past kMaxTiffPieces
     // Strip i's bytes as far as the file holds them (none for one wholly past its end);
     // false when its table does not. libtiff reads only the picture's strips of longer
     // tables.
@@ -465,7 +438,7 @@ TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)
     if (size < 8 || !DirectoryInside(data, size))
         return TCodecResult::Corrupt;
     TMemoryFile file {data, nullptr, size, 0};
-    TTiff tif = Open(file, "rm");
+    TTiff tif = Open(file, "r");
     if (!tif)
         return TCodecResult::Corrupt;
     uint32_t width = 0, height = 0;
@@ -481,12 +454,8 @@ TCodecResult DecodeTiff(const uint8_t* data, size_t size, TDecodedImage& out)
     // no picture. The shared rule bounds both sides, so the product below stays in range.
     if (!PictureSizeFits(width, height))
         return TCodecResult::TooLarge;
-    // Each strip's bytes first, as many times as strips point at them: a size even they
-    // cannot pay for is refused before anything is made for the count of distinct ones.
-    if (auto r = CheckDecodedSize(width, height, StripBytes(tif.get(), size, false)); r != TCodecResult::Ok)
-        return r;
-    const uint64_t pixelData = StripBytes(tif.get(), size, true);
-    if (auto r = CheckDecodedSize(width, height, pixelData); r != TCodecResult::Ok)
+    uint64_t pixelData = 0;
+    if (auto r = WeighTiffDecode(tif.get(), data, size, width, height, pixelData); r != TCodecResult::Ok)
         return r;
     if (auto r = AllocatePixels(out, width, height, pixelData); r != TCodecResult::Ok)
         return r;

@@ -319,6 +319,7 @@ TEST(ImageCodecs, JpegColoursSurviveWithinTolerance)
 
 namespace {
 
+using dcs::testing::JpegScans;
 using dcs::testing::PutPngChunk;
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
@@ -437,39 +438,6 @@ std::vector<uint8_t> PngPadded(uint32_t w, uint32_t h, size_t text, size_t idat)
     PutPngChunk(v, "tEXt", comment);
     PutPngChunk(v, "IDAT", std::vector<uint8_t>(idat, 0));
     PutPngChunk(v, "IEND", {});
-    return v;
-}
-
-// A progressive JPEG of `components` (one grey by default), `w` by `h`, with `scans`
-// scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
-// tables: the library fails on it as soon as it decodes, so a size the rule lets
-// through costs nothing. A `sequential` one is a baseline picture whose scans each
-// carry the next component whole.
-std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
-                               uint8_t components = 1, bool sequential = false)
-{
-    std::vector<uint8_t> v = {0xFF, 0xD8};
-    while (comment > 0) {
-        const size_t n = std::min<size_t>(comment, 65533);
-        v.insert(v.end(), {0xFF, 0xFE});
-        PutBe(v, uint32_t(n + 2), 2);
-        v.insert(v.end(), n, 'x');
-        comment -= n;
-    }
-    v.insert(v.end(), {0xFF, uint8_t(sequential ? 0xC0 : 0xC2), 0, uint8_t(8 + 3 * components), 8});
-    PutBe(v, h, 2);
-    PutBe(v, w, 2);
-    v.push_back(components);
-    for (uint8_t k = 1; k <= components; ++k)
-        v.insert(v.end(), {k, 0x11, 0});
-    for (int i = 0; i < scans; ++i) {
-        if (sequential)
-            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, uint8_t(1 + i % components), 0x00, 0, 63, 0});
-        else
-            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
-        v.insert(v.end(), perScan, 0);
-    }
-    v.insert(v.end(), {0xFF, 0xD9});
     return v;
 }
 

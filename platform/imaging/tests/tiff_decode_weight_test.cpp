@@ -1,0 +1,326 @@
+// What libtiff's decoders read, hold and work through for a TIFF is weighed before they
+// decode it: each compression libtiff decodes is weighed or refused, a JPEG strip or tile
+// is held to the JPEG rules, strips are decoded where they lie, and the bounds on what
+// the decoders read and decode in all hold at their edges. Honest layouts of every kind
+// the weighing walks still load.
+#include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/ImageFormats.h"
+#include "platform/imaging/PictureFiles.h"
+
+#include "platform/base/SysUtils.h"
+#include "testing/HostilePictures.h"
+#include "testing/PeakMemory.h"
+#include "testing/TempPath.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace dcs::imaging;
+using namespace dcs::testing;
+
+namespace {
+
+TCodecResult Decode(const std::vector<uint8_t>& bytes, TDecodedImage& out)
+{
+    return DecodeImage(bytes.data(), bytes.size(), out);
+}
+
+// A 64 by 32 picture as libtiff writes it in `compression`: an 8-bit grey slope, or for
+// the CCITT codings a 1-bit checker of 8 by 4 blocks (1 black), in the fill order given.
+std::vector<uint8_t> Written(uint16_t compression, uint16_t fillOrder = FILLORDER_MSB2LSB)
+{
+    const bool bilevel = compression >= COMPRESSION_CCITTRLE && compression <= COMPRESSION_CCITTFAX4;
+    return LibtiffPicture(
+        64, 32, 1, bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK, compression, 8,
+        [&](TIFF* tif) {
+            TIFFSetField(tif, TIFFTAG_FILLORDER, fillOrder);
+            if (bilevel)
+                TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+        },
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < 64; ++x)
+                if (bilevel)
+                    row[x / 8] = uint8_t(((y / 4) % 2 ? 0xFF : 0x00) ^ (x / 8 % 2 ? 0xFF : 0x00));
+                else
+                    row[x] = uint8_t(x * 2 + y * 2);
+        });
+}
+
+uint32_t Expected(uint16_t compression, int x, int y)
+{
+    if (compression >= COMPRESSION_CCITTRLE && compression <= COMPRESSION_CCITTFAX4)
+        return (y / 4 + x / 8) % 2 ? 0xFF000000 : 0xFFFFFFFF;
+    const uint32_t v = uint32_t(x * 2 + y * 2);
+    return 0xFF000000 | v << 16 | v << 8 | v;
+}
+
+// The little-endian TIFF with the value of its directory's field `tag` (a SHORT) set.
+std::vector<uint8_t> WithField(std::vector<uint8_t> tiff, uint16_t tag, uint16_t value)
+{
+    const size_t ifd = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | size_t(tiff[7]) << 24;
+    for (size_t e = ifd + 2; e < ifd + 2 + 12 * size_t(tiff[ifd] | tiff[ifd + 1] << 8); e += 12)
+        if ((tiff[e] | tiff[e + 1] << 8) == tag) {
+            tiff[e + 8] = uint8_t(value);
+            tiff[e + 9] = uint8_t(value >> 8);
+        }
+    return tiff;
+}
+
+// A TIFF of `w` by `h` whose pieces all hold the one JPEG stream given.
+std::vector<uint8_t> JpegTiff(TTiffLayout layout, const std::vector<uint8_t>& stream, uint64_t byteCount = 0)
+{
+    layout.Compression = COMPRESSION_JPEG;
+    return TiffOfSharedPieces(layout, stream, byteCount).Bytes();
+}
+
+// A shape one step short of a bound (none where decoding it would cost much) and one
+// step past it.
+struct TEdge {
+    const char* What;
+    std::vector<uint8_t> AtEdge, PastEdge;
+};
+
+// Past its bound each is refused before it is decoded; short of it, not as too large.
+void ExpectRefusedPastTheEdge(const std::vector<TEdge>& cases)
+{
+    for (const TEdge& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage img;
+        if (!c.AtEdge.empty())
+            EXPECT_NE(Decode(c.AtEdge, img), TCodecResult::TooLarge);
+        EXPECT_EQ(Decode(c.PastEdge, img), TCodecResult::TooLarge);
+    }
+}
+
+}  // namespace
+
+// Every compression libtiff decodes is in the list: those whose decoders are weighed load
+// a picture libtiff wrote with its pixels; the others are refused before they decode,
+// where their decoders would read anything (here a picture of none) as theirs. Bits in
+// the other fill order are refused where libtiff would turn them about in a copy of each
+// strip, and taken by the decoders that read them so.
+TEST(TiffDecodeWeight, EveryCompressionLibtiffDecodesIsWeighedOrRefused)
+{
+    const std::map<uint16_t, bool> weighed = {
+        {COMPRESSION_NONE, true},       {COMPRESSION_LZW, true},      {COMPRESSION_PACKBITS, true},
+        {COMPRESSION_ADOBE_DEFLATE, true}, {COMPRESSION_DEFLATE, true}, {COMPRESSION_JPEG, true},
+        {COMPRESSION_CCITTRLE, true},   {COMPRESSION_CCITTRLEW, false}, {COMPRESSION_CCITTFAX3, true},
+        {COMPRESSION_CCITTFAX4, true},  {COMPRESSION_OJPEG, false},   {COMPRESSION_JBIG, false},
+        {COMPRESSION_LZMA, false},      {COMPRESSION_ZSTD, false},    {COMPRESSION_WEBP, false},
+        {COMPRESSION_LERC, false},      {COMPRESSION_PIXARLOG, false}, {COMPRESSION_SGILOG, false},
+        {COMPRESSION_SGILOG24, false},  {COMPRESSION_THUNDERSCAN, false}, {COMPRESSION_NEXT, false},
+    };
+    const std::vector<uint8_t> plain = Written(COMPRESSION_NONE);
+    TIFFCodec* codecs = TIFFGetConfiguredCODECs();
+    ASSERT_NE(codecs, nullptr);
+    for (const TIFFCodec* c = codecs; c->name; ++c) {
+        SCOPED_TRACE(c->name);
+        const auto listed = weighed.find(c->scheme);
+        ASSERT_NE(listed, weighed.end()) << "a compression the weighing does not know: " << c->scheme;
+        TDecodedImage img;
+        if (!listed->second) {
+            EXPECT_EQ(Decode(WithField(plain, TIFFTAG_COMPRESSION, c->scheme), img), TCodecResult::Unsupported);
+            continue;
+        }
+        const std::vector<uint8_t> bytes = Written(c->scheme);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(Decode(bytes, img), TCodecResult::Ok);
+        ASSERT_EQ(img.Pixels.size(), 64u * 32u);
+        const int tolerance = c->scheme == COMPRESSION_JPEG ? 16 : 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_NEAR(int(img.Pixels[size_t(y * 64 + x)] & 0xFF), int(Expected(c->scheme, x, y) & 0xFF),
+                            tolerance)
+                    << x << "," << y;
+    }
+    _TIFFfree(codecs);
+
+    TDecodedImage img;
+    EXPECT_EQ(Decode(Written(COMPRESSION_PACKBITS, FILLORDER_LSB2MSB), img), TCodecResult::Unsupported);
+    ASSERT_EQ(Decode(Written(COMPRESSION_CCITTFAX4, FILLORDER_LSB2MSB), img), TCodecResult::Ok);
+    EXPECT_EQ(img.Pixels[8], Expected(COMPRESSION_CCITTFAX4, 8, 0));
+}
+
+// Layouts the weighing walks in other ways than a wide picture of few strips: taller than
+// wide in a strip a row, a strip a row in each plane, one strip without its byte count.
+// Each holds over 16 MiB of strips, so a walk that counted only some of them as pixel data
+// (or read the picture only so far) would refuse it, or cut it short. Their pixels are
+// zeros: black.
+TEST(TiffDecodeWeight, HonestLayoutsLoad)
+{
+    TTiffLayout tall {2048, 16384};
+    tall.Rows = 1;
+    TTiffLayout planes {2048, 5000, 3, PHOTOMETRIC_RGB};
+    planes.Planar = PLANARCONFIG_SEPARATE;
+    planes.Rows = 1;
+    const struct {
+        const char* What;
+        TSparseFile File;
+        int Width, Height;
+    } cases[] = {
+        {"grey, 2048 by 16384, a strip a row", UncompressedTiff(tall), 2048, 16384},
+        {"RGB, 2048 by 5000, a strip a row in each of its planes", UncompressedTiff(planes), 2048, 5000},
+        {"grey, 5000 by 4000, one strip without its byte count", UncompressedTiff({5000, 4000}, false), 5000, 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDecodedImage img;
+        ASSERT_EQ(Decode(c.File.Bytes(), img), TCodecResult::Ok);
+        EXPECT_EQ(img.Width, c.Width);
+        EXPECT_EQ(img.Height, c.Height);
+        EXPECT_EQ(img.Pixels.back(), 0xFF000000u);
+    }
+}
+
+// A JPEG strip or tile is held to the rules of a JPEG file, its tables shared: its scans,
+// its work (each of its scans a pass over its frame, a piece pointed at again working
+// again), what its decode holds at once (its coefficients beside the pixels and
+// libtiff's buffer of the decoded strip: 4, 1 and 2 bytes a grey pixel, 4, 4 and 8 with
+// four channels), and its pixel data, which ends with its end of image. Each shape is
+// refused before it is decoded, and where that costs little it passes one step short of
+// its bound (the streams have no tables: the library fails on them as it decodes).
+TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
+{
+    TTiffLayout tiles {2048, 2048};
+    tiles.Tile = 16;
+    const std::vector<TEdge> cases = {
+        {"one strip of 500 scans, and of 501", JpegTiff({8, 8}, JpegScans(8, 8, 500, 1)),
+         JpegTiff({8, 8}, JpegScans(8, 8, 501, 1))},
+        {"a strip of 256 scans over 2048 by 2048", JpegTiff({2048, 2048}, JpegScans(2048, 2048, 256, 2)),
+         JpegTiff({2048, 2048}, JpegScans(2048, 2048, 257, 2))},
+        // 16384 tiles of 256 pixels on one stream: each tile works through it again.
+        {"16 by 16 tiles of 2048 by 2048 on one stream of 256 scans", JpegTiff(tiles, JpegScans(16, 16, 256, 1)),
+         JpegTiff(tiles, JpegScans(16, 16, 257, 1))},
+        {"a progressive CMYK strip of 32767 by 768", {},
+         JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 2, 1024, 0, 4))},
+        // 256 bytes of scan data pay for the picture; after its end of image they do not.
+        {"a strip of one scan of 256 bytes, or of 2 bytes and 256 after its end",
+         JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 256)),
+         JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 2), JpegScans(2048, 2048, 1, 256).size())},
+    };
+    ExpectRefusedPastTheEdge(cases);
+}
+
+// What the decoders read and decode in all: each strip's bytes as often as strips point
+// at them, at most 256 MiB (here 256 and 257 strips on one MiB that inflates to nothing),
+// and each tile decoded whole, past the picture's edges too, at most 1 GiB (tiles of 1
+// MiB down a picture one pixel wide, 1024 and 1025 of them): each passes at the edge and
+// is refused past it before it is decoded. And what a decode holds at once: the pixels
+// and libtiff's buffer of the strip decoded, a plane of it for each of up to four planes:
+// 16-bit RGBA in planes of one strip each, 2^25 pixels, is refused (4 bytes a pixel and
+// 8 of planes).
+TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
+{
+    const std::vector<uint8_t> mebibyte(size_t(1) << 20, 0);
+    auto strips = [&](uint32_t n) {
+        TTiffLayout layout {1024, n, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE};
+        layout.Rows = 1;
+        return TiffOfSharedPieces(layout, mebibyte).Bytes();
+    };
+    auto tiles = [&](uint32_t height) {
+        TTiffLayout layout {1, height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE};
+        layout.Tile = 65536;
+        layout.TileLength = 16;
+        return TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0)).Bytes();
+    };
+    auto planes = [&](uint16_t samples) {
+        TTiffLayout layout {8192, 4096, samples, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE};
+        layout.Planar = PLANARCONFIG_SEPARATE;
+        layout.Bits = 16;
+        return TiffOfSharedPieces(layout, std::vector<uint8_t>(2048, 0)).Bytes();
+    };
+    const std::vector<TEdge> cases = {
+        {"strips on one MiB", strips(256), strips(257)},
+        {"tiles of 1 MiB down one column", tiles(1024 * 16), tiles(1025 * 16)},
+        {"16-bit planes of one strip each", {}, planes(4)},
+    };
+    ExpectRefusedPastTheEdge(cases);
+}
+
+// A strip is decoded where it lies in the bytes: one whose byte count runs 15 MiB past its
+// coded data costs what the same picture costs without them (the pixels and the strip
+// decoded), where libtiff read ten times the decoded strip into a buffer of its own
+// first. (The peaks are compared, not taken alone: a sanitizer's shadow of the pixels
+// counts in both.)
+TEST(TiffDecodeWeight, AStripIsDecodedWhereItLies)
+{
+    const std::vector<uint8_t> zeros(size_t(1) << 20, 0);
+    uLongf packed = compressBound(uLong(zeros.size()));
+    std::vector<uint8_t> coded(packed);
+    compress2(coded.data(), &packed, zeros.data(), uLong(zeros.size()), 9);
+    coded.resize(packed);
+    const TTiffLayout layout {1024, 1024, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE};
+    const std::vector<uint8_t> bare = TiffOfSharedPieces(layout, coded).Bytes();
+    const std::vector<uint8_t> counted = TiffOfSharedPieces(layout, coded, 16u << 20).Bytes();
+    double peak[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        TDecodedImage img;
+        TCodecResult got = TCodecResult::Corrupt;
+        peak[i] = PeakBytes([&] { got = Decode(i ? counted : bare, img); });
+        ASSERT_EQ(got, TCodecResult::Ok);
+        EXPECT_EQ(img.Pixels[0], 0xFF000000u);
+    }
+    EXPECT_LT(peak[1], peak[0] + double(4 << 20)) << "bytes at the peak, beside " << peak[0];
+}
+
+// A TIFF file is read as far as its directory allows, before anything is decoded: one
+// naming more than 2^20 strips is too large for the tables libtiff would keep of them
+// (8 bytes a strip each, however short the file's: 16 MiB at 2^20), unread; one whose directory libtiff refuses is
+// read no further than its header (libtiff refuses the same bytes in memory); an honest
+// strip without its byte count, which libtiff takes to run to the file's end, is read
+// whole.
+TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
+{
+    constexpr uint32_t kPast = (uint32_t(kMaxPictureOtherBytes) >> 4) * 17;  // 17 MiB
+    // The fields of a grey picture whose strip lies 17 MiB on, one of them replaced.
+    auto refused = [&](size_t at, TTiffField field) {
+        std::vector<TTiffField> fields = GreyTiffFields(64, {273, 4, 1, kPast}, {279, 4, 1, 4096});
+        fields[at] = field;
+        TSparseFile file;
+        file.Put(0, TiffHeader(8));
+        file.Put(8, TiffDirectory(fields));
+        file.Size = kPast + 4096;
+        return file;
+    };
+    TSparseFile naming;
+    naming.Put(0, TiffNamingStrips((1u << 20) + 1));
+    const TSparseFile withoutCount = UncompressedTiff({5000, 4000}, false);
+    const struct {
+        const char* What;
+        TSparseFile File;
+        std::string Read;
+        bool LibtiffRefuses;
+    } rows[] = {
+        {"naming 2^20 + 1 strips in tables of one entry", naming, "too large", true},
+        {"a strip table of floating-point numbers, its strip 17 MiB on", refused(5, {273, 11, 1, kPast}), "8 bytes",
+         true},
+        {"a width of two numbers, its strip 17 MiB on", refused(0, {256, 4, 2, 8}), "8 bytes", true},
+        {"grey, 5000 by 4000, one strip without its byte count", withoutCount,
+         std::to_string(withoutCount.Size) + " bytes", false},
+    };
+    const std::string path = dcs::TempPath("walked.tif");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        r.File.Write(path);
+        std::string said;
+        try {
+            std::vector<uint8_t> bytes;
+            said = ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
+        } catch (const dcs::EOutOfMemory&) {
+            said = "too large";
+        }
+        EXPECT_EQ(said, r.Read);
+        if (r.LibtiffRefuses) {
+            TDecodedImage img;
+            EXPECT_EQ(Decode(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);
+        }
+    }
+    std::filesystem::remove(path);
+}
