@@ -676,6 +676,9 @@ void TAUAudioOut::DispatchWaveMessage(UINT AMessage, HWAVEOUT ADevice, WAVEHDR* 
 
 void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
 {
+    // A block that completes while the output is switched off leaves a device that was not
+    // meant to play: switched on again meanwhile, the output had its dry spell counted.
+    const bool enabled = Enabled();
     {
         TPNCriticalSectionLock lock(FParams.Section);
         if (!FParams.IsOpen)
@@ -722,7 +725,7 @@ void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
     }
     // Counted once the next block shows the stream played on (WriteBlock); a disabled
     // output or a stream on its way to a stop is not meant to play.
-    if (dry && State() == TAUPlayState::Playing && Enabled() && FStopping.load() == 0)
+    if (dry && State() == TAUPlayState::Playing && enabled && Enabled() && FStopping.load() == 0)
         FDryAt = int64_t(now);
     ++FCompletedBlocks;
 }
