@@ -667,6 +667,12 @@ TEST(ImageCodecs, PaddingTheDecoderNeverReadsPaysForNothing)
         EXPECT_EQ(EncodeImage(TestPicture(W, H, false), encoder, bytes), TCodecResult::Ok);
         return bytes;
     };
+    // Bits stored past the file's end are read after the colour table: the measure of
+    // the file gives up, and the decoder alone weighs the runs.
+    auto bitsPastEnd = [](std::vector<uint8_t> v) {
+        PutLe(v, 10, uint32_t(v.size() + 1), 4);
+        return v;
+    };
     const struct {
         const char* What;
         std::vector<uint8_t> Bare, Padded, Honest;
@@ -675,6 +681,8 @@ TEST(ImageCodecs, PaddingTheDecoderNeverReadsPaysForNothing)
          encoded(EncoderClsidGIF)},
         {"RLE8 BMP ended at once", RleBitmapEndingAtOnce(W, H, 0), RleBitmapEndingAtOnce(W, H, kPadding),
          RleBitmap(W, H)},
+        {"RLE8 BMP ended at once, its bits stored past its end", bitsPastEnd(RleBitmapEndingAtOnce(W, H, 0)),
+         bitsPastEnd(RleBitmapEndingAtOnce(W, H, kPadding)), bitsPastEnd(RleBitmap(W, H))},
         {"arithmetic-coded JPEG", ArithmeticJpeg(W, H, 1, 1, 0), ArithmeticJpeg(W, H, 1, 1, kPadding),
          encoded(EncoderClsidJPEG)},
         {"TIFF of one strip, of strips on one row's bytes", TiffOfStrips(W, H, TTiffStrips::One),
@@ -715,6 +723,12 @@ TEST(ImageCodecs, WhatTheLibrariesTakeIsWeighed)
     std::vector<uint8_t> empty;
     PutPngChunk(empty, "IDAT", {});
     emptyChunks = PngWithChunks(emptyChunks, empty, kPast / empty.size());
+    // The bytes after the end-of-bitmap code code no pixels either: they pay nothing
+    // for the gap before the runs.
+    std::vector<uint8_t> farRuns = RleBitmap(64, 64);
+    farRuns.insert(farRuns.begin() + 62, kPast, 0);
+    PutLe(farRuns, 10, 62 + kPast, 4);
+    farRuns.resize(farRuns.size() + (size_t(2) << 20));
     const struct {
         const char* What;
         std::vector<uint8_t> Bytes;
@@ -729,6 +743,8 @@ TEST(ImageCodecs, WhatTheLibrariesTakeIsWeighed)
         {"icon of a PNG beside an unused 17 MiB image", besideUnused, TCodecResult::TooLarge},
         {"icon of a bitmap whose entry runs 17 MiB past it", paddedBitmap, TCodecResult::TooLarge},
         {"icon of a PNG behind 17 MiB of empty data chunks", IconOf(0, emptyChunks), TCodecResult::TooLarge},
+        {"RLE8 BMP whose runs lie 17 MiB past its headers, 2 MiB before its end", farRuns,
+         TCodecResult::TooLarge},
         {"TIFF of a BYTE byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 1).Bytes(),
          TCodecResult::TooLarge},
         {"TIFF of a LONG8 byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 16).Bytes(),
