@@ -1,6 +1,8 @@
 #include "Surface.h"
 
 #include "platform/gdiplus/MemoryStream.h"
+#include "platform/gdiplus/StreamAdapter.h"
+#include "platform/imaging/PictureFiles.h"
 #include "testing/HostileFiles.h"
 #include "testing/TempPath.h"
 
@@ -86,6 +88,41 @@ TEST(GdipCodecs, NamesThatAreNoFileAreNotFoundAtOnce)
         EXPECT_EQ(bmp, nullptr);
         std::filesystem::remove(file);
     }
+}
+
+// A picture file past the size cap is refused before it is read, by every loader of the
+// layer; at the cap it loads, its file read no further than its picture. A sparse file
+// of zeros behind a small picture costs no disk. A stream is read whole, so at the cap
+// only by name.
+TEST(GdipCodecs, FilesPastTheSizeCapAreRefused)
+{
+    const std::string file = TempPath("at-the-cap.png");
+    std::filesystem::copy_file(std::string(DCS_IMAGING_FIXTURES) + "/png_palette_trns.png", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::u16string name = W16(file.c_str());
+    constexpr uint64_t kCap = uint64_t(imaging::kMaxPictureFileBytes);
+    for (const auto& [size, expected] : {std::pair {kCap, Ok}, std::pair {kCap + 1, OutOfMemory}}) {
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(file, size);
+        GpImage* img = nullptr;
+        GpBitmap* bmp = nullptr;
+        EXPECT_EQ(GdipLoadImageFromFile(name.c_str(), &img), expected);
+        EXPECT_EQ(GdipCreateBitmapFromFile(name.c_str(), &bmp), expected);
+        EXPECT_EQ(img != nullptr, expected == Ok);
+        EXPECT_EQ(bmp != nullptr, expected == Ok);
+        if (img)
+            GdipDisposeImage(img);
+        if (bmp)
+            GdipDisposeImage(bmp);
+    }
+    {
+        TFileStream past(file, fmOpenRead);
+        IntfPtr<TStreamAdapter> stream(new TStreamAdapter(&past));
+        GpImage* img = nullptr;
+        EXPECT_EQ(GdipLoadImageFromStream(stream.Get(), &img), OutOfMemory);
+        EXPECT_EQ(img, nullptr);
+    }
+    std::filesystem::remove(file);
 }
 
 // A picture with distinct colours (and translucency for PNG) in every pixel.
