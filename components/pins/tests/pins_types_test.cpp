@@ -134,7 +134,8 @@ TEST_F(PinTest, PinNamesComeFromOwnerRootAndProperty)
 
 TEST_F(PinTest, AListedTypeWithoutSubmitFunctionUsesTheRegisteredSendFunction)
 {
-    static std::atomic<int> sends {0};
+    static std::atomic<int> sends;
+    sends = 0;  // static for the send function, which captures nothing: from zero each run
     RegisterStreamTypeSendFunction(
         TypeB, [](TPNPin*, IPNStream*, const TGUID* id, IPNNotifyOperation*, TPNNotifyState) -> TPNNotifyResult {
             EXPECT_EQ(*id, TypeB);
