@@ -162,7 +162,15 @@ TEST_F(FftKernels, EveryPathMatchesTheReferencePathOverOrdersFlagsPlacesAndAlign
 {
     // Complex orders 4..20: radix-4 leaves of odd and even order, block transforms and one
     // and two split levels of both precisions (the real transforms run one order more).
-    for (int order = 4; order <= 20; ++order) {
+    // The transforms run on this thread alone: under the thread sanitizer, which took
+    // five minutes over the largest orders, the table stops at order 15, past leaves,
+    // block transforms and split levels of both precisions; the other builds run it all.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kTopOrder = 15;
+#else
+    constexpr int kTopOrder = 20;
+#endif
+    for (int order = 4; order <= kTopOrder; ++order) {
         const int flag = 1 << (order % 4);
         const Specs specs(order, flag);
         const std::vector<double> x = RandomReals(std::size_t {2} << order, 500u + order);
