@@ -170,11 +170,7 @@ bool TPNMultiSinkPin::RechooseEntry(TPNPinEntry* AEntry)
     auto* source = dynamic_cast<TPNSourcePin*>(connection);
     if (!source)
         return true;
-    TClass cc = nullptr;
-    IntfPtr<IPNFormatConverter> c;
-    const TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
-    const TGUID id = ChooseSinkType(this, source, offer);
-    const TPNSubmit submit = GetSubmitFunction(id);
+    const auto [id, submit] = AgreeType(source, true);
     IPNLockSection w = WriteLock();
     if (!FLinks.Holds(AEntry) || AEntry->ConnectionPin != connection)
         return false;

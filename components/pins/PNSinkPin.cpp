@@ -243,6 +243,15 @@ void TPNSourcePin::RetypeLinkTo(TPNBasicPin* ARealPin, const TGUID& AID)
 
 // ---------------------------------------------------------------- basic sink pin
 
+std::pair<TGUID, TPNSubmit> TPNBasicSinkPin::AgreeType(TPNSourcePin* ASource, bool AUseConverters)
+{
+    TClass cc = nullptr;
+    IntfPtr<IPNFormatConverter> c;
+    const TGUID offer = TPNSourcePin::ChooseLinkType(ASource, this, AUseConverters, cc, c, false);
+    const TGUID id = ChooseSinkType(this, ASource, offer);
+    return {id, GetSubmitFunction(id)};
+}
+
 TGUID TPNBasicSinkPin::ChooseSinkType(TPNBasicSinkPin* ASink, TPNSourcePin* ASource, const TGUID& AOfferedID)
 {
     if (!ASource)
@@ -394,11 +403,7 @@ void TPNSinkPin::TakeSourceFields(TPNBasicPin* ASource)
 void TPNSinkPin::RecordConverterSource(TPNSourcePin* ASource)
 {
     TPNLinkSection link;
-    TClass cc = nullptr;
-    IntfPtr<IPNFormatConverter> c;
-    TGUID offer = TPNSourcePin::ChooseLinkType(ASource, this, false, cc, c, false);
-    TGUID id = ChooseSinkType(this, ASource, offer);
-    TPNSubmit submit = GetSubmitFunction(id);
+    auto [id, submit] = AgreeType(ASource, false);
     IPNLockSection w = WriteLock();
     TakeSourceFields(ASource);
     FConnectedID = id;
@@ -552,11 +557,7 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
         }
         return true;
     }
-    TClass cc = nullptr;
-    IntfPtr<IPNFormatConverter> c;
-    const TGUID offer = TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false);
-    const TGUID id = ChooseSinkType(this, source, offer);
-    const TPNSubmit submit = GetSubmitFunction(id);
+    const auto [id, submit] = AgreeType(source, true);
     {
         IPNLockSection w = WriteLock();
         FRealSourcePin = source;
@@ -567,6 +568,8 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
     source->SendNewLinkTo(this);
     if (!stillLinked())
         return true;
+    TClass cc = nullptr;
+    IntfPtr<IPNFormatConverter> c;
     PropagateType(TPNSourcePin::ChooseLinkType(source, this, true, cc, c, false), this);
     AddLink(AOtherPin, ANotifyAfterPin);
     return true;

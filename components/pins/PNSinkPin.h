@@ -5,6 +5,7 @@
 #include "components/pins/PNBasicPin.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dcs {
@@ -47,6 +48,10 @@ class TPNBasicSinkPin : public TPNStreamPin {
     void PinDestroyed(TPNBasicPin* APin) override;
 
 protected:
+    // The type this sink agrees with ASource, AUseConverters as the source's choice takes
+    // it, and the function that submits it. Takes the two pins' read sections in turn, so
+    // the caller holds neither.
+    std::pair<TGUID, TPNSubmit> AgreeType(TPNSourcePin* ASource, bool AUseConverters);
     // Spreads a new type from ASource: over its links, or through the sinks it follows.
     static void PropagateFromSource(TPNSourcePin* ASource, const TGUID& AID, TPNBasicPin* ATarget);
 
