@@ -1,6 +1,7 @@
 #include "platform/shell/IconTheme.h"
 
 #include "platform/base/Environment.h"
+#include "platform/shell/XdgFolders.h"
 
 #include <algorithm>
 #include <climits>
@@ -141,11 +142,6 @@ bool ReadIndex(const std::vector<std::string>& Roots, const std::string& Theme, 
     return false;
 }
 
-bool PlainName(const std::string& Name)
-{
-    return !Name.empty() && Name[0] != '.' && Name.find('/') == std::string::npos;
-}
-
 // One name in one theme: a folder of the size asked for first, else the nearest.
 std::string LookUp(const std::vector<std::string>& Roots, const std::string& Theme, const TThemeIndex& Index,
                    const std::string& Name, int Size)
@@ -169,6 +165,11 @@ std::string LookUp(const std::vector<std::string>& Roots, const std::string& The
 
 }  // namespace
 
+bool PlainIconName(const std::string& Name)
+{
+    return !Name.empty() && Name[0] != '.' && Name.find('/') == std::string::npos;
+}
+
 TIconTheme::TIconTheme(std::vector<std::string> Roots, std::string Theme)
     : FRoots(std::move(Roots)), FTheme(std::move(Theme))
 {
@@ -177,52 +178,41 @@ TIconTheme::TIconTheme(std::vector<std::string> Roots, std::string Theme)
 std::vector<std::string> TIconTheme::DesktopRoots()
 {
     std::vector<std::string> roots;
-    std::string home = GetEnvironmentVariable("XDG_DATA_HOME");
-    if (home.empty() && !GetEnvironmentVariable("HOME").empty())
-        home = GetEnvironmentVariable("HOME") + "/.local/share";
-    if (!home.empty())
+    if (const std::string home = XdgDataHome(); !home.empty())
         roots.push_back(home + "/icons");
-    std::string dirs = GetEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.empty())
-        dirs = "/usr/local/share:/usr/share";
-    std::stringstream in(dirs);
-    std::string dir;
-    while (std::getline(in, dir, ':')) {
-        while (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
-        if (!dir.empty())
-            roots.push_back(dir + "/icons");
-    }
+    // Where themes were installed for one user before the data folders were agreed on.
+    if (const std::string home = GetEnvironmentVariable("HOME"); !home.empty() && home.front() == '/')
+        roots.push_back(home + "/.icons");
+    for (const std::string& dir : XdgDataDirs())
+        roots.push_back(dir + "/icons");
     return roots;
 }
 
 std::string TIconTheme::Find(const std::vector<std::string>& Names, int Size) const
 {
-    // The chain: the theme, the themes it inherits (each once, depth first), hicolor last.
-    std::vector<std::string> chain;
-    std::set<std::string> seen;
-    std::vector<std::string> pending {FTheme};
-    std::map<std::string, TThemeIndex> indexes;
+    // The chain: the theme and the themes it inherits, depth first, each once; then the
+    // default theme and its own, for the names a theme set by the desktop lacks; hicolor
+    // last, even where a theme names it among others.
+    std::vector<std::pair<std::string, TThemeIndex>> chain;
+    std::set<std::string> seen {"hicolor"};
+    std::vector<std::string> pending {FTheme, kDefaultIconTheme};
     while (!pending.empty()) {
         const std::string theme = pending.front();
         pending.erase(pending.begin());
-        if (!seen.insert(theme).second || theme == "hicolor")
+        if (!PlainIconName(theme) || !seen.insert(theme).second)
             continue;
         TThemeIndex index;
         if (!ReadIndex(FRoots, theme, index))
             continue;
-        chain.push_back(theme);
         pending.insert(pending.begin(), index.Inherits.begin(), index.Inherits.end());
-        indexes[theme] = std::move(index);
+        chain.emplace_back(theme, std::move(index));
     }
-    if (TThemeIndex index; ReadIndex(FRoots, "hicolor", index)) {
-        chain.push_back("hicolor");
-        indexes["hicolor"] = std::move(index);
-    }
-    for (const std::string& theme : chain)
+    if (TThemeIndex index; ReadIndex(FRoots, "hicolor", index))
+        chain.emplace_back("hicolor", std::move(index));
+    for (const auto& [theme, index] : chain)
         for (const std::string& name : Names)
-            if (PlainName(name))
-                if (std::string path = LookUp(FRoots, theme, indexes[theme], name, Size); !path.empty())
+            if (PlainIconName(name))
+                if (std::string path = LookUp(FRoots, theme, index, name, Size); !path.empty())
                     return path;
     return {};
 }

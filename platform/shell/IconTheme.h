@@ -1,8 +1,8 @@
 // The desktop's icon theme as it lies on disk: an icon is a PNG file
 // <root>/<theme>/<folder>/<name>.png, each theme's index.theme lists its folders with
 // the pixel size they hold, and a theme that lacks a name passes it to the themes it
-// inherits, hicolor last. Nothing is kept between calls: the folders are read as they
-// are. Any thread.
+// inherits, then the default theme's chain, hicolor last. Nothing is kept between calls:
+// the folders are read as they are. Any thread.
 #pragma once
 
 #include <string>
@@ -10,20 +10,28 @@
 
 namespace dcs {
 
+// The theme asked when the desktop names none, and after the one it names.
+inline constexpr const char* kDefaultIconTheme = "Adwaita";
+
+// A name that stays one entry below the folder it is looked for in: not empty, with no
+// "/" and no leading ".".
+bool PlainIconName(const std::string& Name);
+
 class TIconTheme {
 public:
     // Roots: the folders that hold the themes, searched in this order for every folder
     // of a theme; Theme: the theme asked first.
-    explicit TIconTheme(std::vector<std::string> Roots, std::string Theme = "Adwaita");
+    explicit TIconTheme(std::vector<std::string> Roots, std::string Theme = kDefaultIconTheme);
 
-    // The desktop's roots: $XDG_DATA_HOME/icons (else ~/.local/share/icons), then the
-    // icons folder of each folder in $XDG_DATA_DIRS (else /usr/local/share:/usr/share).
+    // The desktop's roots: the icons folder of the user's data folder, ~/.icons, then the
+    // icons folder of each of the system's data folders (XdgFolders).
     static std::vector<std::string> DesktopRoots();
 
     // The file of the first of Names that a theme of the chain has as a PNG, the chain
     // asked theme by theme: a folder of Size pixels when there is one, else the folder
-    // nearest that size. "" when no theme has any of them. A name that is no plain
-    // file name (empty, or with a "/" or a leading ".") names nothing.
+    // nearest that size. "" when no theme has any of them. A name, of an icon or a
+    // theme, that is no plain file name (empty, or with a "/" or a leading ".") names
+    // nothing.
     std::string Find(const std::vector<std::string>& Names, int Size) const;
 
     const std::vector<std::string>& Roots() const { return FRoots; }

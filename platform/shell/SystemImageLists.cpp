@@ -1,11 +1,13 @@
 #include "platform/shell/SystemImageLists.h"
 
 #include "platform/controls/GraphicFormats.h"
+#include "platform/shell/DesktopIconTheme.h"
 #include "platform/shell/FileTypeIcons.h"
 #include "platform/win/PlatformFacts.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace dcs {
 
@@ -16,10 +18,14 @@ struct TSystemList {
     // Icon names (joined) to the index of their picture, -1 for names no picture was
     // found for.
     std::map<std::string, int> Indexes;
+    // The theme of the list's pictures, chosen as its first picture is asked for: the
+    // desktop's setting is read once a build of the list, not once an icon in a paint.
+    std::optional<TIconTheme> Theme;
 };
 
 struct TSystemLists {
-    TIconTheme Theme {TIconTheme::DesktopRoots()};
+    // The theme tests set; none: the desktop's.
+    std::optional<TIconTheme> Chosen;
     TSystemList Lists[2];
 };
 
@@ -32,8 +38,16 @@ TSystemLists& Lists()
 void Empty(TSystemList& L)
 {
     L.Indexes.clear();
+    L.Theme.reset();
     if (L.List)
         L.List->Clear();
+}
+
+void Choose(std::optional<TIconTheme> Theme)
+{
+    Lists().Chosen = std::move(Theme);
+    for (TSystemList& l : Lists().Lists)
+        Empty(l);
 }
 
 // The list at the size the metrics report now.
@@ -45,7 +59,7 @@ TSystemList& ListOf(bool Large)
     const int w = GetSystemMetrics(Large ? SM_CXICON : SM_CXSMICON);
     const int h = GetSystemMetrics(Large ? SM_CYICON : SM_CYSMICON);
     if (l.List->Width() != w || l.List->Height() != h) {
-        l.Indexes.clear();
+        Empty(l);
         l.List->SetWidth(w);
         l.List->SetHeight(h);
     }
@@ -83,19 +97,15 @@ int SystemIconIndex(const std::string& Name, bool Large)
     TSystemList& l = ListOf(Large);
     if (auto it = l.Indexes.find(key); it != l.Indexes.end())
         return it->second;
-    const std::string file = Lists().Theme.Find(names, l.List->Width());
+    if (!l.Theme)
+        l.Theme = Lists().Chosen ? *Lists().Chosen : TIconTheme(TIconTheme::DesktopRoots(), DesktopIconThemeName());
+    const std::string file = l.Theme->Find(names, l.List->Width());
     const int index = file.empty() ? -1 : AddIcon(*l.List, file);
     l.Indexes[key] = index;
     return index;
 }
 
-void SetSystemIconTheme(const TIconTheme& Theme)
-{
-    Lists().Theme = Theme;
-    for (TSystemList& l : Lists().Lists)
-        Empty(l);
-}
-
-void ResetSystemIconTheme() { SetSystemIconTheme(TIconTheme(TIconTheme::DesktopRoots())); }
+void SetSystemIconTheme(const TIconTheme& Theme) { Choose(Theme); }
+void ResetSystemIconTheme() { Choose(std::nullopt); }
 
 }  // namespace dcs

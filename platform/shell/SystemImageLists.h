@@ -3,7 +3,8 @@
 // SM_CYSMICON, SM_CXICON by SM_CYICON), filled as names are asked for, each icon once
 // however many names show it. The icons come from the icon theme (IconTheme) by the
 // names the desktop gives the file's type (FileIconNames). A change of the metrics' sizes
-// (another DPI) empties the lists.
+// (another DPI, across or down) empties the lists; a list takes the theme the desktop is
+// set to (DesktopIconThemeName) as its first icon is asked for after that.
 //
 // GUI thread only.
 #pragma once
@@ -25,7 +26,8 @@ int SystemIconIndex(const std::string& Name, bool Large);
 // The theme the lists take their icons from (tests: a theme of their own, headless);
 // empties both lists.
 void SetSystemIconTheme(const TIconTheme& Theme);
-// Back to the desktop's theme (TIconTheme::DesktopRoots).
+// Back to the desktop's theme in the desktop's roots (TIconTheme::DesktopRoots); empties
+// both lists.
 void ResetSystemIconTheme();
 
 }  // namespace dcs

@@ -1,11 +1,12 @@
 #include "platform/shell/IconTheme.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempPath.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace dcs {
 namespace {
@@ -27,17 +28,22 @@ protected:
         fs::remove_all(Root);
         Write(A / "Mine/index.theme",
               "[Icon Theme]\nName=Mine\nInherits=Parent\n"
-              "Directories=16x16/apps,32x32/apps,scalable/apps\n\n"
+              "Directories=16x16/apps,32x32/apps,scalable/apps,ghost,t16,t30,f28,f20\n\n"
               "[16x16/apps]\nSize=16\nType=Fixed\n\n[32x32/apps]\nSize=32\nType=Fixed\n\n"
               "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n\n"
-              "[unlisted]\nSize=16\nType=Fixed\n");
+              "[unlisted]\nSize=16\nType=Fixed\n\n"
+              // t16 holds 9 to 23 pixels, t30 28 to 32: for 24 pixels t30 is the nearer by
+              // its size (6 against 8), t16 by the edge of its range (1 against 4).
+              "[t16]\nSize=16\nThreshold=7\nType=Threshold\n\n[t30]\nSize=30\nType=Threshold\n\n"
+              "[f28]\nSize=28\nType=Fixed\n\n[f20]\nSize=20\nType=Fixed\n");
         Write(A / "Parent/index.theme", "[Icon Theme]\nName=Parent\nDirectories=16x16/apps\n\n"
                                         "[16x16/apps]\nSize=16\nType=Fixed\n");
         Write(B / "hicolor/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
                                          "[48x48/apps]\nSize=48\nType=Threshold\n");
-        for (const char* f : {"Mine/16x16/apps/a.png", "Mine/32x32/apps/a.png", "Mine/32x32/apps/b.png",
-                              "Mine/scalable/apps/f.svg", "Mine/unlisted/e.png", "Parent/16x16/apps/a.png",
-                              "Parent/16x16/apps/c.png"})
+        for (const char* f :
+             {"Mine/16x16/apps/a.png", "Mine/32x32/apps/a.png", "Mine/32x32/apps/b.png", "Mine/scalable/apps/f.svg",
+              "Mine/unlisted/e.png", "Mine/ghost/g.png", "Mine/t16/t.png", "Mine/t30/t.png", "Mine/f28/u.png",
+              "Mine/f20/u.png", "Parent/16x16/apps/a.png", "Parent/16x16/apps/c.png"})
             Write(A / f, "");
         Write(B / "hicolor/48x48/apps/d.png", "");
     }
@@ -58,13 +64,18 @@ TEST_F(IconThemeTest, FindsTheNearestSizeThemeByTheme)
     } cases[] = {
         {{"a"}, 16, "a/Mine/16x16/apps/a.png"},
         {{"a"}, 32, "a/Mine/32x32/apps/a.png"},
-        {{"a"}, 30, "a/Mine/32x32/apps/a.png"},      // the nearest size
-        {{"b"}, 16, "a/Mine/32x32/apps/b.png"},      // the only size there is
-        {{"c"}, 16, "a/Parent/16x16/apps/c.png"},    // inherited
-        {{"d"}, 47, "b/hicolor/48x48/apps/d.png"},   // hicolor last, within its threshold
+        {{"a"}, 30, "a/Mine/32x32/apps/a.png"},     // the nearest size
+        {{"b"}, 16, "a/Mine/32x32/apps/b.png"},     // the only size there is
+        {{"c"}, 16, "a/Parent/16x16/apps/c.png"},   // inherited
+        {{"d"}, 47, "b/hicolor/48x48/apps/d.png"},  // hicolor last, within its threshold
         {{"x", "c"}, 16, "a/Parent/16x16/apps/c.png"},
         {{"c", "a"}, 16, "a/Mine/16x16/apps/a.png"},  // any name of the theme before its parent
-        {{"e"}, 16, ""},                             // a folder described but not listed
+        {{"e"}, 16, ""},                              // a folder described but not listed
+        {{"g"}, 16, ""},                              // a folder listed but not described
+        {{"t"}, 24, "a/Mine/t30/t.png"},              // between two threshold folders
+        {{"t"}, 4, "a/Mine/t16/t.png"},
+        {{"t"}, 40, "a/Mine/t30/t.png"},
+        {{"u"}, 24, "a/Mine/f28/u.png"},             // as near as another: the one listed first
         {{"f"}, 16, ""},                             // no PNG
         {{"../../../Parent/16x16/apps/c"}, 16, ""},  // a file there, named through folders
         {{""}, 16, ""},
@@ -78,19 +89,57 @@ TEST_F(IconThemeTest, FindsTheNearestSizeThemeByTheme)
     EXPECT_EQ(TIconTheme({A.string()}, "Missing").Find({"d", "a"}, 16), "") << "no such theme and no hicolor";
 }
 
+// The chain of themes: Top inherits Left, hicolor and Right; Left inherits Deep, Deep
+// inherits Top again, and Right inherits Left. The default theme is asked after them.
+TEST_F(IconThemeTest, AsksInheritedThemesDepthFirstThenTheDefaultThenHicolor)
+{
+    Write(A / "Top/index.theme", "[Icon Theme]\nInherits=Left, hicolor ,Right\nDirectories=16\n\n[16]\nSize=16\n");
+    Write(A / "Left/index.theme", "[Icon Theme]\nInherits=Deep\nDirectories=16\n\n[16]\nSize=16\n");
+    Write(A / "Deep/index.theme", "[Icon Theme]\nInherits=Top\nDirectories=16\n\n[16]\nSize=16\n");
+    Write(A / "Right/index.theme", "[Icon Theme]\nInherits=Left\nDirectories=16\n\n[16]\nSize=16\n");
+    Write(B / "Adwaita/index.theme", "[Icon Theme]\nDirectories=16\n\n[16]\nSize=16\n");
+    Write(B / "hicolor/index.theme", "[Icon Theme]\nDirectories=16\n\n[16]\nSize=16\n");
+    for (const char* f : {"Deep/16/deep-right.png", "Right/16/deep-right.png", "Right/16/right-hicolor.png",
+                          "Right/16/right-default.png"})
+        Write(A / f, "");
+    for (const char* f : {"hicolor/16/right-hicolor.png", "Adwaita/16/right-default.png",
+                          "Adwaita/16/default-hicolor.png", "hicolor/16/default-hicolor.png"})
+        Write(B / f, "");
+    const TIconTheme theme({A.string(), B.string()}, "Top");
+    const struct {
+        const char* Name;
+        std::string Found;
+    } cases[] = {
+        {"deep-right", "a/Deep/16/deep-right.png"},         // a parent's parents before its siblings
+        {"right-hicolor", "a/Right/16/right-hicolor.png"},  // hicolor after every other
+        {"right-default", "a/Right/16/right-default.png"},  // the default after the chain
+        {"default-hicolor", "b/Adwaita/16/default-hicolor.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(theme.Find({c.Name}, 16), (Root / c.Found).string()) << c.Name;
+    EXPECT_EQ(TIconTheme({A.string(), B.string()}, "Missing").Find({"default-hicolor"}, 16),
+              (B / "Adwaita/16/default-hicolor.png").string());
+    EXPECT_EQ(TIconTheme({A.string(), B.string()}, "../a/Right").Find({"deep-right"}, 16), "")
+        << "a theme named through folders";
+}
+
 TEST(IconThemeRoots, FollowTheDataFolders)
 {
-    const char* home = std::getenv("XDG_DATA_HOME");
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    const std::string oldHome = home ? home : "", oldDirs = dirs ? dirs : "";
-    setenv("XDG_DATA_HOME", "/h", 1);
-    setenv("XDG_DATA_DIRS", "/a:/b/", 1);
-    EXPECT_EQ(TIconTheme::DesktopRoots(), (std::vector<std::string> {"/h/icons", "/a/icons", "/b/icons"}));
-    unsetenv("XDG_DATA_DIRS");
-    EXPECT_EQ(TIconTheme::DesktopRoots(),
-              (std::vector<std::string> {"/h/icons", "/usr/local/share/icons", "/usr/share/icons"}));
-    home ? setenv("XDG_DATA_HOME", oldHome.c_str(), 1) : unsetenv("XDG_DATA_HOME");
-    dirs ? setenv("XDG_DATA_DIRS", oldDirs.c_str(), 1) : unsetenv("XDG_DATA_DIRS");
+    const struct {
+        std::optional<std::string> DataHome, Home, DataDirs;
+        std::vector<std::string> Roots;
+    } cases[] = {
+        {"/h", "/u", "/a:/b/", {"/h/icons", "/u/.icons", "/a/icons", "/b/icons"}},
+        {{}, "/u", {}, {"/u/.local/share/icons", "/u/.icons", "/usr/local/share/icons", "/usr/share/icons"}},
+        {"here", "there", "rel::/c", {"/c/icons"}},  // relative folders are no one's
+    };
+    for (const auto& c : cases) {
+        TScopedEnvironment env;
+        env.Set("XDG_DATA_HOME", c.DataHome);
+        env.Set("HOME", c.Home);
+        env.Set("XDG_DATA_DIRS", c.DataDirs);
+        EXPECT_EQ(TIconTheme::DesktopRoots(), c.Roots) << c.DataHome.value_or("(unset)");
+    }
 }
 
 }  // namespace

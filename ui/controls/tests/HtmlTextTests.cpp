@@ -244,6 +244,8 @@ TEST_F(HtmlTest, SystemIconsFromTheDesktopTheme)
     std::ofstream(file) << "some notes\n";
     const std::string text = "<IMG src=\"SSYS:" + dir.string() + "\"><IMG src=\"LSYS:" + file + "\">x";
     const std::string theme = "/usr/share/icons/Adwaita/";
+    // The installed default theme, whatever theme the desktop running the tests is set to.
+    SetSystemIconTheme(TIconTheme({"/usr/share/icons"}));
 
     struct Case {
         int Dpi, Small, Large;
