@@ -649,11 +649,16 @@ void TAUAudioOut::Flush()
 
 void TAUAudioOut::EnabledChanged()
 {
-    FDryAt = -1;
-    if (!Enabled())
-        return;
     {
         TPNCriticalSectionLock lock(FParams.Section);
+        ++FSwitches;
+        // A dry spell seen before the switch-off is none of what plays after it. No
+        // completion notes one from here until the output is switched on again (BlockDone),
+        // so the switch-on finds none either.
+        if (!Enabled()) {
+            FDryAt = -1;
+            return;
+        }
         ForgetHeld();
     }
     ChangeState(TAUPlayStep::Refill);
@@ -676,13 +681,18 @@ void TAUAudioOut::DispatchWaveMessage(UINT AMessage, HWAVEOUT ADevice, WAVEHDR* 
 
 void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
 {
-    // A block that completes while the output is switched off leaves a device that was not
-    // meant to play: switched on again meanwhile, the output had its dry spell counted.
-    const bool enabled = Enabled();
+    // A block that completes while the output is switched off, at its start or at any time
+    // until it looks at the device below, leaves a device that was not meant to play: no
+    // dry spell is noted. Switched on again meanwhile, the output took its idle device for
+    // an underrun and held the next block back for a refill.
+    bool enabled;
+    uint64_t switches;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         if (!FParams.IsOpen)
             return;
+        enabled = Enabled();
+        switches = FSwitches;
     }
     bool pump;
     {
@@ -712,21 +722,16 @@ void TAUAudioOut::BlockDone(HWAVEOUT ADevice, WAVEHDR* AHeader)
     }
     ProcessQueuedOperations(true);
     // Nothing left to play while the stream plays on: the device runs dry until the next
-    // buffer comes.
-    bool dry;
-    uint64_t now = 0;
+    // buffer comes, and that is counted once the next block shows the stream played on
+    // (WriteBlock). A stream on its way to a stop is not meant to play either.
     {
         TPNCriticalSectionLock lock(FParams.Section);
-        dry = FParams.IsOpen && FParams.BufferList.empty();
-        if (dry)
-            now = WaveOutDeviceTime(ADevice);
+        const bool dry = FParams.IsOpen && FParams.BufferList.empty();
+        if (dry && enabled && switches == FSwitches && State() == TAUPlayState::Playing && FStopping.load() == 0)
+            FDryAt = int64_t(WaveOutDeviceTime(ADevice));
         if (FParams.IsOpen)
             WatchDepth(playedMs);
     }
-    // Counted once the next block shows the stream played on (WriteBlock); a disabled
-    // output or a stream on its way to a stop is not meant to play.
-    if (dry && State() == TAUPlayState::Playing && enabled && Enabled() && FStopping.load() == 0)
-        FDryAt = int64_t(now);
     ++FCompletedBlocks;
 }
 

@@ -302,6 +302,8 @@ private:
     std::atomic<uint64_t> FCompletedBlocks {0};
     // The device's clock (ms) when it ran dry while playing; -1 while it has not.
     std::atomic<int64_t> FDryAt {-1};
+    // The times the output was switched on or off (under the section of FParams).
+    uint64_t FSwitches = 0;
     // The times the open device has run dry by its own count, as last seen (under the
     // section of FParams).
     uint64_t FDeviceDrySpells = 0;

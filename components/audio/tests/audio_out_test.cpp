@@ -502,23 +502,76 @@ TEST_F(AudioOutStream, AFailedRestartIsReportedAndTriedAgainWithTheNextBuffer)
     }
 }
 
-TEST_F(AudioOutStream, SwitchedOffItDropsArrivingBuffersAndKeepsTheFormat)
+// Switched off, the player drops what arrives and keeps the stream's format; switched on
+// again, it plays the next block at once (no prefill here). Its last block completes while
+// it is off, from the completion's start or from its tick on (each completion ticks the
+// clock output before it looks at the device), or the device ran dry before it was switched
+// off: either way nothing the device did while off or before counts as a dry spell of the
+// stream played after, and no refill holds the next block back.
+TEST_F(AudioOutStream, SwitchedOffItDropsWhatArrivesAndBackOnItCountsNoDrySpellOfTheTimeOff)
 {
-    Out->SetPrefillInterval(0);
-    Start(48000);
-    Send(4800, 48000);
-    EXPECT_EQ(Out->QueuedBlocks(), 1);
-    Out->SetEnabled(false);
-    Send(4800, 48000);
-    Send(4800, 48000);
-    EXPECT_EQ(Out->QueuedBlocks(), 1);
-    EXPECT_EQ(Out->WaitingOperations(), 0);
-    waveout_virtual::Advance(4800);
-    ASSERT_TRUE(WaitUntil([&] { return Out->QueuedBlocks() == 0; }));
-    Out->SetEnabled(true);
-    Send(4800, 48000);
-    EXPECT_EQ(Out->QueuedBlocks(), 1);
-    EXPECT_NEAR(waveout_virtual::Advance(4800)[2 * 2400], 0.5, 1e-3);
+    enum TSwitchOff {
+        BeforeTheCompletion,
+        AtItsTick,
+        AfterIt
+    };
+    const struct {
+        const char* Name;
+        TSwitchOff When;
+    } cases[] = {
+        {"switched off before the last block completes", BeforeTheCompletion},
+        {"switched off as the last block's completion ticks", AtItsTick},
+        {"switched off once the device ran dry", AfterIt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Out.reset();
+        ASSERT_TRUE(waveout_virtual::Configure({"Speakers"}, 48000));
+        Out.reset(Create<TTestAudioOut>(nullptr));
+        ASSERT_TRUE(Out->InputPin()->Connect(Source.get()));
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ticked = false, goOn = c.When != AtItsTick;
+        TOwned<TPNClockSinkPin> clock = Make<TPNClockSinkPin>(
+            nullptr,
+            [&](TPNPin*) {
+                std::unique_lock lock(mutex);
+                ticked = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return goOn; });
+            },
+            nullptr, nullptr);
+        ASSERT_TRUE(Out->ClockOutputPin()->Connect(clock.get()));
+        Out->SetPrefillInterval(0);
+        Start(48000);
+        Send(4800, 48000);
+        EXPECT_EQ(Out->QueuedBlocks(), 1);
+        if (c.When == BeforeTheCompletion)
+            Out->SetEnabled(false);
+        waveout_virtual::Advance(4800);
+        if (c.When == AtItsTick) {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return ticked; }));
+            lock.unlock();
+            Out->SetEnabled(false);
+            lock.lock();
+            goOn = true;
+            changed.notify_all();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 1; }));
+        if (c.When == AfterIt)
+            Out->SetEnabled(false);
+        Send(4800, 48000);
+        Send(4800, 48000);
+        EXPECT_EQ(Out->QueuedBlocks(), 0);
+        EXPECT_EQ(Out->WaitingOperations(), 0);
+        Out->SetEnabled(true);
+        Send(4800, 48000);
+        EXPECT_EQ(Out->Underruns(), 0u);
+        EXPECT_EQ(Out->QueuedBlocks(), 1);
+        EXPECT_NEAR(waveout_virtual::Advance(4800)[2 * 2400], 0.5, 1e-3);
+        Out.reset();
+    }
 }
 
 TEST_F(AudioOutStream, PumpRequestsAreIgnoredUnlessMasterPumpingIsOn)

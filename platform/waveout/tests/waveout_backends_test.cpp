@@ -5,6 +5,7 @@
 // beside it: here for the device, in waveout_virtual_test and waveout_recorded_test.
 #include "platform/waveout/WaveOut.h"
 #include "platform/waveout/WaveOutVirtual.h"
+#include "testing/RealTimePlay.h"
 #include "testing/WavFiles.h"
 #include "testing/WaveTestSupport.h"
 
@@ -346,38 +347,64 @@ TEST(DeviceWaveOut, ADeviceThatCannotOpenFailsCleanly)
     EXPECT_LE(SettledThreadCount(threads), threads);
 }
 
+// The skips the running test has had.
+int Skips()
+{
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int skips = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        skips += result->GetTestPartResult(i).skipped();
+    return skips;
+}
+
 // The outputs that keep time of their own, the recorded one and SDL's (its disk driver at
 // the pace of real time, a buffer of 21 ms at a time): read again and again, their clock
 // runs on between the buffers they take, a millisecond or two at a time, and never goes
 // back. Blocks made up at once would otherwise look spaced like blocks at the stream's
-// pace when a buffer falls between them.
+// pace when a buffer falls between them. A clock that stepped with its buffers could move
+// by so little only where the output takes the rest of what it fell behind by right after
+// a whole buffer, and never twice in a row: a few such pairs of moves show the clock running
+// on. A busy machine that keeps the reading thread or the output's from running only
+// makes them take longer to come; one that keeps them off for longer than the test waits is
+// the starvation judge's.
 TEST(WaveOutDeviceClock, RunsOnBetweenTheBuffersTheOutputTakesAndNeverGoesBack)
 {
+    // The play absorbs what keeps it off the processors for most of the time it waits.
+    const realtime::TPlayTolerance tolerance {tpNormal, 1000, 0.9};
     for (auto make : {MakeBackend<RecordedBackend>, MakeBackend<DeviceBackend>}) {
         const TestFolder dir;
         std::unique_ptr<Backend> backend = make();
+        // A backend that cannot run here skips, and so may a starved play of the one before.
+        const int skips = Skips();
         backend->SetUp(dir.Path);
-        if (IsSkipped() || HasFatalFailure())
+        if (HasFatalFailure())
             return;
+        if (Skips() > skips)
+            continue;
         SCOPED_TRACE(WaveOutBackendName());
         setenv("SDL_DISKAUDIODELAY", "21", 1);
-        Messages m;
-        HWAVEOUT h = nullptr;
-        ASSERT_EQ(Open(h, Format(1, 16, 48000, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
-        const std::uint64_t first = WaveOutDeviceTime(h);
-        std::uint64_t last = first;
-        int steps = 0, back = 0;  // runs on by at most 2 ms between two readings; goes back
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (last < first + 300 && std::chrono::steady_clock::now() < limit) {
-            const std::uint64_t now = WaveOutDeviceTime(h);
-            steps += now > last && now <= last + 2;
-            back += now < last;
-            last = std::max(last, now);
-        }
-        EXPECT_GE(last, first + 300) << "the clock stood still";
-        EXPECT_GE(steps, 5);
-        EXPECT_EQ(back, 0);
-        EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+        realtime::RealTimePlay(tolerance, [&] {
+            Messages m;
+            HWAVEOUT h = nullptr;
+            ASSERT_EQ(Open(h, Format(1, 16, 48000, SPEAKER_FRONT_LEFT), m), MMSYSERR_NOERROR);
+            const std::uint64_t first = WaveOutDeviceTime(h);
+            std::uint64_t last = first, move = 0;
+            int runsOn = 0, back = 0;  // moves of at most 2 ms twice in a row; goes back
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while ((last < first + 300 || runsOn < 3) && std::chrono::steady_clock::now() < limit) {
+                const std::uint64_t now = WaveOutDeviceTime(h);
+                back += now < last;
+                if (now > last) {
+                    runsOn += now - last <= 2 && move <= 2 && move > 0;
+                    move = now - last;
+                    last = now;
+                }
+            }
+            EXPECT_GE(last, first + 300) << "the clock stood still";
+            EXPECT_GE(runsOn, 3) << "the clock moved only with the buffers the output took";
+            EXPECT_EQ(back, 0);
+            EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+        });
         backend->TearDown();
     }
 }
