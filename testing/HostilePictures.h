@@ -209,9 +209,12 @@ inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int sca
 // scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
 // tables: the library fails on it as soon as it decodes, so a size the rule lets
 // through costs nothing. A `sequential` one is a baseline picture whose scans each
-// carry the next component whole.
+// carry the next component whole. Huffman-coded, but `arithmetic`; a progressive
+// picture's scans code the first component's DC coefficients, or the band from 1 to
+// `bandEnd` when given.
 inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
-                               uint8_t components = 1, bool sequential = false)
+                                      uint8_t components = 1, bool sequential = false, bool arithmetic = false,
+                                      uint8_t bandEnd = 0)
 {
     std::vector<uint8_t> v = {0xFF, 0xD8};
     while (comment > 0) {
@@ -221,7 +224,8 @@ inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t 
         v.insert(v.end(), n, 'x');
         comment -= n;
     }
-    v.insert(v.end(), {0xFF, uint8_t(sequential ? 0xC0 : 0xC2), 0, uint8_t(8 + 3 * components), 8});
+    v.insert(v.end(),
+             {0xFF, uint8_t((sequential ? 0xC0 : 0xC2) | (arithmetic ? 0x08 : 0)), 0, uint8_t(8 + 3 * components), 8});
     hostile_detail::Be(v, h, 2);
     hostile_detail::Be(v, w, 2);
     v.push_back(components);
@@ -231,7 +235,7 @@ inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t 
         if (sequential)
             v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, uint8_t(1 + i % components), 0x00, 0, 63, 0});
         else
-            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, uint8_t(bandEnd ? 1 : 0), bandEnd, 0});
         v.insert(v.end(), perScan, 0);
     }
     v.insert(v.end(), {0xFF, 0xD9});
@@ -745,6 +749,26 @@ inline TSparseFile TiffOfSharedPieces(const TTiffLayout& layout, const std::vect
     for (uint32_t i = 0; i < (copies ? pieces : 1); ++i)
         file.Put(uint64_t(end) + uint64_t(i) * count, coded);
     file.Size = std::max<uint64_t>({file.Size, uint64_t(end) + uint64_t(copies ? pieces : 1) * count, size});
+    return file;
+}
+
+// A TIFF of the layout whose pieces hold the coded bytes given, one for each piece in
+// order, each after the last, after its directory and tables.
+inline TSparseFile TiffOfPieces(const TTiffLayout& layout, const std::vector<std::vector<uint8_t>>& coded)
+{
+    const uint32_t pieces = layout.Pieces();
+    std::vector<uint32_t> offsets(pieces), counts(pieces);
+    uint32_t end = 0;
+    hostile_detail::TiffLayoutDirectory(layout, 8, offsets, counts, end);
+    for (uint32_t i = 0, at = end; i < pieces && i < coded.size(); at += counts[i], ++i) {
+        offsets[i] = at;
+        counts[i] = uint32_t(coded[i].size());
+    }
+    TSparseFile file;
+    file.Put(0, TiffHeader(8));
+    file.Put(8, hostile_detail::TiffLayoutDirectory(layout, 8, offsets, counts, end));
+    for (uint32_t i = 0; i < pieces && i < coded.size(); ++i)
+        file.Put(offsets[i], coded[i]);
     return file;
 }
 
