@@ -184,8 +184,8 @@ TEST(TiffDecodeWeight, HonestLayoutsLoad)
 }
 
 // A JPEG strip or tile is held to the rules of a JPEG file, its tables shared: its scans,
-// its work (each of its scans a pass over its frame, a piece pointed at again working
-// again), what its decode holds at once (its
+// its work (each of its scans a pass over its frame, and what the library works through
+// for it, a piece pointed at again working again), what its decode holds at once (its
 // coefficients beside the pixels and libtiff's buffer of the decoded strip: 4, 1 and 2
 // bytes a grey pixel, 4, 4 and 8 with four channels, the largest piece's coefficients
 // whichever piece it is), and its pixel data, which ends with its end of image. Each
@@ -196,6 +196,13 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 {
     TTiffLayout tiles {2048, 2048};
     tiles.Tile = 16;
+    // 64 strips of 1024 by 16 on one stream, whose bytes fill their work together.
+    TTiffLayout strips {1024, 1024};
+    strips.Rows = 16;
+    constexpr int64_t kStripBlocks = 1024 / 8 * 16 / 8;
+    const size_t bytes =
+        size_t((kMaxJpegWork / 64 - kStripBlocks * 64 * kJpegPixelWork - kStripBlocks * (kJpegBlockWork + 1)) /
+               kJpegHuffmanByteWork);
     TTiffLayout twoStrips {32767, 769, 4, PHOTOMETRIC_SEPARATED};
     twoStrips.Rows = 768;
     twoStrips.Compression = COMPRESSION_JPEG;
@@ -214,6 +221,8 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
         {"that progressive strip before a sequential one", {},
          TiffOfPieces(twoStrips, {JpegScans(32767, 768, 2, 1024, 0, 4), JpegScans(32767, 1, 1, 64, 0, 4, true)})
              .Bytes()},
+        {"64 strips on one stream, their work together", JpegTiff(strips, JpegScans(1024, 16, 1, bytes)),
+         JpegTiff(strips, JpegScans(1024, 16, 1, bytes + 1))},
         // 256 bytes of scan data pay for the picture; after its end of image they do not.
         {"a strip of one scan of 256 bytes, or of 2 bytes and 256 after its end",
          JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 256)),
