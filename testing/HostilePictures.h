@@ -110,10 +110,10 @@ inline std::vector<uint8_t> RleBitmap(int32_t w, int32_t h)
     return hostile_detail::RleBitmapFile(w, h, runs);
 }
 
-// A JPEG of `w` by `h` in `space`, made by the library: `setup` changes its settings
-// after the defaults, `fill` writes each row's samples (the row's index, its bytes).
-template <class Setup, class Fill>
-std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Fill fill)
+// A JPEG of `w` by `h` in `space` coded by the library: `setup` changes its settings after
+// the defaults, `write` hands it the picture (and finishes nothing).
+template <class Setup, class Write>
+std::vector<uint8_t> JpegWrittenBy(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Write write)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr errors {};
@@ -128,18 +128,28 @@ std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE sp
     c.in_color_space = space;
     jpeg_set_defaults(&c);
     setup(c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * size_t(components));
-    while (c.next_scanline < c.image_height) {
-        fill(int(c.next_scanline), row.data());
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
+    write(c);
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     std::vector<uint8_t> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+// A JPEG of `w` by `h` in `space`, made by the library: `setup` changes its settings
+// after the defaults, `fill` writes each row's samples (the row's index, its bytes).
+template <class Setup, class Fill>
+std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Fill fill)
+{
+    return JpegWrittenBy(w, h, components, space, setup, [&](jpeg_compress_struct& c) {
+        jpeg_start_compress(&c, TRUE);
+        std::vector<uint8_t> row(size_t(w) * size_t(components));
+        while (c.next_scanline < c.image_height) {
+            fill(int(c.next_scanline), row.data());
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&c, &r, 1);
+        }
+    });
 }
 
 // The scans of a progressive picture of `components`: each component's DC, then its AC
