@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,134 @@ std::vector<uint8_t> LargestProgressiveJpeg()
         [&](int y, uint8_t* row) {
             for (int x = 0; x < kWidth; ++x) {
                 const uint32_t n = rng() & 0x0F;
+                row[x * 3] = uint8_t(x / 32 + n);
+                row[x * 3 + 1] = uint8_t(y / 16 + n);
+                row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
+            }
+        });
+}
+
+// A progressive script of 32 scans: the DC coefficients of every component in one, then
+// bands of AC coefficients, as many for each component as the rest allow.
+std::vector<jpeg_scan_info> ThirtyTwoScans(int components)
+{
+    std::vector<jpeg_scan_info> script = {{components, {0, 1, 2, 3}, 0, 0, 0, 0}};
+    for (int k = 0; k < components; ++k) {
+        const int bands = 31 / components + (k < 31 % components);
+        for (int b = 0; b < bands; ++b)
+            script.push_back({1, {k}, 1 + 63 * b / bands, 63 * (b + 1) / bands, 0, 0});
+    }
+    return script;
+}
+
+// Noise at quality 100 in 32 progressive scans, `w` by `h` of grey or of RGB without
+// subsampling: legal files of the most coded bytes a size can hold, each scan a pass
+// over a 2^25-pixel picture at the largest.
+std::vector<uint8_t> NoiseJpeg(int w, int h, int components, bool arithmetic)
+{
+    const std::vector<jpeg_scan_info> script = ThirtyTwoScans(components);
+    std::mt19937 rng(13);
+    return dcs::testing::CompressJpeg(
+        w, h, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 100, TRUE);
+            c.arith_code = arithmetic;
+            for (int i = 0; i < c.num_components; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+            c.scan_info = script.data();
+            c.num_scans = int(script.size());
+        },
+        [&](int, uint8_t* row) {
+            for (int x = 0; x < w * components; x += 4) {
+                const uint32_t n = rng();
+                std::memcpy(row + x, &n, size_t(std::min(4, w * components - x)));
+            }
+        });
+}
+
+// The same, made once for the runs' JPEG and TIFF rows alike.
+const std::vector<uint8_t>& NoiseRgb(bool arithmetic)
+{
+    if (arithmetic) {
+        static const std::vector<uint8_t> coded = NoiseJpeg(8192, 4096, 3, true);
+        return coded;
+    }
+    static const std::vector<uint8_t> coded = NoiseJpeg(8192, 4096, 3, false);
+    return coded;
+}
+
+const std::vector<uint8_t>& NoiseGrey()
+{
+    static const std::vector<uint8_t> coded = NoiseJpeg(32767, 1024, 1, true);
+    return coded;
+}
+
+// A JPEG of 4:4:4 YCbCr `w` by `h` written from its coefficients, `coefficient(k)` for
+// every block (k in natural order), in the scans of `script` (one sequential scan when
+// empty), arithmetic-coded.
+std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg_scan_info>& script,
+                                            int (*coefficient)(int k))
+{
+    return dcs::testing::JpegWrittenBy(
+        w, h, 3, JCS_YCbCr,
+        [&](jpeg_compress_struct& c) {
+            for (int i = 0; i < 3; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+            jpeg_set_quality(&c, 100, TRUE);
+            c.arith_code = TRUE;
+            if (!script.empty()) {
+                c.scan_info = script.data();
+                c.num_scans = int(script.size());
+            }
+        },
+        [&](jpeg_compress_struct& c) {
+            const auto common = reinterpret_cast<j_common_ptr>(&c);
+            jvirt_barray_ptr arrays[3];
+            const JDIMENSION across = JDIMENSION(w + 7) / 8, down = JDIMENSION(h + 7) / 8;
+            for (auto& a : arrays)
+                a = c.mem->request_virt_barray(common, JPOOL_IMAGE, TRUE, across, down, 1);
+            c.mem->realize_virt_arrays(common);
+            for (auto& a : arrays)
+                for (JDIMENSION y = 0; y < down; ++y) {
+                    JBLOCKARRAY row = c.mem->access_virt_barray(common, a, y, 1, TRUE);
+                    for (JDIMENSION x = 0; x < across; ++x)
+                        for (int k = 0; k < DCTSIZE2; ++k)
+                            row[0][x][k] = JCOEF(coefficient(k));
+                }
+            jpeg_write_coefficients(&c, arrays);
+        });
+}
+
+// Every AC coefficient 1023, coded at a tenth of its bits and then refined once for each
+// other bit, a component a scan: 32 scans in all, which decide every coefficient again
+// and read next to nothing.
+std::vector<uint8_t> RefinedEverywhere(int w, int h)
+{
+    std::vector<jpeg_scan_info> script = {{3, {0, 1, 2}, 0, 0, 0, 0}};
+    for (int k = 0; k < 3; ++k)
+        script.push_back({1, {k}, 1, 63, 0, 10});
+    for (int a = 10; a > 0 && script.size() < 32; --a)
+        for (int k = 0; k < 3 && script.size() < 32; ++k)
+            script.push_back({1, {k}, 1, 63, a, a - 1});
+    return ArithmeticCoefficients(w, h, script, [](int k) { return k ? 1023 : 0; });
+}
+
+// A photograph as a camera writes it: a single scan of YCbCr at quality 95 with its colour
+// at half resolution, or a progressive one, of a gradient under sensor noise.
+std::vector<uint8_t> CameraJpeg(bool progressive)
+{
+    constexpr int kWidth = 8192;
+    std::mt19937 rng(17);
+    return dcs::testing::CompressJpeg(
+        kWidth, 4096, 3, JCS_RGB,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 95, TRUE);
+            if (progressive)
+                jpeg_simple_progression(&c);
+        },
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t n = rng() & 0x1F;
                 row[x * 3] = uint8_t(x / 32 + n);
                 row[x * 3 + 1] = uint8_t(y / 16 + n);
                 row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
@@ -464,6 +593,52 @@ void AddTiffPictures()
     });
 }
 
+// Legal JPEGs of much coded data: noise at quality 100 in 32 scans of 2^25 pixels took 4 to
+// 11 times the largest real picture (17.7 s arithmetic-coded, 7.2 s in Huffman, 6.7 s in
+// grey, against 1.58 s), and so did the same as a TIFF's JPEG strip. Coefficients written
+// directly reach what noise cannot: the largest in every block, and refinements that
+// decide every coefficient again from almost no bytes. A camera's picture and a
+// progressive photograph still load.
+void AddJpegWorkPictures()
+{
+    using dcs::testing::TTiffLayout;
+    AddPicture("jpeg_noise_q100_rgb_8192x4096_32_scans_arithmetic.jpg", [] { return NoiseRgb(true); });
+    AddPicture("jpeg_noise_q100_rgb_8192x4096_32_scans_huffman.jpg", [] { return NoiseRgb(false); });
+    AddPicture("jpeg_noise_q100_grey_32767x1024_32_scans_arithmetic.jpg", [] { return NoiseGrey(); });
+    auto strip = [](TTiffLayout layout, const std::vector<uint8_t>& stream, const std::string& path) {
+        layout.Compression = COMPRESSION_JPEG;
+        dcs::testing::TiffOfSharedPieces(layout, stream).Write(path);
+    };
+    AddPicture("tiff_jpeg_noise_q100_rgb_8192x4096_32_scans_arithmetic.tif", [=](const std::string& path) {
+        strip({8192, 4096, 3, PHOTOMETRIC_RGB}, NoiseRgb(true), path);
+    });
+    AddPicture("tiff_jpeg_noise_q100_rgb_8192x4096_32_scans_huffman.tif", [=](const std::string& path) {
+        strip({8192, 4096, 3, PHOTOMETRIC_RGB}, NoiseRgb(false), path);
+    });
+    AddPicture("tiff_jpeg_noise_q100_grey_32767x1024_32_scans_arithmetic.tif", [=](const std::string& path) {
+        strip({32767, 1024}, NoiseGrey(), path);
+    });
+    // Eight strips, each a stream of noise an eighth of the picture high: each within the
+    // work a picture may take, all together not.
+    AddPicture("tiff_jpeg_noise_q100_rgb_8192x4096_8_strips_huffman.tif", [](const std::string& path) {
+        const std::vector<std::vector<uint8_t>> strips(8, NoiseJpeg(8192, 512, 3, false));
+        TTiffLayout layout {8192, 4096, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG};
+        layout.Rows = 512;
+        dcs::testing::TiffOfPieces(layout, strips).Write(path);
+    });
+    // The most of each that loads.
+    AddPicture("jpeg_noise_q100_rgb_8192x1536_32_scans_huffman.jpg", [] { return NoiseJpeg(8192, 1536, 3, false); });
+    AddPicture("jpeg_noise_q100_rgb_4096x1280_32_scans_arithmetic.jpg", [] { return NoiseJpeg(4096, 1280, 3, true); });
+    AddPicture("jpeg_arithmetic_rgb_4096x1536_every_coefficient_16383.jpg",
+               [] { return ArithmeticCoefficients(4096, 1536, {}, [](int k) { return k ? 16383 : 0; }); });
+    AddPicture("jpeg_arithmetic_rgb_4096x2048_32_scans_refining_every_coefficient.jpg",
+               [] { return RefinedEverywhere(4096, 2048); });
+    AddPicture("jpeg_arithmetic_rgb_8192x4096_32_scans_refining_every_coefficient.jpg",
+               [] { return RefinedEverywhere(8192, 4096); });
+    AddPicture("jpeg_camera_q95_420_8192x4096.jpg", [] { return CameraJpeg(false); });
+    AddPicture("jpeg_camera_q95_420_8192x4096_progressive.jpg", [] { return CameraJpeg(true); });
+}
+
 void RegisterPictureFiles()
 {
     using namespace dcs::testing;
@@ -550,6 +725,7 @@ void RegisterPictureFiles()
     AddPicture("tiff_64x64_without_byte_counts_then_250MB.tif",
                [](const std::string& path) { TiffWithoutByteCounts(250'000'000).Write(path); });
     AddTiffPictures();
+    AddJpegWorkPictures();
     // Honest pictures of 2^25 pixels.
     AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
     AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });
@@ -589,6 +765,11 @@ public:
             std::printf("the largest real picture took %.2f s and %.0f MB in this run: CPU times are %.2f of "
                         "what they would be where it takes %.1f s\n",
                         largest->second.CpuSeconds, largest->second.BesideMegabytes, pace, kLargestRealCpuSeconds);
+        if (largest != Costs().end())
+            for (const auto& [name, cost] : Costs())
+                std::printf("%-80s %6.2f s of CPU, %5.2f times the largest real picture's, %4.0f MB beside the file\n",
+                            name.c_str(), cost.CpuSeconds, cost.CpuSeconds / largest->second.CpuSeconds,
+                            cost.BesideMegabytes);
         int beyond = 0;
         for (const auto& [name, cost] : Costs())
             if (cost.CpuSeconds > kBoundCpuSeconds * pace || cost.BesideMegabytes > kBoundMegabytes ||

@@ -110,10 +110,10 @@ inline std::vector<uint8_t> RleBitmap(int32_t w, int32_t h)
     return hostile_detail::RleBitmapFile(w, h, runs);
 }
 
-// A JPEG of `w` by `h` in `space`, made by the library: `setup` changes its settings
-// after the defaults, `fill` writes each row's samples (the row's index, its bytes).
-template <class Setup, class Fill>
-std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Fill fill)
+// A JPEG of `w` by `h` in `space` coded by the library: `setup` changes its settings after
+// the defaults, `write` hands it the picture (and finishes nothing).
+template <class Setup, class Write>
+std::vector<uint8_t> JpegWrittenBy(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Write write)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr errors {};
@@ -128,18 +128,28 @@ std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE sp
     c.in_color_space = space;
     jpeg_set_defaults(&c);
     setup(c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * size_t(components));
-    while (c.next_scanline < c.image_height) {
-        fill(int(c.next_scanline), row.data());
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
+    write(c);
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     std::vector<uint8_t> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+// A JPEG of `w` by `h` in `space`, made by the library: `setup` changes its settings
+// after the defaults, `fill` writes each row's samples (the row's index, its bytes).
+template <class Setup, class Fill>
+std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE space, Setup setup, Fill fill)
+{
+    return JpegWrittenBy(w, h, components, space, setup, [&](jpeg_compress_struct& c) {
+        jpeg_start_compress(&c, TRUE);
+        std::vector<uint8_t> row(size_t(w) * size_t(components));
+        while (c.next_scanline < c.image_height) {
+            fill(int(c.next_scanline), row.data());
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&c, &r, 1);
+        }
+    });
 }
 
 // The scans of a progressive picture of `components`: each component's DC, then its AC
@@ -209,9 +219,12 @@ inline std::vector<uint8_t> ArithmeticJpeg(int w, int h, int components, int sca
 // scans of `perScan` bytes of data each, after a comment of `comment` bytes. It has no
 // tables: the library fails on it as soon as it decodes, so a size the rule lets
 // through costs nothing. A `sequential` one is a baseline picture whose scans each
-// carry the next component whole.
+// carry the next component whole. Huffman-coded, but `arithmetic`; a progressive
+// picture's scans code the first component's DC coefficients, or the band from 1 to
+// `bandEnd` when given.
 inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t perScan, size_t comment = 0,
-                               uint8_t components = 1, bool sequential = false)
+                                      uint8_t components = 1, bool sequential = false, bool arithmetic = false,
+                                      uint8_t bandEnd = 0)
 {
     std::vector<uint8_t> v = {0xFF, 0xD8};
     while (comment > 0) {
@@ -221,7 +234,8 @@ inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t 
         v.insert(v.end(), n, 'x');
         comment -= n;
     }
-    v.insert(v.end(), {0xFF, uint8_t(sequential ? 0xC0 : 0xC2), 0, uint8_t(8 + 3 * components), 8});
+    v.insert(v.end(),
+             {0xFF, uint8_t((sequential ? 0xC0 : 0xC2) | (arithmetic ? 0x08 : 0)), 0, uint8_t(8 + 3 * components), 8});
     hostile_detail::Be(v, h, 2);
     hostile_detail::Be(v, w, 2);
     v.push_back(components);
@@ -231,7 +245,7 @@ inline std::vector<uint8_t> JpegScans(uint16_t w, uint16_t h, int scans, size_t 
         if (sequential)
             v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, uint8_t(1 + i % components), 0x00, 0, 63, 0});
         else
-            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+            v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, uint8_t(bandEnd ? 1 : 0), bandEnd, 0});
         v.insert(v.end(), perScan, 0);
     }
     v.insert(v.end(), {0xFF, 0xD9});
@@ -745,6 +759,26 @@ inline TSparseFile TiffOfSharedPieces(const TTiffLayout& layout, const std::vect
     for (uint32_t i = 0; i < (copies ? pieces : 1); ++i)
         file.Put(uint64_t(end) + uint64_t(i) * count, coded);
     file.Size = std::max<uint64_t>({file.Size, uint64_t(end) + uint64_t(copies ? pieces : 1) * count, size});
+    return file;
+}
+
+// A TIFF of the layout whose pieces hold the coded bytes given, one for each piece in
+// order, each after the last, after its directory and tables.
+inline TSparseFile TiffOfPieces(const TTiffLayout& layout, const std::vector<std::vector<uint8_t>>& coded)
+{
+    const uint32_t pieces = layout.Pieces();
+    std::vector<uint32_t> offsets(pieces), counts(pieces);
+    uint32_t end = 0;
+    hostile_detail::TiffLayoutDirectory(layout, 8, offsets, counts, end);
+    for (uint32_t i = 0, at = end; i < pieces && i < coded.size(); at += counts[i], ++i) {
+        offsets[i] = at;
+        counts[i] = uint32_t(coded[i].size());
+    }
+    TSparseFile file;
+    file.Put(0, TiffHeader(8));
+    file.Put(8, hostile_detail::TiffLayoutDirectory(layout, 8, offsets, counts, end));
+    for (uint32_t i = 0; i < pieces && i < coded.size(); ++i)
+        file.Put(offsets[i], coded[i]);
     return file;
 }
 

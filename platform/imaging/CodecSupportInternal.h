@@ -102,11 +102,13 @@ TTiffWalk WalkTiff(const TReadAt& read, uint64_t size);
 
 // What decoding one JPEG stream takes, found before any of it is decoded: its scans, each
 // a pass over its frame's pixels, the coefficients kept for the whole frame while they
-// come in (none for a single sequential scan), and the bytes read, up to its end of image.
+// come in (none for a single sequential scan), what the library works through for it
+// (kMaxJpegWork), and the bytes read, up to its end of image.
 struct TJpegWork {
     int64_t Scans = 0;
     int64_t Pixels = 0;
     uint64_t KeptBytes = 0;
+    uint64_t Work = 0;
     size_t End = 0;
 };
 // Weighs JPEG streams that share one set of tables, given apart (a TIFF's JPEGTables;

@@ -60,6 +60,25 @@ inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
 // Beside that work, a scan costs the library a little beyond its pixels, and a tiny
 // picture could otherwise ask for millions of them.
 inline constexpr int64_t kMaxJpegScans = 500;
+// What the library works through for a JPEG, weighed from its markers before any scan is
+// decoded, in units of one coefficient of a Huffman-coded scan. Each scan costs, for every
+// 8x8 block of the components it codes, kJpegBlockWork and a unit for each coefficient of
+// its band (all 64 in a sequential scan), kJpegArithmeticCoefficientWork in an
+// arithmetic-coded one (a refinement decides each coefficient again, however few bytes it
+// reads); each byte of its coded data costs kJpegHuffmanByteWork or
+// kJpegArithmeticByteWork (arithmetic decoding decides each bit apart); each pixel costs
+// kJpegPixelWork for each component as its blocks are turned into pixels. Each weight is
+// the most its unit was measured to cost, against the largest real picture in the same
+// run, among hostile and honest shapes (noise at full quality, the largest coefficients,
+// refinements of nothing and of everything, a restart at every block) on a quiet machine
+// and a busy one; the largest real picture weighs 4.5e9, and a picture within
+// kMaxJpegWork costs at most about twice what it does.
+inline constexpr int64_t kJpegBlockWork = 128;
+inline constexpr int64_t kJpegArithmeticCoefficientWork = 8;
+inline constexpr int64_t kJpegHuffmanByteWork = 144;
+inline constexpr int64_t kJpegArithmeticByteWork = 400;
+inline constexpr int64_t kJpegPixelWork = 16;
+inline constexpr int64_t kMaxJpegWork = int64_t(7) << 30;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of
 // each component; libtiff's buffer of a decoded strip or tile, a plane of it for each of

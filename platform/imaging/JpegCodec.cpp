@@ -10,11 +10,13 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -26,14 +28,39 @@ namespace {
 
 constexpr long kMaxLibraryMemory = 256L << 20;
 
+// What a scan's header asks the library to work through: the components it codes (none
+// listed when its header is malformed, which the library refuses as it comes to it) and
+// its band of coefficients.
+struct TScanShape {
+    uint8_t Count = 0;
+    uint8_t Ids[4] = {};
+    uint8_t Ss = 0, Se = 63;
+};
+
 // What the marker segments say before anything is decoded: the scans, the bytes of
 // entropy-coded data after them, the only bytes that code pixels, and where the image
-// ends (0 before its end-of-image marker is found).
+// ends (0 before its end-of-image marker is found). The shapes of the first scans, as
+// many as a picture may have, held in place: reading the markers takes no memory.
 struct TJpegLayout {
     int64_t Scans = 0;
     size_t ScanBytes = 0;
     size_t End = 0;
+    std::array<TScanShape, kMaxJpegScans> Shapes;
 };
+
+TScanShape ReadScanShape(const uint8_t* segment, size_t length)
+{
+    TScanShape shape;
+    const size_t count = length > 2 ? segment[2] : 0;
+    if (count == 0 || count > std::size(shape.Ids) || length < 6 + 2 * count)
+        return shape;
+    shape.Count = uint8_t(count);
+    for (size_t i = 0; i < count; ++i)
+        shape.Ids[i] = segment[3 + 2 * i];
+    shape.Ss = segment[3 + 2 * count];
+    shape.Se = segment[4 + 2 * count];
+    return shape;
+}
 
 // Walks the segments the way the library finds them: a marker is 0xFF (after any fill
 // bytes) followed by a byte that is neither a stuffed zero nor a restart marker; bytes
@@ -70,16 +97,27 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
             continue;  // no length follows
         if (size - pos < 2 || Be16(data + pos) < 2 || size - pos < Be16(data + pos))
             return false;
-        pos += Be16(data + pos);
+        const size_t length = Be16(data + pos);
         if (marker == 0xDA) {
+            if (layout.Scans < kMaxJpegScans)
+                layout.Shapes[size_t(layout.Scans)] = ReadScanShape(data + pos, length);
             ++layout.Scans;
             inScan = true;
-            scanStart = pos;
+            scanStart = pos + length;
         }
+        pos += length;
     }
     if (inScan)
         layout.ScanBytes += size - scanStart;
     return true;
+}
+
+// The blocks the library goes through for a component in a scan: its own, rounded up to
+// whole sampling units as an interleaved scan takes them.
+uint64_t ComponentBlocks(const jpeg_component_info& k)
+{
+    const uint64_t h = std::max(k.h_samp_factor, 1), v = std::max(k.v_samp_factor, 1);
+    return (k.width_in_blocks + h - 1) / h * h * ((k.height_in_blocks + v - 1) / v * v);
 }
 
 // The coefficients a picture of several scans keeps for the whole image while its scans
@@ -88,13 +126,39 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
 uint64_t CoefficientBytes(const jpeg_decompress_struct& c)
 {
     uint64_t total = 0;
-    for (int i = 0; i < c.num_components; ++i) {
-        const jpeg_component_info& k = c.comp_info[i];
-        const uint64_t h = std::max(k.h_samp_factor, 1), v = std::max(k.v_samp_factor, 1);
-        total += (k.width_in_blocks + h - 1) / h * h * ((k.height_in_blocks + v - 1) / v * v) * DCTSIZE2 *
-            sizeof(JCOEF);
-    }
+    for (int i = 0; i < c.num_components; ++i)
+        total += ComponentBlocks(c.comp_info[i]) * DCTSIZE2 * sizeof(JCOEF);
     return total;
+}
+
+// What decoding the stream of the frame `c` read takes (see kMaxJpegWork). A scan naming
+// a component the frame lacks, or malformed, is weighed as one of every component: the
+// library refuses it as it comes to it.
+uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
+{
+    const bool arithmetic = c.arith_code;
+    uint64_t all = 0;
+    for (int i = 0; i < c.num_components; ++i)
+        all += ComponentBlocks(c.comp_info[i]);
+    uint64_t work = uint64_t(layout.ScanBytes) * (arithmetic ? kJpegArithmeticByteWork : kJpegHuffmanByteWork) +
+        uint64_t(c.image_width) * c.image_height * uint64_t(std::max(c.num_components, 1)) * kJpegPixelWork;
+    for (int64_t s = 0; s < std::min(layout.Scans, kMaxJpegScans); ++s) {
+        const TScanShape& scan = layout.Shapes[size_t(s)];
+        uint64_t blocks = 0;
+        for (int i = 0; i < scan.Count; ++i) {
+            const jpeg_component_info* k =
+                std::find_if(c.comp_info, c.comp_info + c.num_components,
+                             [&](const jpeg_component_info& k) { return k.component_id == scan.Ids[i]; });
+            blocks += k == c.comp_info + c.num_components ? all : ComponentBlocks(*k);
+        }
+        if (scan.Count == 0)
+            blocks = all;
+        // A sequential scan decodes whole blocks whatever its header says of the band.
+        const uint64_t band =
+            c.progressive_mode && scan.Se >= scan.Ss && scan.Se < DCTSIZE2 ? scan.Se - scan.Ss + 1 : DCTSIZE2;
+        work += blocks * (kJpegBlockWork + band * (arithmetic ? kJpegArithmeticCoefficientWork : 1));
+    }
+    return work;
 }
 
 struct TJpegErrors {
@@ -173,7 +237,8 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
     if (auto r = CheckDecodedSize(width, height, layout.ScanBytes); r != TCodecResult::Ok)
         return r;
     // The sides are bounded now, so the product stays in range.
-    if (layout.Scans > kMaxJpegScans || layout.Scans * width * height > kMaxScanPixels)
+    if (layout.Scans > kMaxJpegScans || layout.Scans * width * height > kMaxScanPixels ||
+        DecodeWork(c, layout) > uint64_t(kMaxJpegWork))
         return TCodecResult::TooLarge;
     const bool buffered = c.progressive_mode || layout.Scans > 1;
     if (auto r = CheckDecodeMemory(width * height, buffered ? CoefficientBytes(c) : 0); r != TCodecResult::Ok)
@@ -266,10 +331,10 @@ bool ReadTables(jpeg_decompress_struct& c, TJpegErrors& errors, const uint8_t* t
     return jpeg_read_header(&c, FALSE) == JPEG_HEADER_TABLES_ONLY;
 }
 
-// The frame of a stream, read up to its first scan, and what keeping its coefficients
-// takes when more scans come after it.
-bool ReadFrame(jpeg_decompress_struct& c, TJpegErrors& errors, const uint8_t* data, size_t size, int64_t scans,
-               TJpegWork& work)
+// The frame of a stream, read up to its first scan, what keeping its coefficients takes
+// when more scans come after it, and what decoding it works through.
+bool ReadFrame(jpeg_decompress_struct& c, TJpegErrors& errors, const uint8_t* data, size_t size,
+               const TJpegLayout& layout, TJpegWork& work)
 {
     if (setjmp(errors.Jump))
         return false;
@@ -278,7 +343,8 @@ bool ReadFrame(jpeg_decompress_struct& c, TJpegErrors& errors, const uint8_t* da
     if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
         return false;
     work.Pixels = int64_t(c.image_width) * int64_t(c.image_height);
-    work.KeptBytes = c.progressive_mode || scans > 1 ? CoefficientBytes(c) : 0;
+    work.KeptBytes = c.progressive_mode || layout.Scans > 1 ? CoefficientBytes(c) : 0;
+    work.Work = DecodeWork(c, layout);
     return true;
 }
 
@@ -307,7 +373,7 @@ bool TJpegWeigher::Weigh(const uint8_t* data, size_t size, TJpegWork& work)
     work = {};
     work.Scans = layout.Scans;
     work.End = layout.End ? layout.End : size;
-    return F->Tables && ReadFrame(F->C, F->Errors, data, size, layout.Scans, work);
+    return F->Tables && ReadFrame(F->C, F->Errors, data, size, layout, work);
 }
 
 TWalk WalkJpeg(const uint8_t* data, size_t size)

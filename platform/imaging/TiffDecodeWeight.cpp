@@ -64,9 +64,10 @@ bool IsCcitt(uint16_t compression)
 using TPiece = std::pair<uint64_t, uint64_t>;
 
 // The JPEG rules for each piece, its tables shared: at most kMaxJpegScans scans, each a
-// pass over its frame, and every piece's passes together at most kMaxScanPixels, a piece
-// pointed at again costing again. Pieces read as the one before them cost as much. Each
-// piece's bytes end with its stream's end of image, where the library stops reading.
+// pass over its frame, and every piece's passes together at most kMaxScanPixels, their
+// work at most kMaxJpegWork, a piece pointed at again costing again. Pieces read as the
+// one before them cost as much. Each piece's bytes end with its stream's end of image,
+// where the library stops reading.
 TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>& pieces, uint64_t& kept)
 {
     uint32_t tablesSize = 0;
@@ -77,6 +78,7 @@ TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>
     TJpegWork work;
     TPiece last;
     int64_t passes = 0;
+    uint64_t worked = 0;
     for (TPiece& piece : pieces) {
         if (piece.second == piece.first)
             continue;  // libtiff refuses it
@@ -90,7 +92,8 @@ TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>
         }
         piece.second = piece.first + std::min<uint64_t>(piece.second - piece.first, work.End);
         passes += work.Scans * work.Pixels;
-        if (passes > kMaxScanPixels)
+        worked += work.Work;
+        if (passes > kMaxScanPixels || worked > uint64_t(kMaxJpegWork))
             return TCodecResult::TooLarge;
     }
     return TCodecResult::Ok;

@@ -614,10 +614,18 @@ TEST(ImageCodecs, SizeRuleAtItsEdges)
 // padding in each row (comments, text, a gap before the bits) would pay for the size
 // one past the edge. At the edge the size passes (and the scrap data then fails or
 // decodes); one past, it is refused before anything is made for it. A JPEG is also
-// held to its work, scans times pixels (2^30), to 500 scans, and to what its decode
-// holds at once, progressive or in several sequential scans.
+// held to its work, scans times pixels (2^30), to 500 scans, to what its decode holds at
+// once, progressive or in several sequential scans, and to what the library works
+// through: its pixels, its scans' blocks and bands and their bytes, the last two dearer
+// arithmetic-coded.
 TEST(ImageCodecs, PixelDataPaysForTheSize)
 {
+    // 17 arithmetic-coded refinements of every coefficient of 2^19 blocks, their bytes as
+    // many as fill the work a picture may take.
+    constexpr int kScans = 17;
+    constexpr int64_t kScanWork = (int64_t(1) << 19) * (kJpegBlockWork + 63 * kJpegArithmeticCoefficientWork);
+    const size_t perScan = size_t((kMaxJpegWork - (int64_t(1) << 25) * kJpegPixelWork - kScans * kScanWork) /
+                                  (kScans * kJpegArithmeticByteWork));
     const struct {
         const char* What;
         std::vector<uint8_t> AtEdge, PastEdge;
@@ -640,6 +648,8 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
         // A sequential picture of a scan a component keeps them all the same.
         {"sequential JPEG coefficients", JpegScans(32767, 1000, 3, 1024, 0, 3, true),
          JpegScans(32767, 1000, 4, 1024, 0, 4, true)},
+        {"JPEG arithmetic-coded bands and bytes", JpegScans(8192, 4096, kScans, perScan, 0, 1, false, true, 63),
+         JpegScans(8192, 4096, kScans, perScan + 1, 0, 1, false, true, 63)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

@@ -160,6 +160,8 @@ TEST(TiffDecodeWeight, HonestLayoutsLoad)
     TTiffLayout planes {2048, 5000, 3, PHOTOMETRIC_RGB};
     planes.Planar = PLANARCONFIG_SEPARATE;
     planes.Rows = 1;
+    TTiffLayout wholePlanes {6000, 5000, 3, PHOTOMETRIC_RGB};
+    wholePlanes.Planar = PLANARCONFIG_SEPARATE;
     const struct {
         const char* What;
         TSparseFile File;
@@ -167,6 +169,8 @@ TEST(TiffDecodeWeight, HonestLayoutsLoad)
     } cases[] = {
         {"grey, 2048 by 16384, a strip a row", UncompressedTiff(tall), 2048, 16384},
         {"RGB, 2048 by 5000, a strip a row in each of its planes", UncompressedTiff(planes), 2048, 5000},
+        // Its three strips held at once, one plane each: 90 MB beside 120 MB of pixels.
+        {"RGB, 6000 by 5000, one strip for each of its planes", UncompressedTiff(wholePlanes), 6000, 5000},
         {"grey, 5000 by 4000, one strip without its byte count", UncompressedTiff({5000, 4000}, false), 5000, 4000},
     };
     for (const auto& c : cases) {
@@ -180,16 +184,28 @@ TEST(TiffDecodeWeight, HonestLayoutsLoad)
 }
 
 // A JPEG strip or tile is held to the rules of a JPEG file, its tables shared: its scans,
-// its work (each of its scans a pass over its frame, a piece pointed at again working
-// again), what its decode holds at once (its coefficients beside the pixels and
-// libtiff's buffer of the decoded strip: 4, 1 and 2 bytes a grey pixel, 4, 4 and 8 with
-// four channels), and its pixel data, which ends with its end of image. Each shape is
-// refused before it is decoded, and where that costs little it passes one step short of
-// its bound (the streams have no tables: the library fails on them as it decodes).
+// its work (each of its scans a pass over its frame, and what the library works through
+// for it, a piece pointed at again working again), what its decode holds at once (its
+// coefficients beside the pixels and libtiff's buffer of the decoded strip: 4, 1 and 2
+// bytes a grey pixel, 4, 4 and 8 with four channels, the largest piece's coefficients
+// whichever piece it is), and its pixel data, which ends with its end of image. Each
+// shape is refused before it is decoded, and where that costs little it passes one step
+// short of its bound (the streams have no tables: the library fails on them as it
+// decodes).
 TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 {
     TTiffLayout tiles {2048, 2048};
     tiles.Tile = 16;
+    // 64 strips of 1024 by 16 on one stream, whose bytes fill their work together.
+    TTiffLayout strips {1024, 1024};
+    strips.Rows = 16;
+    constexpr int64_t kStripBlocks = 1024 / 8 * 16 / 8;
+    const size_t bytes =
+        size_t((kMaxJpegWork / 64 - kStripBlocks * 64 * kJpegPixelWork - kStripBlocks * (kJpegBlockWork + 1)) /
+               kJpegHuffmanByteWork);
+    TTiffLayout twoStrips {32767, 769, 4, PHOTOMETRIC_SEPARATED};
+    twoStrips.Rows = 768;
+    twoStrips.Compression = COMPRESSION_JPEG;
     const std::vector<TEdge> cases = {
         {"one strip of 500 scans, and of 501", JpegTiff({8, 8}, JpegScans(8, 8, 500, 1)),
          JpegTiff({8, 8}, JpegScans(8, 8, 501, 1))},
@@ -200,6 +216,13 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
          JpegTiff(tiles, JpegScans(16, 16, 257, 1))},
         {"a progressive CMYK strip of 32767 by 768", {},
          JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 2, 1024, 0, 4))},
+        {"a sequential CMYK strip of 32767 by 768 in a scan a component", {},
+         JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 4, 1024, 0, 4, true))},
+        {"that progressive strip before a sequential one", {},
+         TiffOfPieces(twoStrips, {JpegScans(32767, 768, 2, 1024, 0, 4), JpegScans(32767, 1, 1, 64, 0, 4, true)})
+             .Bytes()},
+        {"64 strips on one stream, their work together", JpegTiff(strips, JpegScans(1024, 16, 1, bytes)),
+         JpegTiff(strips, JpegScans(1024, 16, 1, bytes + 1))},
         // 256 bytes of scan data pay for the picture; after its end of image they do not.
         {"a strip of one scan of 256 bytes, or of 2 bytes and 256 after its end",
          JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 256)),
@@ -272,10 +295,12 @@ TEST(TiffDecodeWeight, AStripIsDecodedWhereItLies)
 
 // A TIFF file is read as far as its directory allows, before anything is decoded: one
 // naming more than 2^20 strips is too large for the tables libtiff would keep of them
-// (8 bytes a strip each, however short the file's: 16 MiB at 2^20), unread; one whose directory libtiff refuses is
-// read no further than its header (libtiff refuses the same bytes in memory); an honest
-// strip without its byte count, which libtiff takes to run to the file's end, is read
-// whole.
+// (8 bytes a strip each, however short the file's: 16 MiB at 2^20), unread, and its
+// tables are not walked either (strips out of order would be gathered, 16 bytes each);
+// one whose directory libtiff refuses is read no further than its header (libtiff
+// refuses the same bytes in memory); an honest strip without its byte count, which
+// libtiff takes to run to the file's end, is read whole. A file refused unread takes
+// next to no memory.
 TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
 {
     constexpr uint32_t kPast = (uint32_t(kMaxPictureOtherBytes) >> 4) * 17;  // 17 MiB
@@ -291,6 +316,9 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
     };
     TSparseFile naming;
     naming.Put(0, TiffNamingStrips((1u << 20) + 1));
+    // Strips of a byte each, the last first, before their tables.
+    constexpr uint32_t kStrips = (1u << 20) + 1;
+    const TSparseFile listing = TiffOfOverlappingStrips(1, kStrips, 1, true, (kStrips + 9) & ~1u);
     const TSparseFile withoutCount = UncompressedTiff({5000, 4000}, false);
     const struct {
         const char* What;
@@ -299,6 +327,7 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
         bool LibtiffRefuses;
     } rows[] = {
         {"naming 2^20 + 1 strips in tables of one entry", naming, "too large", true},
+        {"naming 2^20 + 1 strips in tables of them all, last to first", listing, "too large", true},
         {"a strip table of floating-point numbers, its strip 17 MiB on", refused(5, {273, 11, 1, kPast}), "8 bytes",
          true},
         {"a width of two numbers, its strip 17 MiB on", refused(0, {256, 4, 2, 8}), "8 bytes", true},
@@ -310,13 +339,17 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
         SCOPED_TRACE(r.What);
         r.File.Write(path);
         std::string said;
-        try {
-            std::vector<uint8_t> bytes;
-            said = ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
-        } catch (const dcs::EOutOfMemory&) {
-            said = "too large";
-        }
+        const double peak = PeakBytes([&] {
+            try {
+                std::vector<uint8_t> bytes;
+                said = ReadKnownPictureFile(path, bytes) ? std::to_string(bytes.size()) + " bytes" : "no picture";
+            } catch (const dcs::EOutOfMemory&) {
+                said = "too large";
+            }
+        });
         EXPECT_EQ(said, r.Read);
+        if (said == "too large")
+            EXPECT_LT(peak, double(8 << 20)) << "bytes at the peak";
         if (r.LibtiffRefuses) {
             TDecodedImage img;
             EXPECT_EQ(Decode(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);
