@@ -16,11 +16,13 @@ namespace {
 
 constexpr char kSignalled = 's';
 constexpr char kQuit = 'q';
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end the handler uses; -1 while no object is installed.
 std::atomic<int> gPipe {-1};
 struct sigaction gPrevious[std::size(kSignals)];
+// Whether the object's handler took the signal over; a SIGHUP that nohup ignores is left.
+bool gCaught[std::size(kSignals)];
 
 void OnSignal(int)
 {
@@ -35,7 +37,7 @@ void OnSignal(int)
 
 }  // namespace
 
-TCloseOnSignals::TCloseOnSignals(HWND Target) : FTarget(Target)
+TCloseOnSignals::TCloseOnSignals(HWND Target, TAfterwards Afterwards) : FTarget(Target), FAfterwards(Afterwards)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -51,6 +53,12 @@ TCloseOnSignals::TCloseOnSignals(HWND Target) : FTarget(Target)
     }
     FWatcher = std::thread([this] { Watch(); });
     for (size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
+        // A shell ignores SIGINT in the jobs it starts in the background, which is no
+        // wish of the user's; an ignored hangup is one (nohup) and is kept.
+        gCaught[i] = kSignals[i] != SIGHUP || gPrevious[i].sa_handler != SIG_IGN;
+        if (!gCaught[i])
+            continue;
         struct sigaction sa {};
         sa.sa_handler = &OnSignal;
         sigemptyset(&sa.sa_mask);
@@ -61,8 +69,14 @@ TCloseOnSignals::TCloseOnSignals(HWND Target) : FTarget(Target)
 
 TCloseOnSignals::~TCloseOnSignals()
 {
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (!gCaught[i])
+            continue;
+        struct sigaction ignored {};
+        ignored.sa_handler = SIG_IGN;
+        sigemptyset(&ignored.sa_mask);
+        ::sigaction(kSignals[i], FAfterwards == TAfterwards::Ignored ? &ignored : &gPrevious[i], nullptr);
+    }
     gPipe = -1;
     const char c = kQuit;
     while (::write(FWrite, &c, 1) < 0 && (errno == EINTR || errno == EAGAIN))
