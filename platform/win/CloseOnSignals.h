@@ -15,7 +15,10 @@ class TCloseOnSignals {
 public:
     // What the signals do once the object is gone: what they did before it came, or
     // nothing (a program on its way out, whose teardown a late signal must not cut short).
-    enum class TAfterwards { Restored, Ignored };
+    enum class TAfterwards {
+        Restored,
+        Ignored
+    };
 
     // Installs the handlers (one object at a time); each signal posts WM_CLOSE to Target.
     // The watcher thread is the only other thread this starts.
