@@ -23,15 +23,23 @@ std::atomic<int> gPipe {-1};
 struct sigaction gPrevious[std::size(kSignals)];
 // Whether the object's handler took the signal over; a SIGHUP that nohup ignores is left.
 bool gCaught[std::size(kSignals)];
+// Handlers between their look at gPipe and the end of their write. A handler runs on any
+// thread and may have read the descriptor just before the object let go of it: the pipe
+// is closed only once none is left, or its write would meet a closed pipe (SIGPIPE ends
+// the program) or a descriptor the program has opened since under the same number.
+std::atomic<int> gWriting {0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler's atomics must be safe in a signal handler");
 
 void OnSignal(int)
 {
     const int saved = errno;
+    ++gWriting;
     if (const int fd = gPipe.load(); fd >= 0) {
         const char c = kSignalled;
         // A full pipe already holds a close that is on its way.
         [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
     }
+    --gWriting;
     errno = saved;
 }
 
@@ -78,6 +86,8 @@ TCloseOnSignals::~TCloseOnSignals()
         ::sigaction(kSignals[i], FAfterwards == TAfterwards::Ignored ? &ignored : &gPrevious[i], nullptr);
     }
     gPipe = -1;
+    while (gWriting != 0)
+        std::this_thread::yield();
     const char c = kQuit;
     while (::write(FWrite, &c, 1) < 0 && (errno == EINTR || errno == EAGAIN))
         std::this_thread::yield();

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -156,9 +157,12 @@ TEST(CloseOnSignals, AHangUpIgnoredBeforeStaysIgnored)
 }
 
 // Left ignored, the signals pass from the object's handler to being ignored without a
-// moment of their default between: a stream of them while the object goes ends nothing
-// (the test's process would end with the first that came at such a moment).
-TEST(CloseOnSignals, LeftIgnoredNoSignalFindsItsDefaultAsTheObjectGoes)
+// moment of their default between, and the pipe closes only once no handler is about to
+// write to it: a stream of them on a thread of its own while the object goes ends
+// nothing (the test's process would end with the first that met the default, or with
+// SIGPIPE for a write after the reading end closed; the thread sanitizer sees a write
+// after the close).
+TEST(CloseOnSignals, LeftIgnoredNoSignalFindsItsDefaultOrAClosedPipeAsTheObjectGoes)
 {
     const THandlers before;
     HWND wnd = AllocateHWnd([](TMessage&) {});
@@ -169,7 +173,7 @@ TEST(CloseOnSignals, LeftIgnoredNoSignalFindsItsDefaultAsTheObjectGoes)
         std::atomic<int> sent {0};
         std::thread stream([&] {
             for (int i = 0; !stop; ++i) {
-                kill(getpid(), kSignals[size_t(i) % std::size(kSignals)]);
+                pthread_kill(pthread_self(), kSignals[size_t(i) % std::size(kSignals)]);
                 ++sent;
             }
         });
