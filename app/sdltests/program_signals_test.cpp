@@ -2,9 +2,10 @@
 // hang-up and a second signal that comes while the first one's teardown runs end it as
 // the first SIGTERM does, with status 0, every output closed and every recording a whole
 // WAV file; during the start-up's box they close the box, and the main window is never
-// shown. The real program runs on the test's X server, driven with xdotool; skipped
-// without a display or xdotool, and under the sanitizers (the X libraries' own
-// allocations are not ours to answer for).
+// shown. The real program runs on the test's X server, driven with xdotool (skipped
+// without a display or xdotool, and under the sanitizers: the X libraries' own
+// allocations are not ours to answer for), and without a screen, which the sanitizers
+// watch too.
 #include "testing/WavFiles.h"
 
 #include <X11/Xlib.h>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -85,12 +87,18 @@ private:
     std::vector<std::string> FNames;
 };
 
-// Polls Ready for up to Ms milliseconds, taking in the maps meanwhile.
-template <class F> bool Await(TMappedWindows& Windows, int Ms, F&& Ready)
+// How long the program may take to start or to end before it is taken for hung: a
+// sanitizer's build on a loaded machine takes tens of seconds.
+constexpr int kHang = 60000;
+
+// Polls Ready for up to Ms milliseconds, taking in the maps meanwhile when there is a
+// screen.
+template <class F> bool Await(int Ms, TMappedWindows* Windows, F&& Ready)
 {
     const auto end = steady_clock::now() + milliseconds(Ms);
     for (;;) {
-        Windows.Poll();
+        if (Windows)
+            Windows->Poll();
         if (Ready())
             return true;
         if (steady_clock::now() > end)
@@ -115,7 +123,7 @@ std::string ReadText(const std::filesystem::path& Path)
 class TProgram {
 public:
     // A pre.data that cannot be read (a folder of that name) makes the start-up's box.
-    explicit TProgram(bool ReadableTable)
+    TProgram(bool ReadableTable, bool Screen)
     {
         std::filesystem::remove_all(FDir);
         std::filesystem::create_directories(FDir);
@@ -132,6 +140,8 @@ public:
         env.push_back("DCS_AUDIO=recorded");
         env.push_back("DCS_AUDIO_DIR=" + FDir.string());
         env.push_back("APPDATA=" + FDir.string());
+        if (!Screen)
+            env.push_back("DCS_HEADLESS=1");
         std::vector<char*> envp;
         for (std::string& v : env)
             envp.push_back(v.data());
@@ -167,6 +177,19 @@ public:
     const std::filesystem::path& Dir() const { return FDir; }
     std::string Calls() const { return ReadText(FDir / "calls.log"); }
     std::string Output() const { return ReadText(FDir / "output"); }
+    // Whether it has its handlers for the three signals in place.
+    bool Catches() const
+    {
+        std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                const unsigned long long want =
+                    (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+                return (caught & want) == want;
+            }
+        return false;
+    }
     // Reaps the program once it has ended; its wait status in WaitStatus().
     bool Ended()
     {
@@ -193,40 +216,53 @@ std::string Described(int WaitStatus)
 }
 
 struct TEnding {
-    const char* Phase;
-    bool PlayFirst;  // else the start-up's box is up
+    const char* Name;
+    bool Screen;    // on the X server, else without a screen (DCS_HEADLESS=1)
+    bool MainForm;  // the main window up (on the screen, a session playing), else the start-up's box
     int First;
-    int Second;   // 50 ms after the first
-    bool Stream;  // and then one every 10 ms, of the three in turn, until the program ends
+    int Second;  // 50 ms after the first; 0: a stream, one every 2 ms until the program ends
 };
 
-// Where the signals come: the start-up's box (the hang-up first), and a session that plays
-// with a signal in every moment of its teardown.
+// Where the signals come: the start-up's box and a session that plays, with a signal in
+// every moment of its teardown; without a screen the same, the main window idle.
 const TEnding kEndings[] = {
-    {"the start-up's box", false, SIGHUP, SIGTERM, false},
-    {"a session that plays, and its teardown", true, SIGTERM, SIGINT, true},
+    {"AtTheStartUpBox", true, false, SIGHUP, SIGTERM},
+    {"WhilePlayingAndTearingDown", true, true, SIGTERM, 0},
+    {"AtTheStartUpBoxWithoutAScreen", false, false, SIGINT, SIGHUP},
+    {"WhileRunningAndTearingDownWithoutAScreen", false, true, SIGHUP, 0},
 };
 
-void PrintTo(const TEnding& E, std::ostream* Os) { *Os << E.Phase; }
+void PrintTo(const TEnding& E, std::ostream* Os) { *Os << E.Name; }
 
 class ProgramSignals : public ::testing::TestWithParam<TEnding> {};
 
 TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the X libraries are not run under the sanitizers";
-#endif
     const TEnding& ending = GetParam();
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X server: DISPLAY is not set (run under xvfb-run)";
-    if (!Shell("command -v xdotool"))
-        GTEST_SKIP() << "xdotool is not installed";
-    TMappedWindows windows;
-    ASSERT_TRUE(windows) << "the X server cannot be opened";
-    TProgram program(ending.PlayFirst);
+    if (ending.Screen) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "the X libraries are not run under the sanitizers";
+#endif
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X server: DISPLAY is not set (run under xvfb-run)";
+        if (!Shell("command -v xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+    std::optional<TMappedWindows> windows;
+    if (ending.Screen) {
+        windows.emplace();
+        ASSERT_TRUE(*windows) << "the X server cannot be opened";
+    }
+    TProgram program(ending.MainForm, ending.Screen);
     const char* const mainName = "Dorvaquent Control System 2.0";
-    if (ending.PlayFirst) {
-        ASSERT_TRUE(Await(windows, 20000, [&] { return windows.Shown(mainName) || program.Ended(); }))
+    if (!ending.Screen) {
+        // A signal must end it well from the moment its handlers are in place, whatever
+        // it does then; half a second later it mostly waits in the box or the main loop.
+        ASSERT_TRUE(Await(kHang, nullptr, [&] { return program.Catches() || program.Ended(); }));
+        ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
+        std::this_thread::sleep_for(milliseconds(500));
+    } else if (ending.MainForm) {
+        ASSERT_TRUE(Await(kHang, &*windows, [&] { return windows->Shown(mainName) || program.Ended(); }))
             << "the main window did not open";
         ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
         Shell(std::string("xdotool search --name '^") + mainName + "$' windowfocus");
@@ -234,14 +270,14 @@ TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
         bool played = false;
         for (int i = 0; i < 16 && !played; ++i) {
             Shell("xdotool key Tab space");
-            played = Await(windows, 500, [&] { return program.Calls().find("waveOutOpen") != std::string::npos; });
+            played = Await(500, &*windows, [&] { return program.Calls().find("waveOutOpen") != std::string::npos; });
         }
         ASSERT_TRUE(played) << "nothing played";
         // A session's start fades its tone in for two seconds on the window's thread; the
         // signals come once its loop runs again.
         std::this_thread::sleep_for(milliseconds(2500));
     } else {
-        ASSERT_TRUE(Await(windows, 20000, [&] { return windows.Shown("ERROR") || program.Ended(); }))
+        ASSERT_TRUE(Await(kHang, &*windows, [&] { return windows->Shown("ERROR") || program.Ended(); }))
             << "the start-up's box did not open";
         ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
         std::this_thread::sleep_for(milliseconds(200));
@@ -249,26 +285,31 @@ TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
 
     const auto sent = steady_clock::now();
     kill(program.Pid(), ending.First);
-    std::this_thread::sleep_for(milliseconds(50));
-    if (!program.Ended())
-        kill(program.Pid(), ending.Second);
-    const int next[] = {SIGHUP, SIGTERM, SIGINT};
-    for (int i = 0; !program.Ended() && steady_clock::now() - sent < std::chrono::seconds(5); ++i) {
-        std::this_thread::sleep_for(milliseconds(10));
-        if (ending.Stream && !program.Ended())
-            kill(program.Pid(), next[i % 3]);
+    const int stream[] = {SIGINT, SIGHUP, SIGTERM};
+    bool second = false;
+    for (int i = 0; !program.Ended() && steady_clock::now() - sent < milliseconds(kHang); ++i) {
+        std::this_thread::sleep_for(milliseconds(2));
+        if (program.Ended())
+            break;
+        if (ending.Second == 0) {
+            kill(program.Pid(), stream[i % 3]);
+        } else if (!second && steady_clock::now() - sent >= milliseconds(50)) {
+            kill(program.Pid(), ending.Second);
+            second = true;
+        }
     }
-    ASSERT_TRUE(program.Ended()) << "the signals did not end it within 5 s";
+    ASSERT_TRUE(program.Ended()) << "the signals did not end it within 60 s";
     EXPECT_TRUE(WIFEXITED(program.WaitStatus()) && WEXITSTATUS(program.WaitStatus()) == 0)
         << Described(program.WaitStatus()) << "; it wrote: " << program.Output();
 
-    windows.Poll();
-    if (!ending.PlayFirst) {
+    if (windows && !ending.MainForm) {
         // The box was all it showed: no main window came after it, even for a moment.
-        for (const std::string& name : windows.Names())
+        windows->Poll();
+        for (const std::string& name : windows->Names())
             EXPECT_EQ(name, "ERROR") << "a window was shown after the start-up's box";
-        return;
     }
+    if (!windows || !ending.MainForm)
+        return;
     const std::string calls = program.Calls();
     const int opened = Count(calls, std::regex("waveOutOpen .* -> 0\n")),
               closed = Count(calls, std::regex("waveOutClose .* -> 0\n"));
@@ -285,10 +326,7 @@ TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramSignals, ::testing::ValuesIn(kEndings),
-                         [](const ::testing::TestParamInfo<TEnding>& I) {
-                             return I.param.PlayFirst ? std::string("WhilePlayingAndTearingDown")
-                                                      : std::string("DuringTheStartUpBox");
-                         });
+                         [](const ::testing::TestParamInfo<TEnding>& I) { return std::string(I.param.Name); });
 
 }  // namespace
 }  // namespace dcs
