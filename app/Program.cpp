@@ -51,9 +51,9 @@ int RunProgram()
     // Before that window is up it ends the start-up: a box that waits on the user there
     // (the preset table's, an exception's) closes, and nothing more is shown. Installed
     // before anything can wait on the user. Once the teardown has begun a signal has
-    // nothing left to ask for, but the handlers stay until the last of it is done: a
-    // second kill then would otherwise end the program half-way, its outputs and
-    // recordings left open.
+    // nothing left to ask for (nor may the closer look at forms being freed), but the
+    // handlers stay until the last of it is done: a second kill then would otherwise end
+    // the program half-way, its outputs and recordings left open.
     bool tearingDown = false;
     const HWND closer = AllocateHWnd([&tearingDown](TMessage& M) {
         if (M.Msg != WM_CLOSE || tearingDown)
