@@ -47,12 +47,16 @@ int RunProgram()
     TOwned<TApplication> app(Create<TApplication>(nullptr));
     Application = app.get();
     SetPresenter(presenter.get());
-    // A kill or Ctrl+C ends the program as the main window's close button does. Before
-    // that window is up it ends the start-up: a box that waits on the user there (the
-    // preset table's, an exception's) closes, and nothing more is shown. Installed before
-    // anything can wait on the user, and kept until the last box is closed.
-    const HWND closer = AllocateHWnd([](TMessage& M) {
-        if (M.Msg != WM_CLOSE)
+    // A kill, Ctrl+C or a hang-up ends the program as the main window's close button does.
+    // Before that window is up it ends the start-up: a box that waits on the user there
+    // (the preset table's, an exception's) closes, and nothing more is shown. Installed
+    // before anything can wait on the user. Once the teardown has begun a signal has
+    // nothing left to ask for (nor may the closer look at forms being freed), but the
+    // handlers stay until the last of it is done: a second kill then would otherwise end
+    // the program half-way, its outputs and recordings left open.
+    bool tearingDown = false;
+    const HWND closer = AllocateHWnd([&tearingDown](TMessage& M) {
+        if (M.Msg != WM_CLOSE || tearingDown)
             return;
         if (Form1 && Form1->HandleAllocated() && Form1->Visible())
             PostMessage(Form1->Handle(), WM_CLOSE, 0, 0);
@@ -61,7 +65,7 @@ int RunProgram()
     });
     std::unique_ptr<TCloseOnSignals> signals;
     try {
-        signals = std::make_unique<TCloseOnSignals>(closer);
+        signals = std::make_unique<TCloseOnSignals>(closer, TCloseOnSignals::TAfterwards::Ignored);
         UseMessageBoxForExceptions();
         Application->Initialize();
         // The audio pool's idle blocks go back to the system by a timer of this thread's loop.
@@ -78,14 +82,16 @@ int RunProgram()
     } catch (...) {
         Application->ShowException(Exception(""));
     }
-    signals.reset();
-    DeallocateHWnd(closer);
+    tearingDown = true;
     for (int i = Screen()->FormCount() - 1; i >= 0; --i)
         Free(Screen()->Forms(i));
     Form1 = nullptr;
     Form2 = nullptr;
     SetPresenter(nullptr);
     presenter.reset();
+    // Ignored from here on: nothing is left that a signal could ask to stop.
+    signals.reset();
+    DeallocateHWnd(closer);
     Application = nullptr;
     return 0;
 }

@@ -16,26 +16,36 @@ namespace {
 
 constexpr char kSignalled = 's';
 constexpr char kQuit = 'q';
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end the handler uses; -1 while no object is installed.
 std::atomic<int> gPipe {-1};
 struct sigaction gPrevious[std::size(kSignals)];
+// Whether the object's handler took the signal over; a SIGHUP that nohup ignores is left.
+bool gCaught[std::size(kSignals)];
+// Handlers between their look at gPipe and the end of their write. A handler runs on any
+// thread and may have read the descriptor just before the object let go of it: the pipe
+// is closed only once none is left, or its write would meet a closed pipe (SIGPIPE ends
+// the program) or a descriptor the program has opened since under the same number.
+std::atomic<int> gWriting {0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler's atomics must be safe in a signal handler");
 
 void OnSignal(int)
 {
     const int saved = errno;
+    ++gWriting;
     if (const int fd = gPipe.load(); fd >= 0) {
         const char c = kSignalled;
         // A full pipe already holds a close that is on its way.
         [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
     }
+    --gWriting;
     errno = saved;
 }
 
 }  // namespace
 
-TCloseOnSignals::TCloseOnSignals(HWND Target) : FTarget(Target)
+TCloseOnSignals::TCloseOnSignals(HWND Target, TAfterwards Afterwards) : FTarget(Target), FAfterwards(Afterwards)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -51,6 +61,12 @@ TCloseOnSignals::TCloseOnSignals(HWND Target) : FTarget(Target)
     }
     FWatcher = std::thread([this] { Watch(); });
     for (size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
+        // A shell ignores SIGINT in the jobs it starts in the background, which is no
+        // wish of the user's; an ignored hangup is one (nohup) and is kept.
+        gCaught[i] = kSignals[i] != SIGHUP || gPrevious[i].sa_handler != SIG_IGN;
+        if (!gCaught[i])
+            continue;
         struct sigaction sa {};
         sa.sa_handler = &OnSignal;
         sigemptyset(&sa.sa_mask);
@@ -61,9 +77,17 @@ TCloseOnSignals::TCloseOnSignals(HWND Target) : FTarget(Target)
 
 TCloseOnSignals::~TCloseOnSignals()
 {
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (!gCaught[i])
+            continue;
+        struct sigaction ignored {};
+        ignored.sa_handler = SIG_IGN;
+        sigemptyset(&ignored.sa_mask);
+        ::sigaction(kSignals[i], FAfterwards == TAfterwards::Ignored ? &ignored : &gPrevious[i], nullptr);
+    }
     gPipe = -1;
+    while (gWriting != 0)
+        std::this_thread::yield();
     const char c = kQuit;
     while (::write(FWrite, &c, 1) < 0 && (errno == EINTR || errno == EAGAIN))
         std::this_thread::yield();

@@ -1,7 +1,8 @@
-// SIGTERM and SIGINT (a kill, Ctrl+C, the end of a login session) close a window as its
-// close button does: the handler only writes a byte to a pipe, and a watcher thread
-// turns each byte into a WM_CLOSE posted to the window, which the GUI thread's message
-// loop then handles like any other close.
+// SIGTERM, SIGINT and SIGHUP (a kill, Ctrl+C, a closed terminal or the end of a login
+// session) close a window as its close button does: the handler only writes a byte to a
+// pipe, and a watcher thread turns each byte into a WM_CLOSE posted to the window, which
+// the GUI thread's message loop then handles like any other close. A SIGHUP that was
+// ignored when the object came (nohup) stays ignored.
 #pragma once
 
 #include "platform/win/Messages.h"
@@ -12,10 +13,19 @@ namespace dcs {
 
 class TCloseOnSignals {
 public:
+    // What the signals do once the object is gone: what they did before it came, or
+    // nothing (a program on its way out, whose teardown a late signal must not cut short).
+    enum class TAfterwards {
+        Restored,
+        Ignored
+    };
+
     // Installs the handlers (one object at a time); each signal posts WM_CLOSE to Target.
     // The watcher thread is the only other thread this starts.
-    explicit TCloseOnSignals(HWND Target);
-    // Puts the previous handlers back and joins the watcher.
+    explicit TCloseOnSignals(HWND Target, TAfterwards Afterwards = TAfterwards::Restored);
+    // Hands the signals over as Afterwards says, then joins the watcher. Each signal
+    // passes from this object's handler to its next disposition at once, with no
+    // moment between when the default would end the process.
     ~TCloseOnSignals();
     TCloseOnSignals(const TCloseOnSignals&) = delete;
     TCloseOnSignals& operator=(const TCloseOnSignals&) = delete;
@@ -24,6 +34,7 @@ private:
     void Watch();
 
     HWND FTarget;
+    TAfterwards FAfterwards;
     int FRead = -1;
     int FWrite = -1;
     std::thread FWatcher;

@@ -6,12 +6,15 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 // Every close() of this test program passes here, so that a test can see how often each
@@ -62,13 +65,45 @@ std::vector<int> ClosedAtLeastOnce()
     return fds;
 }
 
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The handlers of the three signals as they are now, to be put back with Put.
+struct THandlers {
+    struct sigaction Of[std::size(kSignals)];
+    THandlers()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], nullptr, &Of[i]);
+    }
+    void Put() const
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &Of[i], nullptr);
+    }
+};
+
+void SetAll(void (*Handler)(int))
+{
+    for (int sig : kSignals)
+        std::signal(sig, Handler);
+}
+
+// Dispatches the thread's messages until Done holds.
+template <class F> bool DispatchUntil(F&& Done)
+{
+    return WaitUntil([&] {
+        TMsg m;
+        while (PeekMessage(m, true))
+            DispatchMessage(m);
+        return Done();
+    });
+}
+
 // Each termination signal becomes one WM_CLOSE on the window's own thread; with the
 // object gone the handlers in force before are back.
 TEST(CloseOnSignals, EachSignalPostsOneCloseAndTheOldHandlersComeBack)
 {
-    struct sigaction before[2];
-    sigaction(SIGTERM, nullptr, &before[0]);
-    sigaction(SIGINT, nullptr, &before[1]);
+    const THandlers before;
     int closes = 0;
     HWND wnd = AllocateHWnd([&](TMessage& M) {
         if (M.Msg == WM_CLOSE)
@@ -77,24 +112,87 @@ TEST(CloseOnSignals, EachSignalPostsOneCloseAndTheOldHandlersComeBack)
     {
         TCloseOnSignals signals(wnd);
         EXPECT_THROW(TCloseOnSignals second(wnd), EInvalidOperation);
-        for (int sig : {SIGTERM, SIGINT}) {
+        for (int sig : kSignals) {
             const int want = closes + 1;
             ASSERT_EQ(std::raise(sig), 0);
-            ASSERT_TRUE(WaitUntil([&] {
-                TMsg m;
-                while (PeekMessage(m, true))
-                    DispatchMessage(m);
-                return closes == want;
-            })) << "signal " << sig;
+            ASSERT_TRUE(DispatchUntil([&] { return closes == want; })) << "signal " << sig;
         }
     }
     DeallocateHWnd(wnd);
-    struct sigaction after[2];
-    sigaction(SIGTERM, nullptr, &after[0]);
-    sigaction(SIGINT, nullptr, &after[1]);
-    EXPECT_EQ(after[0].sa_handler, before[0].sa_handler);
-    EXPECT_EQ(after[1].sa_handler, before[1].sa_handler);
-    EXPECT_EQ(closes, 2);
+    const THandlers after;
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        EXPECT_EQ(after.Of[i].sa_handler, before.Of[i].sa_handler) << "signal " << kSignals[i];
+    EXPECT_EQ(closes, 3);
+}
+
+// A hang-up ignored before the object came (nohup) is no close and stays ignored; the
+// other two are caught even when ignored (a shell ignores SIGINT in its background jobs).
+TEST(CloseOnSignals, AHangUpIgnoredBeforeStaysIgnored)
+{
+    const THandlers before;
+    SetAll(SIG_IGN);
+    int closes = 0;
+    HWND wnd = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg == WM_CLOSE)
+            ++closes;
+    });
+    {
+        TCloseOnSignals signals(wnd);
+        ASSERT_EQ(std::raise(SIGHUP), 0);
+        ASSERT_EQ(std::raise(SIGINT), 0);
+        struct sigaction hup;
+        sigaction(SIGHUP, nullptr, &hup);
+        EXPECT_EQ(hup.sa_handler, SIG_IGN);
+    }
+    // The watcher posted every close it had before it ended with the object.
+    TMsg m;
+    while (PeekMessage(m, true))
+        DispatchMessage(m);
+    EXPECT_EQ(closes, 1);
+    struct sigaction hup;
+    sigaction(SIGHUP, nullptr, &hup);
+    EXPECT_EQ(hup.sa_handler, SIG_IGN);
+    DeallocateHWnd(wnd);
+    before.Put();
+}
+
+// Left ignored, the signals pass from the object's handler to being ignored without a
+// moment of their default between, and the pipe closes only once no handler is about to
+// write to it: a stream of them on a thread of its own while the object goes ends
+// nothing (the test's process would end with the first that met the default, or with
+// SIGPIPE for a write after the reading end closed; the thread sanitizer sees a write
+// after the close).
+TEST(CloseOnSignals, LeftIgnoredNoSignalFindsItsDefaultOrAClosedPipeAsTheObjectGoes)
+{
+    const THandlers before;
+    HWND wnd = AllocateHWnd([](TMessage&) {});
+    for (int round = 0; round < 20; ++round) {
+        SetAll(SIG_DFL);
+        auto signals = std::make_unique<TCloseOnSignals>(wnd, TCloseOnSignals::TAfterwards::Ignored);
+        std::atomic<bool> stop {false};
+        std::atomic<int> sent {0};
+        std::thread stream([&] {
+            for (int i = 0; !stop; ++i) {
+                pthread_kill(pthread_self(), kSignals[size_t(i) % std::size(kSignals)]);
+                ++sent;
+            }
+        });
+        while (sent < 100)
+            std::this_thread::yield();
+        signals.reset();
+        const int afterwards = sent + 100;
+        while (sent < afterwards)
+            std::this_thread::yield();
+        stop = true;
+        stream.join();
+        const THandlers now;
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ASSERT_EQ(now.Of[i].sa_handler, SIG_IGN) << "signal " << kSignals[i];
+    }
+    TMsg m;
+    while (PeekMessage(m, true)) {}
+    DeallocateHWnd(wnd);
+    before.Put();
 }
 
 // The pipe's two descriptors are closed once each, both when the object goes and when a

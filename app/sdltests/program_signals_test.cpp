@@ -1,0 +1,332 @@
+// The program ended by signals as a person's kill, Ctrl+C or closed terminal ends it: a
+// hang-up and a second signal that comes while the first one's teardown runs end it as
+// the first SIGTERM does, with status 0, every output closed and every recording a whole
+// WAV file; during the start-up's box they close the box, and the main window is never
+// shown. The real program runs on the test's X server, driven with xdotool (skipped
+// without a display or xdotool, and under the sanitizers: the X libraries' own
+// allocations are not ours to answer for), and without a screen, which the sanitizers
+// watch too.
+#include "testing/WavFiles.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace dcs {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// The top-level windows the X server maps from the moment this is made, each with its
+// name as far as it could still be read when the map was seen.
+class TMappedWindows {
+public:
+    TMappedWindows() : FDisplay(XOpenDisplay(nullptr))
+    {
+        if (!FDisplay)
+            return;
+        // A window may be gone by the time its name is asked for.
+        FPrevious = XSetErrorHandler(&IgnoreXErrors);
+        XSelectInput(FDisplay, DefaultRootWindow(FDisplay), SubstructureNotifyMask);
+        XSync(FDisplay, False);
+    }
+    ~TMappedWindows()
+    {
+        if (!FDisplay)
+            return;
+        XCloseDisplay(FDisplay);
+        XSetErrorHandler(FPrevious);
+    }
+    TMappedWindows(const TMappedWindows&) = delete;
+    TMappedWindows& operator=(const TMappedWindows&) = delete;
+    explicit operator bool() const { return FDisplay != nullptr; }
+
+    // Takes in every map the server has made so far.
+    void Poll()
+    {
+        XSync(FDisplay, False);
+        while (XPending(FDisplay)) {
+            XEvent e;
+            XNextEvent(FDisplay, &e);
+            if (e.type != MapNotify)
+                continue;
+            std::string name;
+            char* text = nullptr;
+            if (XFetchName(FDisplay, e.xmap.window, &text) && text) {
+                name = text;
+                XFree(text);
+            }
+            FNames.push_back(name);
+        }
+    }
+    bool Shown(const std::string& Name) const { return std::find(FNames.begin(), FNames.end(), Name) != FNames.end(); }
+    const std::vector<std::string>& Names() const { return FNames; }
+
+private:
+    Display* FDisplay;
+    XErrorHandler FPrevious = nullptr;
+    std::vector<std::string> FNames;
+};
+
+// How long the program may take to start or to end before it is taken for hung: a
+// sanitizer's build on a loaded machine takes tens of seconds.
+constexpr int kHang = 60000;
+
+// Polls Ready for up to Ms milliseconds, taking in the maps meanwhile when there is a
+// screen.
+template <class F> bool Await(int Ms, TMappedWindows* Windows, F&& Ready)
+{
+    const auto end = steady_clock::now() + milliseconds(Ms);
+    for (;;) {
+        if (Windows)
+            Windows->Poll();
+        if (Ready())
+            return true;
+        if (steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+}
+
+int Count(const std::string& Text, const std::regex& Line)
+{
+    return int(std::distance(std::sregex_iterator(Text.begin(), Text.end(), Line), std::sregex_iterator()));
+}
+
+std::string ReadText(const std::filesystem::path& Path)
+{
+    std::ifstream in(Path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The program started in a folder of its own, as from a terminal (the termination
+// signals at their defaults), its sound recorded in that folder.
+class TProgram {
+public:
+    // A pre.data that cannot be read (a folder of that name) makes the start-up's box.
+    TProgram(bool ReadableTable, bool Screen)
+    {
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+        if (ReadableTable)
+            std::filesystem::copy_file(DCS_DEMO_PRE_DATA, FDir / "pre.data");
+        else
+            std::filesystem::create_directory(FDir / "pre.data");
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("DCS_", 0) != 0 && v.rfind("APPDATA=", 0) != 0)
+                env.push_back(v);
+        }
+        env.push_back("DCS_AUDIO=recorded");
+        env.push_back("DCS_AUDIO_DIR=" + FDir.string());
+        env.push_back("APPDATA=" + FDir.string());
+        if (!Screen)
+            env.push_back("DCS_HEADLESS=1");
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(DCS_PROGRAM), nullptr};
+        const std::string dir = FDir.string(), out = (FDir / "output").string();
+        FPid = fork();
+        if (FPid == 0) {
+            for (int sig : {SIGTERM, SIGINT, SIGHUP})
+                std::signal(sig, SIG_DFL);
+            const int in = open("/dev/null", O_RDONLY), log = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (chdir(dir.c_str()) != 0 || in < 0 || log < 0)
+                _exit(126);
+            dup2(in, 0);
+            dup2(log, 1);
+            dup2(log, 2);
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~TProgram()
+    {
+        if (FPid > 0 && !FEnded) {
+            kill(FPid, SIGKILL);
+            waitpid(FPid, nullptr, 0);
+        }
+        std::filesystem::remove_all(FDir);
+    }
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    pid_t Pid() const { return FPid; }
+    const std::filesystem::path& Dir() const { return FDir; }
+    std::string Calls() const { return ReadText(FDir / "calls.log"); }
+    std::string Output() const { return ReadText(FDir / "output"); }
+    // Whether it has its handlers for the three signals in place.
+    bool Catches() const
+    {
+        std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                const unsigned long long want =
+                    (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+                return (caught & want) == want;
+            }
+        return false;
+    }
+    // Reaps the program once it has ended; its wait status in WaitStatus().
+    bool Ended()
+    {
+        if (!FEnded && waitpid(FPid, &FStatus, WNOHANG) == FPid)
+            FEnded = true;
+        return FEnded;
+    }
+    int WaitStatus() const { return FStatus; }
+
+private:
+    std::filesystem::path FDir = std::filesystem::temp_directory_path() / ("dcs-signals-" + std::to_string(getpid()));
+    pid_t FPid = -1;
+    bool FEnded = false;
+    int FStatus = 0;
+};
+
+bool Shell(const std::string& Command) { return std::system((Command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string Described(int WaitStatus)
+{
+    if (WIFSIGNALED(WaitStatus))
+        return "ended by signal " + std::to_string(WTERMSIG(WaitStatus));
+    return "exit status " + std::to_string(WEXITSTATUS(WaitStatus));
+}
+
+struct TEnding {
+    const char* Name;
+    bool Screen;    // on the X server, else without a screen (DCS_HEADLESS=1)
+    bool MainForm;  // the main window up (on the screen, a session playing), else the start-up's box
+    int First;
+    int Second;  // 50 ms after the first; 0: a stream, one every 2 ms until the program ends
+};
+
+// Where the signals come: the start-up's box and a session that plays, with a signal in
+// every moment of its teardown; without a screen the same, the main window idle.
+const TEnding kEndings[] = {
+    {"AtTheStartUpBox", true, false, SIGHUP, SIGTERM},
+    {"WhilePlayingAndTearingDown", true, true, SIGTERM, 0},
+    {"AtTheStartUpBoxWithoutAScreen", false, false, SIGINT, SIGHUP},
+    {"WhileRunningAndTearingDownWithoutAScreen", false, true, SIGHUP, 0},
+};
+
+void PrintTo(const TEnding& E, std::ostream* Os) { *Os << E.Name; }
+
+class ProgramSignals : public ::testing::TestWithParam<TEnding> {};
+
+TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
+{
+    const TEnding& ending = GetParam();
+    if (ending.Screen) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "the X libraries are not run under the sanitizers";
+#endif
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X server: DISPLAY is not set (run under xvfb-run)";
+        if (!Shell("command -v xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+    std::optional<TMappedWindows> windows;
+    if (ending.Screen) {
+        windows.emplace();
+        ASSERT_TRUE(*windows) << "the X server cannot be opened";
+    }
+    TProgram program(ending.MainForm, ending.Screen);
+    const char* const mainName = "Dorvaquent Control System 2.0";
+    if (!ending.Screen) {
+        // A signal must end it well from the moment its handlers are in place, whatever
+        // it does then; half a second later it mostly waits in the box or the main loop.
+        ASSERT_TRUE(Await(kHang, nullptr, [&] { return program.Catches() || program.Ended(); }));
+        ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
+        std::this_thread::sleep_for(milliseconds(500));
+    } else if (ending.MainForm) {
+        ASSERT_TRUE(Await(kHang, &*windows, [&] { return windows->Shown(mainName) || program.Ended(); }))
+            << "the main window did not open";
+        ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
+        Shell(std::string("xdotool search --name '^") + mainName + "$' windowfocus");
+        // Tab and Space until something plays: a preset toggle, or a page's Start.
+        bool played = false;
+        for (int i = 0; i < 16 && !played; ++i) {
+            Shell("xdotool key Tab space");
+            played = Await(500, &*windows, [&] { return program.Calls().find("waveOutOpen") != std::string::npos; });
+        }
+        ASSERT_TRUE(played) << "nothing played";
+        // A session's start fades its tone in for two seconds on the window's thread; the
+        // signals come once its loop runs again.
+        std::this_thread::sleep_for(milliseconds(2500));
+    } else {
+        ASSERT_TRUE(Await(kHang, &*windows, [&] { return windows->Shown("ERROR") || program.Ended(); }))
+            << "the start-up's box did not open";
+        ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+
+    const auto sent = steady_clock::now();
+    kill(program.Pid(), ending.First);
+    const int stream[] = {SIGINT, SIGHUP, SIGTERM};
+    bool second = false;
+    for (int i = 0; !program.Ended() && steady_clock::now() - sent < milliseconds(kHang); ++i) {
+        std::this_thread::sleep_for(milliseconds(2));
+        if (program.Ended())
+            break;
+        if (ending.Second == 0) {
+            kill(program.Pid(), stream[i % 3]);
+        } else if (!second && steady_clock::now() - sent >= milliseconds(50)) {
+            kill(program.Pid(), ending.Second);
+            second = true;
+        }
+    }
+    ASSERT_TRUE(program.Ended()) << "the signals did not end it within 60 s";
+    EXPECT_TRUE(WIFEXITED(program.WaitStatus()) && WEXITSTATUS(program.WaitStatus()) == 0)
+        << Described(program.WaitStatus()) << "; it wrote: " << program.Output();
+
+    if (windows && !ending.MainForm) {
+        // The box was all it showed: no main window came after it, even for a moment.
+        windows->Poll();
+        for (const std::string& name : windows->Names())
+            EXPECT_EQ(name, "ERROR") << "a window was shown after the start-up's box";
+    }
+    if (!windows || !ending.MainForm)
+        return;
+    const std::string calls = program.Calls();
+    const int opened = Count(calls, std::regex("waveOutOpen .* -> 0\n")),
+              closed = Count(calls, std::regex("waveOutClose .* -> 0\n"));
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(closed, opened) << "outputs left open";
+    int recordings = 0;
+    for (const auto& f : std::filesystem::directory_iterator(program.Dir()))
+        if (f.path().extension() == ".wav") {
+            ++recordings;
+            wavetest::WavOnDisk wav(f.path());
+            EXPECT_TRUE(wav.Valid()) << f.path().filename();
+        }
+    EXPECT_GT(recordings, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramSignals, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<TEnding>& I) { return std::string(I.param.Name); });
+
+}  // namespace
+}  // namespace dcs
