@@ -261,8 +261,8 @@ TEST_F(Graphics, StretchedPicturesThatMeetLeaveNoSeam)
             for (int y = r.Top; y < r.Bottom; ++y)
                 for (int x = r.Left; x < r.Right; ++x)
                     off += f->Backbuffer().Pixel(x, y) != want;
-            EXPECT_EQ(off, 0) << "of the picture at " << r.Left << "," << r.Top << " " << r.Width() << "x"
-                              << r.Height() << ", e.g. " << std::hex << f->Backbuffer().Pixel(r.Left, r.Top);
+            EXPECT_EQ(off, 0) << "of the picture at " << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height()
+                              << ", e.g. " << std::hex << f->Backbuffer().Pixel(r.Left, r.Top);
         }
         Free(f);
     }
