@@ -1,9 +1,10 @@
 // The program's windows on a real X server: on small and common screens they come up
-// inside the work area, rescaled, with a window manager's frames as without; with a
-// window manager the main window can be maximised and restored (the controls follow)
-// while a drag of its border is undone. The screen is that of the X server the test
-// runs on (CI runs it on each size); on another size, without a display or (for what
-// needs a window manager) without openbox it skips.
+// inside the work area, rescaled, laid out for the size they keep, with a window
+// manager's frames as without, also when the frame comes late; with a window manager the
+// main window can be maximised and restored (the controls follow) while a drag of its
+// border is undone. The screen is that of the X server the test runs on (CI runs it on
+// each size); on another size, without a display or (for what needs a window manager)
+// without openbox it skips.
 #include "app/MainForm.h"
 #include "app/PainForm.h"
 #include "platform/controls/SdlPresenter.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -161,6 +163,29 @@ bool OneOfTheSmallScreens(std::string& Skip)
     return false;
 }
 
+// A presenter on the test's X server when its screen is one of the small sizes; none
+// (with the reason) otherwise.
+std::unique_ptr<TSdlPresenter> PresenterOnASmallScreen(std::string& Skip)
+{
+    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(Skip);
+    if (presenter && !OneOfTheSmallScreens(Skip))
+        presenter.reset();
+    return presenter;
+}
+
+// Where the X server shows the window with the desktop's frame around it; Known says
+// whether the desktop has framed it yet.
+TRect FrameOf(SDL_Window* W, bool* Known = nullptr)
+{
+    int x = 0, y = 0, cw = 0, ch = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(W, &x, &y);
+    SDL_GetWindowSize(W, &cw, &ch);
+    const bool borders = SDL_GetWindowBordersSize(W, &top, &left, &bottom, &right) == 0 && top > 0;
+    if (Known)
+        *Known = borders;
+    return TRect::Bounds(x - left, y - top, cw + left + right, ch + top + bottom);
+}
+
 // Both windows shown on the presenter come up inside the work area, rescaled, every tab
 // of the main window inside it, and what the X server shows agrees: the client areas
 // and, under a window manager, the frames around them.
@@ -168,20 +193,16 @@ void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, 
 {
     const apptest::TDesignLayout main = apptest::RecordDesign(Form1, 1210, 736),
                                  pain = apptest::RecordDesign(Form2, 1017, 602);
-    Form1->Show();
-    Form2->Show();
     TCustomForm* const forms[] = {Form1, Form2};
-    // A window manager frames a window a moment after it is shown, and the presenter
-    // then fits the frame.
+    // The size each window is first laid out and drawn for, before the desktop answers.
+    TSize first[2];
+    for (int i = 0; i < 2; ++i) {
+        forms[i]->Show();
+        first[i] = {forms[i]->ClientWidth(), forms[i]->ClientHeight()};
+    }
+    // A window manager frames a window a moment after it is shown.
     auto frameOf = [&](TCustomForm* F, bool* Known = nullptr) {
-        SDL_Window* w = Presenter->WindowOf(F->Handle());
-        int x = 0, y = 0, cw = 0, ch = 0, top = 0, left = 0, bottom = 0, right = 0;
-        SDL_GetWindowPosition(w, &x, &y);
-        SDL_GetWindowSize(w, &cw, &ch);
-        const bool borders = SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 && top > 0;
-        if (Known)
-            *Known = borders;
-        return TRect::Bounds(x - left, y - top, cw + left + right, ch + top + bottom);
+        return FrameOf(Presenter->WindowOf(F->Handle()), Known);
     };
     const TRect work = PlatformFacts().WorkArea;
     if (Framed) {
@@ -200,23 +221,51 @@ void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, 
     apptest::ExpectTabsInside(Form1->pgr1, work);
     apptest::ExpectTextWhole(Form1, main);
     apptest::ExpectTextWhole(Form2, pain);
-    for (TCustomForm* f : forms) {
+    for (int i = 0; i < 2; ++i) {
+        TCustomForm* f = forms[i];
         const TRect shown = frameOf(f);
-        EXPECT_TRUE(apptest::Inside(work, shown)) << f->Name() << " shown at " << shown.Left << "," << shown.Top
-                                                  << " " << shown.Width() << "x" << shown.Height();
+        EXPECT_TRUE(apptest::Inside(work, shown)) << f->Name() << " shown at " << shown.Left << "," << shown.Top << " "
+                                                  << shown.Width() << "x" << shown.Height();
+        EXPECT_EQ(f->ClientWidth(), first[i].cx) << f->Name() << " was first laid out for another size";
+        EXPECT_EQ(f->ClientHeight(), first[i].cy) << f->Name() << " was first laid out for another size";
     }
 }
 
 TEST(WindowsOnScreen, BothWindowsComeUpInsideTheWorkAreaRescaled)
 {
     std::string skip;
-    std::unique_ptr<TSdlPresenter> presenter = testing::OpenSdlPresenter(skip);
+    std::unique_ptr<TSdlPresenter> presenter = PresenterOnASmallScreen(skip);
     if (!presenter)
-        GTEST_SKIP() << skip;
-    if (!OneOfTheSmallScreens(skip))
         GTEST_SKIP() << skip;
     ProgramWindows program(presenter.get());
     ExpectBothWindowsInside(presenter.get(), program, false);
+}
+
+// A window manager that starts after the window is shown (a session whose desktop comes
+// up after the program) frames it late: the window is fitted to the work area then.
+TEST(WindowsOnScreen, AWindowFramedLateIsFittedToTheWorkAreaAllTheSame)
+{
+    std::string skip;
+    std::unique_ptr<TSdlPresenter> presenter = PresenterOnASmallScreen(skip);
+    if (!presenter)
+        GTEST_SKIP() << skip;
+    std::optional<WindowManager> manager;  // ends after the program's windows
+    ProgramWindows program(presenter.get());
+    Form2->Show();
+    program.Settle(1500);
+    manager.emplace(skip);
+    if (!manager->Running())
+        GTEST_SKIP() << skip;
+    SDL_Window* w = presenter->WindowOf(Form2->Handle());
+    TRect shown;
+    EXPECT_TRUE(program.SettleUntil(
+        [&] {
+            bool framed = false;
+            shown = FrameOf(w, &framed);
+            return framed && apptest::Inside(PlatformFacts().WorkArea, shown);
+        },
+        5000))
+        << "framed at " << shown.Left << "," << shown.Top << " " << shown.Width() << "x" << shown.Height();
 }
 
 // The program's windows under openbox, on a presenter opened once it runs.
@@ -307,8 +356,8 @@ int StackPlace(Window W)
     unsigned long n = 0, after;
     unsigned char* data = nullptr;
     int place = -1;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
-                           False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
         data) {
         auto* list = reinterpret_cast<Window*>(data);
         for (unsigned long i = 0; i < n; ++i)
@@ -327,8 +376,8 @@ bool ClickTitleBar(SDL_Window* W)
     int x = 0, y = 0, top = 0;
     SDL_GetWindowPosition(W, &x, &y);
     SDL_GetWindowBordersSize(W, &top, nullptr, nullptr, nullptr);
-    const std::string cmd = "xdotool mousemove " + std::to_string(x + 60) + " " +
-        std::to_string(y - std::max(top, 2) / 2) + " click 1";
+    const std::string cmd =
+        "xdotool mousemove " + std::to_string(x + 60) + " " + std::to_string(y - std::max(top, 2) / 2) + " click 1";
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -361,7 +410,8 @@ TEST_F(WindowsUnderAWindowManager, PainManagementBringsThePainWindowBackOverTheM
         ASSERT_EQ(std::system("xdotool key Tab"), 0);
         EXPECT_TRUE(program.SettleUntil([&] {
             return Form1->ActiveControl() != had && Form1->ActiveControl()->Focused();
-        })) << "Tab did not move on from " << had->Name();
+        })) << "Tab did not move on from "
+            << had->Name();
         open->Click();  // "Pain Management"
         EXPECT_TRUE(program.SettleUntil([&] {
             return SDL_GetKeyboardFocus() == pain && StackPlace(painX) > StackPlace(mainX);

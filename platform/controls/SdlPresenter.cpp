@@ -2,6 +2,7 @@
 
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/controls/X11Desktop.h"
+#include "platform/controls/X11FrameExtents.h"
 #include "platform/controls/X11WindowShape.h"
 #include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
@@ -9,8 +10,8 @@
 #include <SDL.h>
 #include <cairo.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace dcs {
@@ -18,6 +19,17 @@ namespace dcs {
 namespace {
 
 constexpr UINT_PTR kPumpTimer = 1;
+// How long a window's first show waits for the window manager to tell the frame it
+// will put around it: it answers in a few milliseconds; a busy one is waited for no
+// longer, and the frame is fitted once known instead.
+constexpr int kFrameAnswerMs = 500;
+
+// The frame the desktop has put around the window; false while it has put none.
+bool KnownFrame(SDL_Window* W, TFrameExtents& E)
+{
+    return SDL_GetWindowBordersSize(W, &E.Top, &E.Left, &E.Bottom, &E.Right) == 0 &&
+        E.Top + E.Left + E.Bottom + E.Right > 0;
+}
 
 WPARAM ToVirtualKey(SDL_Keycode K)
 {
@@ -285,10 +297,16 @@ void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
         return;
     }
     TSdlWindow& w = Ensure(Wnd);
+    // The desktop frames it: sized so that the frame fits before it is mapped, it is laid
+    // out and drawn once, for the size it keeps. Whatever the frame turns out to be, it
+    // is fitted again once known, however late that is.
+    if (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_CAPTION) {
+        TFrameExtents frame;
+        if (KnownFrame(w.Window, frame) || RequestX11FrameExtents(w.Window, kFrameAnswerMs, frame))
+            FitToFrame(Wnd, frame);
+        FFrameFit.insert(Wnd);
+    }
     SDL_ShowWindow(w.Window);
-    // The desktop may frame it: once the frame is known it must fit as well.
-    if (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_CAPTION)
-        FFrameFit[Wnd] = SDL_GetTicks() + 1000;
     if (auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd))) {
         IconChanged(f);
         InvalidateRect(Wnd, nullptr, true);
@@ -437,7 +455,7 @@ void TSdlPresenter::PumpEvents()
     for (HWND h : pending)
         Reconcile(h);
     for (auto it = FFrameFit.begin(); it != FFrameFit.end();)
-        it = FitFrame(it->first) || SDL_TICKS_PASSED(SDL_GetTicks(), it->second) ? FFrameFit.erase(it) : std::next(it);
+        it = FitFrame(*it) ? FFrameFit.erase(it) : std::next(it);
 }
 
 bool TSdlPresenter::FitFrame(HWND Wnd)
@@ -445,22 +463,30 @@ bool TSdlPresenter::FitFrame(HWND Wnd)
     TSdlWindow* w = Find(Wnd);
     if (!w || !IsWindow(Wnd))
         return true;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(w->Window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+    TFrameExtents frame;
+    if (!KnownFrame(w->Window, frame))
         return false;  // not framed (yet)
-    if (IsZoomed(Wnd) || IsIconic(Wnd))
-        return true;
+    FitToFrame(Wnd, frame);
+    return true;
+}
+
+void TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || IsZoomed(Wnd) || IsIconic(Wnd))
+        return;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(w->Window), 0), &usable) != 0)
-        return true;
+        return;
     // The window's place and size are its client area's: the frame comes around it.
     const TRect b = GetWindowBounds(Wnd);
-    const int cw = std::min(b.Width(), usable.w - left - right), ch = std::min(b.Height(), usable.h - top - bottom);
-    const int x = std::clamp(b.Left, usable.x + left, std::max(usable.x + left, usable.x + usable.w - right - cw));
-    const int y = std::clamp(b.Top, usable.y + top, std::max(usable.y + top, usable.y + usable.h - bottom - ch));
+    const int cw = std::min(b.Width(), usable.w - F.Left - F.Right),
+              ch = std::min(b.Height(), usable.h - F.Top - F.Bottom);
+    const int x =
+        std::clamp(b.Left, usable.x + F.Left, std::max(usable.x + F.Left, usable.x + usable.w - F.Right - cw));
+    const int y = std::clamp(b.Top, usable.y + F.Top, std::max(usable.y + F.Top, usable.y + usable.h - F.Bottom - ch));
     if (x != b.Left || y != b.Top || cw != b.Width() || ch != b.Height())
         SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
-    return true;
 }
 
 void TSdlPresenter::Reconcile(HWND Wnd)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/X11FrameExtents.h"
 
 #include <cstdint>
 #include <map>
@@ -76,12 +77,15 @@ private:
     // Moves and shrinks a shown window whose desktop frame reaches beyond the usable
     // area; false while the frame is not known.
     bool FitFrame(HWND Wnd);
+    // Moves and shrinks the window so that it lies with the frame F around it in the
+    // usable area (a maximised or minimised one stays as it is).
+    void FitToFrame(HWND Wnd, const TFrameExtents& F);
 
     std::map<HWND, TSdlWindow> FWindows;
     std::set<HWND> FReconcile;  // windows whose size or state the desktop changed
-    std::map<HWND, uint32_t> FFrameFit;  // shown windows whose frame is awaited, until when
+    std::set<HWND> FFrameFit;   // shown windows whose frame is awaited
     HWND FPump = 0;
-    bool FApplying = false;  // our own SDL calls must not echo back as moves
+    bool FApplying = false;    // our own SDL calls must not echo back as moves
     bool FActivating = false;  // an activation the desktop made is not raised again
     bool FFocusLost = false;   // a window of ours lost the keyboard this round
     // The window the desktop activated for a press that follows in the queue: the press
