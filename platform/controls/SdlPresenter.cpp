@@ -366,6 +366,7 @@ void TSdlPresenter::WindowDestroyed(HWND Wnd)
     SDL_DestroyRenderer(it->second.Renderer);
     SDL_DestroyWindow(it->second.Window);
     FWindows.erase(it);
+    FStateBeforeSize.erase(Wnd);
 }
 
 void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
@@ -373,6 +374,7 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
     auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd));
     if (!f)
         return;
+    ++FUploads;
     TBackbuffer& bb = f->Backbuffer();
     if (!bb.Surface())
         return;
@@ -390,7 +392,10 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
             px[size_t(y) * bb.Width() + x] = bb.Pixel(x, y) | 0xFF000000u;
     SDL_UpdateTexture(W.Texture, nullptr, px.data(), bb.Width() * 4);
     SDL_RenderClear(W.Renderer);
-    SDL_RenderCopy(W.Renderer, W.Texture, nullptr, nullptr);
+    // Pixel for pixel: a picture not yet drawn for the window's size is not stretched
+    // over it (a maximised window showed its old layout one and a half times larger).
+    const SDL_Rect at {0, 0, bb.Width(), bb.Height()};
+    SDL_RenderCopy(W.Renderer, W.Texture, nullptr, &at);
     SDL_RenderPresent(W.Renderer);
 }
 
@@ -454,8 +459,27 @@ void TSdlPresenter::PumpEvents()
     pending.swap(FReconcile);
     for (HWND h : pending)
         Reconcile(h);
+    // Shown again only now that each window has the size the desktop gave it: shown on
+    // the expose itself, the picture of the old size stood in the new window until the
+    // next paint.
+    std::set<HWND> repaint;
+    repaint.swap(FRepaint);
+    for (HWND h : repaint)
+        Repaint(h);
     for (auto it = FFrameFit.begin(); it != FFrameFit.end();)
         it = FitFrame(*it) ? FFrameFit.erase(it) : std::next(it);
+}
+
+void TSdlPresenter::Repaint(HWND Wnd)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || !IsWindow(Wnd))
+        return;
+    const uint64_t uploads = FUploads;
+    if (auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd)))
+        f->PaintNow();
+    if (FUploads == uploads)
+        Upload(Wnd, *w);
 }
 
 bool TSdlPresenter::FitFrame(HWND Wnd)
@@ -511,10 +535,20 @@ void TSdlPresenter::Reconcile(HWND Wnd)
         SetWindowPos(Wnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
         if (now == TRect::Bounds(x, y, cx, cy))
             SendMessage(Wnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(cx, cy));
+        if (cx != now.Width() || cy != now.Height())
+            FRepaint.insert(Wnd);
+        // The desktop tells the new state and the new size apart, and they may come in
+        // different rounds: a size that comes after the state is the desktop's, not a
+        // drag of the border (undone, it left a restored window at the maximised size).
+        if (cx == now.Width() && cy == now.Height())
+            FStateBeforeSize.insert(Wnd);
+        else
+            FStateBeforeSize.erase(Wnd);
     } else if (cx != now.Width() || cy != now.Height()) {
-        if (maximized || (style & WS_THICKFRAME)) {
+        if (FStateBeforeSize.erase(Wnd) > 0 || maximized || (style & WS_THICKFRAME)) {
             TSize s = ClampTrackSize(Wnd, {cx, cy});
             SetWindowPos(Wnd, 0, now.Left, now.Top, s.cx, s.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+            FRepaint.insert(Wnd);
         } else {
             // A fixed border was dragged: the window keeps its size.
             SDL_SetWindowSize(w->Window, std::max(now.Width(), 1), std::max(now.Height(), 1));
@@ -600,10 +634,7 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
             FApplying = false;
             return;
         case SDL_WINDOWEVENT_LEAVE: DeliverMouseLeave(h); return;
-        case SDL_WINDOWEVENT_EXPOSED:
-            if (TSdlWindow* w = Find(h))
-                Upload(h, *w);
-            return;
+        case SDL_WINDOWEVENT_EXPOSED: FRepaint.insert(h); return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             // Activated by a click: the press comes next and decides, as a press in an
             // inactive window does (WM_MOUSEACTIVATE).
