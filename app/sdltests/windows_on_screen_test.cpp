@@ -176,6 +176,26 @@ std::unique_ptr<TSdlPresenter> PresenterOnASmallScreen(std::string& Skip)
     return presenter;
 }
 
+// The X window of an SDL window.
+Window XWindowOf(SDL_Window* W)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(W, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
+}
+
+// Where the X server has put the window's client area on the screen, asked on a
+// connection of the test's own.
+TPoint PlacedAt(SDL_Window* W)
+{
+    Display* d = XOpenDisplay(nullptr);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, XWindowOf(W), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    XCloseDisplay(d);
+    return {x, y};
+}
+
 // Where the X server shows the window with the desktop's frame around it; Known says
 // whether the desktop has framed it yet.
 TRect FrameOf(SDL_Window* W, bool* Known = nullptr)
@@ -197,11 +217,14 @@ void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, 
     const apptest::TDesignLayout main = apptest::RecordDesign(Form1, 1210, 736),
                                  pain = apptest::RecordDesign(Form2, 1017, 602);
     TCustomForm* const forms[] = {Form1, Form2};
-    // The size each window is first laid out and drawn for, before the desktop answers.
+    // The size each window is first laid out and drawn for, and where it is first
+    // shown, before the desktop says more.
     TSize first[2];
+    TPoint firstAt[2];
     for (int i = 0; i < 2; ++i) {
         forms[i]->Show();
         first[i] = {forms[i]->ClientWidth(), forms[i]->ClientHeight()};
+        firstAt[i] = PlacedAt(Presenter->WindowOf(forms[i]->Handle()));
     }
     // A window manager frames a window a moment after it is shown.
     auto frameOf = [&](TCustomForm* F, bool* Known = nullptr) {
@@ -231,6 +254,10 @@ void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, 
                                                   << shown.Width() << "x" << shown.Height();
         EXPECT_EQ(f->ClientWidth(), first[i].cx) << f->Name() << " was first laid out for another size";
         EXPECT_EQ(f->ClientHeight(), first[i].cy) << f->Name() << " was first laid out for another size";
+        const TPoint at = PlacedAt(Presenter->WindowOf(f->Handle()));
+        EXPECT_TRUE(at.X == firstAt[i].X && at.Y == firstAt[i].Y)
+            << f->Name() << " was first shown at " << firstAt[i].X << "," << firstAt[i].Y << ", then at " << at.X << ","
+            << at.Y;
     }
 }
 
@@ -354,14 +381,6 @@ TEST_F(WindowsUnderAWindowManager, TheMainWindowMaximisesAndRestoresButItsBorder
     EXPECT_EQ(Form1->ClientWidth(), cw);
     EXPECT_EQ(Form1->ClientHeight(), ch);
     EXPECT_EQ(stop->BoundsRect(), stopBefore);
-}
-
-// The X window of an SDL window.
-Window XWindowOf(SDL_Window* W)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(W, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
 }
 
 // Where the window manager stacks the window among those it manages (higher is nearer

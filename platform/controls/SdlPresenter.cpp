@@ -302,8 +302,13 @@ void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
     // is fitted again once known, however late that is.
     if (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_CAPTION) {
         TFrameExtents frame;
-        if (KnownFrame(w.Window, frame) || RequestX11FrameExtents(w.Window, kFrameAnswerMs, frame))
+        if (KnownFrame(w.Window, frame) || RequestX11FrameExtents(w.Window, kFrameAnswerMs, frame)) {
+            // SDL places a window by its frame's corner once it has read the frame from
+            // the desktop's notice of it: unread, the window was first mapped a frame's
+            // height lower and then moved up.
+            SDL_PumpEvents();
             FitToFrame(Wnd, frame);
+        }
         FFrameFit.insert(Wnd);
     }
     SDL_ShowWindow(w.Window);
