@@ -199,6 +199,10 @@ void TGraphic::Draw(TCanvas* ACanvas, const TRect& R)
     cairo_scale(cr, double(R.Width()) / cairo_image_surface_get_width(FSurface),
                 double(R.Height()) / cairo_image_surface_get_height(FSurface));
     cairo_set_source_surface(cr, FSurface, 0, 0);
+    // Scaled, the edge pixels would be blended with the nothing beyond the picture and
+    // fade: two pictures stretched edge to edge showed a light seam where they meet.
+    // Padding repeats the edge pixels instead, and the clip keeps them inside R.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
 }

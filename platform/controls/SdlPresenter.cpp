@@ -2,6 +2,7 @@
 
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/controls/X11Desktop.h"
+#include "platform/controls/X11FrameExtents.h"
 #include "platform/controls/X11WindowShape.h"
 #include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
@@ -9,8 +10,8 @@
 #include <SDL.h>
 #include <cairo.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace dcs {
@@ -18,6 +19,17 @@ namespace dcs {
 namespace {
 
 constexpr UINT_PTR kPumpTimer = 1;
+// How long a window's first show waits for the window manager to tell the frame it
+// will put around it: it answers in a few milliseconds; a busy one is waited for no
+// longer, and the frame is fitted once known instead.
+constexpr int kFrameAnswerMs = 500;
+
+// The frame the desktop has put around the window; false while it has put none.
+bool KnownFrame(SDL_Window* W, TFrameExtents& E)
+{
+    return SDL_GetWindowBordersSize(W, &E.Top, &E.Left, &E.Bottom, &E.Right) == 0 &&
+        E.Top + E.Left + E.Bottom + E.Right > 0;
+}
 
 WPARAM ToVirtualKey(SDL_Keycode K)
 {
@@ -285,10 +297,21 @@ void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
         return;
     }
     TSdlWindow& w = Ensure(Wnd);
+    // The desktop frames it: sized so that the frame fits before it is mapped, it is laid
+    // out and drawn once, for the size it keeps. Whatever the frame turns out to be, it
+    // is fitted again once known, however late that is.
+    if (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_CAPTION) {
+        TFrameExtents frame;
+        if (KnownFrame(w.Window, frame) || RequestX11FrameExtents(w.Window, kFrameAnswerMs, frame)) {
+            // SDL places a window by its frame's corner once it has read the frame from
+            // the desktop's notice of it: unread, the window was first mapped a frame's
+            // height lower and then moved up.
+            SDL_PumpEvents();
+            FitToFrame(Wnd, frame);
+        }
+        FFrameFit.insert(Wnd);
+    }
     SDL_ShowWindow(w.Window);
-    // The desktop may frame it: once the frame is known it must fit as well.
-    if (GetWindowLongPtr(Wnd, GWL_STYLE) & WS_CAPTION)
-        FFrameFit[Wnd] = SDL_GetTicks() + 1000;
     if (auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd))) {
         IconChanged(f);
         InvalidateRect(Wnd, nullptr, true);
@@ -348,6 +371,7 @@ void TSdlPresenter::WindowDestroyed(HWND Wnd)
     SDL_DestroyRenderer(it->second.Renderer);
     SDL_DestroyWindow(it->second.Window);
     FWindows.erase(it);
+    FStateBeforeSize.erase(Wnd);
 }
 
 void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
@@ -355,6 +379,7 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
     auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd));
     if (!f)
         return;
+    ++FUploads;
     TBackbuffer& bb = f->Backbuffer();
     if (!bb.Surface())
         return;
@@ -372,7 +397,10 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
             px[size_t(y) * bb.Width() + x] = bb.Pixel(x, y) | 0xFF000000u;
     SDL_UpdateTexture(W.Texture, nullptr, px.data(), bb.Width() * 4);
     SDL_RenderClear(W.Renderer);
-    SDL_RenderCopy(W.Renderer, W.Texture, nullptr, nullptr);
+    // Pixel for pixel: a picture not yet drawn for the window's size is not stretched
+    // over it (a maximised window showed its old layout one and a half times larger).
+    const SDL_Rect at {0, 0, bb.Width(), bb.Height()};
+    SDL_RenderCopy(W.Renderer, W.Texture, nullptr, &at);
     SDL_RenderPresent(W.Renderer);
 }
 
@@ -436,8 +464,27 @@ void TSdlPresenter::PumpEvents()
     pending.swap(FReconcile);
     for (HWND h : pending)
         Reconcile(h);
+    // Shown again only now that each window has the size the desktop gave it: shown on
+    // the expose itself, the picture of the old size stood in the new window until the
+    // next paint.
+    std::set<HWND> repaint;
+    repaint.swap(FRepaint);
+    for (HWND h : repaint)
+        Repaint(h);
     for (auto it = FFrameFit.begin(); it != FFrameFit.end();)
-        it = FitFrame(it->first) || SDL_TICKS_PASSED(SDL_GetTicks(), it->second) ? FFrameFit.erase(it) : std::next(it);
+        it = FitFrame(*it) ? FFrameFit.erase(it) : std::next(it);
+}
+
+void TSdlPresenter::Repaint(HWND Wnd)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || !IsWindow(Wnd))
+        return;
+    const uint64_t uploads = FUploads;
+    if (auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd)))
+        f->PaintNow();
+    if (FUploads == uploads)
+        Upload(Wnd, *w);
 }
 
 bool TSdlPresenter::FitFrame(HWND Wnd)
@@ -445,22 +492,30 @@ bool TSdlPresenter::FitFrame(HWND Wnd)
     TSdlWindow* w = Find(Wnd);
     if (!w || !IsWindow(Wnd))
         return true;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(w->Window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+    TFrameExtents frame;
+    if (!KnownFrame(w->Window, frame))
         return false;  // not framed (yet)
-    if (IsZoomed(Wnd) || IsIconic(Wnd))
-        return true;
+    FitToFrame(Wnd, frame);
+    return true;
+}
+
+void TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
+{
+    TSdlWindow* w = Find(Wnd);
+    if (!w || IsZoomed(Wnd) || IsIconic(Wnd))
+        return;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(w->Window), 0), &usable) != 0)
-        return true;
+        return;
     // The window's place and size are its client area's: the frame comes around it.
     const TRect b = GetWindowBounds(Wnd);
-    const int cw = std::min(b.Width(), usable.w - left - right), ch = std::min(b.Height(), usable.h - top - bottom);
-    const int x = std::clamp(b.Left, usable.x + left, std::max(usable.x + left, usable.x + usable.w - right - cw));
-    const int y = std::clamp(b.Top, usable.y + top, std::max(usable.y + top, usable.y + usable.h - bottom - ch));
+    const int cw = std::min(b.Width(), usable.w - F.Left - F.Right),
+              ch = std::min(b.Height(), usable.h - F.Top - F.Bottom);
+    const int x =
+        std::clamp(b.Left, usable.x + F.Left, std::max(usable.x + F.Left, usable.x + usable.w - F.Right - cw));
+    const int y = std::clamp(b.Top, usable.y + F.Top, std::max(usable.y + F.Top, usable.y + usable.h - F.Bottom - ch));
     if (x != b.Left || y != b.Top || cw != b.Width() || ch != b.Height())
         SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
-    return true;
 }
 
 void TSdlPresenter::Reconcile(HWND Wnd)
@@ -485,10 +540,20 @@ void TSdlPresenter::Reconcile(HWND Wnd)
         SetWindowPos(Wnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
         if (now == TRect::Bounds(x, y, cx, cy))
             SendMessage(Wnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(cx, cy));
+        if (cx != now.Width() || cy != now.Height())
+            FRepaint.insert(Wnd);
+        // The desktop tells the new state and the new size apart, and they may come in
+        // different rounds: a size that comes after the state is the desktop's, not a
+        // drag of the border (undone, it left a restored window at the maximised size).
+        if (cx == now.Width() && cy == now.Height())
+            FStateBeforeSize.insert(Wnd);
+        else
+            FStateBeforeSize.erase(Wnd);
     } else if (cx != now.Width() || cy != now.Height()) {
-        if (maximized || (style & WS_THICKFRAME)) {
+        if (FStateBeforeSize.erase(Wnd) > 0 || maximized || (style & WS_THICKFRAME)) {
             TSize s = ClampTrackSize(Wnd, {cx, cy});
             SetWindowPos(Wnd, 0, now.Left, now.Top, s.cx, s.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+            FRepaint.insert(Wnd);
         } else {
             // A fixed border was dragged: the window keeps its size.
             SDL_SetWindowSize(w->Window, std::max(now.Width(), 1), std::max(now.Height(), 1));
@@ -574,10 +639,7 @@ void TSdlPresenter::Deliver(const SDL_Event& E)
             FApplying = false;
             return;
         case SDL_WINDOWEVENT_LEAVE: DeliverMouseLeave(h); return;
-        case SDL_WINDOWEVENT_EXPOSED:
-            if (TSdlWindow* w = Find(h))
-                Upload(h, *w);
-            return;
+        case SDL_WINDOWEVENT_EXPOSED: FRepaint.insert(h); return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             // Activated by a click: the press comes next and decides, as a press in an
             // inactive window does (WM_MOUSEACTIVATE).

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/X11FrameExtents.h"
 
 #include <cstdint>
 #include <map>
@@ -76,12 +77,20 @@ private:
     // Moves and shrinks a shown window whose desktop frame reaches beyond the usable
     // area; false while the frame is not known.
     bool FitFrame(HWND Wnd);
+    // Moves and shrinks the window so that it lies with the frame F around it in the
+    // usable area (a maximised or minimised one stays as it is).
+    void FitToFrame(HWND Wnd, const TFrameExtents& F);
+    // Draws what the window lacks and shows the whole picture.
+    void Repaint(HWND Wnd);
 
     std::map<HWND, TSdlWindow> FWindows;
-    std::set<HWND> FReconcile;  // windows whose size or state the desktop changed
-    std::map<HWND, uint32_t> FFrameFit;  // shown windows whose frame is awaited, until when
+    std::set<HWND> FReconcile;        // windows whose size or state the desktop changed
+    std::set<HWND> FRepaint;          // windows exposed or given a new size this round
+    std::set<HWND> FFrameFit;         // shown windows whose frame is awaited
+    std::set<HWND> FStateBeforeSize;  // maximised or restored, the new size still to come
+    uint64_t FUploads = 0;            // pictures shown so far
     HWND FPump = 0;
-    bool FApplying = false;  // our own SDL calls must not echo back as moves
+    bool FApplying = false;    // our own SDL calls must not echo back as moves
     bool FActivating = false;  // an activation the desktop made is not raised again
     bool FFocusLost = false;   // a window of ours lost the keyboard this round
     // The window the desktop activated for a press that follows in the queue: the press

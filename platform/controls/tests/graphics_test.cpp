@@ -226,6 +226,48 @@ TEST_F(Graphics, AJpegImageShowsInAnImageAndIsStoredWithTheFormAsLoaded)
     EXPECT_EQ(ComponentToText(g), text);
 }
 
+// Pictures stretched into images that meet cover every pixel of their images up to the
+// edges: none of their edge rows or columns is blended with the form behind them, which
+// showed as a light line between the body figure's zones.
+TEST_F(Graphics, StretchedPicturesThatMeetLeaveNoSeam)
+{
+    struct TCase {
+        int PictureW, PictureH;
+        TRect Top, Below, Beside;
+    };
+    const TCase cases[] = {
+        {5, 4, TRect::Bounds(8, 6, 37, 23), TRect::Bounds(8, 29, 37, 29), TRect::Bounds(45, 6, 21, 23)},
+        {180, 130, TRect::Bounds(10, 10, 259, 187), TRect::Bounds(10, 197, 259, 288), TRect::Bounds(269, 10, 7, 187)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.PictureW) + "x" + std::to_string(c.PictureH));
+        TForm* f = MakeForm(300, 500);
+        f->SetColor(clWhite);
+        const std::pair<TRect, TColor> zones[] = {{c.Top, clRed}, {c.Below, clBlue}, {c.Beside, clLime}};
+        for (const auto& [r, colour] : zones) {
+            TBitmap picture;
+            picture.SetSize(c.PictureW, c.PictureH);
+            picture.Canvas()->Brush.Color = colour;
+            picture.Canvas()->FillRect({0, 0, c.PictureW, c.PictureH});
+            auto* image = testing::Add<TImage>(f, "", r);
+            image->SetStretch(true);
+            image->Picture()->Assign(&picture);
+        }
+        f->PaintNow();
+        for (const auto& [r, colour] : zones) {
+            const uint32_t want = 0xFF000000u | uint32_t(ColorToRGB(colour) & 0xFF) << 16 |
+                (uint32_t(ColorToRGB(colour)) & 0xFF00) | (uint32_t(ColorToRGB(colour)) >> 16 & 0xFF);
+            int off = 0;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    off += f->Backbuffer().Pixel(x, y) != want;
+            EXPECT_EQ(off, 0) << "of the picture at " << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height()
+                              << ", e.g. " << std::hex << f->Backbuffer().Pixel(r.Left, r.Top);
+        }
+        Free(f);
+    }
+}
+
 TEST_F(Graphics, AStoredPictureWithABadClassOrNoPictureIsAReadError)
 {
     auto stored = [](const std::string& Class, const std::vector<uint8_t>& Bytes) {
