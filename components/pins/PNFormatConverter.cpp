@@ -1,5 +1,6 @@
 #include "components/pins/PNFormatConverter.h"
 
+#include "components/pins/PNLinkLock.h"
 #include "components/pins/PNSinkPin.h"
 #include "components/pins/PNSourcePin.h"
 
@@ -41,7 +42,13 @@ int32_t TPNFormatConverter::_AddRef() { return FRefCount.fetch_add(1, std::memor
 int32_t TPNFormatConverter::_Release()
 {
     int32_t n = FRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (n == 0)
+    if (n != 0)
+        return n;
+    // Freeing a converter frees its pins, which wait for the holds and deliveries of the
+    // links this thread is changing: not before the link lock is let go.
+    if (LinkLockHeld())
+        AfterLinkChange([this] { Free(this); });
+    else
         Free(this);
     return n;
 }

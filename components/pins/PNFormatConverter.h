@@ -18,7 +18,9 @@ protected:
 };
 
 // A small component between two pins of unequal stream types: a sink pin (input) and a
-// source pin (output). It lives as long as some holder keeps a reference to it.
+// source pin (output). It lives as long as some holder keeps a reference to it (each link
+// through it holds one); one let go of while the thread changes links is freed once the
+// link lock is let go.
 class TPNFormatConverter : public TComponent, public IPNFormatConverter {
     DCS_CLASS(TPNFormatConverter, TComponent)
 

@@ -1,9 +1,9 @@
 #include "components/pins/PNLinkLock.h"
 
 #include "components/pins/PNBasicPin.h"
+#include "components/pins/PNWaitRoom.h"
 
 #include <mutex>
-#include <thread>
 
 namespace dcs {
 
@@ -63,8 +63,14 @@ TPNLinkSection::~TPNLinkSection()
     RunAfterwards();
 }
 
-TPNLinkUnlock::TPNLinkUnlock() : FLevels(TLevels)
+TPNLinkUnlock::TPNLinkUnlock(bool AEveryLock) : FLevels(TLevels)
 {
+    if (FLevels == 0 && !AEveryLock)
+        return;
+    // The sections first, then the components' locks: given up, nothing is held that a
+    // thread waiting for the link lock may be waiting for.
+    FSections = UnlockEveryLock(true);
+    FComponents = UnlockEveryLock(false);
     if (FLevels == 0)
         return;
     FWaits.swap(TWaits);
@@ -75,14 +81,37 @@ TPNLinkUnlock::TPNLinkUnlock() : FLevels(TLevels)
 
 TPNLinkUnlock::~TPNLinkUnlock()
 {
-    if (FLevels == 0)
+    // Taken back in the lock order: the components' locks, the link lock, the sections.
+    FComponents.Release();
+    if (FLevels > 0) {
+        LinkMutex().lock();
+        TLevels = FLevels;
+        // Sections opened meanwhile have run their work; what the given-up ones handed over
+        // waits for them again.
+        TWaits.swap(FWaits);
+        TAfterwards.swap(FAfterwards);
+    }
+    FSections.Release();
+}
+
+TPNSendOutside::TPNSendOutside(TPNBasicPin* APin)
+{
+    if (TLevels == 0)
         return;
-    LinkMutex().lock();
-    TLevels = FLevels;
-    // Sections opened meanwhile have run their work; what the given-up ones handed over
-    // waits for them again.
-    TWaits.swap(FWaits);
-    TAfterwards.swap(FAfterwards);
+    FKeep = APin->DestroyLockIntf()->Lock();
+    if (!FKeep) {
+        FRefused = true;
+        return;
+    }
+    FOutside.emplace();
+}
+
+void WaitOutside(const std::function<bool()>& ADone)
+{
+    if (ADone())
+        return;
+    TPNWaitOutside outside;
+    PNWaitUntil(ADone);
 }
 
 bool LinkLockHeld() { return TLevels > 0; }
@@ -105,47 +134,31 @@ void WaitAfterLinkChange(std::function<void()> AWait)
     TWaits.push_back(std::move(AWait));
 }
 
-void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver)
+void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver, TPNFlightRef AFlight)
 {
-    struct TDrain {
-        TPNPinHold Sender, Receiver;
-        IntfPtr<IPNDestroyLock> SenderLock, ReceiverLock;
-    };
-    auto drain = std::make_shared<TDrain>(TDrain {TPNPinHold(ASender), TPNPinHold(AReceiver),
-                                                  ASender ? ASender->DestroyLockIntf() : nullptr,
-                                                  AReceiver ? AReceiver->DestroyLockIntf() : nullptr});
-    WaitAfterLinkChange([drain] {
-        // Downstream deliveries are guarded by the sender's destroy lock, upstream ones
-        // (a sink sending to its source) by the receiver's.
-        for (const IntfPtr<IPNDestroyLock>& l : {drain->SenderLock, drain->ReceiverLock})
-            if (l)
-                l->Instance()->WaitForCalls();
-    });
-}
-
-IPNDestroyLockSection QuietSender(TPNBasicPin* ASender)
-{
-    IntfPtr<IPNDestroyLock> lock = ASender->DestroyLockIntf();
-    TPNLinkUnlock outside;
-    return lock->Instance()->RefuseCalls();
+    if (!AFlight)
+        return;
+    AFlight->Close();
+    auto held = std::make_shared<std::pair<TPNPinHold, TPNPinHold>>(TPNPinHold(ASender), TPNPinHold(AReceiver));
+    WaitAfterLinkChange([held, flight = std::move(AFlight)] { flight->WaitIdle(); });
 }
 
 TPNPinHold::TPNPinHold(TPNBasicPin* APin) : FPin(APin)
 {
     if (FPin)
-        FPin->FLinkHolds.fetch_add(1, std::memory_order_relaxed);
+        FPin->FLinkHolds.fetch_add(1, std::memory_order_seq_cst);
 }
 
 TPNPinHold::~TPNPinHold()
 {
-    if (FPin)
-        FPin->FLinkHolds.fetch_sub(1, std::memory_order_release);
+    // The pin may be freed as soon as the count drops: the wake touches nothing of it.
+    if (FPin && FPin->FLinkHolds.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        PNWakeWaiters();
 }
 
 void TPNBasicPin::WaitForLinkHolds()
 {
-    while (FLinkHolds.load(std::memory_order_acquire) != 0)
-        std::this_thread::yield();
+    WaitOutside([this] { return FLinkHolds.load(std::memory_order_seq_cst) == 0; });
 }
 
 }  // namespace dcs

@@ -15,17 +15,14 @@ TPNMultiSinkPin::TPNMultiSinkPin(TComponent* AOwner, IntfPtr<IPNLock> AOwnerLock
 
 TPNMultiSinkPin::~TPNMultiSinkPin()
 {
-    {
-        IPNDestroyLockSection d = FDestroyLock->DestroyLock();
-        TPNLinkSection link;
-        Disconnect();
-    }
-    std::vector<IntfPtr<IPNFormatConverter>> converters;
-    {
-        IPNLockSection w = WriteLock();
-        converters.swap(FLinks.Converters());
-        FLinks.Clear();
-    }
+    IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+    TPNLinkSection link;
+    Disconnect();
+    // Whatever is left goes once the link lock is let go: freeing a converter unlinks its
+    // pins.
+    IPNLockSection w = WriteLock();
+    FLinks.Clear();
+    FLinks.DropUnusedConverters();
 }
 
 // ------------------------------------------------------------------------ queries
@@ -83,6 +80,7 @@ TGUID TPNMultiSinkPin::GetConnectionID(TPNBasicPin* AOtherPin)
 
 bool TPNMultiSinkPin::DependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     for (TPNBasicPin* s : sources)
         if (s == AOtherPin || s->DependsOn(AOtherPin))
@@ -92,6 +90,7 @@ bool TPNMultiSinkPin::DependsOn(TPNBasicPin* AOtherPin)
 
 bool TPNMultiSinkPin::DirectDependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     for (TPNBasicPin* s : sources)
         if (s->DirectDependsOn(AOtherPin))
@@ -115,6 +114,7 @@ std::string TPNMultiSinkPin::UpStreamLinkName()
 
 std::string TPNMultiSinkPin::DownStreamLinkName()
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     std::string name;
     for (TPNBasicPin* s : sources) {
@@ -129,6 +129,7 @@ std::string TPNMultiSinkPin::DownStreamLinkName()
 
 std::string TPNMultiSinkPin::GetLinkDisplayText()
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     if (sources.empty())
         return TPNBasicSinkPin::GetLinkDisplayText();  // the state's, when it shares one
@@ -141,6 +142,7 @@ std::string TPNMultiSinkPin::GetLinkDisplayText()
 
 bool TPNMultiSinkPin::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     if (!AOtherPin)
         return true;
     return AOtherPin->CanConnectAfter(this, ANotifyAfterPin, AUseConverters);
@@ -212,15 +214,9 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
     if (TPNFormatConverter* conv = ConverterOfPin(source); conv && conv->OutputPin() == source) {
         TPNBasicPin* feeder = conv->InputPin()->SourcePin();
         IPNLockSection w = WriteLock();
-        std::vector<IntfPtr<IPNFormatConverter>>& converters = FLinks.Converters();
         for (auto& e : FLinks)
             if (feeder && e->RealPin == feeder && e->ConnectionPin == feeder) {
-                e->ConnectionPin = source;
-                NotePinReference(this, source);
-                e->Converter = IntfPtr<IPNFormatConverter>(conv);
-                FLinks.Changed();
-                if (std::find(converters.begin(), converters.end(), e->Converter) == converters.end())
-                    converters.push_back(e->Converter);
+                FLinks.Redirect(*e, source, IntfPtr<IPNFormatConverter>(conv));
                 entry = e.get();
                 break;
             }
@@ -230,6 +226,9 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
             DisconnectFrom(source);  // relinked with another after-pin
         source->EnforceLimit(this);
         IPNLockSection w = WriteLock();
+        // Another thread linked the source meanwhile: one link to a pin is all this keeps.
+        if (FLinks.IndexOfRealPin(source) >= 0)
+            return true;
         entry = &FLinks.Add(source, source, ANotifyAfterPin);
     }
     // Whether the link made here is still there at both ends: a stream source replays
@@ -292,8 +291,7 @@ void TPNMultiSinkPin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 
 bool TPNMultiSinkPin::NamesAfterPin(TPNBasicPin* APin) { return FLinks.NamesAfterPin(APin); }
 
-bool TPNMultiSinkPin::DeleteEntriesOf(TPNBasicPin* APin, std::vector<IntfPtr<IPNFormatConverter>>& AReleased,
-                                      std::vector<TPNPlaceholderRef>* AOrderings)
+bool TPNMultiSinkPin::DeleteEntriesOf(TPNBasicPin* APin, std::vector<TPNPlaceholderRef>* AOrderings)
 {
     bool any = false;
     for (size_t i = FLinks.Size(); i-- > 0;)
@@ -304,47 +302,19 @@ bool TPNMultiSinkPin::DeleteEntriesOf(TPNBasicPin* APin, std::vector<IntfPtr<IPN
             any = true;
         }
     // A converter stays while some entry still goes through it.
-    std::vector<IntfPtr<IPNFormatConverter>>& converters = FLinks.Converters();
-    for (size_t c = converters.size(); c-- > 0;) {
-        bool used = false;
-        for (auto& e : FLinks)
-            used = used || e->Converter == converters[c];
-        if (!used) {
-            AReleased.push_back(converters[c]);
-            converters.erase(converters.begin() + long(c));
-        }
-    }
+    FLinks.DropUnusedConverters();
     return any;
 }
-
-namespace {
-
-// Converters let go of under the link lock go once it is let go: freeing one frees its
-// pins, which cut their links.
-void ReleaseAfterLinkChange(std::vector<IntfPtr<IPNFormatConverter>> AConverters)
-{
-    if (!AConverters.empty())
-        AfterLinkChange([converters = std::move(AConverters)]() {});
-}
-
-}  // namespace
 
 void TPNMultiSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 {
     TPNLinkSection link;
-    std::vector<IntfPtr<IPNFormatConverter>> released;
     std::vector<TPNPlaceholderRef> orderings;
     bool removed;
     {
         IPNLockSection w = WriteLock();
-        if (FLinks.InDisconnect)
-            return;
-        FLinks.InDisconnect = true;
-        removed = DeleteEntriesOf(APin, released, &orderings);
-        FLinks.InDisconnect = false;
+        removed = DeleteEntriesOf(APin, &orderings);
     }
-    // The deliveries over the link are waited for by the source that cuts it.
-    ReleaseAfterLinkChange(std::move(released));
     ReleaseUnusedPlaceholders(std::move(orderings));
     if (removed)
         SourcesChanged();
@@ -379,12 +349,21 @@ void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(AOtherPin),
                      "a multi-source sink is unlinked by a thread inside a delivery of the source");
     TPNPinHold hold(AOtherPin);
+    // The deliveries the source makes over this link on other threads end first, and none
+    // starts any more, so that a stream source's stop is the last this pin hears over it.
+    auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin);
+    TPNLinkQuiet quiet(source && !ConverterOfPin(source) ? source->LinkFlight(this) : nullptr);
+    {
+        // The link lock was given up meanwhile: another thread may have cut the link.
+        IPNLockSection r = ReadLock();
+        if (FLinks.IndexOfRealPin(AOtherPin) < 0)
+            return;
+    }
     bool keep = IsDesigning() && IsRootDestroying();
-    std::vector<IntfPtr<IPNFormatConverter>> released;
     std::vector<TPNPlaceholderRef> orderings;
     {
         IPNLockSection w = WriteLock();
-        DeleteEntriesOf(AOtherPin, released, &orderings);
+        DeleteEntriesOf(AOtherPin, &orderings);
     }
     // The source forgets the link (a stream source sends its stop first, with the link
     // lock given up); the deliveries over it are waited for once the link lock is let go.
@@ -403,8 +382,6 @@ void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
     }
     if (relinked && !AOtherPin->IsConnectedTo(this))
         AOtherPin->AddLink(this, after);
-    DrainAfterCut(AOtherPin, this);
-    ReleaseAfterLinkChange(std::move(released));
     if (IsUnloadedPin(AOtherPin))
         static_cast<TPNUnloadedPin*>(AOtherPin)->ReleaseIfUnused();  // may free it
     else
@@ -436,13 +413,9 @@ void TPNMultiSinkPin::PinDestroyed(TPNBasicPin* APin)
 {
     TPNLinkSection link;
     TPNBasicSinkPin::PinDestroyed(APin);
-    std::vector<IntfPtr<IPNFormatConverter>> released;
-    {
-        IPNLockSection w = WriteLock();
-        DeleteEntriesOf(APin, released);
-        FLinks.ForgetAfterPin(APin);
-    }
-    ReleaseAfterLinkChange(std::move(released));
+    IPNLockSection w = WriteLock();
+    DeleteEntriesOf(APin);
+    FLinks.ForgetAfterPin(APin);
 }
 
 void TPNMultiSinkPin::Assign(TPersistent* ASource)
@@ -462,6 +435,7 @@ void TPNMultiSinkPin::Assign(TPersistent* ASource)
 
 HRESULT TPNMultiSinkPin::SupportsType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     HRESULT h = TPNBasicSinkPin::SupportsType(AID);
     return h == S_OK ? DependantsAcceptType(AID) : h;

@@ -79,11 +79,11 @@ private:
     // Once a source has left, the outputs that follow this pin choose their links' types
     // again: sources that disagreed may agree now.
     void SourcesChanged();
-    // Deletes the entries of APin (as real or connection pin); the converters no entry
-    // uses any longer move to AReleased, to be dropped outside every section.
-    // Also collects the placeholders the deleted links were ordered after, when asked.
-    bool DeleteEntriesOf(TPNBasicPin* APin, std::vector<IntfPtr<IPNFormatConverter>>& AReleased,
-                         std::vector<TPNPlaceholderRef>* AOrderings = nullptr);
+    // Under the link lock and the write section: deletes the entries of APin (as real or
+    // connection pin); the converters no entry uses any longer go once the link lock is
+    // let go. Also collects the placeholders the deleted links were ordered after, when
+    // asked.
+    bool DeleteEntriesOf(TPNBasicPin* APin, std::vector<TPNPlaceholderRef>* AOrderings = nullptr);
 
     TPNLinkTable FLinks {this};
 };

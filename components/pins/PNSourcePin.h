@@ -73,6 +73,9 @@ class TPNSourcePin : public TPNStreamPin {
     TGUID GetPrimaryConnectionID() override;
     // The link's serving weight (tests and diagnostics).
     int32_t GetModificationLevel(TPNBasicPin* APin);
+    // The deliveries over the link to APin (see PNLinkFlight.h), null without a link: a
+    // cut made from the far end quiets the link through it.
+    TPNFlightRef LinkFlight(TPNBasicPin* APin);
 
     void PinDestroyed(TPNBasicPin* APin) override;
     void ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin) override;

@@ -8,6 +8,8 @@
 #include <future>
 #include <thread>
 
+#include <time.h>
+
 namespace dcs::pintest {
 namespace {
 
@@ -45,6 +47,65 @@ TEST_F(PinTest, DisconnectWaitsForTheDeliveryInFlight)
     EXPECT_EQ(k->SourcePin(), nullptr);
 }
 
+// A pin being freed waits until the threads that found it through a link let it go; it
+// sleeps meanwhile. Spinning, it took 0.7 s of CPU per second of waiting.
+TEST_F(PinTest, APinBeingFreedSleepsWhileAnotherThreadHoldsIt)
+{
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+    std::promise<void> held;
+    constexpr auto kHeld = std::chrono::milliseconds(300);
+    std::thread holder([&] {
+        TPNPinHold hold(k.get());
+        held.set_value();
+        std::this_thread::sleep_for(kHeld);
+    });
+    held.get_future().wait();
+    auto cpu = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto cpuStart = cpu();
+    k.reset();
+    const auto cpuUsed = cpu() - cpuStart;
+    const auto waited = std::chrono::steady_clock::now() - wallStart;
+    holder.join();
+    EXPECT_GT(waited, kHeld / 2) << "the pin was freed while another thread held it";
+    EXPECT_LT(cpuUsed, waited / 10);
+}
+
+// A thread that holds the link lock takes no component's lock: one it holds it keeps
+// while it waits for a pin's section, since taking it back when the section ended would
+// wait for a thread that holds it and waits for the link lock. (Without the link lock, a
+// pin's section still gives its owner's lock up after twenty tries.)
+TEST_F(PinTest, UnderTheLinkLockAPinsSectionKeepsItsOwnersLockWhileItWaits)
+{
+    IntfPtr<IPNLock> owner = TPNLock::Create();
+    auto k = MakePin<TTestPin<TPNSinkPin>>("k", nullptr, owner);
+    std::promise<void> sectionHeld, waiting;
+    std::thread holder([&] {
+        IPNLockSection w = k->WriteLock();
+        sectionHeld.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    });
+    sectionHeld.get_future().wait();
+    std::atomic<std::uint32_t> waiter {0};
+    std::thread asker([&] {
+        IPNLockSection own = owner->WriteLock();
+        TPNLinkSection link;
+        waiter = owner->Instance()->State().OwningThread;
+        waiting.set_value();
+        IPNLockSection r = k->ReadLock();
+    });
+    waiting.get_future().wait();
+    // Twenty tries take 210 ms at least.
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_EQ(owner->Instance()->State().OwningThread, waiter.load()) << "the owner's lock was given up";
+    holder.join();
+    asker.join();
+}
+
 // Freeing a sink holds its write section; a delivery into it that is still running
 // must be able to take the sink's section, or the free would wait for it for ever.
 TEST_F(PinTest, FreeingASinkLetsItsRunningDeliveryTakeItsSection)
@@ -59,9 +120,11 @@ TEST_F(PinTest, FreeingASinkLetsItsRunningDeliveryTakeItsSection)
     k->OnReceive = [&, raw](IPNNotifyOperation*, TPNNotifyState st) {
         if (!st.Contains(nsNewLink)) {
             entered.set_value();
-            // Wait until the free waits for this delivery.
-            while (!freeing.load() || s->DestroyLockIntf()->Instance()->Destroying() == 0)
+            // Wait until the free has begun, and give it time to come to wait for this
+            // delivery.
+            while (!freeing.load() || !raw->Going())
                 std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
             sinkFree = raw->IntLock()->Instance()->State().OwningThread == 0;
         }
         return TPNNotifyResult {};
@@ -141,11 +204,11 @@ TEST_F(PinTest, SinksUnlinkedDuringSendingNeverHearAHalfLinkedDelivery)
 }
 
 // A send serves the links it copied at its start. Another thread may cut and make links
-// between two of its deliveries (the destroy lock keeps it from doing so during one): a
-// link cut since the copy is not served, unless the same two pins are linked again the
-// same way before its turn. Here the first delivery makes the changes, as that thread
-// would, on a table of three links a, b, c.
-TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
+// between two of its deliveries (a link's cut waits for a delivery over it): a link cut
+// since the copy is not served, also when the same two pins are linked again meanwhile,
+// which takes effect at the next send; the other links are served. Here the first
+// delivery makes the changes, as that thread would, on a table of three links a, b, c.
+TEST_F(PinTest, ALinkCutDuringASendIsNotServedButTheOthersAre)
 {
     auto owner = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
     auto a = MakePin<TTestSink>("a", std::initializer_list<TGUID> {TypeA});
@@ -170,7 +233,7 @@ TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
              cut(T, b.get());
              link(T, b.get(), b.get(), TypeA);
          },
-         1, 1},
+         0, 1},
         {"b linked again with another type",
          [&](TPNLinkTable& T) {
              cut(T, b.get());
