@@ -22,6 +22,11 @@ std::mutex& LinkMutex()
 thread_local int TLevels = 0;
 thread_local std::vector<std::function<void()>> TWaits;
 thread_local std::vector<std::function<void()>> TAfterwards;
+// Link changes of this thread whose link lock is given up for a send (TPNLinkUnlock), and
+// the work handed over meanwhile: it runs at the end of the outermost of them, since the
+// given-up changes' waits hold pins that this work may wait for.
+thread_local int TOutside = 0;
+thread_local std::vector<std::function<void()>> TOutsideAfterwards;
 
 void RunAll(std::vector<std::function<void()>>& AList) noexcept
 {
@@ -76,6 +81,7 @@ TPNLinkUnlock::TPNLinkUnlock(bool AEveryLock) : FLevels(TLevels)
     FWaits.swap(TWaits);
     FAfterwards.swap(TAfterwards);
     TLevels = 0;
+    ++TOutside;
     LinkMutex().unlock();
 }
 
@@ -90,6 +96,11 @@ TPNLinkUnlock::~TPNLinkUnlock()
         // waits for them again.
         TWaits.swap(FWaits);
         TAfterwards.swap(FAfterwards);
+        if (--TOutside == 0)
+            for (auto& w : TOutsideAfterwards)
+                TAfterwards.push_back(std::move(w));
+        if (TOutside == 0)
+            TOutsideAfterwards.clear();
     }
     FSections.Release();
 }
@@ -116,8 +127,14 @@ void WaitOutside(const std::function<bool()>& ADone)
 
 bool LinkLockHeld() { return TLevels > 0; }
 
+bool InLinkChange() { return TLevels > 0 || TOutside > 0; }
+
 void AfterLinkChange(std::function<void()> AWork)
 {
+    if (TOutside > 0) {
+        TOutsideAfterwards.push_back(std::move(AWork));
+        return;
+    }
     if (TLevels == 0) {
         AWork();
         return;

@@ -16,8 +16,10 @@
 //   3. The link lock. Every change of links and state membership, and every question that
 //      looks past the pin asked (compatibility, types, dependencies, the pins it is linked
 //      to), runs under it. A thread that holds it takes no component's lock: a delivery it
-//      makes gives up the link lock and every lock the thread holds (TPNLinkUnlock), and a
-//      pin's section it waits for gives up no owner's lock.
+//      makes gives up the link lock and every lock the thread holds (TPNLinkUnlock), a
+//      pin's section it waits for gives up no owner's lock, and the hooks pin classes
+//      override for link changes (AddLink, RemoveLink, AfterUnlink, BeforeDisconnect) and
+//      the events they raise take none either.
 //   4. The register of live pins: a pin being freed tells, under it, every pin that
 //      names it. A thread that holds a pin's section creates, frees and looks up no pin
 //      (the main thread excepted; debug builds check the rule).
@@ -34,7 +36,9 @@
 // lock has been held since it was found through a link (freeing a pin cuts its links
 // under this lock first), or while a TPNPinHold keeps it, or, for a converter's pins, a
 // reference to the converter: a pin being freed waits, after its links are cut, until no
-// hold on it is left, and a link keeps the converter it goes through.
+// hold on it is left, and a link keeps the converter it goes through. A converter whose
+// last reference has gone is being freed: a pin still linked to it takes no new one
+// (TPNFormatConverter::HoldIfAlive).
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"
@@ -114,10 +118,13 @@ void WaitOutside(const std::function<bool()>& ADone);
 
 // Whether the calling thread holds the link lock.
 bool LinkLockHeld();
+// Whether the calling thread is inside a link change, its link lock held or given up for
+// a send.
+bool InLinkChange();
 
 // Runs AWork once the calling thread's outermost link section has ended, at once when it
-// holds none: letting go of what may free pins (converters, placeholders), and waiting
-// for deliveries.
+// is in none (a section whose lock is given up for a send counts): letting go of what may
+// free pins (converters, placeholders), and waiting for deliveries.
 void AfterLinkChange(std::function<void()> AWork);
 // The same for a wait for deliveries that holds pins: such waits run before the rest of
 // the work, which may free pins.

@@ -1,5 +1,7 @@
 #include "components/pins/PNLinkTable.h"
 
+#include <atomic>
+
 #include "components/pins/PNBasicPin.h"
 #include "components/pins/PNFormatConverter.h"
 #include "components/pins/PNHazardsInternal.h"
@@ -28,6 +30,8 @@ TPNPinEntry& TPNLinkTable::Add(TPNBasicPin* ARealPin, TPNBasicPin* AConnectionPi
     e->RealPin = ARealPin;
     e->ConnectionPin = AConnectionPin;
     e->NotifyAfterPin = ANotifyAfterPin;
+    static std::atomic<uint64_t> serials {0};
+    e->Serial = ++serials;
     e->Flight = TPNLinkFlight::Create();
     NotePinReference(FOwner, ARealPin);
     NotePinReference(FOwner, AConnectionPin);
@@ -56,9 +60,11 @@ void TPNLinkTable::Erase(size_t AIndex)
     Retire(FOwner, std::move(gone));
 }
 
-bool TPNLinkTable::Remove(const TPNPinEntry* AEntry)
+bool TPNLinkTable::Remove(TPNEntryRef AEntry)
 {
-    auto it = std::find_if(FEntries.begin(), FEntries.end(), [AEntry](const auto& p) { return p.get() == AEntry; });
+    auto it = std::find_if(FEntries.begin(), FEntries.end(), [AEntry](const auto& p) {
+        return p.get() == AEntry.Entry && p->Serial == AEntry.Serial;
+    });
     if (it == FEntries.end())
         return false;
     Erase(size_t(it - FEntries.begin()));
@@ -71,10 +77,10 @@ void TPNLinkTable::Clear()
         Erase(FEntries.size() - 1);
 }
 
-bool TPNLinkTable::Holds(const TPNPinEntry* AEntry) const
+bool TPNLinkTable::Holds(TPNEntryRef AEntry) const
 {
     for (auto& e : FEntries)
-        if (e.get() == AEntry)
+        if (e.get() == AEntry.Entry && e->Serial == AEntry.Serial)
             return true;
     return false;
 }

@@ -41,10 +41,22 @@ struct TPNPinEntry {
     // The deliveries over the link (see PNLinkFlight.h); a new one for a link pointed at
     // another connection pin.
     TPNFlightRef Flight;
+    // Told apart from a later entry made at the same address.
+    uint64_t Serial = 0;
 
 private:
     friend class TPNLinkTable;
     bool FReordered = false;  // visited by the current reorder pass
+};
+
+// Names one entry across a change whose link lock is given up meanwhile: by then the entry
+// may be gone and another made at its address, which this does not name.
+struct TPNEntryRef {
+    TPNEntryRef() = default;
+    TPNEntryRef(TPNPinEntry& AEntry) : Entry(&AEntry), Serial(AEntry.Serial) {}
+    TPNPinEntry* operator->() const { return Entry; }
+    TPNPinEntry* Entry = nullptr;
+    uint64_t Serial = 0;
 };
 
 class TPNLinkTable {
@@ -77,9 +89,9 @@ public:
     // goes then too.
     void Erase(size_t AIndex);
     // Removes AEntry if it is still listed; answers whether it was.
-    bool Remove(const TPNPinEntry* AEntry);
+    bool Remove(TPNEntryRef AEntry);
     void Clear();
-    bool Holds(const TPNPinEntry* AEntry) const;
+    bool Holds(TPNEntryRef AEntry) const;
     // Points a link at another connection pin, through AConverter (may be null): counts as
     // a cut of the old way and a new link.
     void Redirect(TPNPinEntry& AEntry, TPNBasicPin* AConnectionPin, IntfPtr<IPNFormatConverter> AConverter);

@@ -158,7 +158,7 @@ bool TPNMultiSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyA
     return InternalConnect(AOtherPin, ANotifyAfterPin);
 }
 
-bool TPNMultiSinkPin::RechooseEntry(TPNPinEntry* AEntry)
+bool TPNMultiSinkPin::RechooseEntry(TPNEntryRef AEntry)
 {
     // Chosen with no section of this pin held (the source's is taken outside this pin's),
     // kept when the entry is still there.
@@ -210,18 +210,18 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
 
     // The output of a converter that a source has just put in front of this pin: it
     // becomes the connection pin of that source's entry.
-    TPNPinEntry* entry = nullptr;
+    TPNEntryRef entry;
     if (TPNFormatConverter* conv = ConverterOfPin(source); conv && conv->OutputPin() == source) {
         TPNBasicPin* feeder = conv->InputPin()->SourcePin();
         IPNLockSection w = WriteLock();
         for (auto& e : FLinks)
             if (feeder && e->RealPin == feeder && e->ConnectionPin == feeder) {
-                FLinks.Redirect(*e, source, IntfPtr<IPNFormatConverter>(conv));
-                entry = e.get();
+                FLinks.Redirect(*e, source, TPNFormatConverter::HoldIfAlive(conv));
+                entry = *e;
                 break;
             }
     }
-    if (!entry) {
+    if (!entry.Entry) {
         if (linked)
             DisconnectFrom(source);  // relinked with another after-pin
         source->EnforceLimit(this);
@@ -229,7 +229,10 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
         // Another thread linked the source meanwhile: one link to a pin is all this keeps.
         if (FLinks.IndexOfRealPin(source) >= 0)
             return true;
-        entry = &FLinks.Add(source, source, ANotifyAfterPin);
+        // Either pin may have begun to be freed meanwhile: it takes no new link.
+        if (Going() || source->Going())
+            return false;
+        entry = FLinks.Add(source, source, ANotifyAfterPin);
     }
     // Whether the link made here is still there at both ends: a stream source replays
     // what it sent before, the link lock given up, and another thread may cut the link
@@ -273,12 +276,12 @@ void TPNMultiSinkPin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
     if (!APin || APin == this)
         return;
     TPNLinkSection link;
-    TPNPinEntry* e;
+    TPNEntryRef e;
     {
         IPNLockSection w = WriteLock();
         if (FLinks.IndexOfRealPin(APin) >= 0)
             return;
-        e = &FLinks.Add(APin, APin, ANotifyAfterPin);
+        e = FLinks.Add(APin, APin, ANotifyAfterPin);
     }
     try {
         RechooseEntry(e);
@@ -349,39 +352,29 @@ void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(AOtherPin),
                      "a multi-source sink is unlinked by a thread inside a delivery of the source");
     TPNPinHold hold(AOtherPin);
-    // The deliveries the source makes over this link on other threads end first, and none
-    // starts any more, so that a stream source's stop is the last this pin hears over it.
-    auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin);
-    TPNLinkQuiet quiet(source && !ConverterOfPin(source) ? source->LinkFlight(this) : nullptr);
-    {
-        // The link lock was given up meanwhile: another thread may have cut the link.
-        IPNLockSection r = ReadLock();
-        if (FLinks.IndexOfRealPin(AOtherPin) < 0)
-            return;
-    }
     bool keep = IsDesigning() && IsRootDestroying();
     std::vector<TPNPlaceholderRef> orderings;
+    if (auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin); source && !ConverterOfPin(source)) {
+        // Cut as from the source's end, so that its stop is the last this pin hears over
+        // the link and leaves the source's other links as they were.
+        source->UnlinkSink(this);
+        // An entry the source does not list (another thread's cut left it) goes here; a
+        // link made again meanwhile is listed, and stays.
+        bool left = false;
+        if (!source->IsConnectedTo(this)) {
+            IPNLockSection w = WriteLock();
+            left = DeleteEntriesOf(AOtherPin, &orderings);
+        }
+        ReleaseUnusedPlaceholders(std::move(orderings));
+        if (left)
+            SourcesChanged();
+        return;
+    }
     {
         IPNLockSection w = WriteLock();
         DeleteEntriesOf(AOtherPin, &orderings);
     }
-    // The source forgets the link (a stream source sends its stop first, with the link
-    // lock given up); the deliveries over it are waited for once the link lock is let go.
     AOtherPin->RemoveLink(this, keep);
-    // A link the source made again after the entry went, while its stop went out, is the
-    // newer one: the source lists it again.
-    bool relinked = false;
-    TPNBasicPin* after = nullptr;
-    {
-        IPNLockSection r = ReadLock();
-        const int i = FLinks.IndexOfRealPin(AOtherPin);
-        if (i >= 0) {
-            relinked = true;
-            after = FLinks[size_t(i)].NotifyAfterPin;
-        }
-    }
-    if (relinked && !AOtherPin->IsConnectedTo(this))
-        AOtherPin->AddLink(this, after);
     if (IsUnloadedPin(AOtherPin))
         static_cast<TPNUnloadedPin*>(AOtherPin)->ReleaseIfUnused();  // may free it
     else
@@ -469,15 +462,15 @@ void TPNMultiSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
 void TPNMultiSinkPin::UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget)
 {
     TPNLinkSection link;
-    std::vector<TPNPinEntry*> entries;
+    std::vector<TPNEntryRef> entries;
     std::vector<TPNSourcePin*> deps;
     {
         IPNLockSection r = ReadLock();
         for (auto& e : FLinks)
-            entries.push_back(e.get());
+            entries.push_back(*e);
         deps = FDataTypeDependants;
     }
-    for (TPNPinEntry* e : entries)
+    for (TPNEntryRef e : entries)
         RechooseEntry(e);
     for (TPNSourcePin* d : deps)
         d->RetypeLinks(AID, ATarget);

@@ -75,7 +75,7 @@ private:
     bool InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin);
     // Chooses the entry's id towards its connection pin and this pin's handler for it,
     // with no section of this pin held meanwhile; false when the entry has gone.
-    bool RechooseEntry(TPNPinEntry* AEntry);
+    bool RechooseEntry(TPNEntryRef AEntry);
     // Once a source has left, the outputs that follow this pin choose their links' types
     // again: sources that disagreed may agree now.
     void SourcesChanged();

@@ -444,14 +444,32 @@ bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
     }
     // Found through this pin's link: held, as the link lock is given up below.
     TPNPinHold hold(ASource);
-    // The deliveries the source makes over this link on other threads end first, and none
-    // starts any more until the link is cut, so that a stream source's stop is the last
-    // this pin hears over it. (Not for a placeholder, which sends nothing, nor a
-    // converter's output, whose sends come from its input.)
     auto* source = dynamic_cast<TPNSourcePin*>(ASource);
-    TPNLinkQuiet quiet(source && !ConverterOfPin(ASource) ? source->LinkFlight(this) : nullptr);
+    if (source && !ConverterOfPin(ASource)) {
+        {
+            IPNLockSection r = ReadLock();
+            if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
+                return false;
+        }
+        // Cut as from the source's end, so that its stop is the last this pin hears over
+        // the link and leaves the source's other links as they were.
+        source->UnlinkSink(this);
+        {
+            IPNLockSection w = WriteLock();
+            // Named still, but no longer listed by the source: another thread's cut left
+            // these. A link made again meanwhile is listed, and stays.
+            if ((FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource)) &&
+                !source->IsConnectedTo(this))
+                ClearSourceFields();
+            if (!FRealSourcePin && !FIntRealSourcePin)
+                FSubmitFunction = {};
+        }
+        ASource->AfterUnlink();
+        return true;
+    }
+    // A placeholder, which sends nothing, or a converter's output, whose sends come from
+    // its input.
     {
-        // The link lock was given up meanwhile: another thread may have cut the link.
         IPNLockSection r = ReadLock();
         if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
             return false;
@@ -480,7 +498,8 @@ void TPNSinkPin::CutCurrentSource()
             IPNLockSection r = ReadLock();
             current = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
         }
-        if (CutSource(current))
+        CutSource(current);
+        if (!current)
             return;
     }
 }
@@ -532,19 +551,26 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
     TPNFormatConverter* conv = ConverterOfPin(AOtherPin);
     const bool throughConverter = !real && making && conv && conv->OutputPin() == AOtherPin &&
         conv->InputPin()->SourcePin() == making;
-    if (!throughConverter)
-        CutCurrentSource();
-
     auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin);
-    if (!source)
-        return AOtherPin->ConnectAfter(this, ANotifyAfterPin);
-    source->EnforceLimit(this);  // before this pin names its new source
-    {
+    for (;;) {
+        if (!throughConverter)
+            CutCurrentSource();
+        if (!source)
+            return AOtherPin->ConnectAfter(this, ANotifyAfterPin);
+        source->EnforceLimit(this);  // before this pin names its new source
         IPNLockSection w = WriteLock();
+        // Linked anew by another thread while the link lock was given up: that link goes
+        // first, or its source would list this pin with no pin naming it.
+        if (!throughConverter && (FRealSourcePin || FIntRealSourcePin))
+            continue;
+        // Either pin may have begun to be freed meanwhile: it takes no new link.
+        if (Going() || source->Going())
+            return false;
         NewFlight();
         FConnectionSourcePin = source;
         FIntRealSourcePin = source;
         NotePinReference(this, source);
+        break;
     }
     // Whether the link made here is still this pin's: a stream source replays what it
     // sent before, the link lock given up, and another thread may cut the link meanwhile.
@@ -684,8 +710,9 @@ TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
             return {};
         submit = FSubmitFunction;
         id = FConnectedID;
-        if (TPNFormatConverter* c = ConverterOfPin(source))
-            conv = IntfPtr<IPNFormatConverter>(c);
+        // A converter whose last reference went is being freed with its link.
+        if (TPNFormatConverter* c = ConverterOfPin(source); c && !(conv = TPNFormatConverter::HoldIfAlive(c)))
+            return {};
         flight = FFlight;
     }
     IPNLockSection ownerUnlock;
@@ -736,8 +763,7 @@ IntfPtr<IPNFormatConverter> TPNSinkPin::FormatConverter()
 {
     IPNLockSection r = ReadLock();
     if (FConnectionSourcePin && FConnectionSourcePin != FRealSourcePin)
-        if (TPNFormatConverter* c = ConverterOfPin(FConnectionSourcePin))
-            return IntfPtr<IPNFormatConverter>(c);
+        return TPNFormatConverter::HoldIfAlive(ConverterOfPin(FConnectionSourcePin));
     return nullptr;
 }
 

@@ -251,7 +251,7 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 {
     TPNLinkSection link;
     EnforceLimit(APin);
-    TPNPinEntry* e;
+    TPNEntryRef e;
     TClass cls = nullptr;
     IntfPtr<IPNFormatConverter> conv;
     {
@@ -260,7 +260,11 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
         // link to a pin is all a source keeps.
         if (FLinks.IndexOfRealPin(APin) >= 0)
             return;
-        e = &FLinks.Add(APin, APin, ANotifyAfterPin);
+        // A pin that has begun to be freed (while the link lock was given up) takes no new
+        // link: its cut of its links may have passed already.
+        if (Going() || APin->Going())
+            return;
+        e = FLinks.Add(APin, APin, ANotifyAfterPin);
         try {
             e->ConnectedID = ChooseLinkType(this, APin, true, cls, conv, true);
         } catch (...) {
@@ -283,7 +287,7 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
             IPNLockSection w = WriteLock();
             if (!FLinks.Holds(e))
                 return;  // cut meanwhile
-            FLinks.Redirect(*e, c->InputPin(), conv);
+            FLinks.Redirect(*e.Entry, c->InputPin(), conv);
         }
         c->InputPin()->RecordConverterSource(this);
         c->OutputPin()->ConnectAfter(APin, ANotifyAfterPin);

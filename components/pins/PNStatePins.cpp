@@ -752,10 +752,9 @@ TPNNotifyResult TPNStateLinks::NotifyMembers(TPNPin* APin, IPNNotifyOperation* A
         TPNLinkUnlock outside;
         TGUID id = APin->GetStateConnectionID(c);
         TPNSubmit submit = APin->GetSubmitFunction(id);
-        IntfPtr<IPNFormatConverter> conv;
-        if (TPNFormatConverter* cv = ConverterOfPin(c))
-            conv = IntfPtr<IPNFormatConverter>(cv);
-        if (!submit.Assigned())
+        TPNFormatConverter* cv = ConverterOfPin(c);
+        IntfPtr<IPNFormatConverter> conv = TPNFormatConverter::HoldIfAlive(cv);
+        if (!submit.Assigned() || (cv && !conv))
             continue;
         submit(static_cast<IPNStream*>(c), &id, AOperation, state);
     }

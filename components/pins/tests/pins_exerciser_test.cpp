@@ -87,6 +87,21 @@ struct TEar {
     }
 };
 
+// Chance for what pins do on their own, on any thread.
+bool OneIn(unsigned AN)
+{
+    thread_local std::minstd_rand rng(unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    return rng() % AN == 0;
+}
+
+// Now and then a delivery takes a while, as a component's work does: the deliveries a cut
+// waits for, or that run into a pin being freed, then last long enough to meet them.
+void TakeTime()
+{
+    if (OneIn(32))
+        std::this_thread::sleep_for(std::chrono::microseconds(50 + (OneIn(2) ? 200 : 50)));
+}
+
 // A test pin that takes its component's lock for what it hears, as a component does.
 template <class Base> class TExPin : public TTestPin<Base> {
 public:
@@ -103,7 +118,17 @@ public:
         if (const IntfPtr<IPNLock>& lock = this->OwnerLock())
             held = lock->ReadLock();  // nil while another thread stops the component
         Ear.Hear(AOperation);
+        TakeTime();
         return this->Answer;
+    }
+
+    // An input linked to a new source now and then tells it so at once, from inside the
+    // link change, as a component's input may.
+    void AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin) override
+    {
+        Base::AddLink(APin, ANotifyAfterPin);
+        if (this->GetPinType() == TPNPinType::ptSink && OneIn(4))
+            this->Notify(MakeOperation<TExOp>(Id, TKind::Up).Get());
     }
 
     // An upstream send (inputs), or a send to the state's other members (state pins).
@@ -274,6 +299,7 @@ struct TWorld {
     // Inputs taking A, B, or only C (through an A-to-C converter); multi-source inputs.
     std::vector<TPinPtr<TExSink>> KA, KB, KC;
     std::vector<TPinPtr<TExMulti>> M;
+    TPinPtr<TExMulti> MB;  // a multi-source input of streams
     // State pins that join and leave the state "SX".
     std::vector<TPinPtr<TExState>> T;
     // Witnesses: WA[i], WC[i] on SA[i] (WC through a converter), WB[i] on SB[i], MW with
@@ -314,6 +340,7 @@ struct TWorld {
             WC.push_back(Witness<TExSink>({TypeC}));
         }
         MW = Witness<TExMulti>({TypeA});
+        MB = Sink<TExMulti>({TypeB});
         D->DataTypeSources().Add(M[0].get());
         for (int i = 0; i < 4; ++i)
             T.push_back(Sink<TExState>({TypeA}));
@@ -387,6 +414,7 @@ struct TWorld {
         for (auto& m : M)
             r.push_back(m.get());
         r.push_back(MW.get());
+        r.push_back(MB.get());
         return r;
     }
 };
@@ -397,13 +425,15 @@ struct TThread {
     TWorld& X;
     std::minstd_rand Rng;
     const int Index;
+    const bool Locks;  // components' locks are held around calls
     template <class T> T* Any(std::vector<TPinPtr<T>>& AList) { return AList[Rng() % AList.size()].get(); }
     bool Coin(int AOneIn) { return Rng() % unsigned(AOneIn) == 0; }
     // An A output and an input it links to (an A input, a C input through a converter, or a
-    // multi-source input), or a B stream and a B input.
+    // multi-source input), or a B stream and a B input or multi-source input.
     std::pair<TExSource*, TPNBasicPin*> Pair()
     {
-        switch (Rng() % 6) {
+        switch (Rng() % 7) {
+        case 6: return {Any(X.SB), X.MB.get()};
         case 0: return {Any(X.SA), Any(X.KA)};
         case 1: return {Any(X.SA), Any(X.KC)};
         case 2: return {Any(X.SA), Any(X.M)};
@@ -457,6 +487,10 @@ void LinkFromInput(TThread& T)
 void Cut(TThread& T)
 {
     auto [s, k] = T.Pair();
+    // A component cuts a link of its output under its own lock, or under a stop on it.
+    IPNLockSection own;
+    if (T.Locks && T.Coin(2))
+        own = T.Coin(3) ? s->OwnerLock()->StopLock() : s->OwnerLock()->WriteLock();
     switch (T.Rng() % 4) {
     case 0: s->DisconnectFrom(k); break;
     case 1: k->DisconnectFrom(s); break;
@@ -647,6 +681,10 @@ void LinkOthersPin(TThread& T)
         return;
     TPNPinHold hold(p);
     g.unlock();
+    // Often the other thread is freeing the pin by now: it has cut its links and told the
+    // pins that named it, and waits for this hold.
+    if (T.Coin(2))
+        std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 1000));
     switch (p->GetPinType()) {
     case TPNPinType::ptSink:
         for (TPNBasicPin* s : {static_cast<TPNBasicPin*>(T.Any(T.X.SA)), static_cast<TPNBasicPin*>(T.Any(T.X.SB))})
@@ -677,22 +715,26 @@ void LinkOthersPin(TThread& T)
         p->Disconnect();
 }
 
-// SW's links E are cut and made again from SW's end only: a cut's stop must leave the
+// SW's links E are cut and made again from either end: a cut's stop must leave the
 // weights of SW's other links alone. (SW is stopped, so a new link hears no start.)
 void CutWeighted(TThread& T)
 {
     TExSink* e = T.Any(T.X.E);
-    if (T.Coin(2))
-        T.X.SW->DisconnectFrom(e);
-    else
-        T.X.SW->Connect(e);
+    switch (T.Rng() % 5) {
+    case 0: T.X.SW->DisconnectFrom(e); break;
+    case 1: e->DisconnectFrom(T.X.SW.get()); break;
+    case 2: e->Disconnect(); break;
+    case 3: e->Connect(T.X.SW.get()); break;
+    default: T.X.SW->Connect(e); break;
+    }
 }
 
-// The operations that send nothing themselves (the deliveries the links they change
-// make, they make under the link lock, which gives up every lock of the thread for them).
+// The operations around which a thread may hold any component's lock: they send nothing
+// themselves (the deliveries the links they change make, they make under the link lock,
+// which gives up every lock of the thread for them). A cut takes its output's own lock.
 bool SendsNothing(TOp AOp)
 {
-    for (TOp op : {LinkFromSource, LinkFromInput, Cut, CutAll, LinkWitnessedMulti, Ask, AskFollower, LinkMulti,
+    for (TOp op : {LinkFromSource, LinkFromInput, CutAll, LinkWitnessedMulti, Ask, AskFollower, LinkMulti,
                    LinkConverted, CutWeighted, LinkOthersPin})
         if (op == AOp)
             return true;
@@ -878,7 +920,7 @@ int RunShape(const TShape& AShape, unsigned ASeed)
         std::vector<std::thread> threads;
         for (int t = 0; t < AShape.Threads; ++t)
             threads.emplace_back([&, t] {
-                TThread me {x, std::minstd_rand(ASeed * 131 + unsigned(t) + 1), t};
+                TThread me {x, std::minstd_rand(ASeed * 131 + unsigned(t) + 1), t, AShape.LockOneIn != 0};
                 for (int r = 0; r < rounds; ++r) {
                     int pick = int(me.Rng() % unsigned(total));
                     TOp op = nullptr;

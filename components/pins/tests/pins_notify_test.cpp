@@ -167,8 +167,8 @@ TEST_F(PinTest, RetypedLinksHearOfTheirLinkAgain)
 
 using TStoppingSource = TStopsOnCut<TTestSource>;
 
-// The stop of a link the source cuts itself goes out as part of the cut: it leaves the
-// other links' weights and their order alone, and cutting every link serves the stops
+// The stop of a link being cut, from either end, goes out as part of the cut: it leaves
+// the other links' weights and their order alone, and cutting every link serves the stops
 // from the last link to the first. Each cut's stop decayed and sorted them, changing the
 // order in some layouts. Random layouts of weights, one cut and a disconnect each.
 TEST_F(PinTest, ACutsStopLeavesTheOtherLinksWeightsAndOrderAlone)
@@ -208,7 +208,12 @@ TEST_F(PinTest, ACutsStopLeavesTheOtherLinksWeightsAndOrderAlone)
         };
         auto before = layoutNow();
         TTestSink* cut = sinks[rng() % sinks.size()].get();
-        s->DisconnectFrom(cut);
+        switch (layout % 4) {
+        case 0: s->DisconnectFrom(cut); break;
+        case 1: cut->DisconnectFrom(s.get()); break;
+        case 2: cut->Disconnect(); break;
+        default: cut->Connect(nullptr); break;
+        }
         ASSERT_EQ(stops, std::vector<std::string> {cut->Name});
         before.erase(std::find_if(before.begin(), before.end(), [&](auto& e) { return e.first == cut->Name; }));
         EXPECT_EQ(layoutNow(), before);
