@@ -157,6 +157,28 @@ public:
     }
 };
 
+// A source that sends a link's sink a stop as the link is cut, as the stream outputs do.
+template <class Base> class TStopsOnCut : public Base {
+public:
+    using Base::Base;
+    void RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder) override
+    {
+        bool linked;
+        {
+            IPNLockSection r = this->ReadLock();
+            linked = APin && this->FLinks.IndexOfRealPin(APin) >= 0;
+        }
+        if (linked) {
+            IPNLockSection u = this->UnlockAll();
+            this->NotifyPin(APin, StopOperation().Get());
+        }
+        Base::RemoveLink(APin, AKeepPlaceholder);
+    }
+
+protected:
+    virtual IntfPtr<IPNNotifyOperation> StopOperation() { return MakeOperation<TPNStopOperation>(); }
+};
+
 // Pins made with Create and freed with Free, as owners do.
 template <class T> using TPinPtr = TOwned<T>;
 

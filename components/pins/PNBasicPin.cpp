@@ -278,9 +278,17 @@ TPNPin::~TPNPin()
     FStreamType.ClearTypes();
 }
 
-IPNLockSection TPNPin::ReadLock() { return IntLock()->Instance()->LockSection(false, FOwnerLock.Get(), false); }
+// The owner's lock is the slave, given up after twenty tries; not by a thread that holds
+// the link lock, which would take it back with the link lock held.
+IPNLockSection TPNPin::ReadLock()
+{
+    return IntLock()->Instance()->LockSection(false, LinkLockHeld() ? nullptr : FOwnerLock.Get(), false);
+}
 
-IPNLockSection TPNPin::WriteLock() { return IntLock()->Instance()->LockSection(true, FOwnerLock.Get(), false); }
+IPNLockSection TPNPin::WriteLock()
+{
+    return IntLock()->Instance()->LockSection(true, LinkLockHeld() ? nullptr : FOwnerLock.Get(), false);
+}
 
 bool TPNPin::IsRootDestroying()
 {
@@ -345,6 +353,7 @@ bool TPNPin::DesignParity(TPNBasicPin* AOtherPin) { return AOtherPin->IsDesignin
 
 bool TPNPin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (!IsStatePin(AOtherPin))
         return false;
@@ -358,6 +367,7 @@ bool TPNPin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 bool TPNPin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConverter>& AConverter, bool AUseConverters,
                        TClass& AConverterClass)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (!AOtherPin)
         return false;

@@ -140,6 +140,10 @@ class TPNBasicPin : public TPNPinObject, public virtual IPNStream {
     const IntfPtr<IPNDestroyLock>& DestroyLockIntf() const { return FDestroyLock; }
     // Set, under the link lock, once the pin is being freed: it takes no new link.
     bool Going() const { return FGoing.load(std::memory_order_relaxed); }
+    // The format converter whose input or output this pin is, or null. Set once, as the
+    // converter takes the pin over and before any other thread can reach it, and kept
+    // while the converter is torn down (its class, which changes then, is not read).
+    TPNFormatConverter* OfConverter() const { return FOfConverter; }
 
 protected:
     friend class TPNPinList;  // sets and clears FOwnerPinList
@@ -159,8 +163,12 @@ protected:
     std::atomic<TPNStateDispatcher*> FDispatcher {nullptr};
 
 private:
+    friend class TPNFormatConverter;  // sets FOfConverter
+
     // Waits until no TPNPinHold keeps the pin any more.
     void WaitForLinkHolds();
+
+    TPNFormatConverter* FOfConverter = nullptr;
 
     std::atomic<int> FLinkHolds {0};
     std::atomic<bool> FGoing {false};

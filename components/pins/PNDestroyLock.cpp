@@ -1,6 +1,7 @@
 #include "components/pins/PNDestroyLock.h"
 
 #include "components/pins/PNObject.h"
+#include "components/pins/PNWaitRoom.h"
 
 namespace dcs {
 
@@ -27,7 +28,11 @@ void IPNDestroyLockSection::Release() noexcept
         return;
     TPNDestroyLock* lock = std::exchange(FLock, nullptr);
     switch (kind) {
-    case Kind::Call: lock->FLockCounter.fetch_sub(1); break;
+    case Kind::Call:
+        // The owner may be freed once the count drops: the wake touches nothing of it.
+        if (lock->FLockCounter.fetch_sub(1) == 1 && lock->FDestroying.load() != 0)
+            PNWakeWaiters();
+        break;
     case Kind::Destroy: {
         TPNCriticalSectionLock guard(lock->FSection);
         if (lock->FDestroying.fetch_sub(1) == 1)
@@ -58,20 +63,17 @@ IPNDestroyLockSection TPNDestroyLock::Lock()
     return result;
 }
 
-IPNDestroyLockSection TPNDestroyLock::DestroyLock() { return Refuse(true); }
-
-IPNDestroyLockSection TPNDestroyLock::RefuseCalls() { return Refuse(false); }
-
-IPNDestroyLockSection TPNDestroyLock::Refuse(bool AGiveUpOwner)
+IPNDestroyLockSection TPNDestroyLock::DestroyLock()
 {
     FDestroying.fetch_add(1);
-    {
-        // Callers blocked on the owner's own lock must be able to finish their call.
-        IPNLockSection unlock;
-        if (FOwner && AGiveUpOwner)
-            unlock = FOwner->UnlockAll();
-        while (FLockCounter.load() != 0)
-            Sleep(0);
+    if (FLockCounter.load() != 0) {
+        // Callers blocked on the owner's own lock, or on a component's lock this thread
+        // holds, must be able to finish their call.
+        IPNLockSection owner;
+        if (FOwner)
+            owner = FOwner->UnlockAll();
+        IPNLockSection components = UnlockEveryLock(false);
+        PNWaitUntil([this] { return FLockCounter.load() == 0; });
     }
     IPNDestroyLockSection result;
     TPNCriticalSectionLock guard(FSection);
@@ -80,16 +82,6 @@ IPNDestroyLockSection TPNDestroyLock::Refuse(bool AGiveUpOwner)
     result.FLock = this;
     _AddRef();
     return result;
-}
-
-void TPNDestroyLock::WaitForCalls()
-{
-    FDestroying.fetch_add(1);
-    while (FLockCounter.load() != 0)
-        Sleep(0);
-    TPNCriticalSectionLock guard(FSection);
-    if (FDestroying.fetch_sub(1) == 1)
-        FThreadID.store(0);
 }
 
 IPNDestroyLockSection TPNDestroyLock::DestroyUnlockLock()

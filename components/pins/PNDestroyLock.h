@@ -1,6 +1,7 @@
 // The destroy lock: keeps an object alive while other threads are inside calls on it.
 // A destroyer refuses new calls and waits for the running ones, giving up the object's
-// own lock meanwhile.
+// own lock and the components' locks it holds meanwhile (calls may ask for them), and
+// sleeping until the last call ends.
 #pragma once
 
 #include "components/pins/PNLock.h"
@@ -69,20 +70,12 @@ public:
     IPNDestroyLockSection DestroyLock() override;
     IPNDestroyLockSection DestroyUnlockLock() override;
     TPNDestroyLock* Instance() override { return this; }
-    // As DestroyLock, but gives up no lock of the owner and touches nothing but this
-    // object, so the owner may be freed meanwhile: for a caller that holds no lock of it.
-    IPNDestroyLockSection RefuseCalls();
-    // Waits until the calls running now have ended, refusing new ones of other threads
-    // meanwhile, and touches nothing but this object: the owner may be gone already. For
-    // a caller that holds no lock of the owner and makes no call into it.
-    void WaitForCalls();
 
     std::int32_t LockCount() const { return FLockCounter.load(); }
     std::int32_t Destroying() const { return FDestroying.load(); }
 
 private:
     friend class IPNDestroyLockSection;
-    IPNDestroyLockSection Refuse(bool AGiveUpOwner);
     std::atomic<std::int32_t> FLockCounter {0};
     std::atomic<std::int32_t> FDestroying {0};
     TPNObject* FOwner;

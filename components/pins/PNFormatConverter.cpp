@@ -1,5 +1,6 @@
 #include "components/pins/PNFormatConverter.h"
 
+#include "components/pins/PNLinkLock.h"
 #include "components/pins/PNSinkPin.h"
 #include "components/pins/PNSourcePin.h"
 
@@ -7,12 +8,8 @@ namespace dcs {
 
 TPNFormatConverter* ConverterOfPin(TPNBasicPin* APin)
 {
-    // Asked for every link of every send: the class chain is a few pointer compares where
-    // a cross-cast searches the type tree. It answers as the cast would while the owner
-    // is being built or torn down (the class in force then is the one running).
-    TComponent* owner = APin ? APin->Owner() : nullptr;
-    return owner && owner->InheritsFrom(TPNFormatConverter::StaticClass()) ? static_cast<TPNFormatConverter*>(owner)
-                                                                           : nullptr;
+    // Asked for every link of every send, also of a converter another thread is freeing.
+    return APin ? APin->OfConverter() : nullptr;
 }
 
 TPNFormatConverter::TPNFormatConverter() : TComponent(nullptr), FLock(TPNLock::Create()) {}
@@ -21,6 +18,9 @@ void TPNFormatConverter::SetPins(TPNSinkPin* AInputPin, TPNSourcePin* AOutputPin
 {
     FInputPin = AInputPin;
     FOutputPin = AOutputPin;
+    for (TPNBasicPin* p : {static_cast<TPNBasicPin*>(AInputPin), static_cast<TPNBasicPin*>(AOutputPin)})
+        if (p)
+            p->FOfConverter = this;
     if (FOutputPin && FInputPin)
         FOutputPin->FunctionSources().Add(FInputPin);
 }
@@ -41,8 +41,11 @@ int32_t TPNFormatConverter::_AddRef() { return FRefCount.fetch_add(1, std::memor
 int32_t TPNFormatConverter::_Release()
 {
     int32_t n = FRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (n == 0)
-        Free(this);
+    if (n != 0)
+        return n;
+    // Freeing a converter frees its pins, which wait for the holds and deliveries of the
+    // links this thread is changing: not before its link changes end (at once outside any).
+    AfterLinkChange([this] { Free(this); });
     return n;
 }
 
@@ -72,6 +75,19 @@ TPNFormatConverter::~TPNFormatConverter()
 TPNNotifyResult TPNFormatConverter::OutputPinNotify(IPNNotifyOperation* AOperation)
 {
     return FInputPin ? FInputPin->Notify(AOperation) : TPNNotifyResult {};
+}
+
+IntfPtr<IPNFormatConverter> TPNFormatConverter::HoldIfAlive(TPNFormatConverter* AConverter)
+{
+    if (!AConverter)
+        return nullptr;
+    int32_t n = AConverter->FRefCount.load(std::memory_order_relaxed);
+    do {
+        if (n == 0)
+            return nullptr;
+    } while (!AConverter->FRefCount.compare_exchange_weak(n, n + 1, std::memory_order_acquire,
+                                                          std::memory_order_relaxed));
+    return IntfPtr<IPNFormatConverter>::Adopt(AConverter);
 }
 
 IntfPtr<IPNFormatConverter> TPNFormatConverter::CreateOfClass(TClass AClass)

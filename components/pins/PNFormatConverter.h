@@ -18,7 +18,9 @@ protected:
 };
 
 // A small component between two pins of unequal stream types: a sink pin (input) and a
-// source pin (output). It lives as long as some holder keeps a reference to it.
+// source pin (output). It lives as long as some holder keeps a reference to it (each link
+// through it holds one); one let go of while the thread changes links is freed once the
+// link lock is let go.
 class TPNFormatConverter : public TComponent, public IPNFormatConverter {
     DCS_CLASS(TPNFormatConverter, TComponent)
 
@@ -42,6 +44,10 @@ class TPNFormatConverter : public TComponent, public IPNFormatConverter {
 
     // A new converter of a registered class, held by the returned reference.
     static IntfPtr<IPNFormatConverter> CreateOfClass(TClass AClass);
+    // A counted reference to AConverter, or null once its last reference has gone: it is
+    // then being freed (maybe once the link lock is let go), and a pin still linked to it
+    // must not bring it back. Safe on any thread while AConverter's memory stands.
+    static IntfPtr<IPNFormatConverter> HoldIfAlive(TPNFormatConverter* AConverter);
 
 protected:
     // Takes both pins over (owned) and declares that the output depends on the input.

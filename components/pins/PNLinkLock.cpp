@@ -1,9 +1,9 @@
 #include "components/pins/PNLinkLock.h"
 
 #include "components/pins/PNBasicPin.h"
+#include "components/pins/PNWaitRoom.h"
 
 #include <mutex>
-#include <thread>
 
 namespace dcs {
 
@@ -22,6 +22,11 @@ std::mutex& LinkMutex()
 thread_local int TLevels = 0;
 thread_local std::vector<std::function<void()>> TWaits;
 thread_local std::vector<std::function<void()>> TAfterwards;
+// Link changes of this thread whose link lock is given up for a send (TPNLinkUnlock), and
+// the work handed over meanwhile: it runs at the end of the outermost of them, since the
+// given-up changes' waits hold pins that this work may wait for.
+thread_local int TOutside = 0;
+thread_local std::vector<std::function<void()>> TOutsideAfterwards;
 
 void RunAll(std::vector<std::function<void()>>& AList) noexcept
 {
@@ -63,32 +68,73 @@ TPNLinkSection::~TPNLinkSection()
     RunAfterwards();
 }
 
-TPNLinkUnlock::TPNLinkUnlock() : FLevels(TLevels)
+TPNLinkUnlock::TPNLinkUnlock(bool AEveryLock) : FLevels(TLevels)
 {
+    if (FLevels == 0 && !AEveryLock)
+        return;
+    // The sections first, then the components' locks: given up, nothing is held that a
+    // thread waiting for the link lock may be waiting for.
+    FSections = UnlockEveryLock(true);
+    FComponents = UnlockEveryLock(false);
     if (FLevels == 0)
         return;
     FWaits.swap(TWaits);
     FAfterwards.swap(TAfterwards);
     TLevels = 0;
+    ++TOutside;
     LinkMutex().unlock();
 }
 
 TPNLinkUnlock::~TPNLinkUnlock()
 {
-    if (FLevels == 0)
+    // Taken back in the lock order: the components' locks, the link lock, the sections.
+    FComponents.Release();
+    if (FLevels > 0) {
+        LinkMutex().lock();
+        TLevels = FLevels;
+        // Sections opened meanwhile have run their work; what the given-up ones handed over
+        // waits for them again.
+        TWaits.swap(FWaits);
+        TAfterwards.swap(FAfterwards);
+        if (--TOutside == 0)
+            for (auto& w : TOutsideAfterwards)
+                TAfterwards.push_back(std::move(w));
+        if (TOutside == 0)
+            TOutsideAfterwards.clear();
+    }
+    FSections.Release();
+}
+
+TPNSendOutside::TPNSendOutside(TPNBasicPin* APin)
+{
+    if (TLevels == 0)
         return;
-    LinkMutex().lock();
-    TLevels = FLevels;
-    // Sections opened meanwhile have run their work; what the given-up ones handed over
-    // waits for them again.
-    TWaits.swap(FWaits);
-    TAfterwards.swap(FAfterwards);
+    FKeep = APin->DestroyLockIntf()->Lock();
+    if (!FKeep) {
+        FRefused = true;
+        return;
+    }
+    FOutside.emplace();
+}
+
+void WaitOutside(const std::function<bool()>& ADone)
+{
+    if (ADone())
+        return;
+    TPNWaitOutside outside;
+    PNWaitUntil(ADone);
 }
 
 bool LinkLockHeld() { return TLevels > 0; }
 
+bool InLinkChange() { return TLevels > 0 || TOutside > 0; }
+
 void AfterLinkChange(std::function<void()> AWork)
 {
+    if (TOutside > 0) {
+        TOutsideAfterwards.push_back(std::move(AWork));
+        return;
+    }
     if (TLevels == 0) {
         AWork();
         return;
@@ -105,47 +151,31 @@ void WaitAfterLinkChange(std::function<void()> AWait)
     TWaits.push_back(std::move(AWait));
 }
 
-void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver)
+void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver, TPNFlightRef AFlight)
 {
-    struct TDrain {
-        TPNPinHold Sender, Receiver;
-        IntfPtr<IPNDestroyLock> SenderLock, ReceiverLock;
-    };
-    auto drain = std::make_shared<TDrain>(TDrain {TPNPinHold(ASender), TPNPinHold(AReceiver),
-                                                  ASender ? ASender->DestroyLockIntf() : nullptr,
-                                                  AReceiver ? AReceiver->DestroyLockIntf() : nullptr});
-    WaitAfterLinkChange([drain] {
-        // Downstream deliveries are guarded by the sender's destroy lock, upstream ones
-        // (a sink sending to its source) by the receiver's.
-        for (const IntfPtr<IPNDestroyLock>& l : {drain->SenderLock, drain->ReceiverLock})
-            if (l)
-                l->Instance()->WaitForCalls();
-    });
-}
-
-IPNDestroyLockSection QuietSender(TPNBasicPin* ASender)
-{
-    IntfPtr<IPNDestroyLock> lock = ASender->DestroyLockIntf();
-    TPNLinkUnlock outside;
-    return lock->Instance()->RefuseCalls();
+    if (!AFlight)
+        return;
+    AFlight->Close();
+    auto held = std::make_shared<std::pair<TPNPinHold, TPNPinHold>>(TPNPinHold(ASender), TPNPinHold(AReceiver));
+    WaitAfterLinkChange([held, flight = std::move(AFlight)] { flight->WaitIdle(); });
 }
 
 TPNPinHold::TPNPinHold(TPNBasicPin* APin) : FPin(APin)
 {
     if (FPin)
-        FPin->FLinkHolds.fetch_add(1, std::memory_order_relaxed);
+        FPin->FLinkHolds.fetch_add(1, std::memory_order_seq_cst);
 }
 
 TPNPinHold::~TPNPinHold()
 {
-    if (FPin)
-        FPin->FLinkHolds.fetch_sub(1, std::memory_order_release);
+    // The pin may be freed as soon as the count drops: the wake touches nothing of it.
+    if (FPin && FPin->FLinkHolds.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        PNWakeWaiters();
 }
 
 void TPNBasicPin::WaitForLinkHolds()
 {
-    while (FLinkHolds.load(std::memory_order_acquire) != 0)
-        std::this_thread::yield();
+    WaitOutside([this] { return FLinkHolds.load(std::memory_order_seq_cst) == 0; });
 }
 
 }  // namespace dcs

@@ -1,27 +1,52 @@
 // The link lock: one process-wide lock under which every change of links and of state
 // membership runs, whatever the number of pins it touches.
 //
-// The order, for every thread:
-//   deliveries (a sender's destroy-lock call section, a state's delivery to a member) and
-//   the components' own locks
-//     -> the link lock
-//       -> the sections of pins and states (a source's before its sink's), the registers.
-// A thread waits for the link lock only while it holds no section of a pin or a state.
-// A thread that holds it never waits for a delivery to end and never delivers: a send
-// made while a link changes gives the link lock up for its deliveries (TPNLinkUnlock),
-// and waiting for the deliveries over a cut link comes after the lock is let go
-// (AfterLinkChange). Sends themselves take no lock of their own.
+// The lock order of the pin framework, for every thread. A thread that holds something of
+// one level waits only for what lies further down; before it waits for a level above, it
+// gives up what it holds below it.
+//   1. Deliveries and holds: a send's delivery over a link (the link's flight and the
+//      sender's destroy-lock call), a state's delivery to a member, and a TPNPinHold.
+//      A thread inside one may take anything below. A thread waits for deliveries or
+//      holds (a cut quieting or draining a link, a pin being freed, a member leaving a
+//      state) only with nothing below held: it gives up its locks and the link lock
+//      meanwhile and takes them back afterwards, in this order (TPNWaitOutside).
+//   2. The locks of components: any lock that is not a section of a pin, a pin list or a
+//      state. Among themselves in the order the program takes them. A send gives up its
+//      own pin's owners for its deliveries.
+//   3. The link lock. Every change of links and state membership, and every question that
+//      looks past the pin asked (compatibility, types, dependencies, the pins it is linked
+//      to), runs under it. A thread that holds it takes no component's lock: a delivery it
+//      makes gives up the link lock and every lock the thread holds (TPNLinkUnlock), a
+//      pin's section it waits for gives up no owner's lock, and the hooks pin classes
+//      override for link changes (AddLink, RemoveLink, AfterUnlink, BeforeDisconnect) and
+//      the events they raise take none either.
+//   4. The register of live pins: a pin being freed tells, under it, every pin that
+//      names it. A thread that holds a pin's section creates, frees and looks up no pin
+//      (the main thread excepted; debug builds check the rule).
+//   5. The sections of pins, pin lists and states, each taken for a short look or change.
+//      Where two nest, a source's is outside its sink's, a multi-source sink's outside the
+//      outputs that follow it, a state's outside its members'.
+//   6. Leaves, under which nothing is taken: a destroy lock's own section, the index of
+//      which pins name which, the registers of states and of placeholders, a state's
+//      list of deliveries, the wait room, a pin's component lock read by its receivers.
+// Sends take no lock of their own besides: a send copies its links under its pin's
+// section and delivers over each with nothing held but the link's flight.
 //
 // The lifetime rule: a pin another thread may be freeing is touched only while the link
 // lock has been held since it was found through a link (freeing a pin cuts its links
-// under this lock first), or while a TPNPinHold keeps it: a pin being freed waits, after
-// its links are cut, until no hold on it is left.
+// under this lock first), or while a TPNPinHold keeps it, or, for a converter's pins, a
+// reference to the converter: a pin being freed waits, after its links are cut, until no
+// hold on it is left, and a link keeps the converter it goes through. A converter whose
+// last reference has gone is being freed: a pin still linked to it takes no new one
+// (TPNFormatConverter::HoldIfAlive).
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"
+#include "components/pins/PNLinkFlight.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dcs {
@@ -39,49 +64,80 @@ public:
     TPNLinkSection& operator=(const TPNLinkSection&) = delete;
 };
 
-// Gives up every level of the link lock the calling thread holds, until it ends (nothing
-// when it holds none): around a delivery. The caller holds no section of a pin then, and
-// afterwards looks again at whatever links it read before: other threads may have changed
-// them meanwhile. Work handed over by the sections given up waits for their end.
+// Around a delivery made while this thread changes links: gives up every level of the
+// link lock the thread holds and, with them, every level of every lock it holds, until
+// it ends; the locks come back in the order of the levels above, the link lock between
+// the components' locks and the sections. Nothing happens when the thread holds no
+// link lock: a send outside link changes gives up its own pin's owners itself. The
+// caller afterwards looks again at whatever links it read before: other threads may have
+// changed them meanwhile. Work handed over by the sections given up waits for their end.
 class TPNLinkUnlock {
 public:
-    TPNLinkUnlock();
+    TPNLinkUnlock() : TPNLinkUnlock(false) {}
     ~TPNLinkUnlock();
     TPNLinkUnlock(const TPNLinkUnlock&) = delete;
     TPNLinkUnlock& operator=(const TPNLinkUnlock&) = delete;
 
+protected:
+    explicit TPNLinkUnlock(bool AEveryLock);
+
 private:
     int FLevels;
+    IPNLockSection FComponents;
+    IPNLockSection FSections;
     std::vector<std::function<void()>> FWaits;
     std::vector<std::function<void()>> FAfterwards;
 };
 
+// Around a wait for other threads' deliveries or holds: as TPNLinkUnlock, and the
+// thread's locks are given up also when it holds no link lock.
+class TPNWaitOutside : public TPNLinkUnlock {
+public:
+    TPNWaitOutside() : TPNLinkUnlock(true) {}
+};
+
+// Around a send that APin makes while this thread changes links (a stream output's stop
+// or replay, a new-link notification): keeps APin by its destroy lock, taken while the
+// link lock still holds, and then gives the link lock and the thread's locks up
+// (TPNLinkUnlock). Refused while another thread frees APin: the send is not made. Nothing
+// happens outside link changes.
+class TPNSendOutside {
+public:
+    explicit TPNSendOutside(TPNBasicPin* APin);
+    bool Refused() const { return FRefused; }
+
+private:
+    IPNDestroyLockSection FKeep;
+    bool FRefused = false;
+    std::optional<TPNLinkUnlock> FOutside;
+};
+
+// Sleeps until ADone answers true, with every lock given up meanwhile (TPNWaitOutside);
+// at once when it answers true already. For a wait for other threads' deliveries or holds.
+void WaitOutside(const std::function<bool()>& ADone);
+
 // Whether the calling thread holds the link lock.
 bool LinkLockHeld();
+// Whether the calling thread is inside a link change, its link lock held or given up for
+// a send.
+bool InLinkChange();
 
 // Runs AWork once the calling thread's outermost link section has ended, at once when it
-// holds none: letting go of what may free pins (converters, placeholders), and waiting
-// for deliveries.
+// is in none (a section whose lock is given up for a send counts): letting go of what may
+// free pins (converters, placeholders), and waiting for deliveries.
 void AfterLinkChange(std::function<void()> AWork);
 // The same for a wait for deliveries that holds pins: such waits run before the rest of
 // the work, which may free pins.
 void WaitAfterLinkChange(std::function<void()> AWait);
 
-// Under the link lock, once the link between ASender and AReceiver is cut: the
-// deliveries over it that other threads started before are waited for once the lock is
-// let go, and both pins are held until then.
-void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver);
+// Under the link lock, once the link between ASender and AReceiver is removed: its flight
+// is closed at once, and the deliveries over it that other threads started before are
+// waited for once the lock is let go; both pins are held until then.
+void DrainAfterCut(TPNBasicPin* ASender, TPNBasicPin* AReceiver, TPNFlightRef AFlight);
 
-// Under the link lock, before a link of ASender is cut: waits, with the link lock given up,
-// until the deliveries ASender is making on other threads have returned, and refuses its
-// new ones on other threads until the answer ends, so that what this thread sends over
-// the link before cutting it (a stream's stop) is the last the far end hears. The caller
-// holds no section of a pin, and looks at the links again afterwards: ASender itself may
-// have been cut and freed meanwhile.
-IPNDestroyLockSection QuietSender(TPNBasicPin* ASender);
-
-// Keeps a pin from being freed until it ends (see the lifetime rule above). Taken under
-// the link lock, while the pin is still linked.
+// Keeps a pin from being freed until it ends (see the lifetime rule above). Taken while
+// the pin is surely not freed yet: under the link lock while it is linked, or while the
+// caller knows so otherwise. A pin being freed takes no new link, and waits for it.
 class TPNPinHold {
 public:
     TPNPinHold() = default;

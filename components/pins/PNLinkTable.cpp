@@ -1,5 +1,7 @@
 #include "components/pins/PNLinkTable.h"
 
+#include <atomic>
+
 #include "components/pins/PNBasicPin.h"
 #include "components/pins/PNFormatConverter.h"
 #include "components/pins/PNHazardsInternal.h"
@@ -28,6 +30,9 @@ TPNPinEntry& TPNLinkTable::Add(TPNBasicPin* ARealPin, TPNBasicPin* AConnectionPi
     e->RealPin = ARealPin;
     e->ConnectionPin = AConnectionPin;
     e->NotifyAfterPin = ANotifyAfterPin;
+    static std::atomic<uint64_t> serials {0};
+    e->Serial = ++serials;
+    e->Flight = TPNLinkFlight::Create();
     NotePinReference(FOwner, ARealPin);
     NotePinReference(FOwner, AConnectionPin);
     NotePinReference(FOwner, ANotifyAfterPin);
@@ -35,40 +40,73 @@ TPNPinEntry& TPNLinkTable::Add(TPNBasicPin* ARealPin, TPNBasicPin* AConnectionPi
     return *FEntries.back();
 }
 
+namespace {
+
+// A removed link: no delivery begins over it any more; the running ones are waited for,
+// and its converter let go, once the link lock is let go.
+void Retire(TPNPin* AOwner, std::unique_ptr<TPNPinEntry> AEntry)
+{
+    DrainAfterCut(AOwner, AEntry->RealPin, std::move(AEntry->Flight));
+    if (AEntry->Converter)
+        AfterLinkChange([converter = std::move(AEntry->Converter)]() {});
+}
+
+}  // namespace
+
 void TPNLinkTable::Erase(size_t AIndex)
 {
+    std::unique_ptr<TPNPinEntry> gone = std::move(FEntries[AIndex]);
     FEntries.erase(FEntries.begin() + long(AIndex));
-    Changed();
+    Retire(FOwner, std::move(gone));
 }
 
-bool TPNLinkTable::Remove(const TPNPinEntry* AEntry)
+bool TPNLinkTable::Remove(TPNEntryRef AEntry)
 {
-    auto it = std::find_if(FEntries.begin(), FEntries.end(), [AEntry](const auto& p) { return p.get() == AEntry; });
+    auto it = std::find_if(FEntries.begin(), FEntries.end(), [AEntry](const auto& p) {
+        return p.get() == AEntry.Entry && p->Serial == AEntry.Serial;
+    });
     if (it == FEntries.end())
         return false;
-    FEntries.erase(it);
-    Changed();
+    Erase(size_t(it - FEntries.begin()));
     return true;
-}
-
-void TPNLinkTable::PopBack()
-{
-    FEntries.pop_back();
-    Changed();
 }
 
 void TPNLinkTable::Clear()
 {
-    FEntries.clear();
-    Changed();
+    while (!FEntries.empty())
+        Erase(FEntries.size() - 1);
 }
 
-bool TPNLinkTable::Holds(const TPNPinEntry* AEntry) const
+bool TPNLinkTable::Holds(TPNEntryRef AEntry) const
 {
     for (auto& e : FEntries)
-        if (e.get() == AEntry)
+        if (e.get() == AEntry.Entry && e->Serial == AEntry.Serial)
             return true;
     return false;
+}
+
+void TPNLinkTable::Redirect(TPNPinEntry& AEntry, TPNBasicPin* AConnectionPin, IntfPtr<IPNFormatConverter> AConverter)
+{
+    DrainAfterCut(FOwner, AEntry.RealPin, std::exchange(AEntry.Flight, TPNLinkFlight::Create()));
+    if (AEntry.Converter && AEntry.Converter != AConverter)
+        AfterLinkChange([converter = std::move(AEntry.Converter)]() {});
+    AEntry.Converter = std::move(AConverter);
+    AEntry.ConnectionPin = AConnectionPin;
+    NotePinReference(FOwner, AConnectionPin);
+    if (AEntry.Converter && std::find(FConverters.begin(), FConverters.end(), AEntry.Converter) == FConverters.end())
+        FConverters.push_back(AEntry.Converter);
+}
+
+void TPNLinkTable::DropUnusedConverters()
+{
+    for (size_t c = FConverters.size(); c-- > 0;) {
+        const bool used = std::any_of(FEntries.begin(), FEntries.end(),
+                                      [&](const auto& e) { return e->Converter == FConverters[c]; });
+        if (!used) {
+            AfterLinkChange([converter = std::move(FConverters[c])]() {});
+            FConverters.erase(FConverters.begin() + long(c));
+        }
+    }
 }
 
 void TPNLinkTable::ForgetAfterPin(TPNBasicPin* APin) { ReplaceAfterPin(APin, nullptr); }
@@ -172,6 +210,13 @@ bool TPNLinkTable::FindLink(TPNBasicPin* APin, TPNBasicPin** AAfterPin, TGUID* A
     return true;
 }
 
+TPNFlightRef TPNLinkTable::FlightOf(TPNBasicPin* APin)
+{
+    IPNLockSection r = FOwner->ReadLock();
+    int i = IndexOfRealPin(APin);
+    return i < 0 ? nullptr : FEntries[size_t(i)]->Flight;
+}
+
 bool TPNLinkTable::NamesAfterPin(TPNBasicPin* APin)
 {
     IPNLockSection r = FOwner->ReadLock();
@@ -193,6 +238,7 @@ std::vector<TPNBasicPin*> TPNLinkTable::RealPins()
 
 bool TPNLinkTable::IsLinkedTo(const std::string& APinName)
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> pins = RealPins();
     const std::string root = FOwner->GetRootName();
     for (TPNBasicPin* p : pins)
@@ -205,36 +251,41 @@ bool TPNLinkTable::IsLinkedTo(const std::string& APinName)
 
 namespace {
 
+// The tables whose owner's links the calling thread is cutting itself.
+thread_local std::vector<const TPNLinkTable*> TCutting;
+
 struct TSendCopy {
     TPNBasicPin* ConnectionPin;
     TPNBasicPin* RealPin;
     TGUID ID;
     TPNSubmit Submit;
     TPNFormatConverter* Converter;  // counted while the send runs
+    TPNFlightRef Flight;
 };
 
 }  // namespace
 
+TPNLinkTable::TInDisconnect::TInDisconnect(const TPNLinkTable& ATable) { TCutting.push_back(&ATable); }
+
+TPNLinkTable::TInDisconnect::~TInDisconnect() { TCutting.pop_back(); }
+
+bool TPNLinkTable::InDisconnect() const { return std::find(TCutting.begin(), TCutting.end(), this) != TCutting.end(); }
+
 TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround)
 {
     IntfPtr<IPNNotifyOperation> hold(AOperation);
-    // Sent while this thread changes links (a stream pin's stop or replay): the owner is
-    // kept by its destroy lock, taken while the link lock still holds, and the link lock
-    // is given up for the whole send. Otherwise this costs one look at a thread's count.
-    IPNDestroyLockSection keep;
-    if (LinkLockHeld()) {
-        keep = FOwner->DestroyLockIntf()->Lock();
-        if (!keep)
-            return {};  // another thread cuts a link of the owner, or frees it
-    }
-    TPNLinkUnlock outside;
+    // Sent while this thread changes links (a stream pin's stop or replay): the link lock
+    // and the thread's locks are given up for the whole send. Otherwise this costs one look
+    // at a thread's count.
+    TPNSendOutside outside(FOwner);
+    if (outside.Refused())
+        return {};
 
     // The links are copied once; no heap is touched for up to KInlineLinks links.
     TSendCopy inlineCopies[KInlineLinks];
     std::unique_ptr<TSendCopy[]> heapCopies;
     TSendCopy* copies = inlineCopies;
     size_t n = 0;
-    uint32_t generation = 0;
     {
         IPNLockSection r = FOwner->ReadLock();
         if (InSending > 200)
@@ -244,13 +295,13 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
             heapCopies.reset(new TSendCopy[n]);
             copies = heapCopies.get();
         }
-        generation = FGeneration.load(std::memory_order_acquire);
         for (size_t i = 0; i < n; ++i) {
             const TPNPinEntry& e = *FEntries[i];
-            TPNFormatConverter* conv = ConverterOfPin(e.ConnectionPin);
+            // The link holds its converter, so the count is not zero here.
+            TPNFormatConverter* conv = e.Converter ? e.Converter->Converter() : nullptr;
             if (conv)
                 conv->_AddRef();
-            copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv};
+            copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv, e.Flight};
         }
         ++InSending;
     }
@@ -275,7 +326,7 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         {
             {
                 IPNLockSection w = Table->FOwner->WriteLock();
-                if (!Table->InDisconnect)
+                if (!Table->InDisconnect())
                     Table->Reorder();
                 --Table->InSending;
             }
@@ -304,27 +355,18 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
             state.Include(nsLastIteration);
         IPNDestroyLockSection guard = destroyLock->Lock();
         if (!guard)
-            continue;  // another thread is cutting a link of the owner
-        // Links are removed only under the destroy lock: one found here stays until this
-        // delivery returns, and one removed since the copy was made is not served (its
-        // pin may be gone already).
-        // (Ordered against the cut's change of the generation and its wait for the guards.)
-        bool live = FGeneration.load(std::memory_order_seq_cst) == generation;
-        if (!live) {
-            IPNLockSection check = FOwner->ReadLock();
-            for (auto& e : FEntries)
-                if (e->RealPin == c.RealPin && e->ConnectionPin == c.ConnectionPin && e->ConnectedID == c.ID) {
-                    live = true;
-                    break;
-                }
-        }
-        if (!live)
-            continue;
+            continue;  // another thread frees the owner
         TPNNotifyResult answer;
         {
             IPNLockSection unlocked;
             if (AUnlockAround)
                 unlocked = AUnlockAround->UnlockAll();
+            // A link removed since the copy was made, or being cut by another thread, is
+            // not served (its pins may be gone already); one that is there stays until
+            // this delivery has returned. The other links are served as ever.
+            TPNFlightDelivery delivery(c.Flight.get());
+            if (!delivery)
+                continue;
             pnhazard::TDelivery inDelivery(FOwner);
             answer = c.Submit(static_cast<IPNStream*>(c.ConnectionPin), &c.ID, AOperation, state);
         }

@@ -3,13 +3,13 @@
 // them the same way, so the table is one part both own.
 //
 // The hot path is Send: one snapshot of the links under the owner's section, then each
-// delivery with no section held, guarded by the owner's destroy lock. It touches no heap
-// for up to KInlineLinks links.
+// delivery with no section held, over the link's flight and guarded by the owner's
+// destroy lock. It touches no heap for up to KInlineLinks links.
 #pragma once
 
+#include "components/pins/PNLinkFlight.h"
 #include "components/pins/PNOperations.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,13 +35,28 @@ struct TPNPinEntry {
     // The serving weight: raised by deliveries that changed data, lowered by every send;
     // lighter links are served first.
     int32_t ModificationLevel = 0;
-    // The converter the link goes through, when the pin keeps it with the link (a
-    // multi-source sink); the table's converter list holds the owning references.
+    // The converter the link goes through, held by the link: its pins live as long as
+    // the link names one of them.
     IntfPtr<IPNFormatConverter> Converter;
+    // The deliveries over the link (see PNLinkFlight.h); a new one for a link pointed at
+    // another connection pin.
+    TPNFlightRef Flight;
+    // Told apart from a later entry made at the same address.
+    uint64_t Serial = 0;
 
 private:
     friend class TPNLinkTable;
     bool FReordered = false;  // visited by the current reorder pass
+};
+
+// Names one entry across a change whose link lock is given up meanwhile: by then the entry
+// may be gone and another made at its address, which this does not name.
+struct TPNEntryRef {
+    TPNEntryRef() = default;
+    TPNEntryRef(TPNPinEntry& AEntry) : Entry(&AEntry), Serial(AEntry.Serial) {}
+    TPNPinEntry* operator->() const { return Entry; }
+    TPNPinEntry* Entry = nullptr;
+    uint64_t Serial = 0;
 };
 
 class TPNLinkTable {
@@ -55,7 +70,7 @@ public:
     TPNLinkTable(const TPNLinkTable&) = delete;
     TPNLinkTable& operator=(const TPNLinkTable&) = delete;
 
-    // ---- the caller holds a section of the owner
+    // ---- the caller holds a section of the owner (and the link lock, to change links)
 
     size_t Size() const { return FEntries.size(); }
     bool Empty() const { return FEntries.empty(); }
@@ -68,21 +83,27 @@ public:
     int IndexOfRealPin(TPNBasicPin* APin) const;
     // Appends a link; it is served from the next send on.
     TPNPinEntry& Add(TPNBasicPin* ARealPin, TPNBasicPin* AConnectionPin, TPNBasicPin* ANotifyAfterPin);
-    // Removing links counts as a change for sends running on other threads.
+    // Removing a link closes its flight: no delivery begins over it any more, also from a
+    // send that copied it before; the deliveries running over it are waited for once the
+    // link lock is let go (both its pins held until then), and its converter reference
+    // goes then too.
     void Erase(size_t AIndex);
     // Removes AEntry if it is still listed; answers whether it was.
-    bool Remove(const TPNPinEntry* AEntry);
-    void PopBack();
+    bool Remove(TPNEntryRef AEntry);
     void Clear();
-    bool Holds(const TPNPinEntry* AEntry) const;
-    // A link's connection pin changed: sends running on other threads check their copies.
-    void Changed() { FGeneration.fetch_add(1, std::memory_order_seq_cst); }
+    bool Holds(TPNEntryRef AEntry) const;
+    // Points a link at another connection pin, through AConverter (may be null): counts as
+    // a cut of the old way and a new link.
+    void Redirect(TPNPinEntry& AEntry, TPNBasicPin* AConnectionPin, IntfPtr<IPNFormatConverter> AConverter);
     // Links ordered after APin are served in weight order from now on.
     void ForgetAfterPin(TPNBasicPin* APin);
     void ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin);
-    // The converters the links go through, owned here; dropped only outside the owner's
-    // sections (freeing a converter unlinks its pins).
+    // The converters the links go through, also held here; dropped only outside the
+    // owner's sections (freeing a converter unlinks its pins).
     std::vector<IntfPtr<IPNFormatConverter>>& Converters() { return FConverters; }
+    // Takes the converters that no link goes through any more off the list; they are let
+    // go once the link lock is.
+    void DropUnusedConverters();
     // Under the owner's write section: every weight drops by one, links are stably
     // ordered by weight, then a link ordered after a pin whose link lies further on moves
     // to just behind it (one pass, in the order before it, so after-pins that loop
@@ -101,6 +122,8 @@ public:
     int32_t Weight(TPNBasicPin* APin);
     // Whether a link to APin is there; its after-pin and type then go to the outputs.
     bool FindLink(TPNBasicPin* APin, TPNBasicPin** AAfterPin, TGUID* AID);
+    // The flight of the link to APin, null without one.
+    TPNFlightRef FlightOf(TPNBasicPin* APin);
     bool NamesAfterPin(TPNBasicPin* APin);
     // The linked pins, copied so that the caller can call them with no section held.
     std::vector<TPNBasicPin*> RealPins();
@@ -114,13 +137,25 @@ public:
     // owner's state-linked pins. Takes the owner's sections itself and holds none while a
     // delivery runs; AUnlockAround (may be null) is a further lock whose levels the
     // calling thread gives up around each delivery. A converter shared by several links
-    // is sent the operation once. Links removed while the send runs are not served. Once
-    // done the links are reordered, unless they are being cut. Raises EPNException when
-    // sends through the owner nest without end.
+    // is sent the operation once. A link removed while the send runs, or being cut by
+    // another thread, is not served; the others are. Once done the links are reordered,
+    // unless this thread is cutting one of them (see TInDisconnect). Raises EPNException
+    // when sends through the owner nest without end.
     TPNNotifyResult Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround);
 
-    // Set while the owner cuts its links: a send then leaves the order alone.
-    bool InDisconnect = false;
+    // Marks, until it ends, that the calling thread is cutting one of the owner's links
+    // itself: the sends it makes meanwhile (a stream's stop to the sink) leave the order
+    // and the weights of the links alone.
+    class TInDisconnect {
+    public:
+        explicit TInDisconnect(const TPNLinkTable& ATable);
+        ~TInDisconnect();
+        TInDisconnect(const TInDisconnect&) = delete;
+        TInDisconnect& operator=(const TInDisconnect&) = delete;
+    };
+    // Whether the calling thread is cutting one of the owner's links itself.
+    bool InDisconnect() const;
+
     // Sends through the owner running on this and other threads, nested included.
     int32_t InSending = 0;
 
@@ -128,9 +163,6 @@ private:
     TPNPin* FOwner;
     TEntries FEntries;
     std::vector<IntfPtr<IPNFormatConverter>> FConverters;
-    // Changes whenever a link is removed or redirected, so a send can tell cheaply
-    // whether the links it copied are all still there.
-    std::atomic<uint32_t> FGeneration {0};
 };
 
 }  // namespace dcs

@@ -20,7 +20,43 @@ constexpr std::uint32_t MaxLevelWait = 20;  // ms; tries wait 1, 2, ... 20, 20, 
 constexpr std::uint32_t StopWait = 1000;
 constexpr std::uint32_t RestoreWait = 1;
 
+// The locks the calling thread owns, in the order it became their owner. Changed only by
+// that thread, under the lock's own mutex, as it takes and lets go of a lock.
+thread_local std::vector<TPNLock*> TOwned;
+
+// Ends every section it keeps, in the order they were given up.
+class TPNEveryLockSection final : public TPNLockSection {
+public:
+    explicit TPNEveryLockSection(std::vector<IPNLockSection> ASections) : FSections(std::move(ASections)) {}
+    ~TPNEveryLockSection() override
+    {
+        for (IPNLockSection& s : FSections)
+            s.Release();
+    }
+
+private:
+    std::vector<IPNLockSection> FSections;
+};
+
 }  // namespace
+
+IPNLockSection UnlockEveryLock(bool ASections)
+{
+    std::vector<IPNLockSection> given;
+    // Copied first: giving a lock up takes it off the list.
+    const std::vector<TPNLock*> owned = TOwned;
+    for (TPNLock* l : owned)
+        if (l->SectionLevel() == ASections)
+            given.push_back(l->UnlockAll());
+    if (given.empty())
+        return {};
+    return IPNLockSection(std::make_unique<TPNEveryLockSection>(std::move(given)));
+}
+
+bool HoldsAnyLock(bool ASections)
+{
+    return std::any_of(TOwned.begin(), TOwned.end(), [&](TPNLock* l) { return l->SectionLevel() == ASections; });
+}
 
 // ---------------------------------------------------------------- IPNLockSection
 
@@ -93,6 +129,8 @@ bool TPNLock::TakeLocked(std::uint32_t ATimeout, std::uint32_t ASelf, bool ARefu
         taken = true;
         return true;
     });
+    if (taken)
+        TOwned.push_back(this);
     return taken;
 }
 
@@ -153,6 +191,9 @@ IPNLockSection TPNLock::LockSection(bool AWrite, IPNLock* ASlaveLock, bool ANilO
 void TPNLock::ReleaseIfFree() noexcept
 {
     if (FCountLocks == 0) {
+        // Only the owner lets its lock go.
+        if (auto it = std::find(TOwned.begin(), TOwned.end(), this); it != TOwned.end())
+            TOwned.erase(it);
         FOwningThread = 0;
         FOwnerStops = 0;
         // A pending stop must not lose its wake-up to a level request that is refused.

@@ -160,6 +160,12 @@ public:
     // goes on touching guarded state after a send asks first.
     bool HeldByCurrentThread();
 
+    // The lock of a pin, a pin list or a state, whose sections come after the link lock in
+    // the pins' lock order (PNLinkLock.h); any other lock is a component's, which comes
+    // before it. Set once, before the lock is shared.
+    void SetSectionLevel() { FSectionLevel = true; }
+    bool SectionLevel() const { return FSectionLevel; }
+
 private:
     friend class IPNLockSection;
 
@@ -211,7 +217,17 @@ private:
     std::int32_t FInStopCount = 0;
     std::uint32_t FLastSet = 0;
     std::vector<TLevelSet> FSets;
+    bool FSectionLevel = false;
 };
+
+// Gives up, until the answer ends, every level of every lock the calling thread holds,
+// of one level of the order: the components' locks, or (ASections) the sections of pins,
+// pin lists and states. Ending it takes them back in the order the thread had taken them
+// first. For a thread that is about to wait for other threads' deliveries, which may ask
+// for any of them.
+IPNLockSection UnlockEveryLock(bool ASections);
+// Whether the calling thread holds a level of some lock of that level.
+bool HoldsAnyLock(bool ASections);
 
 // ---- lock trace ----
 

@@ -15,17 +15,14 @@ TPNMultiSinkPin::TPNMultiSinkPin(TComponent* AOwner, IntfPtr<IPNLock> AOwnerLock
 
 TPNMultiSinkPin::~TPNMultiSinkPin()
 {
-    {
-        IPNDestroyLockSection d = FDestroyLock->DestroyLock();
-        TPNLinkSection link;
-        Disconnect();
-    }
-    std::vector<IntfPtr<IPNFormatConverter>> converters;
-    {
-        IPNLockSection w = WriteLock();
-        converters.swap(FLinks.Converters());
-        FLinks.Clear();
-    }
+    IPNDestroyLockSection d = FDestroyLock->DestroyLock();
+    TPNLinkSection link;
+    Disconnect();
+    // Whatever is left goes once the link lock is let go: freeing a converter unlinks its
+    // pins.
+    IPNLockSection w = WriteLock();
+    FLinks.Clear();
+    FLinks.DropUnusedConverters();
 }
 
 // ------------------------------------------------------------------------ queries
@@ -83,6 +80,7 @@ TGUID TPNMultiSinkPin::GetConnectionID(TPNBasicPin* AOtherPin)
 
 bool TPNMultiSinkPin::DependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     for (TPNBasicPin* s : sources)
         if (s == AOtherPin || s->DependsOn(AOtherPin))
@@ -92,6 +90,7 @@ bool TPNMultiSinkPin::DependsOn(TPNBasicPin* AOtherPin)
 
 bool TPNMultiSinkPin::DirectDependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     for (TPNBasicPin* s : sources)
         if (s->DirectDependsOn(AOtherPin))
@@ -115,6 +114,7 @@ std::string TPNMultiSinkPin::UpStreamLinkName()
 
 std::string TPNMultiSinkPin::DownStreamLinkName()
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     std::string name;
     for (TPNBasicPin* s : sources) {
@@ -129,6 +129,7 @@ std::string TPNMultiSinkPin::DownStreamLinkName()
 
 std::string TPNMultiSinkPin::GetLinkDisplayText()
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> sources = FLinks.RealPins();
     if (sources.empty())
         return TPNBasicSinkPin::GetLinkDisplayText();  // the state's, when it shares one
@@ -141,6 +142,7 @@ std::string TPNMultiSinkPin::GetLinkDisplayText()
 
 bool TPNMultiSinkPin::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     if (!AOtherPin)
         return true;
     return AOtherPin->CanConnectAfter(this, ANotifyAfterPin, AUseConverters);
@@ -156,7 +158,7 @@ bool TPNMultiSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyA
     return InternalConnect(AOtherPin, ANotifyAfterPin);
 }
 
-bool TPNMultiSinkPin::RechooseEntry(TPNPinEntry* AEntry)
+bool TPNMultiSinkPin::RechooseEntry(TPNEntryRef AEntry)
 {
     // Chosen with no section of this pin held (the source's is taken outside this pin's),
     // kept when the entry is still there.
@@ -208,29 +210,29 @@ bool TPNMultiSinkPin::InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAft
 
     // The output of a converter that a source has just put in front of this pin: it
     // becomes the connection pin of that source's entry.
-    TPNPinEntry* entry = nullptr;
+    TPNEntryRef entry;
     if (TPNFormatConverter* conv = ConverterOfPin(source); conv && conv->OutputPin() == source) {
         TPNBasicPin* feeder = conv->InputPin()->SourcePin();
         IPNLockSection w = WriteLock();
-        std::vector<IntfPtr<IPNFormatConverter>>& converters = FLinks.Converters();
         for (auto& e : FLinks)
             if (feeder && e->RealPin == feeder && e->ConnectionPin == feeder) {
-                e->ConnectionPin = source;
-                NotePinReference(this, source);
-                e->Converter = IntfPtr<IPNFormatConverter>(conv);
-                FLinks.Changed();
-                if (std::find(converters.begin(), converters.end(), e->Converter) == converters.end())
-                    converters.push_back(e->Converter);
-                entry = e.get();
+                FLinks.Redirect(*e, source, TPNFormatConverter::HoldIfAlive(conv));
+                entry = *e;
                 break;
             }
     }
-    if (!entry) {
+    if (!entry.Entry) {
         if (linked)
             DisconnectFrom(source);  // relinked with another after-pin
         source->EnforceLimit(this);
         IPNLockSection w = WriteLock();
-        entry = &FLinks.Add(source, source, ANotifyAfterPin);
+        // Another thread linked the source meanwhile: one link to a pin is all this keeps.
+        if (FLinks.IndexOfRealPin(source) >= 0)
+            return true;
+        // Either pin may have begun to be freed meanwhile: it takes no new link.
+        if (Going() || source->Going())
+            return false;
+        entry = FLinks.Add(source, source, ANotifyAfterPin);
     }
     // Whether the link made here is still there at both ends: a stream source replays
     // what it sent before, the link lock given up, and another thread may cut the link
@@ -274,12 +276,12 @@ void TPNMultiSinkPin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
     if (!APin || APin == this)
         return;
     TPNLinkSection link;
-    TPNPinEntry* e;
+    TPNEntryRef e;
     {
         IPNLockSection w = WriteLock();
         if (FLinks.IndexOfRealPin(APin) >= 0)
             return;
-        e = &FLinks.Add(APin, APin, ANotifyAfterPin);
+        e = FLinks.Add(APin, APin, ANotifyAfterPin);
     }
     try {
         RechooseEntry(e);
@@ -292,8 +294,7 @@ void TPNMultiSinkPin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 
 bool TPNMultiSinkPin::NamesAfterPin(TPNBasicPin* APin) { return FLinks.NamesAfterPin(APin); }
 
-bool TPNMultiSinkPin::DeleteEntriesOf(TPNBasicPin* APin, std::vector<IntfPtr<IPNFormatConverter>>& AReleased,
-                                      std::vector<TPNPlaceholderRef>* AOrderings)
+bool TPNMultiSinkPin::DeleteEntriesOf(TPNBasicPin* APin, std::vector<TPNPlaceholderRef>* AOrderings)
 {
     bool any = false;
     for (size_t i = FLinks.Size(); i-- > 0;)
@@ -304,47 +305,19 @@ bool TPNMultiSinkPin::DeleteEntriesOf(TPNBasicPin* APin, std::vector<IntfPtr<IPN
             any = true;
         }
     // A converter stays while some entry still goes through it.
-    std::vector<IntfPtr<IPNFormatConverter>>& converters = FLinks.Converters();
-    for (size_t c = converters.size(); c-- > 0;) {
-        bool used = false;
-        for (auto& e : FLinks)
-            used = used || e->Converter == converters[c];
-        if (!used) {
-            AReleased.push_back(converters[c]);
-            converters.erase(converters.begin() + long(c));
-        }
-    }
+    FLinks.DropUnusedConverters();
     return any;
 }
-
-namespace {
-
-// Converters let go of under the link lock go once it is let go: freeing one frees its
-// pins, which cut their links.
-void ReleaseAfterLinkChange(std::vector<IntfPtr<IPNFormatConverter>> AConverters)
-{
-    if (!AConverters.empty())
-        AfterLinkChange([converters = std::move(AConverters)]() {});
-}
-
-}  // namespace
 
 void TPNMultiSinkPin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 {
     TPNLinkSection link;
-    std::vector<IntfPtr<IPNFormatConverter>> released;
     std::vector<TPNPlaceholderRef> orderings;
     bool removed;
     {
         IPNLockSection w = WriteLock();
-        if (FLinks.InDisconnect)
-            return;
-        FLinks.InDisconnect = true;
-        removed = DeleteEntriesOf(APin, released, &orderings);
-        FLinks.InDisconnect = false;
+        removed = DeleteEntriesOf(APin, &orderings);
     }
-    // The deliveries over the link are waited for by the source that cuts it.
-    ReleaseAfterLinkChange(std::move(released));
     ReleaseUnusedPlaceholders(std::move(orderings));
     if (removed)
         SourcesChanged();
@@ -380,31 +353,28 @@ void TPNMultiSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
                      "a multi-source sink is unlinked by a thread inside a delivery of the source");
     TPNPinHold hold(AOtherPin);
     bool keep = IsDesigning() && IsRootDestroying();
-    std::vector<IntfPtr<IPNFormatConverter>> released;
     std::vector<TPNPlaceholderRef> orderings;
+    if (auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin); source && !ConverterOfPin(source)) {
+        // Cut as from the source's end, so that its stop is the last this pin hears over
+        // the link and leaves the source's other links as they were.
+        source->UnlinkSink(this);
+        // An entry the source does not list (another thread's cut left it) goes here; a
+        // link made again meanwhile is listed, and stays.
+        bool left = false;
+        if (!source->IsConnectedTo(this)) {
+            IPNLockSection w = WriteLock();
+            left = DeleteEntriesOf(AOtherPin, &orderings);
+        }
+        ReleaseUnusedPlaceholders(std::move(orderings));
+        if (left)
+            SourcesChanged();
+        return;
+    }
     {
         IPNLockSection w = WriteLock();
-        DeleteEntriesOf(AOtherPin, released, &orderings);
+        DeleteEntriesOf(AOtherPin, &orderings);
     }
-    // The source forgets the link (a stream source sends its stop first, with the link
-    // lock given up); the deliveries over it are waited for once the link lock is let go.
     AOtherPin->RemoveLink(this, keep);
-    // A link the source made again after the entry went, while its stop went out, is the
-    // newer one: the source lists it again.
-    bool relinked = false;
-    TPNBasicPin* after = nullptr;
-    {
-        IPNLockSection r = ReadLock();
-        const int i = FLinks.IndexOfRealPin(AOtherPin);
-        if (i >= 0) {
-            relinked = true;
-            after = FLinks[size_t(i)].NotifyAfterPin;
-        }
-    }
-    if (relinked && !AOtherPin->IsConnectedTo(this))
-        AOtherPin->AddLink(this, after);
-    DrainAfterCut(AOtherPin, this);
-    ReleaseAfterLinkChange(std::move(released));
     if (IsUnloadedPin(AOtherPin))
         static_cast<TPNUnloadedPin*>(AOtherPin)->ReleaseIfUnused();  // may free it
     else
@@ -436,13 +406,9 @@ void TPNMultiSinkPin::PinDestroyed(TPNBasicPin* APin)
 {
     TPNLinkSection link;
     TPNBasicSinkPin::PinDestroyed(APin);
-    std::vector<IntfPtr<IPNFormatConverter>> released;
-    {
-        IPNLockSection w = WriteLock();
-        DeleteEntriesOf(APin, released);
-        FLinks.ForgetAfterPin(APin);
-    }
-    ReleaseAfterLinkChange(std::move(released));
+    IPNLockSection w = WriteLock();
+    DeleteEntriesOf(APin);
+    FLinks.ForgetAfterPin(APin);
 }
 
 void TPNMultiSinkPin::Assign(TPersistent* ASource)
@@ -462,6 +428,7 @@ void TPNMultiSinkPin::Assign(TPersistent* ASource)
 
 HRESULT TPNMultiSinkPin::SupportsType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     HRESULT h = TPNBasicSinkPin::SupportsType(AID);
     return h == S_OK ? DependantsAcceptType(AID) : h;
@@ -495,15 +462,15 @@ void TPNMultiSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
 void TPNMultiSinkPin::UpdateConnectedType(const TGUID& AID, TPNBasicPin* ATarget)
 {
     TPNLinkSection link;
-    std::vector<TPNPinEntry*> entries;
+    std::vector<TPNEntryRef> entries;
     std::vector<TPNSourcePin*> deps;
     {
         IPNLockSection r = ReadLock();
         for (auto& e : FLinks)
-            entries.push_back(e.get());
+            entries.push_back(*e);
         deps = FDataTypeDependants;
     }
-    for (TPNPinEntry* e : entries)
+    for (TPNEntryRef e : entries)
         RechooseEntry(e);
     for (TPNSourcePin* d : deps)
         d->RetypeLinks(AID, ATarget);

@@ -75,15 +75,15 @@ private:
     bool InternalConnect(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin);
     // Chooses the entry's id towards its connection pin and this pin's handler for it,
     // with no section of this pin held meanwhile; false when the entry has gone.
-    bool RechooseEntry(TPNPinEntry* AEntry);
+    bool RechooseEntry(TPNEntryRef AEntry);
     // Once a source has left, the outputs that follow this pin choose their links' types
     // again: sources that disagreed may agree now.
     void SourcesChanged();
-    // Deletes the entries of APin (as real or connection pin); the converters no entry
-    // uses any longer move to AReleased, to be dropped outside every section.
-    // Also collects the placeholders the deleted links were ordered after, when asked.
-    bool DeleteEntriesOf(TPNBasicPin* APin, std::vector<IntfPtr<IPNFormatConverter>>& AReleased,
-                         std::vector<TPNPlaceholderRef>* AOrderings = nullptr);
+    // Under the link lock and the write section: deletes the entries of APin (as real or
+    // connection pin); the converters no entry uses any longer go once the link lock is
+    // let go. Also collects the placeholders the deleted links were ordered after, when
+    // asked.
+    bool DeleteEntriesOf(TPNBasicPin* APin, std::vector<TPNPlaceholderRef>* AOrderings = nullptr);
 
     TPNLinkTable FLinks {this};
 };

@@ -12,7 +12,7 @@ namespace dcs {
 class TPNObject : public TPersistent {
     DCS_CLASS(TPNObject, TPersistent)
 
-    TPNObject() : FIntLock(TPNLock::Create()) {}
+    TPNObject() : FIntLock(TPNLock::Create()) { FIntLock->Instance()->SetSectionLevel(); }
 
     // Pins add their owner's lock as slave.
     virtual IPNLockSection ReadLock() { return FIntLock->Instance()->LockSection(false, nullptr, false); }

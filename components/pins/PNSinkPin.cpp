@@ -11,6 +11,7 @@ namespace dcs {
 TGUID TPNSourcePin::ChooseLinkType(TPNSourcePin* ASource, TPNBasicPin* ASink, bool AUseConverters,
                                    TClass& AConverterClass, IntfPtr<IPNFormatConverter>& AConverter, bool AUseRegistry)
 {
+    TPNLinkSection question;
     AConverterClass = nullptr;
     AConverter = nullptr;
     if (!ASource || !ASink)
@@ -41,6 +42,7 @@ TGUID TPNSourcePin::ChooseLinkType(TPNSourcePin* ASource, TPNBasicPin* ASink, bo
 
 bool TPNSourcePin::CanNegotiate(TPNBasicPin* ASink, bool AUseConverters)
 {
+    TPNLinkSection question;
     TClass cc = nullptr;
     IntfPtr<IPNFormatConverter> c;
     return !ChooseLinkType(this, ASink, AUseConverters, cc, c, true).IsNull();
@@ -49,6 +51,7 @@ bool TPNSourcePin::CanNegotiate(TPNBasicPin* ASink, bool AUseConverters)
 bool TPNSourcePin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConverter>& AConverter, bool AUseConverters,
                              TClass& AConverterClass)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (!AOtherPin)
         return false;
@@ -63,6 +66,7 @@ bool TPNSourcePin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConverter>
 
 bool TPNSourcePin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (dynamic_cast<TPNBasicSinkPin*>(AOtherPin))
         return AOtherPin->IsCompatible(this, AUseConverters);
@@ -76,6 +80,7 @@ bool TPNSourcePin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 
 HRESULT TPNSourcePin::SupportsType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     HRESULT h = TPNStreamPin::SupportsType(AID);
     return h == S_OK ? SourcesAcceptType(AID) : h;
@@ -83,6 +88,7 @@ HRESULT TPNSourcePin::SupportsType(const TGUID& AID)
 
 bool TPNSourcePin::DirectDependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (FInDependOn || !AOtherPin)
         return false;
@@ -91,6 +97,7 @@ bool TPNSourcePin::DirectDependsOn(TPNBasicPin* AOtherPin)
 
 bool TPNSourcePin::DependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (FInDependOn || !AOtherPin)
         return false;
@@ -112,6 +119,7 @@ bool TPNSourcePin::DependsOn(TPNBasicPin* AOtherPin)
 void TPNSourcePin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& APaths,
                                         std::vector<TPNBasicPin*>& APath)
 {
+    TPNLinkSection question;
     APath.push_back(this);
     int n = FFunctionSources.Count();
     for (int i = 0; i < n; ++i) {
@@ -188,13 +196,17 @@ void TPNSourcePin::RetypeEachLink(const TGUID* AID, TPNBasicPin* ATarget)
         }
         TPNPinHold hold(real);
         RetypeLinkTo(real, id);
+        // The pin the link delivers to is held as the link holds it: the sink itself, or a
+        // converter's input, which lives as long as its converter.
         TPNBasicPin* connection;
+        IntfPtr<IPNFormatConverter> converter;
         {
             IPNLockSection r = ReadLock();
             i = FLinks.IndexOfRealPin(real);
             if (i < 0)
                 continue;
             connection = FLinks[size_t(i)].ConnectionPin;
+            converter = FLinks[size_t(i)].Converter;
         }
         if (auto* sink = dynamic_cast<TPNBasicSinkPin*>(connection))
             sink->UpdateConnectedType(id, ATarget);
@@ -254,6 +266,7 @@ std::pair<TGUID, TPNSubmit> TPNBasicSinkPin::AgreeType(TPNSourcePin* ASource, bo
 
 TGUID TPNBasicSinkPin::ChooseSinkType(TPNBasicSinkPin* ASink, TPNSourcePin* ASource, const TGUID& AOfferedID)
 {
+    TPNLinkSection question;
     if (!ASource)
         return GUID_NULL;
     // The source's section outside the sink's, as everywhere.
@@ -274,6 +287,7 @@ TGUID TPNBasicSinkPin::ChooseSinkType(TPNBasicSinkPin* ASink, TPNSourcePin* ASou
 
 bool TPNBasicSinkPin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     if (!AOtherPin)
         return true;
     // The other pin is asked while this sink's section is held: its own section is taken
@@ -297,6 +311,7 @@ bool TPNBasicSinkPin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 bool TPNBasicSinkPin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConverter>& AConverter, bool AUseConverters,
                                 TClass& AConverterClass)
 {
+    TPNLinkSection question;
     if (!AOtherPin)
         return false;
     if (!ConverterOfPin(this) && !ConverterOfPin(AOtherPin) && !DesignParity(AOtherPin))
@@ -318,6 +333,7 @@ bool TPNBasicSinkPin::CanLinkTo(TPNBasicPin* AOtherPin, IntfPtr<IPNFormatConvert
 
 bool TPNBasicSinkPin::CanAcceptUpstream(TPNSourcePin* ASource, bool AUseConverters)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (IgnoresUpstream())
         return true;
@@ -379,21 +395,29 @@ TPNSinkPin::~TPNSinkPin()
 
 void TPNSinkPin::ClearSourceFields()
 {
+    DrainAfterCut(this, FConnectionSourcePin, std::move(FFlight));
     FRealSourcePin = nullptr;
     FIntRealSourcePin = nullptr;
     FConnectionSourcePin = nullptr;
+}
+
+void TPNSinkPin::NewFlight()
+{
+    DrainAfterCut(this, FConnectionSourcePin, std::exchange(FFlight, TPNLinkFlight::Create()));
 }
 
 void TPNSinkPin::SetConnectionSource(TPNBasicPin* APin)
 {
     TPNLinkSection link;
     IPNLockSection w = WriteLock();
+    NewFlight();
     FConnectionSourcePin = APin;
     NotePinReference(this, APin);
 }
 
 void TPNSinkPin::TakeSourceFields(TPNBasicPin* ASource)
 {
+    NewFlight();
     FConnectionSourcePin = ASource;
     FRealSourcePin = ASource;
     NotePinReference(this, ASource);
@@ -418,21 +442,38 @@ bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
         FSubmitFunction = {};
         return true;
     }
-    // The source's sends on other threads end first and start no more until the link is
-    // cut, so that a stream source's stop is the last this pin hears over it. (Not for a
-    // placeholder, which sends nothing, nor a converter's output, whose sends come from
-    // its input.)
-    IPNDestroyLockSection quiet;
-    if (!IsUnloadedPin(ASource) && !ConverterOfPin(ASource)) {
-        quiet = QuietSender(ASource);
-        // The link lock was given up meanwhile: the source may have been cut (and freed).
+    // Found through this pin's link: held, as the link lock is given up below.
+    TPNPinHold hold(ASource);
+    auto* source = dynamic_cast<TPNSourcePin*>(ASource);
+    if (source && !ConverterOfPin(ASource)) {
+        {
+            IPNLockSection r = ReadLock();
+            if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
+                return false;
+        }
+        // Cut as from the source's end, so that its stop is the last this pin hears over
+        // the link and leaves the source's other links as they were.
+        source->UnlinkSink(this);
+        {
+            IPNLockSection w = WriteLock();
+            // Named still, but no longer listed by the source: another thread's cut left
+            // these. A link made again meanwhile is listed, and stays.
+            if ((FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource)) &&
+                !source->IsConnectedTo(this))
+                ClearSourceFields();
+            if (!FRealSourcePin && !FIntRealSourcePin)
+                FSubmitFunction = {};
+        }
+        ASource->AfterUnlink();
+        return true;
+    }
+    // A placeholder, which sends nothing, or a converter's output, whose sends come from
+    // its input.
+    {
         IPNLockSection r = ReadLock();
         if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
             return false;
     }
-    // Found through this pin's link: held, as a stream source sends its stop with the
-    // link lock given up.
-    TPNPinHold hold(ASource);
     const bool keep = IsDesigning() && IsRootDestroying();
     ASource->RemoveLink(this, keep);  // the source forgets the link
     {
@@ -457,7 +498,8 @@ void TPNSinkPin::CutCurrentSource()
             IPNLockSection r = ReadLock();
             current = FRealSourcePin ? FRealSourcePin : FIntRealSourcePin;
         }
-        if (CutSource(current))
+        CutSource(current);
+        if (!current)
             return;
     }
 }
@@ -509,18 +551,26 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
     TPNFormatConverter* conv = ConverterOfPin(AOtherPin);
     const bool throughConverter = !real && making && conv && conv->OutputPin() == AOtherPin &&
         conv->InputPin()->SourcePin() == making;
-    if (!throughConverter)
-        CutCurrentSource();
-
     auto* source = dynamic_cast<TPNSourcePin*>(AOtherPin);
-    if (!source)
-        return AOtherPin->ConnectAfter(this, ANotifyAfterPin);
-    source->EnforceLimit(this);  // before this pin names its new source
-    {
+    for (;;) {
+        if (!throughConverter)
+            CutCurrentSource();
+        if (!source)
+            return AOtherPin->ConnectAfter(this, ANotifyAfterPin);
+        source->EnforceLimit(this);  // before this pin names its new source
         IPNLockSection w = WriteLock();
+        // Linked anew by another thread while the link lock was given up: that link goes
+        // first, or its source would list this pin with no pin naming it.
+        if (!throughConverter && (FRealSourcePin || FIntRealSourcePin))
+            continue;
+        // Either pin may have begun to be freed meanwhile: it takes no new link.
+        if (Going() || source->Going())
+            return false;
+        NewFlight();
         FConnectionSourcePin = source;
         FIntRealSourcePin = source;
         NotePinReference(this, source);
+        break;
     }
     // Whether the link made here is still this pin's: a stream source replays what it
     // sent before, the link lock given up, and another thread may cut the link meanwhile.
@@ -538,7 +588,8 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
         if (named == source)
             return true;
         TPNFormatConverter* c = ConverterOfPin(sending);
-        return c && c->OutputPin() == sending && c->InputPin()->SourcePin() == source;
+        return c && c->OutputPin() == sending && c->InputPin()->SourcePin() == source &&
+            c->OutputPin()->IsConnectedTo(this);
     };
     try {
         source->AddLink(this, ANotifyAfterPin);
@@ -577,6 +628,7 @@ bool TPNSinkPin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterP
 
 bool TPNSinkPin::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     if (!AOtherPin)
         return true;
     return AOtherPin->CanConnectAfter(this, ANotifyAfterPin, AUseConverters);
@@ -627,14 +679,18 @@ void TPNSinkPin::DisconnectFrom(TPNBasicPin* AOtherPin)
 TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
 {
     IntfPtr<IPNNotifyOperation> hold(AOperation);
+    // Made while this thread changes links, the send gives up the link lock before it
+    // asks for the owner's lock.
+    TPNSendOutside outside(this);
+    if (outside.Refused())
+        return {};
     IPNLockSection ownerRead;
     if (FOwnerLock) {
         ownerRead = FOwnerLock->ReadLock();
         if (!ownerRead)
             return {};  // the owner is stopping
     }
-    // The guard comes first and the link is read under it: a link cut after that waits
-    // for this delivery before its source can go.
+    // Keeps this pin while the source's code runs.
     IPNDestroyLockSection d = FDestroyLock->Lock();
     if (!d)
         return {};
@@ -642,6 +698,7 @@ TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
     TPNSubmit submit;
     TGUID id;
     IntfPtr<IPNFormatConverter> conv;
+    TPNFlightRef flight;
     {
         IPNLockSection r = ReadLock();
         // Refused while another thread holds a stop on this pin's lock: the link fields
@@ -653,13 +710,18 @@ TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
             return {};
         submit = FSubmitFunction;
         id = FConnectedID;
-        if (TPNFormatConverter* c = ConverterOfPin(source))
-            conv = IntfPtr<IPNFormatConverter>(c);
+        // A converter whose last reference went is being freed with its link.
+        if (TPNFormatConverter* c = ConverterOfPin(source); c && !(conv = TPNFormatConverter::HoldIfAlive(c)))
+            return {};
+        flight = FFlight;
     }
-    TPNLinkUnlock outside;
     IPNLockSection ownerUnlock;
     if (FOwnerLock)
         ownerUnlock = FOwnerLock->UnlockAll();
+    // Over the link read above only: its cut waits for this delivery.
+    TPNFlightDelivery delivery(flight.get());
+    if (!delivery)
+        return {};
     return submit(static_cast<IPNStream*>(source), &id, AOperation, TPNNotifyState {nsLastIteration});
 }
 
@@ -701,8 +763,7 @@ IntfPtr<IPNFormatConverter> TPNSinkPin::FormatConverter()
 {
     IPNLockSection r = ReadLock();
     if (FConnectionSourcePin && FConnectionSourcePin != FRealSourcePin)
-        if (TPNFormatConverter* c = ConverterOfPin(FConnectionSourcePin))
-            return IntfPtr<IPNFormatConverter>(c);
+        return TPNFormatConverter::HoldIfAlive(ConverterOfPin(FConnectionSourcePin));
     return nullptr;
 }
 
@@ -714,6 +775,7 @@ TGUID TPNSinkPin::UpStreamID()
 
 TGUID TPNSinkPin::DownStreamID()
 {
+    TPNLinkSection question;
     TPNBasicPin* source = SourcePin();
     if (source)
         return source->GetConnectionID(this);
@@ -737,12 +799,14 @@ std::string TPNSinkPin::UpStreamLinkName()
 
 std::string TPNSinkPin::DownStreamLinkName()
 {
+    TPNLinkSection question;
     TPNBasicPin* source = SourcePin();
     return source ? GetStreamTypeName(source->GetConnectionID(this)) : std::string();
 }
 
 std::string TPNSinkPin::GetLinkDisplayText()
 {
+    TPNLinkSection question;
     TPNBasicPin* source = SourcePin();
     if (!source)
         return TPNBasicSinkPin::GetLinkDisplayText();
@@ -765,6 +829,7 @@ TPNBasicPin* TPNSinkPin::GetConnectedPin(int)
 
 TPNBasicPin* TPNSinkPin::GetNotifyAfterPin(TPNBasicPin* APin)
 {
+    TPNLinkSection question;
     TPNBasicPin* source = SourcePin();
     if (APin && APin == source)
         return source->GetNotifyAfterPin(this);
@@ -809,6 +874,7 @@ TGUID TPNSinkPin::GetPrimaryConnectionID()
 
 HRESULT TPNSinkPin::SupportsType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     HRESULT h = TPNBasicSinkPin::SupportsType(AID);
     return h == S_OK ? DependantsAcceptType(AID) : h;
@@ -816,12 +882,14 @@ HRESULT TPNSinkPin::SupportsType(const TGUID& AID)
 
 bool TPNSinkPin::DirectDependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     TPNBasicPin* source = SourcePin();
     return source ? source->DirectDependsOn(AOtherPin) : false;
 }
 
 bool TPNSinkPin::DependsOn(TPNBasicPin* AOtherPin)
 {
+    TPNLinkSection question;
     TPNBasicPin* source = SourcePin();
     if (!source)
         return false;
@@ -832,6 +900,7 @@ bool TPNSinkPin::DependsOn(TPNBasicPin* AOtherPin)
 
 void TPNSinkPin::CollectFunctionPaths(std::vector<std::vector<TPNBasicPin*>>& APaths, std::vector<TPNBasicPin*>& APath)
 {
+    TPNLinkSection question;
     APath.push_back(this);
     TPNBasicPin* cs;
     {

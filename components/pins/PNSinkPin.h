@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/pins/PNBasicPin.h"
+#include "components/pins/PNLinkFlight.h"
 
 #include <string>
 #include <utility>
@@ -123,7 +124,11 @@ class TPNSinkPin : public TPNBasicSinkPin {
     bool TryLinkTo(TComponent* ARoot, const std::string& ASource, const std::string& ASourceName, bool ASaveForm);
 
 private:
+    // Under the write section: the link to the source ends; its upstream deliveries are
+    // waited for once the link lock is let go.
     void ClearSourceFields();
+    // Under the write section: the upstream deliveries from now on go over a new link.
+    void NewFlight();
     // Under the link lock, with no section held: the link to ASource (the source or the
     // link being made) is cut at both ends; nil clears the source fields. False when
     // another thread cut it meanwhile (the link lock is given up while the source's sends
@@ -140,6 +145,8 @@ private:
     TPNBasicPin* FIntRealSourcePin = nullptr;
     TPNSubmit FSubmitFunction;
     TGUID FConnectedID;
+    // The deliveries this sink sends upstream over its link.
+    TPNFlightRef FFlight;
     bool FInConnect = false;
 };
 

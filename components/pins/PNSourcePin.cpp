@@ -107,6 +107,8 @@ IntfPtr<IPNFormatConverter> TPNSourcePin::GetConverter(int AIndex) { return FLin
 
 int32_t TPNSourcePin::GetModificationLevel(TPNBasicPin* APin) { return FLinks.Weight(APin); }
 
+TPNFlightRef TPNSourcePin::LinkFlight(TPNBasicPin* APin) { return FLinks.FlightOf(APin); }
+
 TPNBasicPin* TPNSourcePin::GetNotifyAfterPin(TPNBasicPin* APin)
 {
     TPNBasicPin* after = nullptr;
@@ -186,6 +188,7 @@ bool TPNSourcePin::ConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfte
 
 bool TPNSourcePin::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     std::vector<TPNBasicPin*> visited;
     return CanConnectAfterVisited(AOtherPin, ANotifyAfterPin, AUseConverters, visited);
 }
@@ -244,28 +247,24 @@ void TPNSourcePin::EnforceLimit(TPNBasicPin* AOtherPin)
     DisconnectFrom(first);
 }
 
-namespace {
-
-// Converters let go of under the link lock go once it is let go: freeing one frees its
-// pins, which cut their links.
-void ReleaseAfterLinkChange(std::vector<IntfPtr<IPNFormatConverter>> AConverters)
-{
-    if (!AConverters.empty())
-        AfterLinkChange([converters = std::move(AConverters)]() {});
-}
-
-}  // namespace
-
 void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 {
     TPNLinkSection link;
     EnforceLimit(APin);
-    TPNPinEntry* e;
+    TPNEntryRef e;
     TClass cls = nullptr;
     IntfPtr<IPNFormatConverter> conv;
     {
         IPNLockSection w = WriteLock();
-        e = &FLinks.Add(APin, APin, ANotifyAfterPin);
+        // Another thread linked APin meanwhile (while the sink's old link was cut): one
+        // link to a pin is all a source keeps.
+        if (FLinks.IndexOfRealPin(APin) >= 0)
+            return;
+        // A pin that has begun to be freed (while the link lock was given up) takes no new
+        // link: its cut of its links may have passed already.
+        if (Going() || APin->Going())
+            return;
+        e = FLinks.Add(APin, APin, ANotifyAfterPin);
         try {
             e->ConnectedID = ChooseLinkType(this, APin, true, cls, conv, true);
         } catch (...) {
@@ -278,21 +277,30 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
         }
     }
     // A converter goes in between. Its pins are made and linked with no section of this
-    // pin held; until the converter is linked the entry delivers nothing.
+    // pin held; until the converter is linked the entry delivers nothing. The link holds
+    // the converter from here on: its pins live as long as the link names them.
     try {
         if (cls)
             conv = TPNFormatConverter::CreateOfClass(cls);
         TPNFormatConverter* c = conv->Converter();
         {
             IPNLockSection w = WriteLock();
-            if (cls)
-                FLinks.Converters().push_back(conv);
-            e->ConnectionPin = c->InputPin();
-            FLinks.Changed();
-            NotePinReference(this, e->ConnectionPin);
+            if (!FLinks.Holds(e))
+                return;  // cut meanwhile
+            FLinks.Redirect(*e.Entry, c->InputPin(), conv);
         }
         c->InputPin()->RecordConverterSource(this);
         c->OutputPin()->ConnectAfter(APin, ANotifyAfterPin);
+        // The converter's link announces itself with the link lock given up: another thread
+        // may have cut or relinked APin meanwhile. Then this link is not made either.
+        if (!c->OutputPin()->IsConnectedTo(APin)) {
+            {
+                IPNLockSection w = WriteLock();
+                if (FLinks.Remove(e))
+                    FLinks.DropUnusedConverters();
+            }
+            return;
+        }
         if (auto* sink = dynamic_cast<TPNSinkPin*>(APin))
             sink->SetConnectionSource(c->OutputPin());
         IPNLockSection w = WriteLock();
@@ -308,26 +316,18 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 void TPNSourcePin::DropConvertersOf(TPNBasicPin* APin)
 {
     // Under the link lock, with no section of this pin held: a converter's output may
-    // send the sink a stop. The converters' own links to APin go, and so does every
-    // converter whose output pin is then unlinked.
-    std::vector<IntfPtr<IPNFormatConverter>> converters;
+    // send the sink a stop. The converter of the link to APin (the link holds it) lets
+    // go of its own link to APin.
+    IntfPtr<IPNFormatConverter> conv;
     {
         IPNLockSection r = ReadLock();
-        converters = FLinks.Converters();
+        int i = FLinks.IndexOfRealPin(APin);
+        if (i < 0)
+            return;
+        conv = FLinks[size_t(i)].Converter;
     }
-    std::vector<IntfPtr<IPNFormatConverter>> unlinked;
-    for (size_t i = converters.size(); i-- > 0;) {
-        TPNSourcePin* out = converters[i]->Converter()->OutputPin();
-        out->RemoveLink(APin, false);
-        if (out->SinkCount() == 0)
-            unlinked.push_back(converters[i]);
-    }
-    {
-        IPNLockSection w = WriteLock();
-        for (const IntfPtr<IPNFormatConverter>& c : unlinked)
-            std::erase(FLinks.Converters(), c);
-    }
-    ReleaseAfterLinkChange(std::move(converters));
+    if (conv)
+        conv->Converter()->OutputPin()->RemoveLink(APin, false);
 }
 
 bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin)
@@ -351,25 +351,21 @@ bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin)
         if (i < 0)
             return false;
         after = PlaceholderRefOf(FLinks[size_t(i)].NotifyAfterPin);
+        // The deliveries over it are waited for once the link lock is let go.
         FLinks.Erase(size_t(i));
+        FLinks.DropUnusedConverters();
     }
-    DrainAfterCut(this, APin);
     APin->AfterUnlink();
     ReleaseUnusedPlaceholders({after});  // a stored ordering whose pin never came
     return true;
 }
-
-namespace {
-// Source pins cutting a link themselves on this thread (UnlinkSink).
-thread_local std::vector<TPNSourcePin*> TUnlinking;
-}  // namespace
 
 void TPNSourcePin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 {
     PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(this), "a pin is unlinked by a thread inside one of its deliveries");
     TPNLinkSection link;
     // This pin cutting the link itself lets only derived pins do their part here.
-    if (std::find(TUnlinking.begin(), TUnlinking.end(), this) != TUnlinking.end())
+    if (FLinks.InDisconnect())
         return;
     // A link to a pin of a form being unloaded in the designer would wait here on a
     // placeholder; placeholders come with the form-resource links.
@@ -379,18 +375,16 @@ void TPNSourcePin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 
 void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
 {
-    // Under the link lock, with no section held; the caller holds APin. This pin's sends on
-    // other threads end first and start no more until the link is cut, so that a stream
-    // pin's stop is the last the sink hears over it.
-    IPNDestroyLockSection quiet = QuietSender(this);
-    if (!FLinks.Contains(APin))
+    // Under the link lock, with no section held; the caller holds APin. The deliveries
+    // other threads make over this link end first, and none starts any more, so that a
+    // stream pin's stop is the last the sink hears over it; the other links carry on.
+    TPNLinkQuiet quiet(FLinks.FlightOf(APin));
+    if (!quiet || !FLinks.Contains(APin))
         return;  // cut by another thread meanwhile
     bool keep = IsDesigning() && IsRootDestroying();
     {
-        TUnlinking.push_back(this);
-        struct TPop {
-            ~TPop() { TUnlinking.pop_back(); }
-        } pop;
+        // The stop goes out as part of the cut: it leaves the other links' order alone.
+        TPNLinkTable::TInDisconnect cutting(FLinks);
         RemoveLink(APin, keep);  // derived pins run their part (a stop to that sink)
     }
     // A stream pin's stop went out with the link lock given up: another thread may have
@@ -419,7 +413,6 @@ void TPNSourcePin::Disconnect()
         sink->BeforeDisconnect();
         UnlinkSink(sink);
     }
-    FLinks.Changed();
 }
 
 void TPNSourcePin::DisconnectFrom(TPNBasicPin* AOtherPin)
@@ -439,6 +432,11 @@ void TPNSourcePin::DisconnectFrom(TPNBasicPin* AOtherPin)
 
 TPNNotifyResult TPNSourcePin::NotifyPin(TPNBasicPin* APin, IPNNotifyOperation* AOperation)
 {
+    // Made while this thread changes links, the send gives up the link lock first, so
+    // that the owner's levels come back before it.
+    TPNSendOutside outside(this);
+    if (outside.Refused())
+        return {};
     // The owner's levels are given up for the whole send (the input owner's first), and
     // taken back in the owner's own order, input first: declared in reverse, so that the
     // destructors restore them that way on every exit. Taking the output back first would
@@ -482,23 +480,30 @@ void TPNSourcePin::SendNewLink(TPNBasicPin* ASink, TPNSubmit ASubmitFunction)
     TGUID id = ChooseLinkType(this, ASink, true, cls, conv, false);
     IPNLockSection u = UnlockAll();
     // Taken before the link lock is given up: it keeps this pin until the delivery has
-    // returned, and a link cut meanwhile is not cut off before either.
+    // returned.
     IPNDestroyLockSection d = FDestroyLock->Lock();
     if (!d)
         return;
+    // Made over a link that is still there (a cut one's sink may be gone), and only while
+    // it is: its cut waits for this delivery.
+    TPNFlightRef flight;
     {
-        // Made for a link that is still there: a cut one's sink may be gone.
         IPNLockSection r = ReadLock();
-        bool live = false;
         for (auto& e : FLinks)
-            live = live || e->ConnectionPin == ASink;
-        if (!live)
-            return;
+            if (e->ConnectionPin == ASink) {
+                flight = e->Flight;
+                break;
+            }
     }
+    if (!flight)
+        return;
     TPNLinkUnlock outside;
     IPNLockSection ou;
     if (FOwnerLock)
         ou = FOwnerLock->UnlockAllLockInOrder(FInputOwnerLock);
+    TPNFlightDelivery delivery(flight.get());
+    if (!delivery)
+        return;
     IntfPtr<IPNNotifyOperation> op = MakeOperation<TPNNotifyOperation>();
     pnhazard::TDelivery inDelivery(this);
     ASubmitFunction(static_cast<IPNStream*>(ASink), &id, op.Get(), TPNNotifyState {nsNewLink, nsLastIteration});
@@ -566,6 +571,7 @@ void TPNSourcePin::SetAfterPinByName(TPNBasicPin* APin, const std::string& AName
 
 std::string TPNSourcePin::GetLinkDisplayText()
 {
+    TPNLinkSection question;
     int n;
     TPNBasicPin* only = nullptr;
     {
@@ -585,6 +591,7 @@ bool TPNSourcePin::IsLinkedTo(const std::string& APinName) { return FLinks.IsLin
 
 std::string TPNSourcePin::GetAfterPinDisplayName(TPNBasicPin* APin)
 {
+    TPNLinkSection question;
     TPNBasicPin* after = GetNotifyAfterPin(APin);
     if (!after)
         return "";

@@ -73,6 +73,9 @@ class TPNSourcePin : public TPNStreamPin {
     TGUID GetPrimaryConnectionID() override;
     // The link's serving weight (tests and diagnostics).
     int32_t GetModificationLevel(TPNBasicPin* APin);
+    // The deliveries over the link to APin (see PNLinkFlight.h), null without a link: a
+    // cut made from the far end quiets the link through it.
+    TPNFlightRef LinkFlight(TPNBasicPin* APin);
 
     void PinDestroyed(TPNBasicPin* APin) override;
     void ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin) override;
@@ -128,10 +131,13 @@ class TPNSourcePin : public TPNStreamPin {
     TPNSinkPinList& FunctionSources() { return FFunctionSources; }
     TPNSinkPinList& DataTypeSources() { return FDataTypeSources; }
 
-protected:
-    // Under the link lock, with no section of this pin held (a stream pin's stop to the
-    // sink goes out with the link lock given up); the caller holds APin.
+    // Cuts the link to APin, whichever end asked: the deliveries over it end, a stream
+    // pin's stop goes out while both ends still list the link, and then both ends forget
+    // it. Under the link lock, with no section held (the stop goes out with the link lock
+    // given up); the caller holds APin.
     void UnlinkSink(TPNBasicPin* APin);
+
+protected:
     // Drops the converter part of a removed converted link to APin: the converters'
     // links to APin, and every converter whose output pin is then unlinked. Under the
     // link lock, with no section of this pin held.

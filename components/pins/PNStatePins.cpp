@@ -275,10 +275,10 @@ void TPNStateDispatcher::EndDelivery(TPNBasicPin* AConnectionPin)
 
 void TPNStateDispatcher::WaitForDeliveriesTo(TPNBasicPin* APin)
 {
-    // Levels of the leaving pin held by this thread are given up meanwhile: a delivery
-    // into it may ask for its section. Deliveries this thread itself is making (a
-    // receiver that leaves from inside one) are not waited for.
-    IPNLockSection own = APin->UnlockAll();
+    // Every lock this thread holds is given up meanwhile (a delivery into the pin may ask
+    // for its section or its component's lock). Deliveries this thread itself is making
+    // (a receiver that leaves from inside one) are not waited for.
+    TPNWaitOutside outside;
     auto self = std::this_thread::get_id();
     std::unique_lock flights(FFlightMutex);
     FFlightDone.wait(flights, [&] {
@@ -339,6 +339,7 @@ bool TPNStateDispatcher::CanConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* AN
 
 bool TPNStateDispatcher::IsCrosForm()
 {
+    TPNLinkSection question;
     auto members = Members();
     for (auto& m : members)
         if (m.RealPin->GetRootName() != members[0].RealPin->GetRootName())
@@ -348,6 +349,7 @@ bool TPNStateDispatcher::IsCrosForm()
 
 bool TPNStateDispatcher::ConnectedToForm(TComponent* AOwnerComponent)
 {
+    TPNLinkSection question;
     if (!AOwnerComponent)
         return false;
     for (auto& m : Members())
@@ -365,12 +367,14 @@ TPNBasicPin* TPNStateDispatcher::AfterPinOf(TPNBasicPin* ARealPin)
 
 std::string TPNStateDispatcher::GetAfterPinDisplayName(TPNBasicPin* APin)
 {
+    TPNLinkSection question;
     TPNBasicPin* after = AfterPinOf(APin);
     return after ? after->GetFullName(true) : std::string();
 }
 
 void TPNStateDispatcher::SetAfterPinByName(TPNBasicPin* APin, const std::string& AName)
 {
+    TPNLinkSection question;
     auto members = Members();
     TPNBasicPin* after = nullptr;
     for (auto& m : members)
@@ -545,7 +549,13 @@ void TPNStateLinks::DetachForState(TPNBasicPin* APin)
     TPNBasicPin* source = sink->SourcePin();
     if (!source)
         return;
-    TPNPinHold hold(source);  // a stream source's stop goes out with the link lock given up
+    TPNPinHold hold(source);  // the link lock is given up below
+    // As every cut: the source's deliveries over the link end first, so that a stream
+    // source's stop is the last the sink hears over it.
+    auto* output = dynamic_cast<TPNSourcePin*>(source);
+    TPNLinkQuiet quiet(output && !ConverterOfPin(output) ? output->LinkFlight(sink) : nullptr);
+    if (sink->SourcePin() != source)
+        return;  // cut by another thread meanwhile
     source->RemoveLink(sink, false);
     sink->RemoveLink(source, false);
     source->AfterUnlink();
@@ -742,10 +752,9 @@ TPNNotifyResult TPNStateLinks::NotifyMembers(TPNPin* APin, IPNNotifyOperation* A
         TPNLinkUnlock outside;
         TGUID id = APin->GetStateConnectionID(c);
         TPNSubmit submit = APin->GetSubmitFunction(id);
-        IntfPtr<IPNFormatConverter> conv;
-        if (TPNFormatConverter* cv = ConverterOfPin(c))
-            conv = IntfPtr<IPNFormatConverter>(cv);
-        if (!submit.Assigned())
+        TPNFormatConverter* cv = ConverterOfPin(c);
+        IntfPtr<IPNFormatConverter> conv = TPNFormatConverter::HoldIfAlive(cv);
+        if (!submit.Assigned() || (cv && !conv))
             continue;
         submit(static_cast<IPNStream*>(c), &id, AOperation, state);
     }
@@ -823,6 +832,7 @@ void TPNBasicPin::StateLinkChanged()
 
 std::string TPNBasicPin::GetLinkDisplayText()
 {
+    TPNLinkSection question;
     TPNDispatcherRef d = TPNStateLinks::DispatcherOf(this);
     if (!d)
         return "(Disconnected)";
@@ -897,6 +907,7 @@ TPNBasicPin* TPNStatePin::GetPin(int AIndex)
 
 bool TPNStatePin::IsCompatible(TPNBasicPin* AOtherPin, bool AUseConverters)
 {
+    TPNLinkSection question;
     if (!AOtherPin)
         return true;
     IntfPtr<IPNFormatConverter> c;
@@ -941,6 +952,7 @@ TGUID TPNStatePin::GetConnectionID(TPNBasicPin* AOtherPin)
 
 bool TPNStatePin::IsLinkedTo(const std::string& APinName)
 {
+    TPNLinkSection question;
     TPNDispatcherRef d = TPNStateLinks::DispatcherOf(this);
     if (!d)
         return false;

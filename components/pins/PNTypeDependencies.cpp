@@ -64,6 +64,7 @@ template <class F> void NarrowAtSink(TPNBasicSinkPin* ASink, TPNPinTypeRestricte
 
 void TPNSourcePin::CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin)
 {
+    TPNLinkSection question;
     TPNStreamPin::CollectOfferedTypes(AList, AForPin);
     for (TPNBasicSinkPin* k : DataTypeSourcesOf(this))
         k->RestrictOffered(AList, AForPin);
@@ -71,6 +72,7 @@ void TPNSourcePin::CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin*
 
 void TPNSourcePin::CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin)
 {
+    TPNLinkSection question;
     TPNStreamPin::CollectAcceptedTypes(AList, AForPin);
     for (TPNBasicSinkPin* k : DataTypeSourcesOf(this))
         k->RestrictAccepted(AList, AForPin);
@@ -79,6 +81,7 @@ void TPNSourcePin::CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin
 // Reached from a sink this pin follows: what the sink takes, this pin must send on.
 void TPNSourcePin::RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin)
 {
+    TPNLinkSection question;
     if (!AList.Visit(this))
         return;
     AList.KeepOnly([this](const TGUID& t) { return LinksAcceptType(t) == S_OK; });
@@ -87,6 +90,7 @@ void TPNSourcePin::RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin* AFo
 
 void TPNSourcePin::RestrictAccepted(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin)
 {
+    TPNLinkSection question;
     if (!AList.Visit(this))
         return;
     AList.KeepOnly([this](const TGUID& t) {
@@ -97,6 +101,7 @@ void TPNSourcePin::RestrictAccepted(TPNPinTypeRestricted& AList, TPNBasicPin* AF
 
 HRESULT TPNSourcePin::SourcesAcceptType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     return Once(FInTypeQuery, HRESULT(S_OK), [&]() -> HRESULT {
         return EachAccepts(DataTypeSourcesOf(this), [&](TPNBasicSinkPin* k) { return k->CanReceiveType(AID); });
@@ -105,6 +110,7 @@ HRESULT TPNSourcePin::SourcesAcceptType(const TGUID& AID)
 
 HRESULT TPNSourcePin::LinksAcceptType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     return Once(FInTypeQuery, HRESULT(S_OK), [&]() -> HRESULT {
         if (!FStreamType.Contains(AID))
@@ -120,6 +126,7 @@ void TPNSourcePin::RechooseLinkTypes(TPNBasicPin* ATarget) { RetypeEachLink(null
 
 bool TPNSourcePin::FollowsType(TPNBasicPin* ASink)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     if (!ASink)
         return false;
@@ -140,6 +147,7 @@ bool TPNSourcePin::FollowsType(TPNBasicPin* ASink)
 
 void TPNBasicSinkPin::CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin)
 {
+    TPNLinkSection question;
     TPNStreamPin::CollectOfferedTypes(AList, AForPin);
     std::vector<TPNSourcePin*> deps;
     {
@@ -152,6 +160,7 @@ void TPNBasicSinkPin::CollectOfferedTypes(TPNPinTypeRestricted& AList, TPNBasicP
 
 void TPNBasicSinkPin::CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasicPin* AForPin)
 {
+    TPNLinkSection question;
     TPNStreamPin::CollectAcceptedTypes(AList, AForPin);
     std::vector<TPNSourcePin*> deps;
     {
@@ -166,18 +175,21 @@ void TPNBasicSinkPin::CollectAcceptedTypes(TPNPinTypeRestricted& AList, TPNBasic
 
 void TPNBasicSinkPin::RestrictOffered(TPNPinTypeRestricted& AList, TPNBasicPin*)
 {
+    TPNLinkSection question;
     if (AList.Visit(this))
         NarrowAtSink(this, AList, [this](const TGUID& t) { return StreamType().Contains(t); });
 }
 
 void TPNBasicSinkPin::RestrictAccepted(TPNPinTypeRestricted& AList, TPNBasicPin*)
 {
+    TPNLinkSection question;
     if (AList.Visit(this) && !IgnoresUpstream())
         NarrowAtSink(this, AList, [this](const TGUID& t) { return TPNBasicPin::SupportsType(t) == S_OK; });
 }
 
 HRESULT TPNBasicSinkPin::DependantsAcceptType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     return Once(FInTypeQuery, HRESULT(S_OK), [&]() -> HRESULT {
         const std::vector<TPNSourcePin*> deps = FDataTypeDependants;
@@ -187,6 +199,7 @@ HRESULT TPNBasicSinkPin::DependantsAcceptType(const TGUID& AID)
 
 HRESULT TPNBasicSinkPin::CanReceiveType(const TGUID& AID)
 {
+    TPNLinkSection question;
     IPNLockSection r = ReadLock();
     return Once(FInTypeQuery, HRESULT(S_OK), [&]() -> HRESULT {
         if (!FStreamType.Contains(AID))

@@ -563,7 +563,7 @@ void ReleaseUnusedPlaceholders(std::vector<TPNPlaceholderRef> ARefs)
     if (ARefs.empty() || DeferPlaceholderReleases(ARefs))
         return;
     // Freeing a pin cuts its links in a change of its own: not inside this thread's.
-    if (LinkLockHeld()) {
+    if (InLinkChange()) {
         AfterLinkChange([ARefs] { ReleaseUnusedPlaceholders(ARefs); });
         return;
     }

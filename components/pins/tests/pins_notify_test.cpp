@@ -2,6 +2,8 @@
 #include "testing/PinFixtures.h"
 #include "testing/ScriptThread.h"
 
+#include <random>
+
 namespace dcs::pintest {
 namespace {
 
@@ -161,6 +163,68 @@ TEST_F(PinTest, RetypedLinksHearOfTheirLinkAgain)
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_TRUE(heard[1].NewLink());
     EXPECT_EQ(TypeName(heard[1].ID), "A");
+}
+
+using TStoppingSource = TStopsOnCut<TTestSource>;
+
+// The stop of a link being cut, from either end, goes out as part of the cut: it leaves
+// the other links' weights and their order alone, and cutting every link serves the stops
+// from the last link to the first. Each cut's stop decayed and sorted them, changing the
+// order in some layouts. Random layouts of weights, one cut and a disconnect each.
+TEST_F(PinTest, ACutsStopLeavesTheOtherLinksWeightsAndOrderAlone)
+{
+    std::minstd_rand rng(7);
+    for (int layout = 0; layout < 200; ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        std::vector<std::string> stops;  // outlives the pins, which hear stops as they go
+        std::mutex stopsMutex;
+        auto s = MakePin<TStoppingSource>("s", std::initializer_list<TGUID> {TypeA});
+        std::vector<TPinPtr<TTestSink>> sinks;
+        // Each sink notes the stops it hears and answers whether its data changed.
+        auto hear = [&stops, &stopsMutex](const std::string& AName, bool AChanged) {
+            return [&stops, &stopsMutex, AName, AChanged](IPNNotifyOperation* op, TPNNotifyState) {
+                if (OperationAs<TPNStopOperation>(op)) {
+                    std::lock_guard g(stopsMutex);
+                    stops.push_back(AName);
+                }
+                return AChanged ? TPNNotifyResult {nrDataChanged} : TPNNotifyResult {};
+            };
+        };
+        for (int i = 0; i < 5; ++i) {
+            sinks.push_back(MakePin<TTestSink>("k" + std::to_string(i), std::initializer_list<TGUID> {TypeA}));
+            ASSERT_TRUE(s->Connect(sinks.back().get()));
+        }
+        auto op = MakeOperation<TPNClockOperation>();
+        for (int send = 0; send < 6; ++send) {
+            for (auto& k : sinks)
+                k->OnReceive = hear(k->Name, rng() % 3 == 0);
+            s->Notify(op.Get());
+        }
+        auto layoutNow = [&] {
+            std::vector<std::pair<std::string, int32_t>> r;
+            for (int i = 0; i < s->SinkCount(); ++i)
+                r.emplace_back(static_cast<TTestSink*>(s->GetSink(i))->Name, s->GetModificationLevel(s->GetSink(i)));
+            return r;
+        };
+        auto before = layoutNow();
+        TTestSink* cut = sinks[rng() % sinks.size()].get();
+        switch (layout % 4) {
+        case 0: s->DisconnectFrom(cut); break;
+        case 1: cut->DisconnectFrom(s.get()); break;
+        case 2: cut->Disconnect(); break;
+        default: cut->Connect(nullptr); break;
+        }
+        ASSERT_EQ(stops, std::vector<std::string> {cut->Name});
+        before.erase(std::find_if(before.begin(), before.end(), [&](auto& e) { return e.first == cut->Name; }));
+        EXPECT_EQ(layoutNow(), before);
+
+        stops.clear();
+        std::vector<std::string> lastFirst;
+        for (auto it = before.rbegin(); it != before.rend(); ++it)
+            lastFirst.push_back(it->first);
+        s->Disconnect();
+        EXPECT_EQ(stops, lastFirst);
+    }
 }
 
 // A receiver that wants to pace the chain claims the request unless a claim at least as

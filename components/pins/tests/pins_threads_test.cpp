@@ -1,48 +1,226 @@
 // Links cut while another thread sends.
 #include "components/pins/PNLinkTable.h"
+#include "components/pins/PNMultiSinkPin.h"
+#include "components/pins/PNStatePins.h"
 #include "testing/PinListFixtures.h"
 #include "testing/WaitUntil.h"
 
 #include <atomic>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
+
+#include <time.h>
 
 namespace dcs::pintest {
 namespace {
 
-TEST_F(PinTest, DisconnectWaitsForTheDeliveryInFlight)
+// A cut returns only once the deliveries other threads started over the link have
+// returned, either way along it: the far end may be freed right after. The other thread's
+// delivery is held up in the receiver until the cut had time to return.
+TEST_F(PinTest, ACutWaitsForTheDeliveryInFlightOverTheLink)
 {
     auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
     auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
-    ASSERT_TRUE(k->Connect(s.get()));
-    std::promise<void> entered, release;
-    auto releaseFuture = release.get_future().share();
-    k->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
-        if (!st.Contains(nsNewLink)) {
-            entered.set_value();
-            releaseFuture.wait();
-        }
-        return TPNNotifyResult {};
+    auto m = MakePin<TTestPin<TPNMultiSinkPin>>("m", nullptr, nullptr);
+    m->SetTypes({TypeA});
+    auto op = MakeOperation<TPNClockOperation>();
+    const struct {
+        const char* What;
+        TPNBasicPin* Input;
+        std::function<TPNNotifyResult(IPNNotifyOperation*, TPNNotifyState)>* Receiver;  // its hook
+        std::function<void()> Send, Cut;
+    } cases[] = {
+        {"downstream, cut by the input", k.get(), &k->OnReceive, [&] { s->Notify(op.Get()); }, [&] { k->Disconnect(); }},
+        {"downstream, cut by the output", k.get(), &k->OnReceive, [&] { s->Notify(op.Get()); },
+         [&] { s->DisconnectFrom(k.get()); }},
+        {"upstream, cut by the input", k.get(), &s->OnReceive, [&] { k->Notify(op.Get()); }, [&] { k->Connect(nullptr); }},
+        {"upstream, cut by the output", k.get(), &s->OnReceive, [&] { k->Notify(op.Get()); },
+         [&] { s->DisconnectFrom(k.get()); }},
+        {"to a multi-source input, cut by it", m.get(), &m->OnReceive, [&] { s->Notify(op.Get()); },
+         [&] { m->DisconnectFrom(s.get()); }},
+        {"from a multi-source input, cut by it", m.get(), &s->OnReceive, [&] { m->Notify(op.Get()); },
+         [&] { m->DisconnectFrom(s.get()); }},
+        {"from a multi-source input, cut by the output", m.get(), &s->OnReceive, [&] { m->Notify(op.Get()); },
+         [&] { s->DisconnectFrom(m.get()); }},
     };
-    std::thread sender([&] {
-        auto op = MakeOperation<TPNClockOperation>();
-        s->Notify(op.Get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(s->Connect(c.Input));
+        std::promise<void> entered, release;
+        auto releaseFuture = release.get_future().share();
+        *c.Receiver = [&](IPNNotifyOperation*, TPNNotifyState st) {
+            if (!st.Contains(nsNewLink)) {
+                entered.set_value();
+                releaseFuture.wait();
+            }
+            return TPNNotifyResult {};
+        };
+        std::thread sender(c.Send);
+        entered.get_future().wait();
+        std::atomic<bool> cut {false};
+        std::thread cutter([&] {
+            c.Cut();
+            cut = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(cut.load()) << "the cut returned while a delivery over the link ran";
+        release.set_value();
+        sender.join();
+        cutter.join();
+        EXPECT_TRUE(cut.load());
+        EXPECT_FALSE(s->IsConnectedTo(c.Input));
+        EXPECT_FALSE(c.Input->IsConnectedTo(s.get()));
+        *c.Receiver = nullptr;
+    }
+}
+
+// A pin being freed waits until the threads that found it through a link let it go; it
+// sleeps meanwhile. Spinning, it took 0.7 s of CPU per second of waiting.
+TEST_F(PinTest, APinBeingFreedSleepsWhileAnotherThreadHoldsIt)
+{
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+    std::promise<void> held;
+    constexpr auto kHeld = std::chrono::milliseconds(300);
+    std::thread holder([&] {
+        TPNPinHold hold(k.get());
+        held.set_value();
+        std::this_thread::sleep_for(kHeld);
     });
-    entered.get_future().wait();
-    std::atomic<bool> cut {false};
-    std::thread cutter([&] {
-        k->Disconnect();
-        cut = true;
+    held.get_future().wait();
+    auto cpu = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto cpuStart = cpu();
+    k.reset();
+    const auto cpuUsed = cpu() - cpuStart;
+    const auto waited = std::chrono::steady_clock::now() - wallStart;
+    holder.join();
+    EXPECT_GT(waited, kHeld / 2) << "the pin was freed while another thread held it";
+    EXPECT_LT(cpuUsed, waited / 10);
+}
+
+// A pin being freed takes no new link. Another thread holds it (as one that found it
+// through a link does) and, once the free has cut its links and waits for that hold,
+// links it, from either end, to an output, an input, a multi-source input or a state.
+// Linked, it would be freed with the link in place, and deliveries would reach it half
+// destroyed.
+TEST_F(PinTest, APinBeingFreedTakesNoNewLink)
+{
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+    auto m = MakePin<TTestPin<TPNMultiSinkPin>>("m", nullptr, nullptr);
+    m->SetTypes({TypeA});
+    auto w = MakePin<TTestPin<TPNStatePin>>("w", nullptr);
+    w->SetTypes({TypeA});
+    TPNStateLinks::ConnectToStateByName(w.get(), "S1");
+    auto other = MakePin<TTestPin<TPNStatePin>>("other", nullptr);
+    other->SetTypes({TypeA});
+    TPNStateLinks::ConnectToStateByName(other.get(), "S1");
+    // An output that keeps one link: a new one would cut its link to k1 first.
+    auto one = MakePin<TTestSource>("one", std::initializer_list<TGUID> {TypeA}, 1);
+    auto k1 = MakePin<TTestSink>("k1", std::initializer_list<TGUID> {TypeA});
+    ASSERT_TRUE(one->Connect(k1.get()));
+    using TLink = std::function<void(TPNBasicPin*)>;
+    const struct {
+        const char* What;
+        std::function<TPinPtr<TPNBasicPin>()> Make;
+        TLink Link;
+    } cases[] = {
+        {"an input, from its end", [] { return TPinPtr<TPNBasicPin>(Create<TTestSink>("g", std::initializer_list<TGUID> {TypeA})); },
+         [&](TPNBasicPin* g) { g->Connect(s.get()); }},
+        {"an input, from the output's end",
+         [] { return TPinPtr<TPNBasicPin>(Create<TTestSink>("g", std::initializer_list<TGUID> {TypeA})); },
+         [&](TPNBasicPin* g) { s->Connect(g); }},
+        {"an input, from the end of an output at its limit",
+         [] { return TPinPtr<TPNBasicPin>(Create<TTestSink>("g", std::initializer_list<TGUID> {TypeA})); },
+         [&](TPNBasicPin* g) { one->Connect(g); }},
+        {"an output, from its end",
+         [] { return TPinPtr<TPNBasicPin>(Create<TTestSource>("g", std::initializer_list<TGUID> {TypeA})); },
+         [&](TPNBasicPin* g) { g->Connect(k.get()); }},
+        {"an output, from the input's end",
+         [] { return TPinPtr<TPNBasicPin>(Create<TTestSource>("g", std::initializer_list<TGUID> {TypeA})); },
+         [&](TPNBasicPin* g) { k->Connect(g); }},
+        {"an output, from a multi-source input's end",
+         [] { return TPinPtr<TPNBasicPin>(Create<TTestSource>("g", std::initializer_list<TGUID> {TypeA})); },
+         [&](TPNBasicPin* g) { m->Connect(g); }},
+        {"a state pin, by the state's name",
+         [] {
+             auto* g = Create<TTestPin<TPNStatePin>>("g", nullptr);
+             g->SetTypes({TypeA});
+             return TPinPtr<TPNBasicPin>(g);
+         },
+         [](TPNBasicPin* g) { TPNStateLinks::ConnectToStateByName(g, "S1"); }},
+        {"a state pin, to a member",
+         [] {
+             auto* g = Create<TTestPin<TPNStatePin>>("g", nullptr);
+             g->SetTypes({TypeA});
+             return TPinPtr<TPNBasicPin>(g);
+         },
+         [&](TPNBasicPin* g) { TPNStateLinks::ConnectToState(g, TPNStateLinks::DispatcherOf(w.get())); }},
+        {"a state pin, by state to a pin in no state",
+         [] {
+             auto* g = Create<TTestPin<TPNStatePin>>("g", nullptr);
+             g->SetTypes({TypeA});
+             return TPinPtr<TPNBasicPin>(g);
+         },
+         [&](TPNBasicPin* g) { TPNStateLinks::ConnectByState(k.get(), g); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPinPtr<TPNBasicPin> g = c.Make();
+        TPNBasicPin* raw = g.get();
+        std::optional<TPNPinHold> hold(std::in_place, raw);
+        std::thread freeing([&] { g.reset(); });
+        while (!raw->Going())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // it waits for the hold by now
+        c.Link(raw);
+        const bool linked = raw->IsConnected() || s->IsConnectedTo(raw) || k->IsConnected() ||
+            m->IsConnectedTo(raw) || TPNStateLinks::DispatcherOf(w.get())->IsConnectedTo(raw);
+        EXPECT_TRUE(one->IsConnectedTo(k1.get()));
+        hold.reset();
+        freeing.join();
+        EXPECT_FALSE(linked);
+    }
+    for (TPNBasicPin* p : std::initializer_list<TPNBasicPin*> {s.get(), k.get(), m.get()})
+        EXPECT_EQ(p->GetConnectedPinCount(), 0);
+    EXPECT_EQ(TPNStateLinks::DispatcherOf(w.get())->PinCount(), 2);
+}
+
+// A thread that holds the link lock takes no component's lock: one it holds it keeps
+// while it waits for a pin's section, since taking it back when the section ended would
+// wait for a thread that holds it and waits for the link lock. (Without the link lock, a
+// pin's section still gives its owner's lock up after twenty tries.)
+TEST_F(PinTest, UnderTheLinkLockAPinsSectionKeepsItsOwnersLockWhileItWaits)
+{
+    IntfPtr<IPNLock> owner = TPNLock::Create();
+    auto k = MakePin<TTestPin<TPNSinkPin>>("k", nullptr, owner);
+    std::promise<void> sectionHeld, waiting;
+    std::thread holder([&] {
+        IPNLockSection w = k->WriteLock();
+        sectionHeld.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(cut.load()) << "the link was cut while its delivery ran";
-    release.set_value();
-    sender.join();
-    cutter.join();
-    EXPECT_TRUE(cut.load());
-    EXPECT_EQ(s->SinkCount(), 0);
-    EXPECT_EQ(k->SourcePin(), nullptr);
+    sectionHeld.get_future().wait();
+    std::atomic<std::uint32_t> waiter {0};
+    std::thread asker([&] {
+        IPNLockSection own = owner->WriteLock();
+        TPNLinkSection link;
+        waiter = owner->Instance()->State().OwningThread;
+        waiting.set_value();
+        IPNLockSection r = k->ReadLock();
+    });
+    waiting.get_future().wait();
+    // Twenty tries take 210 ms at least.
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_EQ(owner->Instance()->State().OwningThread, waiter.load()) << "the owner's lock was given up";
+    holder.join();
+    asker.join();
 }
 
 // Freeing a sink holds its write section; a delivery into it that is still running
@@ -59,9 +237,11 @@ TEST_F(PinTest, FreeingASinkLetsItsRunningDeliveryTakeItsSection)
     k->OnReceive = [&, raw](IPNNotifyOperation*, TPNNotifyState st) {
         if (!st.Contains(nsNewLink)) {
             entered.set_value();
-            // Wait until the free waits for this delivery.
-            while (!freeing.load() || s->DestroyLockIntf()->Instance()->Destroying() == 0)
+            // Wait until the free has begun, and give it time to come to wait for this
+            // delivery.
+            while (!freeing.load() || !raw->Going())
                 std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
             sinkFree = raw->IntLock()->Instance()->State().OwningThread == 0;
         }
         return TPNNotifyResult {};
@@ -141,11 +321,11 @@ TEST_F(PinTest, SinksUnlinkedDuringSendingNeverHearAHalfLinkedDelivery)
 }
 
 // A send serves the links it copied at its start. Another thread may cut and make links
-// between two of its deliveries (the destroy lock keeps it from doing so during one): a
-// link cut since the copy is not served, unless the same two pins are linked again the
-// same way before its turn. Here the first delivery makes the changes, as that thread
-// would, on a table of three links a, b, c.
-TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
+// between two of its deliveries (a link's cut waits for a delivery over it): a link cut
+// since the copy is not served, also when the same two pins are linked again meanwhile,
+// which takes effect at the next send; the other links are served. Here the first
+// delivery makes the changes, as that thread would, on a table of three links a, b, c.
+TEST_F(PinTest, ALinkCutDuringASendIsNotServedButTheOthersAre)
 {
     auto owner = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
     auto a = MakePin<TTestSink>("a", std::initializer_list<TGUID> {TypeA});
@@ -170,7 +350,7 @@ TEST_F(PinTest, ALinkCutDuringASendIsServedOnlyWhenLinkedAgainTheSameWay)
              cut(T, b.get());
              link(T, b.get(), b.get(), TypeA);
          },
-         1, 1},
+         0, 1},
         {"b linked again with another type",
          [&](TPNLinkTable& T) {
              cut(T, b.get());
