@@ -18,13 +18,12 @@
 #include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNStatePins.h"
 #include "testing/PinFixtures.h"
+#include "testing/WatchedRun.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,8 +34,6 @@
 #include <tuple>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace dcs::pintest {
 namespace {
@@ -979,78 +976,7 @@ int RunShape(const TShape& AShape, unsigned ASeed)
     return status;
 }
 
-// ---------------------------------------------------------------- watched runs
-
-enum class TOutcome {
-    Passed,
-    Faulty,
-    Crashed,
-    Hung
-};
-
-struct TResult {
-    TOutcome Outcome;
-    int Status;
-};
-
-#if defined(__SANITIZE_THREAD__)
-// A child forked from a process with threads may stall in the thread sanitizer's own
-// locks: here the run takes place in this process, and a watchdog ends the process,
-// naming the run, when it has not ended after ALimit.
-TResult RunWatched(const std::string& AName, const std::function<int()>& ABody, std::chrono::seconds ALimit)
-{
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock l(m);
-        if (!cv.wait_for(l, ALimit, [&] { return done; })) {
-            std::fprintf(stderr, "%s: hung\n", AName.c_str());
-            std::abort();
-        }
-    });
-    const int status = ABody();
-    {
-        std::lock_guard l(m);
-        done = true;
-    }
-    cv.notify_all();
-    watchdog.join();
-    return {status ? TOutcome::Faulty : TOutcome::Passed, status};
-}
-#else
-// Runs ABody in a child process, whose exit status is ABody's answer; one that has not
-// ended after ALimit is killed. A crash fails that run alone.
-TResult RunWatched(const std::string&, const std::function<int()>& ABody, std::chrono::seconds ALimit)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(ABody());
-    if (child < 0)
-        return {TOutcome::Crashed, 0};
-    const auto end = std::chrono::steady_clock::now() + ALimit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
-            break;
-        if (std::chrono::steady_clock::now() > end) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return {TOutcome::Hung, 0};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!WIFEXITED(status))
-        return {TOutcome::Crashed, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
-    return {WEXITSTATUS(status) ? TOutcome::Faulty : TOutcome::Passed, WEXITSTATUS(status)};
-}
-#endif
-
-// A run takes well under a second; the limit is far beyond it even under the thread
-// sanitizer on a loaded machine.
-std::chrono::seconds HangLimit() { return std::chrono::seconds(EnvInt("PINS_HANG_SECONDS", 60)); }
+// ---------------------------------------------------------------- the test
 
 class PinExerciser : public PinTest, public ::testing::WithParamInterface<size_t> {
 protected:
@@ -1068,18 +994,24 @@ TEST_P(PinExerciser, RunsWithoutHangCrashLostSendOrDisagreement)
     int passed = 0, faulty = 0, crashed = 0, hung = 0;
     for (int run = 0; run < runs; ++run) {
         const std::string name = std::string("exerciser ") + shape.Name + " run " + std::to_string(run);
-        const TResult r = RunWatched(name, [&] { return RunShape(shape, unsigned(run) + 1); }, HangLimit());
-        switch (r.Outcome) {
-        case TOutcome::Passed: ++passed; break;
-        case TOutcome::Faulty:
+        // A run takes well under a second; the limit is far beyond it even under the thread
+        // sanitizer on a loaded machine.
+        const TWatchedRun r =
+            RunWatched(name, [&] { return RunShape(shape, unsigned(run) + 1); }, WatchLimit("PINS_HANG_SECONDS", 60));
+        switch (r.End) {
+        case TWatchedRun::TEnd::Returned:
+            if (r.Status == 0) {
+                ++passed;
+                break;
+            }
             ++faulty;
             ADD_FAILURE() << name << ": " << Faults(r.Status);
             break;
-        case TOutcome::Crashed:
+        case TWatchedRun::TEnd::Crashed:
             ++crashed;
             ADD_FAILURE() << name << ": crashed (signal " << r.Status << ")";
             break;
-        case TOutcome::Hung:
+        case TWatchedRun::TEnd::Hung:
             ++hung;
             ADD_FAILURE() << name << ": hung";
             break;

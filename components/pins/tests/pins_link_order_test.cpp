@@ -6,23 +6,18 @@
 #include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNStatePins.h"
 #include "testing/PinFixtures.h"
+#include "testing/WatchedRun.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <cstdlib>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace dcs::pintest {
 namespace {
@@ -156,65 +151,17 @@ TOutcome OutcomeOf(int AStatus)
     return AStatus == 0 ? TOutcome::Agreed : AStatus == 3 ? TOutcome::Disagreed : TOutcome::Crashed;
 }
 
-#if defined(__SANITIZE_THREAD__)
-// A child forked from a process with threads may stall in the thread sanitizer's own
-// locks: here the run takes place in this process, and a watchdog ends the process,
-// naming the run, when it has not ended after ALimit.
-TOutcome RunWatched(const char* AName, const std::function<int()>& ABody, std::chrono::seconds ALimit)
+TOutcome RunWatched(const char* AName, const std::function<int()>& ABody)
 {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock l(m);
-        if (!cv.wait_for(l, ALimit, [&] { return done; })) {
-            std::fprintf(stderr, "%s: hung\n", AName);
-            std::abort();
-        }
-    });
-    const int status = ABody();
-    {
-        std::lock_guard l(m);
-        done = true;
+    // A run takes well under a second; the limit is far beyond it even under the thread
+    // sanitizer on a loaded machine. PINS_HANG_SECONDS shortens it for measuring.
+    const TWatchedRun r = dcs::RunWatched(AName, ABody, WatchLimit("PINS_HANG_SECONDS", 60));
+    switch (r.End) {
+    case TWatchedRun::TEnd::Returned: return OutcomeOf(r.Status);
+    case TWatchedRun::TEnd::Crashed: return TOutcome::Crashed;
+    case TWatchedRun::TEnd::Hung: break;
     }
-    cv.notify_all();
-    watchdog.join();
-    return OutcomeOf(status);
-}
-#else
-// Runs ABody in a child process, whose exit status is ABody's answer; one that has not
-// ended after ALimit is killed. A crash fails that run alone.
-TOutcome RunWatched(const char*, const std::function<int()>& ABody, std::chrono::seconds ALimit)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(ABody());
-    if (child < 0)
-        return TOutcome::Crashed;
-    const auto end = std::chrono::steady_clock::now() + ALimit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
-            break;
-        if (std::chrono::steady_clock::now() > end) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return TOutcome::Hung;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? OutcomeOf(WEXITSTATUS(status)) : TOutcome::Crashed;
-}
-#endif
-
-// A run takes well under a second; the limit is far beyond it even under the thread
-// sanitizer on a loaded machine. PINS_HANG_SECONDS shortens it for measuring.
-std::chrono::seconds HangLimit()
-{
-    const char* limit = std::getenv("PINS_HANG_SECONDS");
-    return std::chrono::seconds(limit ? std::atoi(limit) : 60);
+    return TOutcome::Hung;
 }
 
 const char* OutcomeText(TOutcome AOutcome)
@@ -314,7 +261,7 @@ TEST_F(PinLinkOrder, NoPairOfThreadsHangsCrashesOrLeavesTheEndsDisagreeing)
     constexpr int kRounds = 3000;
     int bad = 0;
     for (const TPair& pair : KPairs) {
-        const TOutcome outcome = RunWatched(pair.Name, [&pair] { return RunPair(pair, kRounds); }, HangLimit());
+        const TOutcome outcome = RunWatched(pair.Name, [&pair] { return RunPair(pair, kRounds); });
         if (outcome != TOutcome::Agreed) {
             ++bad;
             ADD_FAILURE() << pair.Name << ": " << OutcomeText(outcome);
@@ -412,7 +359,7 @@ int RunMesh()
 
 TEST_F(PinLinkOrder, AMeshOfThreadsLinkingFreeingAndSendingKeepsEveryLinkWhole)
 {
-    const TOutcome outcome = RunWatched("the mesh", RunMesh, HangLimit());
+    const TOutcome outcome = RunWatched("the mesh", RunMesh);
     EXPECT_EQ(outcome, TOutcome::Agreed) << OutcomeText(outcome);
 }
 
