@@ -192,6 +192,37 @@ TEST_F(PinTest, APinBeingFreedTakesNoNewLink)
     EXPECT_EQ(TPNStateLinks::DispatcherOf(w.get())->PinCount(), 2);
 }
 
+// Nor when it begins to be freed while the link is on its way: an input relinked to it
+// first cuts its old link, whose stream stop goes out with the link lock given up, and
+// meanwhile another thread starts freeing the new source (it waits for a hold kept here).
+// Linked at the end, the source would be freed with the link in place.
+TEST_F(PinTest, APinBegunToBeFreedDuringALinkChangeTakesNoLink)
+{
+    auto old = MakePin<TStopsOnCut<TTestSource>>("old", std::initializer_list<TGUID> {TypeA});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+    TPinPtr<TTestSource> fresh = MakePin<TTestSource>("fresh", std::initializer_list<TGUID> {TypeA});
+    TTestSource* raw = fresh.get();
+    ASSERT_TRUE(k->Connect(old.get()));
+    std::optional<TPNPinHold> hold(std::in_place, raw);
+    std::thread freeing;
+    k->OnReceive = [&](IPNNotifyOperation* op, TPNNotifyState) {
+        if (OperationAs<TPNStopOperation>(op) && !freeing.joinable()) {
+            freeing = std::thread([&] { fresh.reset(); });
+            while (!raw->Going())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // it waits for the hold by now
+        }
+        return TPNNotifyResult {};
+    };
+    k->Connect(raw);
+    const bool linked = k->SourcePin() == raw || raw->IsConnectedTo(k.get());
+    hold.reset();
+    if (freeing.joinable())
+        freeing.join();
+    EXPECT_FALSE(linked);
+    EXPECT_FALSE(old->IsConnectedTo(k.get()));
+}
+
 // A thread that holds the link lock takes no component's lock: one it holds it keeps
 // while it waits for a pin's section, since taking it back when the section ended would
 // wait for a thread that holds it and waits for the link lock. (Without the link lock, a
