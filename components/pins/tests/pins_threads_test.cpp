@@ -126,48 +126,30 @@ TEST_F(PinTest, APinBeingFreedTakesNoNewLink)
     auto k1 = MakePin<TTestSink>("k1", std::initializer_list<TGUID> {TypeA});
     ASSERT_TRUE(one->Connect(k1.get()));
     using TLink = std::function<void(TPNBasicPin*)>;
+    // The pin to be freed: an input, an output or a state pin.
+    auto input = [] { return TPinPtr<TPNBasicPin>(Create<TTestSink>("g", std::initializer_list<TGUID> {TypeA})); };
+    auto output = [] { return TPinPtr<TPNBasicPin>(Create<TTestSource>("g", std::initializer_list<TGUID> {TypeA})); };
+    auto statePin = [] {
+        auto* g = Create<TTestPin<TPNStatePin>>("g", nullptr);
+        g->SetTypes({TypeA});
+        return TPinPtr<TPNBasicPin>(g);
+    };
     const struct {
         const char* What;
         std::function<TPinPtr<TPNBasicPin>()> Make;
         TLink Link;
     } cases[] = {
-        {"an input, from its end", [] { return TPinPtr<TPNBasicPin>(Create<TTestSink>("g", std::initializer_list<TGUID> {TypeA})); },
-         [&](TPNBasicPin* g) { g->Connect(s.get()); }},
-        {"an input, from the output's end",
-         [] { return TPinPtr<TPNBasicPin>(Create<TTestSink>("g", std::initializer_list<TGUID> {TypeA})); },
-         [&](TPNBasicPin* g) { s->Connect(g); }},
-        {"an input, from the end of an output at its limit",
-         [] { return TPinPtr<TPNBasicPin>(Create<TTestSink>("g", std::initializer_list<TGUID> {TypeA})); },
-         [&](TPNBasicPin* g) { one->Connect(g); }},
-        {"an output, from its end",
-         [] { return TPinPtr<TPNBasicPin>(Create<TTestSource>("g", std::initializer_list<TGUID> {TypeA})); },
-         [&](TPNBasicPin* g) { g->Connect(k.get()); }},
-        {"an output, from the input's end",
-         [] { return TPinPtr<TPNBasicPin>(Create<TTestSource>("g", std::initializer_list<TGUID> {TypeA})); },
-         [&](TPNBasicPin* g) { k->Connect(g); }},
-        {"an output, from a multi-source input's end",
-         [] { return TPinPtr<TPNBasicPin>(Create<TTestSource>("g", std::initializer_list<TGUID> {TypeA})); },
-         [&](TPNBasicPin* g) { m->Connect(g); }},
-        {"a state pin, by the state's name",
-         [] {
-             auto* g = Create<TTestPin<TPNStatePin>>("g", nullptr);
-             g->SetTypes({TypeA});
-             return TPinPtr<TPNBasicPin>(g);
-         },
+        {"an input, from its end", input, [&](TPNBasicPin* g) { g->Connect(s.get()); }},
+        {"an input, from the output's end", input, [&](TPNBasicPin* g) { s->Connect(g); }},
+        {"an input, from the end of an output at its limit", input, [&](TPNBasicPin* g) { one->Connect(g); }},
+        {"an output, from its end", output, [&](TPNBasicPin* g) { g->Connect(k.get()); }},
+        {"an output, from the input's end", output, [&](TPNBasicPin* g) { k->Connect(g); }},
+        {"an output, from a multi-source input's end", output, [&](TPNBasicPin* g) { m->Connect(g); }},
+        {"a state pin, by the state's name", statePin,
          [](TPNBasicPin* g) { TPNStateLinks::ConnectToStateByName(g, "S1"); }},
-        {"a state pin, to a member",
-         [] {
-             auto* g = Create<TTestPin<TPNStatePin>>("g", nullptr);
-             g->SetTypes({TypeA});
-             return TPinPtr<TPNBasicPin>(g);
-         },
+        {"a state pin, to a member", statePin,
          [&](TPNBasicPin* g) { TPNStateLinks::ConnectToState(g, TPNStateLinks::DispatcherOf(w.get())); }},
-        {"a state pin, by state to a pin in no state",
-         [] {
-             auto* g = Create<TTestPin<TPNStatePin>>("g", nullptr);
-             g->SetTypes({TypeA});
-             return TPinPtr<TPNBasicPin>(g);
-         },
+        {"a state pin, by state to a pin in no state", statePin,
          [&](TPNBasicPin* g) { TPNStateLinks::ConnectByState(k.get(), g); }},
     };
     for (const auto& c : cases) {
