@@ -652,6 +652,14 @@ inline TSparseFile TiffOfOverlappingStrips(uint32_t width, uint32_t rows, uint32
 // `Rows` rows (0: one strip) or in tiles `Tile` wide and `TileLength` long (0: as long as
 // wide), the samples of a pixel together or, `Planar` 2, each in a plane of its own.
 struct TTiffLayout {
+    TTiffLayout() = default;
+    // Its sides and what most layouts set next; the rest are set by name.
+    TTiffLayout(uint32_t width, uint32_t height, uint16_t samples = 1, uint16_t photometric = 1,
+                uint16_t compression = 1)
+        : Width(width), Height(height), Samples(samples), Photometric(photometric), Compression(compression)
+    {
+    }
+
     uint32_t Width = 0, Height = 0;
     uint16_t Samples = 1, Photometric = 1, Compression = 1, Planar = 1;
     uint32_t Rows = 0, Tile = 0, TileLength = 0;

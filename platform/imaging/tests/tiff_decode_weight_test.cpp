@@ -93,8 +93,9 @@ void ExpectRefusedPastTheEdge(const std::vector<TEdge>& cases)
     for (const TEdge& c : cases) {
         SCOPED_TRACE(c.What);
         TDecodedImage img;
-        if (!c.AtEdge.empty())
+        if (!c.AtEdge.empty()) {
             EXPECT_NE(Decode(c.AtEdge, img), TCodecResult::TooLarge);
+        }
         EXPECT_EQ(Decode(c.PastEdge, img), TCodecResult::TooLarge);
     }
 }
@@ -348,8 +349,9 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
             }
         });
         EXPECT_EQ(said, r.Read);
-        if (said == "too large")
+        if (said == "too large") {
             EXPECT_LT(peak, double(8 << 20)) << "bytes at the peak";
+        }
         if (r.LibtiffRefuses) {
             TDecodedImage img;
             EXPECT_EQ(Decode(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);
