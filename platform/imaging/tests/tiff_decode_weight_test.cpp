@@ -6,6 +6,7 @@
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/ImageFormats.h"
 #include "platform/imaging/PictureFiles.h"
+#include "platform/imaging/TiffDecodeWeight.h"
 
 #include "platform/base/SysUtils.h"
 #include "testing/HostilePictures.h"
@@ -287,7 +288,8 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 // once: the pixels and libtiff's buffer of the strip decoded, a plane of it for each of
 // up to four planes: 16-bit RGBA in planes of one strip each, 2^25 pixels, is refused (4
 // bytes a pixel and 8 of planes). At most 2^20 pieces are weighed, in all layers of a
-// picture's depth.
+// picture's depth: libtiff's own count of them is held to that, whatever walk of the
+// directory came first (here one tile of 16 by 16 in each layer of a picture's depth).
 TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
 {
     const std::vector<uint8_t> mebibyte(size_t(1) << 20, 0);
@@ -317,13 +319,6 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         layout.Bits = 13;
         return TiffOfSharedPieces(layout, std::vector<uint8_t>(4096, 0)).Bytes();
     };
-    // One tile of 16 by 16 in each of 2^20 layers of depth, and in 2^20 + 1.
-    auto layers = [&](uint32_t depth) {
-        TTiffLayout layout {16, 16};
-        layout.Tile = 16;
-        layout.ImageDepth = depth;
-        return TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0)).Bytes();
-    };
     auto planes = [&](uint16_t samples) {
         TTiffLayout layout {8192, 4096, samples, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE};
         layout.Planar = PLANARCONFIG_SEPARATE;
@@ -336,10 +331,27 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         {"tiles of 1 MiB, two deep, down one column", tiles(512 * 16, 2), tiles(513 * 16, 2)},
         {"strips of a subsampled row counted to 2 MiB", rows(4096), rows(4097)},
         {"a strip of rows of odd bits", oddBits(32734), oddBits(32735)},
-        {"tiles in layers of depth", layers(1u << 20), layers((1u << 20) + 1)},
         {"16-bit planes of one strip each", {}, planes(4)},
     };
     ExpectRefusedPastTheEdge(cases);
+
+    const std::string path = dcs::TempPath("layers.tif");
+    for (const uint32_t depth : {1u << 20, (1u << 20) + 1}) {
+        SCOPED_TRACE(depth);
+        TTiffLayout layout {16, 16};
+        layout.Tile = 16;
+        layout.ImageDepth = depth;
+        const TSparseFile file = TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0));
+        file.Write(path);
+        const std::vector<uint8_t> bytes = file.Bytes();
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        uint64_t pixelData = 0;
+        EXPECT_EQ(dcs::imaging::detail::WeighTiffDecode(tif, bytes.data(), bytes.size(), 16, 16, pixelData),
+                  depth > (1u << 20) ? TCodecResult::TooLarge : TCodecResult::Ok);
+        TIFFClose(tif);
+    }
+    std::filesystem::remove(path);
 }
 
 // A strip is decoded where it lies in the bytes: one whose byte count runs 15 MiB past its
