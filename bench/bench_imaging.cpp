@@ -817,6 +817,10 @@ public:
             for (int again = 0; again < 2; ++again)
                 largest->second = Least(largest->second, CostInChild(PathOfName(kLargestReal)));
         const double pace = largest == Costs().end() ? 1 : largest->second.CpuSeconds / kLargestRealCpuSeconds;
+        for (auto& [name, cost] : Costs())
+            if (Beyond(cost, pace))
+                for (int again = 0; again < 2; ++again)
+                    cost = Least(cost, CostInChild(PathOfName(name)));
         if (largest != Costs().end())
             std::printf("the largest real picture took %.2f s and %.0f MB in this run: CPU times are %.2f of "
                         "what they would be where it takes %.1f s\n",
@@ -826,10 +830,6 @@ public:
                 std::printf("%-80s %6.2f s of CPU, %5.2f times the largest real picture's, %4.0f MB beside the file\n",
                             name.c_str(), cost.CpuSeconds, cost.CpuSeconds / largest->second.CpuSeconds,
                             cost.BesideMegabytes);
-        for (auto& [name, cost] : Costs())
-            if (Beyond(cost, pace))
-                for (int again = 0; again < 2; ++again)
-                    cost = Least(cost, CostInChild(PathOfName(name)));
         int beyond = 0;
         for (const auto& [name, cost] : Costs())
             if (Beyond(cost, pace)) {
