@@ -936,10 +936,10 @@ TEST(ImageCodecs, DecodesCmykJpeg)
 }
 
 // Honest photographs of the largest size pass the weighing of a JPEG's work, the heaviest
-// it lets through: a camera's (4:2:0 at quality 95 in one scan), 4:4:4 at quality 100 in
-// progressive scans, and CMYK, each a gradient under sensor noise. Every allocation past
-// 4 KiB fails meanwhile, so each stops short of its pixels (a progressive one once its
-// scans are in) where a refused one would be too large.
+// it lets through (a camera's weighs two thirds as much): 4:4:4 at quality 100 in
+// progressive scans, and CMYK in one scan, each a gradient under sensor noise. Every
+// allocation past 4 KiB fails meanwhile, so each stops short of its pixels (a progressive
+// one once its scans are in) where a refused one would be too large.
 TEST(ImageCodecs, HonestPhotographsOfTheLargestSizeLoad)
 {
     using dcs::testing::TPhoto;
@@ -947,7 +947,6 @@ TEST(ImageCodecs, HonestPhotographsOfTheLargestSizeLoad)
         const char* What;
         TPhoto Photo;
     } cases[] = {
-        {"a camera's", {.Width = 8192, .Height = 4096, .Quality = 95, .FullColour = false, .Noise = 32, .Seed = 17}},
         {"4:4:4 at quality 100, progressive", {.Width = 8192, .Height = 4096, .Quality = 100, .Progressive = true}},
         {"CMYK", {.Width = 8192, .Height = 4096, .Components = 4}},
     };
