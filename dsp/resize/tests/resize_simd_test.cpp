@@ -6,6 +6,7 @@
 // limits, exact rounding ties, NaN and infinities for floats).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,11 +76,13 @@ struct Factors {
 
 // Whole-number boxes (powers of two: the shift; 1/3 only as a double, whose reciprocal
 // is fractional at extended precision), fractional ones with exact and inexact partial
-// weights, the float nearest 1/3 (a box just below 3), a factor of 1.
+// weights, a whole box one way and a fractional one the other (either way round), the
+// float nearest 1/3 (a box just below 3), a factor of 1.
 const Factors kSuperFactors[] = {
-    {0.5, 0.5},         {1.0 / 3, 1.0 / 3}, {0.25, 0.25}, {1.0, 0.5},  {0.5, 1.0},
-    {1.0, 1.0},         {0.0625, 0.125},    {0.4, 0.7},   {0.6, 0.6},  {0.2, 0.125},
-    {1.0 / 7, 1.0 / 5}, {2.0 / 3, 0.75},    {0.9, 0.45},  {0.35, 0.5}, {0.3333333432674408, 0.3333333432674408},
+    {0.5, 0.5},  {1.0 / 3, 1.0 / 3}, {0.25, 0.25},       {1.0, 0.5},
+    {0.5, 1.0},  {1.0, 1.0},         {0.0625, 0.125},    {0.4, 0.7},
+    {0.6, 0.6},  {0.2, 0.125},       {1.0 / 7, 1.0 / 5}, {2.0 / 3, 0.75},
+    {0.9, 0.45}, {0.35, 0.5},        {0.5, 0.35},        {0.3333333432674408, 0.3333333432674408},
 };
 
 template <class T> using OldSuper = VpsStatus (*)(const SuperKernelArgs&) noexcept;
@@ -192,6 +195,33 @@ TEST(ResizeSimdSuper, LargeWholeBoxesMatchTheScalarKernels)
                 }
     }
     EXPECT_GT(compared, 100);
+}
+
+// A box whole only as a double (1 x 297) whose 16-bit sum passes 2^24 takes float sums:
+// 17820149 rounds to the even 17820148, and the pixel to 60000 where the exact sum
+// gives 60001.
+TEST(ResizeSimdSuper, WholeOnlyAsDoubleBoxesRoundLargeSumsAsFloats)
+{
+    const VpiSize src {1, 297};
+    std::vector<Vps16u> img(297, 60001);
+    std::fill_n(img.begin(), 148, Vps16u {60000});
+    SuperKernelArgs g;
+    ASSERT_EQ(dspResizeSuperGeometry(src, {0, 0, 1, 297}, {1, 1}, 1.0, 1.0 / 297, &g), StatusOk);
+    Vps16u old = 0;
+    g.src = img.data();
+    g.dst = &old;
+    g.srcStep = 2;
+    g.dstStep = 2;
+    ASSERT_EQ(resize_old::Super_16u_C1(g), StatusOk);
+    EXPECT_EQ(old, 60000);
+    for (resize::ResizeSimd level : resize_test::SimdLevels()) {
+        resize_test::SimdScope scope(level);
+        Vps16u fresh = 0;
+        ASSERT_EQ(
+            dspResizeSuper(img.data(), src, 2, {0, 0, 1, 297}, &fresh, 2, {1, 1}, 1.0, 1.0 / 297, 1, 1, kResize16u, 0),
+            StatusOk);
+        EXPECT_EQ(fresh, old) << resize_test::SimdName(level);
+    }
 }
 
 // The 1080p reductions the benchmark measures, on noise and on saturated images.
