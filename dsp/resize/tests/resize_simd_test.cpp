@@ -4,6 +4,7 @@
 // factors (whole-number, fractional and nearly whole boxes; reductions and
 // enlargements), source step direction and fills with the edge values (saturation
 // limits, exact rounding ties, NaN and infinities for floats).
+#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -456,6 +457,55 @@ TEST(ResizeSimdCubic, ColumnPassesMatchOnAnyRowValues)
     CubicColumnTable<Vps8u>("8u");
     CubicColumnTable<Vps16u>("16u");
     CubicColumnTable<Vps32f>("32f");
+}
+
+// ---- the register state the AVX2 paths leave ----------------------------------------
+
+// Whether the upper halves of the 256-bit registers are in use (bit 2 of XGETBV 1), or
+// -1 where the processor cannot tell.
+int UpperHalvesInUse()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & 4))
+        return -1;
+    unsigned lo = 0, hi = 0;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return static_cast<int>(lo >> 2 & 1);
+}
+
+// Every resize at the AVX2 level returns with the upper halves cleared: left in use,
+// they slow each later SSE instruction of the caller's process until something clears
+// them. Enlargements and reductions of a width that leaves every scalar remainder, in
+// each type and layout.
+TEST(ResizeSimd, Avx2PathsReturnWithTheUpperRegisterHalvesCleared)
+{
+    if (resize::ResizeSimdSupported() != resize::ResizeSimd::Avx2 || UpperHalvesInUse() < 0)
+        GTEST_SKIP() << "no AVX2, or the processor cannot tell the register state";
+    resize_test::SimdScope scope(resize::ResizeSimd::Avx2);
+    const VpiSize src {37, 29}, room {120, 90};
+    std::vector<float> in(static_cast<std::size_t>(src.width) * src.height * 4, 1.0f);  // any type's samples
+    std::vector<float> out(static_cast<std::size_t>(room.width) * room.height * 4);
+    for (int interpolation : {InterpLinear, InterpCubic, InterpSuper})
+        for (int type : {kResize8u, kResize16u, kResize32f})
+            for (const Layout& layout : resize_test::kLayouts)
+                for (double f : {3.0, 1.0 / 3})
+                    if (interpolation != InterpSuper || f < 1.0) {
+                        const int size = type == kResize8u ? 1 : (type == kResize16u ? 2 : 4);
+                        const int srcStep = src.width * layout.stride * size;
+                        const int dstStep = room.width * layout.stride * size;
+                        const VpiRect roi {0, 0, src.width, src.height};
+                        asm volatile("vzeroupper");
+                        const VpsStatus st = interpolation == InterpSuper
+                            ? dspResizeSuper(in.data(), src, srcStep, roi, out.data(), dstStep, room, f, f,
+                                             layout.stride, layout.channels, type, 0)
+                            : dspResize(in.data(), src, srcStep, roi, out.data(), dstStep, room, f, f, 0.0, 0.0,
+                                        layout.stride, layout.channels, type, 0, interpolation);
+                        const int inUse = UpperHalvesInUse();
+                        const std::string what = "interpolation " + std::to_string(interpolation) + " type " +
+                            std::to_string(type) + " " + layout.name + " factor " + std::to_string(f);
+                        ASSERT_EQ(st, StatusOk) << what;
+                        EXPECT_EQ(inUse, 0) << what;
+                    }
 }
 
 }  // namespace
