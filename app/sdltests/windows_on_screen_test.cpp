@@ -419,9 +419,11 @@ bool BringUp(SDL_Window* W, SDL_Window* Over)
     const TRect frame = FrameOf(W), over = FrameOf(Over);
     const bool crossed = barY >= over.Top && barY < over.Bottom;
     for (const int at : {x + 60, over.Right + 20, over.Left - 20})
-        if (at >= frame.Left + 40 && at < frame.Right - 100 && (!crossed || at < over.Left || at >= over.Right))
-            return std::system(("xdotool mousemove " + std::to_string(at) + " " + std::to_string(barY) + " click 1")
-                                   .c_str()) == 0;
+        if (at >= frame.Left + 40 && at < frame.Right - 100 && (!crossed || at < over.Left || at >= over.Right)) {
+            const std::string click =
+                "xdotool mousemove " + std::to_string(at) + " " + std::to_string(barY) + " click 1";
+            return std::system(click.c_str()) == 0;
+        }
     return std::system(("xdotool windowactivate " + std::to_string(XWindowOf(W))).c_str()) == 0;
 }
 
