@@ -120,7 +120,7 @@ std::string ReadText(const std::filesystem::path& Path)
 }
 
 // The program started in a folder of its own, as from a terminal (the termination
-// signals at their defaults), its sound recorded in that folder.
+// signals at their defaults, none held), its sound recorded in that folder.
 class TProgram {
 public:
     // A pre.data that cannot be read (a folder of that name) makes the start-up's box.
@@ -151,6 +151,9 @@ public:
         const std::string dir = FDir.string(), out = (FDir / "output").string();
         FPid = fork();
         if (FPid == 0) {
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             for (int sig : {SIGTERM, SIGINT, SIGHUP})
                 std::signal(sig, SIG_DFL);
             const int in = open("/dev/null", O_RDONLY), log = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
