@@ -406,16 +406,25 @@ int StackPlace(Window W)
     return place;
 }
 
-// A person clicks the title bar of the window (the desktop raises it and gives it the
-// keyboard), with xdotool; false without it.
-bool ClickTitleBar(SDL_Window* W)
+// A person brings the window up (the desktop raises it and gives it the keyboard), with
+// xdotool; false without it. A click on its title bar, where the window Over leaves some
+// of it to be seen between the window's menu icon and its buttons; on a small screen,
+// where Over hides all of it, from the task bar (the desktop's request to activate it).
+bool BringUp(SDL_Window* W, SDL_Window* Over)
 {
     int x = 0, y = 0, top = 0;
     SDL_GetWindowPosition(W, &x, &y);
     SDL_GetWindowBordersSize(W, &top, nullptr, nullptr, nullptr);
-    const std::string cmd =
-        "xdotool mousemove " + std::to_string(x + 60) + " " + std::to_string(y - std::max(top, 2) / 2) + " click 1";
-    return std::system(cmd.c_str()) == 0;
+    const int barY = y - std::max(top, 2) / 2;
+    const TRect frame = FrameOf(W), over = FrameOf(Over);
+    const bool crossed = barY >= over.Top && barY < over.Bottom;
+    for (const int at : {x + 60, over.Right + 20, over.Left - 20})
+        if (at >= frame.Left + 40 && at < frame.Right - 100 && (!crossed || at < over.Left || at >= over.Right)) {
+            const std::string click =
+                "xdotool mousemove " + std::to_string(at) + " " + std::to_string(barY) + " click 1";
+            return std::system(click.c_str()) == 0;
+        }
+    return std::system(("xdotool windowactivate " + std::to_string(XWindowOf(W))).c_str()) == 0;
 }
 
 // What the X server shows of a rectangle of the window, as 0xRRGGBB rows.
@@ -588,10 +597,10 @@ TEST_F(WindowsUnderAWindowManager, PainManagementBringsThePainWindowBackOverTheM
     ASSERT_NE(open, nullptr);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(ClickTitleBar(main));
+        ASSERT_TRUE(BringUp(main, pain));
         ASSERT_TRUE(program.SettleUntil([&] {
             return SDL_GetKeyboardFocus() == main && StackPlace(mainX) > StackPlace(painX);
-        })) << "the click did not bring the main window up";
+        })) << "the main window did not come up";
         EXPECT_EQ(GetActiveWindow(), Form1->Handle());
         // The keyboard came back with it: on the control that had it there, and a Tab
         // typed now moves on in this window.
