@@ -186,6 +186,13 @@ TSdlPresenter::TSdlPresenter()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOSError(std::string("no display for the windows (DISPLAY ") + (display ? display : "unset") +
                        "): " + SDL_GetError());
+    // On X the pictures go to the server as shared-memory images, not through the OpenGL
+    // texture SDL puts in between by default: through it, the first pictures of a window
+    // resized before its first show (to fit the work area) came out as many rows lower
+    // as it had shrunk, black above and the foot cut off. Elsewhere (Wayland) that texture
+    // is the only way. SDL_FRAMEBUFFER_ACCELERATION in the environment still rules.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     TPlatformFacts facts = PlatformFacts();
     SDL_Rect usable, full;
     if (SDL_GetDisplayBounds(0, &full) == 0)
