@@ -216,14 +216,9 @@ TSdlPresenter::~TSdlPresenter()
     for (auto& [shape, c] : FCursors)
         if (c)
             SDL_FreeCursor(c);
-    for (auto& [h, w] : FWindows) {
-        if (w.Texture)
-            SDL_DestroyTexture(w.Texture);
-        if (w.Renderer)
-            SDL_DestroyRenderer(w.Renderer);
+    for (auto& [h, w] : FWindows)
         if (w.Window)
             SDL_DestroyWindow(w.Window);
-    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -276,7 +271,6 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
     FApplying = false;
     if (!w.Window)
         throw EOSError(std::string("Cannot open a window: ") + SDL_GetError());
-    w.Renderer = SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_SOFTWARE);
     SDL_SetWindowHitTest(w.Window, HitTest, reinterpret_cast<void*>(Wnd));
     TX11WindowHints hints;
     hints.Decorated = style & WS_CAPTION;
@@ -373,9 +367,6 @@ void TSdlPresenter::WindowDestroyed(HWND Wnd)
     auto it = FWindows.find(Wnd);
     if (it == FWindows.end())
         return;
-    if (it->second.Texture)
-        SDL_DestroyTexture(it->second.Texture);
-    SDL_DestroyRenderer(it->second.Renderer);
     SDL_DestroyWindow(it->second.Window);
     FWindows.erase(it);
     FStateBeforeSize.erase(Wnd);
@@ -388,27 +379,26 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
         return;
     ++FUploads;
     TBackbuffer& bb = f->Backbuffer();
-    if (!bb.Surface())
+    cairo_surface_t* picture = bb.Surface();
+    // The window's own pixels, which SDL gives the X server: the picture goes there as
+    // it is, with no copy in between (through a texture, the first picture of a
+    // maximised window came a good part of a second after its size, black meanwhile).
+    SDL_Surface* shown = SDL_GetWindowSurface(W.Window);
+    if (!picture || !shown || SDL_LockSurface(shown) != 0)
         return;
-    if (!W.Texture || W.TexW != bb.Width() || W.TexH != bb.Height()) {
-        if (W.Texture)
-            SDL_DestroyTexture(W.Texture);
-        W.Texture = SDL_CreateTexture(W.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bb.Width(),
-                                      bb.Height());
-        W.TexW = bb.Width();
-        W.TexH = bb.Height();
-    }
-    std::vector<uint32_t> px(size_t(bb.Width()) * bb.Height());
-    for (int y = 0; y < bb.Height(); ++y)
-        for (int x = 0; x < bb.Width(); ++x)
-            px[size_t(y) * bb.Width() + x] = bb.Pixel(x, y) | 0xFF000000u;
-    SDL_UpdateTexture(W.Texture, nullptr, px.data(), bb.Width() * 4);
-    SDL_RenderClear(W.Renderer);
     // Pixel for pixel: a picture not yet drawn for the window's size is not stretched
-    // over it (a maximised window showed its old layout one and a half times larger).
-    const SDL_Rect at {0, 0, bb.Width(), bb.Height()};
-    SDL_RenderCopy(W.Renderer, W.Texture, nullptr, &at);
-    SDL_RenderPresent(W.Renderer);
+    // over it (a maximised window showed its old layout one and a half times larger),
+    // and what it does not cover is black.
+    const int w = std::min(bb.Width(), shown->w), h = std::min(bb.Height(), shown->h);
+    cairo_surface_flush(picture);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, cairo_image_surface_get_data(picture),
+                      cairo_image_surface_get_stride(picture), shown->format->format, shown->pixels, shown->pitch);
+    SDL_UnlockSurface(shown);
+    const SDL_Rect right {w, 0, shown->w - w, shown->h}, below {0, h, w, shown->h - h};
+    for (const SDL_Rect& r : {right, below})
+        if (r.w > 0 && r.h > 0)
+            SDL_FillRect(shown, &r, SDL_MapRGB(shown->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(W.Window);
 }
 
 void TSdlPresenter::IconChanged(TCustomForm* Form)
@@ -445,10 +435,17 @@ bool TSdlPresenter::ReadPixels(HWND Wnd, std::vector<uint32_t>& Pixels, int& Wid
     TSdlWindow* w = Find(Wnd);
     if (!w)
         return false;
-    Upload(Wnd, *w);  // the software renderer reads back what was drawn last
-    SDL_GetRendererOutputSize(w->Renderer, &Width, &Height);
+    Upload(Wnd, *w);
+    SDL_Surface* shown = SDL_GetWindowSurface(w->Window);
+    if (!shown || SDL_LockSurface(shown) != 0)
+        return false;
+    Width = shown->w;
+    Height = shown->h;
     Pixels.assign(size_t(Width) * Height, 0);
-    return SDL_RenderReadPixels(w->Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, Pixels.data(), Width * 4) == 0;
+    const bool read = SDL_ConvertPixels(Width, Height, shown->format->format, shown->pixels, shown->pitch,
+                                        SDL_PIXELFORMAT_ARGB8888, Pixels.data(), Width * 4) == 0;
+    SDL_UnlockSurface(shown);
+    return read;
 }
 
 void TSdlPresenter::PumpEvents()
