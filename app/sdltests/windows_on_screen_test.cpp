@@ -241,9 +241,10 @@ int RowsOutOfPlace(TCustomForm* F, SDL_Window* W)
 
 // Both windows shown on the presenter come up inside the work area, rescaled, every tab
 // of the main window inside it, and what the X server shows agrees: the client areas
-// and, under a window manager, the frames around them; the first picture shown is the
-// window's own, in place (shrunk to fit before its show, a window showed its picture as
-// many rows lower as it had shrunk).
+// and, under a window manager, the frames around them; each is first shown where it was
+// placed (a window the fit left alone came up a frame's height lower), and its first
+// picture is its own, in place (shrunk to fit before its show, a window showed its
+// picture as many rows lower as it had shrunk).
 void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, bool Framed)
 {
     const apptest::TDesignLayout main = apptest::RecordDesign(Form1, 1210, 736),
@@ -257,6 +258,10 @@ void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, 
         forms[i]->Show();
         first[i] = {forms[i]->ClientWidth(), forms[i]->ClientHeight()};
         firstAt[i] = PlacedAt(Presenter->WindowOf(forms[i]->Handle()));
+        const TRect placed = GetWindowBounds(forms[i]->Handle());
+        EXPECT_TRUE(firstAt[i].X == placed.Left && firstAt[i].Y == placed.Top)
+            << forms[i]->Name() << " was placed at " << placed.Left << "," << placed.Top << " and shown at "
+            << firstAt[i].X << "," << firstAt[i].Y;
         EXPECT_EQ(RowsOutOfPlace(forms[i], Presenter->WindowOf(forms[i]->Handle())), 0)
             << forms[i]->Name() << "'s first picture is not shown as drawn";
     }

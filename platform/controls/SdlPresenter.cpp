@@ -308,7 +308,16 @@ void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
             // the desktop's notice of it: unread, the window was first mapped a frame's
             // height lower and then moved up.
             SDL_PumpEvents();
-            FitToFrame(Wnd, frame);
+            // A window the fit leaves where it is is placed anew all the same: SDL had
+            // put it where its client area goes, and the desktop put the frame's corner
+            // there (a Body Pain window that fitted came up a frame's height lower, its
+            // frame 2 px below the screen).
+            if (!FitToFrame(Wnd, frame) && (frame.Left > 0 || frame.Top > 0)) {
+                const TRect b = GetWindowBounds(Wnd);
+                FApplying = true;
+                SDL_SetWindowPosition(w.Window, b.Left, b.Top);
+                FApplying = false;
+            }
         }
         FFrameFit.insert(Wnd);
     }
@@ -503,14 +512,14 @@ bool TSdlPresenter::FitFrame(HWND Wnd)
     return true;
 }
 
-void TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
+bool TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
 {
     TSdlWindow* w = Find(Wnd);
     if (!w || IsZoomed(Wnd) || IsIconic(Wnd))
-        return;
+        return false;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(w->Window), 0), &usable) != 0)
-        return;
+        return false;
     // The window's place and size are its client area's: the frame comes around it.
     const TRect b = GetWindowBounds(Wnd);
     const int cw = std::min(b.Width(), usable.w - F.Left - F.Right),
@@ -518,8 +527,10 @@ void TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
     const int x =
         std::clamp(b.Left, usable.x + F.Left, std::max(usable.x + F.Left, usable.x + usable.w - F.Right - cw));
     const int y = std::clamp(b.Top, usable.y + F.Top, std::max(usable.y + F.Top, usable.y + usable.h - F.Bottom - ch));
-    if (x != b.Left || y != b.Top || cw != b.Width() || ch != b.Height())
-        SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (x == b.Left && y == b.Top && cw == b.Width() && ch == b.Height())
+        return false;
+    SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 void TSdlPresenter::Reconcile(HWND Wnd)

@@ -73,8 +73,8 @@ private:
     // area; false while the frame is not known.
     bool FitFrame(HWND Wnd);
     // Moves and shrinks the window so that it lies with the frame F around it in the
-    // usable area (a maximised or minimised one stays as it is).
-    void FitToFrame(HWND Wnd, const TFrameExtents& F);
+    // usable area (a maximised or minimised one stays as it is); false when it stays.
+    bool FitToFrame(HWND Wnd, const TFrameExtents& F);
     // Draws what the window lacks and shows the whole picture.
     void Repaint(HWND Wnd);
 
