@@ -3,6 +3,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPropertyWalkInternal.h"
+#include "components/pins/PNTypeEpoch.h"
 #include "platform/threads/Sync.h"
 
 #include <algorithm>
@@ -313,8 +314,12 @@ bool TPNPin::IsDesigning()
 
 void TPNPin::AddType(const TGUID& AID, TPNSubmit ASubmitFunction)
 {
-    IPNLockSection w = WriteLock();
-    FStreamType.AddType(AID, ASubmitFunction);
+    {
+        IPNLockSection w = WriteLock();
+        FStreamType.AddType(AID, ASubmitFunction);
+    }
+    if (WasLinked())
+        PNTypesChanged();
 }
 
 TPNSubmit TPNPin::GetSubmitFunction(const TGUID& AID)

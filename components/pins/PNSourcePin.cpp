@@ -1,6 +1,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPins.h"
+#include "components/pins/PNTypeEpoch.h"
 
 #include <algorithm>
 
@@ -11,10 +12,12 @@ namespace dcs {
 TPNSinkPinList::~TPNSinkPinList()
 {
     for (TPNBasicSinkPin* p : FList) {
-        if (FKind == TKind::Function)
+        if (FKind == TKind::Function) {
             p->RemoveFunctionDependant(FOwner);
-        else
+        } else {
             p->RemoveDataTypeDependant(FOwner);
+            PNCountDataTypeDependency(-1);
+        }
     }
 }
 
@@ -47,10 +50,13 @@ void TPNSinkPinList::Add(TPNBasicSinkPin* APin)
         FList.push_back(APin);
         NotePinReference(FOwner, APin);
     }
-    if (FKind == TKind::Function)
+    if (FKind == TKind::Function) {
         APin->AddFunctionDependant(FOwner);
-    else
+    } else {
+        // From now on retypings visit every link: a pin's answer may follow other pins.
+        PNCountDataTypeDependency(1);
         APin->AddDataTypeDependant(FOwner);
+    }
 }
 
 void TPNSinkPinList::Remove(TPNBasicSinkPin* APin)
@@ -62,10 +68,12 @@ void TPNSinkPinList::Remove(TPNBasicSinkPin* APin)
             return;
         FList.erase(it);
     }
-    if (FKind == TKind::Function)
+    if (FKind == TKind::Function) {
         APin->RemoveFunctionDependant(FOwner);
-    else
+    } else {
         APin->RemoveDataTypeDependant(FOwner);
+        PNCountDataTypeDependency(-1);  // once neither end names the other
+    }
 }
 
 // ---------------------------------------------------------------------- source pin
@@ -489,11 +497,7 @@ void TPNSourcePin::SendNewLink(TPNBasicPin* ASink, TPNSubmit ASubmitFunction)
     TPNFlightRef flight;
     {
         IPNLockSection r = ReadLock();
-        for (auto& e : FLinks)
-            if (e->ConnectionPin == ASink) {
-                flight = e->Flight;
-                break;
-            }
+        flight = FLinks.FlightInto(ASink);
     }
     if (!flight)
         return;
