@@ -302,12 +302,16 @@ bool TPNPin::IsRootDestroying()
 
 bool TPNPin::IsOwnerLoading()
 {
+    if (!FOwner)
+        return false;  // set once, when the pin is made
     IPNLockSection r = ReadLock();
     return FOwner && FOwner->ComponentState().Contains(csLoading);
 }
 
 bool TPNPin::IsDesigning()
 {
+    if (!FOwner)
+        return false;
     IPNLockSection r = ReadLock();
     return FOwner && FOwner->ComponentState().Contains(csDesigning);
 }

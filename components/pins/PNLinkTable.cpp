@@ -422,6 +422,9 @@ namespace {
 
 // The tables whose owner's links the calling thread is cutting itself.
 thread_local std::vector<const TPNLinkTable*> TCutting;
+// How many: every send asks, and nearly always none (a plain count is read without the
+// vector's thread-local initialiser).
+constinit thread_local int TCuttingCount = 0;
 
 struct TSendCopy {
     TPNBasicPin* ConnectionPin;
@@ -434,11 +437,22 @@ struct TSendCopy {
 
 }  // namespace
 
-TPNLinkTable::TInDisconnect::TInDisconnect(const TPNLinkTable& ATable) { TCutting.push_back(&ATable); }
+TPNLinkTable::TInDisconnect::TInDisconnect(const TPNLinkTable& ATable)
+{
+    TCutting.push_back(&ATable);
+    ++TCuttingCount;
+}
 
-TPNLinkTable::TInDisconnect::~TInDisconnect() { TCutting.pop_back(); }
+TPNLinkTable::TInDisconnect::~TInDisconnect()
+{
+    TCutting.pop_back();
+    --TCuttingCount;
+}
 
-bool TPNLinkTable::InDisconnect() const { return std::find(TCutting.begin(), TCutting.end(), this) != TCutting.end(); }
+bool TPNLinkTable::InDisconnect() const
+{
+    return TCuttingCount > 0 && std::find(TCutting.begin(), TCutting.end(), this) != TCutting.end();
+}
 
 TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround)
 {

@@ -23,6 +23,8 @@ TPNSinkPinList::~TPNSinkPinList()
 
 int TPNSinkPinList::Count()
 {
+    if (FCount.load(std::memory_order_acquire) == 0)
+        return 0;
     IPNLockSection r = FOwner->ReadLock();
     return int(FList.size());
 }
@@ -35,6 +37,8 @@ TPNBasicSinkPin* TPNSinkPinList::GetItem(int AIndex)
 
 bool TPNSinkPinList::Contains(TPNBasicPin* APin)
 {
+    if (FCount.load(std::memory_order_acquire) == 0)
+        return false;
     IPNLockSection r = FOwner->ReadLock();
     return std::find(FList.begin(), FList.end(), APin) != FList.end();
 }
@@ -48,6 +52,7 @@ void TPNSinkPinList::Add(TPNBasicSinkPin* APin)
         if (std::find(FList.begin(), FList.end(), APin) != FList.end())
             return;
         FList.push_back(APin);
+        FCount.store(int(FList.size()), std::memory_order_release);
         NotePinReference(FOwner, APin);
     }
     if (FKind == TKind::Function) {
@@ -67,6 +72,7 @@ void TPNSinkPinList::Remove(TPNBasicSinkPin* APin)
         if (it == FList.end())
             return;
         FList.erase(it);
+        FCount.store(int(FList.size()), std::memory_order_release);
     }
     if (FKind == TKind::Function) {
         APin->RemoveFunctionDependant(FOwner);
