@@ -21,30 +21,8 @@ constexpr std::uint32_t StopWait = 1000;
 constexpr std::uint32_t RestoreWait = 1;
 
 // The locks the calling thread owns, in the order it became their owner. Changed only by
-// that thread, under the lock's own mutex, as it takes and lets go of a lock. Reached
-// through a plain pointer, read on every lock taken and let go: a thread-local vector
-// would be reached through its initialiser on every access.
-constinit thread_local std::vector<TPNLock*>* TOwned = nullptr;
-
-// Makes the calling thread's list on its first lock, and frees it as the thread ends.
-std::vector<TPNLock*>& OwnedList()
-{
-    struct TStore {
-        std::vector<TPNLock*> List;
-        ~TStore() { TOwned = nullptr; }
-    };
-    if (!TOwned) {
-        thread_local TStore store;
-        TOwned = &store.List;
-    }
-    return *TOwned;
-}
-
-const std::vector<TPNLock*>& OwnedNow()
-{
-    static const std::vector<TPNLock*> none;
-    return TOwned ? *TOwned : none;
-}
+// that thread, under the lock's own mutex, as it takes and lets go of a lock.
+thread_local std::vector<TPNLock*> TOwned;
 
 // Ends every section it keeps, in the order they were given up.
 class TPNEveryLockSection final : public TPNLockSection {
@@ -66,7 +44,7 @@ IPNLockSection UnlockEveryLock(bool ASections)
 {
     std::vector<IPNLockSection> given;
     // Copied first: giving a lock up takes it off the list.
-    const std::vector<TPNLock*> owned = OwnedNow();
+    const std::vector<TPNLock*> owned = TOwned;
     for (TPNLock* l : owned)
         if (l->SectionLevel() == ASections)
             given.push_back(l->UnlockAll());
@@ -77,8 +55,7 @@ IPNLockSection UnlockEveryLock(bool ASections)
 
 bool HoldsAnyLock(bool ASections)
 {
-    const std::vector<TPNLock*>& owned = OwnedNow();
-    return std::any_of(owned.begin(), owned.end(), [&](TPNLock* l) { return l->SectionLevel() == ASections; });
+    return std::any_of(TOwned.begin(), TOwned.end(), [&](TPNLock* l) { return l->SectionLevel() == ASections; });
 }
 
 // ---------------------------------------------------------------- IPNLockSection
@@ -153,7 +130,7 @@ bool TPNLock::TakeLocked(std::uint32_t ATimeout, std::uint32_t ASelf, bool ARefu
         return true;
     });
     if (taken)
-        OwnedList().push_back(this);
+        TOwned.push_back(this);
     return taken;
 }
 
@@ -215,9 +192,8 @@ void TPNLock::ReleaseIfFree() noexcept
 {
     if (FCountLocks == 0) {
         // Only the owner lets its lock go.
-        if (TOwned)
-            if (auto it = std::find(TOwned->rbegin(), TOwned->rend(), this); it != TOwned->rend())
-                TOwned->erase(std::next(it).base());
+        if (auto it = std::find(TOwned.begin(), TOwned.end(), this); it != TOwned.end())
+            TOwned.erase(it);
         FOwningThread = 0;
         FOwnerStops = 0;
         // A pending stop must not lose its wake-up to a level request that is refused.
@@ -398,8 +374,9 @@ void TPNLock::Restore(std::uint32_t ASet, IPNLock* AFirstLock, const IPNLockSect
                 FOwnerSet = ASet;
                 FCountLocks = away->Levels;
                 FOwnerStops = away->Stops;
-                std::erase_if(
-                    FSets, [&](const TLevelSet& l) { return l.Set == ASet && l.State != TLevelSet::TState::Merged; });
+                std::erase_if(FSets, [&](const TLevelSet& l) {
+                    return l.Set == ASet && l.State != TLevelSet::TState::Merged;
+                });
                 break;
             }
         }
