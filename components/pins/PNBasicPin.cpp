@@ -3,6 +3,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPropertyWalkInternal.h"
+#include "components/pins/PNTypeEpoch.h"
 #include "platform/threads/Sync.h"
 
 #include <algorithm>
@@ -301,20 +302,28 @@ bool TPNPin::IsRootDestroying()
 
 bool TPNPin::IsOwnerLoading()
 {
+    if (!FOwner)
+        return false;  // set once, when the pin is made
     IPNLockSection r = ReadLock();
     return FOwner && FOwner->ComponentState().Contains(csLoading);
 }
 
 bool TPNPin::IsDesigning()
 {
+    if (!FOwner)
+        return false;
     IPNLockSection r = ReadLock();
     return FOwner && FOwner->ComponentState().Contains(csDesigning);
 }
 
 void TPNPin::AddType(const TGUID& AID, TPNSubmit ASubmitFunction)
 {
-    IPNLockSection w = WriteLock();
-    FStreamType.AddType(AID, ASubmitFunction);
+    {
+        IPNLockSection w = WriteLock();
+        FStreamType.AddType(AID, ASubmitFunction);
+    }
+    if (WasLinked())
+        PNTypesChanged();
 }
 
 TPNSubmit TPNPin::GetSubmitFunction(const TGUID& AID)

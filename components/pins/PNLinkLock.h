@@ -53,15 +53,37 @@ namespace dcs {
 
 class TPNBasicPin;
 
+namespace pnlinklock {
+// The levels of the link lock the calling thread holds (read on every pin section).
+extern constinit thread_local int TLevels;
+}  // namespace pnlinklock
+
+// Whether the calling thread holds the link lock.
+inline bool LinkLockHeld() { return pnlinklock::TLevels > 0; }
+
 // Holds the link lock for the calling thread until it ends. Recursive: a thread that
 // holds it already only counts one more level. When the outermost section of a thread
 // ends, the work handed to AfterLinkChange meanwhile runs, with no lock held.
 class TPNLinkSection {
 public:
-    TPNLinkSection();
-    ~TPNLinkSection();
+    // Inline: most sections are nested in another of the same thread, and cost a count.
+    TPNLinkSection()
+    {
+        if (pnlinklock::TLevels == 0)
+            Enter();
+        ++pnlinklock::TLevels;
+    }
+    ~TPNLinkSection()
+    {
+        if (--pnlinklock::TLevels == 0)
+            Leave();
+    }
     TPNLinkSection(const TPNLinkSection&) = delete;
     TPNLinkSection& operator=(const TPNLinkSection&) = delete;
+
+private:
+    static void Enter();
+    static void Leave();
 };
 
 // Around a delivery made while this thread changes links: gives up every level of the
@@ -103,10 +125,16 @@ public:
 // happens outside link changes.
 class TPNSendOutside {
 public:
-    explicit TPNSendOutside(TPNBasicPin* APin);
+    explicit TPNSendOutside(TPNBasicPin* APin)
+    {
+        if (LinkLockHeld())
+            Leave(APin);
+    }
     bool Refused() const { return FRefused; }
 
 private:
+    void Leave(TPNBasicPin* APin);
+
     IPNDestroyLockSection FKeep;
     bool FRefused = false;
     std::optional<TPNLinkUnlock> FOutside;
@@ -116,8 +144,6 @@ private:
 // at once when it answers true already. For a wait for other threads' deliveries or holds.
 void WaitOutside(const std::function<bool()>& ADone);
 
-// Whether the calling thread holds the link lock.
-bool LinkLockHeld();
 // Whether the calling thread is inside a link change, its link lock held or given up for
 // a send.
 bool InLinkChange();

@@ -1,6 +1,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPins.h"
+#include "components/pins/PNTypeEpoch.h"
 
 #include <algorithm>
 
@@ -11,15 +12,19 @@ namespace dcs {
 TPNSinkPinList::~TPNSinkPinList()
 {
     for (TPNBasicSinkPin* p : FList) {
-        if (FKind == TKind::Function)
+        if (FKind == TKind::Function) {
             p->RemoveFunctionDependant(FOwner);
-        else
+        } else {
             p->RemoveDataTypeDependant(FOwner);
+            PNCountDataTypeDependency(-1);
+        }
     }
 }
 
 int TPNSinkPinList::Count()
 {
+    if (FCount.load(std::memory_order_acquire) == 0)
+        return 0;
     IPNLockSection r = FOwner->ReadLock();
     return int(FList.size());
 }
@@ -32,6 +37,8 @@ TPNBasicSinkPin* TPNSinkPinList::GetItem(int AIndex)
 
 bool TPNSinkPinList::Contains(TPNBasicPin* APin)
 {
+    if (FCount.load(std::memory_order_acquire) == 0)
+        return false;
     IPNLockSection r = FOwner->ReadLock();
     return std::find(FList.begin(), FList.end(), APin) != FList.end();
 }
@@ -45,12 +52,16 @@ void TPNSinkPinList::Add(TPNBasicSinkPin* APin)
         if (std::find(FList.begin(), FList.end(), APin) != FList.end())
             return;
         FList.push_back(APin);
+        FCount.store(int(FList.size()), std::memory_order_release);
         NotePinReference(FOwner, APin);
     }
-    if (FKind == TKind::Function)
+    if (FKind == TKind::Function) {
         APin->AddFunctionDependant(FOwner);
-    else
+    } else {
+        // From now on retypings visit every link: a pin's answer may follow other pins.
+        PNCountDataTypeDependency(1);
         APin->AddDataTypeDependant(FOwner);
+    }
 }
 
 void TPNSinkPinList::Remove(TPNBasicSinkPin* APin)
@@ -61,11 +72,14 @@ void TPNSinkPinList::Remove(TPNBasicSinkPin* APin)
         if (it == FList.end())
             return;
         FList.erase(it);
+        FCount.store(int(FList.size()), std::memory_order_release);
     }
-    if (FKind == TKind::Function)
+    if (FKind == TKind::Function) {
         APin->RemoveFunctionDependant(FOwner);
-    else
+    } else {
         APin->RemoveDataTypeDependant(FOwner);
+        PNCountDataTypeDependency(-1);  // once neither end names the other
+    }
 }
 
 // ---------------------------------------------------------------------- source pin
@@ -489,11 +503,7 @@ void TPNSourcePin::SendNewLink(TPNBasicPin* ASink, TPNSubmit ASubmitFunction)
     TPNFlightRef flight;
     {
         IPNLockSection r = ReadLock();
-        for (auto& e : FLinks)
-            if (e->ConnectionPin == ASink) {
-                flight = e->Flight;
-                break;
-            }
+        flight = FLinks.FlightInto(ASink);
     }
     if (!flight)
         return;

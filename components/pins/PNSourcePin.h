@@ -33,6 +33,9 @@ private:
     TPNSourcePin* FOwner;
     TKind FKind;
     std::vector<TPNBasicSinkPin*> FList;
+    // The list's size, changed under the owner's write section: an empty list (nearly
+    // every list, asked on every link change) answers without the owner's section.
+    std::atomic<int> FCount {0};
 };
 
 class TPNSourcePin : public TPNStreamPin {
