@@ -437,6 +437,11 @@ TPNNotifyResult TPNSourcePin::NotifyPin(TPNBasicPin* APin, IPNNotifyOperation* A
     TPNSendOutside outside(this);
     if (outside.Refused())
         return {};
+    // Taken while the owner's levels still keep this pin: once they are given up, a
+    // thread that stops the component may free it, and then waits for this.
+    IPNDestroyLockSection keep = FDestroyLock->Lock();
+    if (!keep)
+        return {};
     // The owner's levels are given up for the whole send (the input owner's first), and
     // taken back in the owner's own order, input first: declared in reverse, so that the
     // destructors restore them that way on every exit. Taking the output back first would
@@ -451,29 +456,19 @@ TPNNotifyResult TPNSourcePin::NotifyPin(TPNBasicPin* APin, IPNNotifyOperation* A
             ownerUnlock = FOwnerLock->UnlockAll();
         }
     }
-    return FLinks.Send(AOperation, APin, nullptr);
+    return FLinks.Send(AOperation, APin, nullptr, std::move(keep));
 }
 
 void TPNSourcePin::SendNewLink(TPNBasicPin* ASink, TPNSubmit ASubmitFunction)
 {
     if (!ASubmitFunction.Assigned())
         return;
-    {
-        IPNLockSection w = WriteLock();
-        if (FLinks.InSending > 10)
-            throw EPNException(SPNDependsOnItself);
-        ++FLinks.InSending;
-    }
-    // The nesting count comes back on every exit, also when a receiver raises; otherwise
-    // each failure would leave it one higher until the pin refused every new link.
-    struct TRestore {
-        TPNSourcePin* Pin;
-        ~TRestore()
-        {
-            IPNLockSection w = Pin->WriteLock();
-            --Pin->FLinks.InSending;
-        }
-    } restore {this};
+    // Counted for this thread only: other threads' sends are no loop. The count comes
+    // back on every exit, also when a receiver raises; otherwise each failure would leave
+    // it one higher until the pin refused every new link.
+    if (FLinks.Nesting() > 10)
+        throw EPNException(SPNDependsOnItself);
+    TPNLinkTable::TSending sending(FLinks);
 
     TClass cls = nullptr;
     IntfPtr<IPNFormatConverter> conv;

@@ -10,6 +10,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <time.h>
 
@@ -73,6 +74,55 @@ TEST_F(PinTest, ACutWaitsForTheDeliveryInFlightOverTheLink)
         EXPECT_FALSE(s->IsConnectedTo(c.Input));
         EXPECT_FALSE(c.Input->IsConnectedTo(s.get()));
         *c.Receiver = nullptr;
+    }
+}
+
+// Sends from one output on many threads at once are no loop of links coming back to it:
+// with more threads inside sends from it than a loop may nest, a link made to it sends
+// its new-link notice, and another send goes out, with no raise. (Counted over all
+// threads, the eleventh sender made every link to the output raise after it was made.)
+TEST_F(PinTest, ManyThreadsSendingFromOneOutputAreNoLoop)
+{
+    auto op = MakeOperation<TPNClockOperation>();
+    const struct {
+        const char* What;
+        int Senders;
+        std::function<void(TTestSource*, TTestSink*)> Meanwhile;
+    } cases[] = {
+        {"a link made", 11, [](TTestSource* s, TTestSink* k) { EXPECT_TRUE(k->Connect(s)); }},
+        {"a send", 201,
+         [&op](TTestSource* s, TTestSink* k) {
+             EXPECT_TRUE(s->Connect(k));
+             s->NotifyPin(k, op.Get());
+             EXPECT_EQ(k->Operations().size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+        auto busy = MakePin<TTestSink>("busy", std::initializer_list<TGUID> {TypeA});
+        auto late = MakePin<TTestSink>("late", std::initializer_list<TGUID> {TypeA});
+        ASSERT_TRUE(s->Connect(busy.get()));
+        std::atomic<int> inside {0};
+        std::promise<void> release;
+        auto releaseFuture = release.get_future().share();
+        busy->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+            if (!st.Contains(nsNewLink)) {
+                ++inside;
+                releaseFuture.wait();
+            }
+            return TPNNotifyResult {};
+        };
+        std::vector<std::thread> senders;
+        for (int i = 0; i < c.Senders; ++i)
+            senders.emplace_back([&] { s->Notify(op.Get()); });
+        EXPECT_TRUE(WaitUntil([&] { return inside.load() == c.Senders; }));
+        EXPECT_NO_THROW(c.Meanwhile(s.get(), late.get()));
+        release.set_value();
+        for (auto& t : senders)
+            t.join();
+        EXPECT_EQ(s->IsConnectedTo(late.get()), late->IsConnectedTo(s.get()));
+        busy->OnReceive = nullptr;
     }
 }
 
