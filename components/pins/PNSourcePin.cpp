@@ -330,7 +330,7 @@ void TPNSourcePin::DropConvertersOf(TPNBasicPin* APin)
         conv->Converter()->OutputPin()->RemoveLink(APin, false);
 }
 
-bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin)
+bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin, bool ATellFarEnd, bool AKeep)
 {
     bool converted;
     {
@@ -355,6 +355,11 @@ bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin)
         FLinks.Erase(size_t(i));
         FLinks.DropUnusedConverters();
     }
+    // The far end forgets the link only now: what it does then may give up the link lock
+    // (a multi-source input's followers choose their types again), and a link made
+    // meanwhile from that end must not find this end still listing the old one.
+    if (ATellFarEnd)
+        APin->RemoveLink(this, AKeep);
     APin->AfterUnlink();
     ReleaseUnusedPlaceholders({after});  // a stored ordering whose pin never came
     return true;
@@ -389,10 +394,7 @@ void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
     }
     // A stream pin's stop went out with the link lock given up: another thread may have
     // cut the link meanwhile, and then both ends know already.
-    if (!FLinks.Contains(APin))
-        return;
-    APin->RemoveLink(this, keep);
-    CutEntryOf(APin);
+    CutEntryOf(APin, true, keep);
 }
 
 void TPNSourcePin::Disconnect()

@@ -126,6 +126,45 @@ TEST_F(PinTest, ManyThreadsSendingFromOneOutputAreNoLoop)
     }
 }
 
+// A multi-source input that loses a source has the outputs following it choose their
+// types again, and a retyped link hears of it with the link lock given up. Cut from the
+// source's end, both ends forget the link before that: linked again meanwhile from the
+// input's end, the new link is listed at both ends. (Forgotten at the input's end first,
+// the source kept its end until after the retype and dropped the new link with it.)
+TEST_F(PinTest, AMultiSourceInputRelinkedWhileItsCutRetypesItsFollowersKeepsBothEnds)
+{
+    auto a = MakePin<TTestSource>("a", std::initializer_list<TGUID> {TypeA});
+    auto b = MakePin<TTestSource>("b", std::initializer_list<TGUID> {TypeB});
+    auto m = MakePin<TTestPin<TPNMultiSinkPin>>("m", nullptr, nullptr);
+    m->SetTypes({TypeA, TypeB});
+    auto out = MakePin<TTestSource>("out", std::initializer_list<TGUID> {TypeA, TypeB});
+    auto down = MakePin<TTestSink>("down", std::initializer_list<TGUID> {TypeA, TypeB});
+    out->DataTypeSources().Add(m.get());
+    ASSERT_TRUE(down->Connect(out.get()));
+    ASSERT_TRUE(m->Connect(a.get()));
+    ASSERT_TRUE(m->Connect(b.get()));
+    // a's leaving retypes out's link (from none to B): the first notice of it waits in
+    // down until m has been linked to a again.
+    std::atomic<bool> armed {true};
+    std::promise<void> entered, release;
+    auto releaseFuture = release.get_future().share();
+    down->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (st.Contains(nsNewLink) && armed.exchange(false)) {
+            entered.set_value();
+            releaseFuture.wait();
+        }
+        return TPNNotifyResult {};
+    };
+    std::thread cutter([&] { a->DisconnectFrom(m.get()); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(m->Connect(a.get()));
+    release.set_value();
+    cutter.join();
+    down->OnReceive = nullptr;
+    EXPECT_TRUE(a->IsConnectedTo(m.get()));
+    EXPECT_TRUE(m->IsConnectedTo(a.get()));
+}
+
 // A pin being freed waits until the threads that found it through a link let it go; it
 // sleeps meanwhile. Spinning, it took 0.7 s of CPU per second of waiting.
 TEST_F(PinTest, APinBeingFreedSleepsWhileAnotherThreadHoldsIt)
