@@ -4,6 +4,7 @@
 #include "components/pins/PNStatePins.h"
 #include "testing/PinListFixtures.h"
 #include "testing/WaitUntil.h"
+#include "testing/WatchedRun.h"
 
 #include <atomic>
 #include <functional>
@@ -163,6 +164,103 @@ TEST_F(PinTest, AMultiSourceInputRelinkedWhileItsCutRetypesItsFollowersKeepsBoth
     down->OnReceive = nullptr;
     EXPECT_TRUE(a->IsConnectedTo(m.get()));
     EXPECT_TRUE(m->IsConnectedTo(a.get()));
+}
+
+// A pin whose freeing has begun (it waits for a call another thread is making on it)
+// sends nothing more: neither an upstream send from an input nor the new-link notice of
+// a link made to an output meanwhile reaches the far end.
+TEST_F(PinTest, APinBeingFreedSendsNothingMore)
+{
+    auto op = MakeOperation<TPNClockOperation>();
+    struct TCase {
+        const char* What;
+        bool FreeInput;  // the input sends upstream; else the output, downstream
+    };
+    for (const TCase& c : {TCase {"an upstream send", true}, TCase {"a new-link notice", false}}) {
+        SCOPED_TRACE(c.What);
+        auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+        auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+        auto late = MakePin<TTestSink>("late", std::initializer_list<TGUID> {TypeA});
+        ASSERT_TRUE(s->Connect(k.get()));
+        // The first operation the far end hears holds the call up.
+        std::atomic<int> heard {0};
+        std::promise<void> entered, release;
+        auto releaseFuture = release.get_future().share();
+        auto hold = [&](IPNNotifyOperation*, TPNNotifyState st) {
+            if (!st.Contains(nsNewLink) && ++heard == 1) {
+                entered.set_value();
+                releaseFuture.wait();
+            }
+            return TPNNotifyResult {};
+        };
+        (c.FreeInput ? s->OnReceive : k->OnReceive) = hold;
+        TPNBasicPin* freed = c.FreeInput ? static_cast<TPNBasicPin*>(k.get()) : s.get();
+        std::thread caller([&] {
+            if (c.FreeInput)
+                k->Notify(op.Get());
+            else
+                s->Notify(op.Get());
+        });
+        entered.get_future().wait();
+        std::thread freer([&] {
+            if (c.FreeInput)
+                k.reset();
+            else
+                s.reset();
+        });
+        ASSERT_TRUE(WaitUntil([&] { return freed->DestroyLockIntf()->Instance()->Destroying() != 0; }));
+        // (Still there: its freeing waits for the call held up.)
+        if (c.FreeInput) {
+            freed->Notify(op.Get());
+            EXPECT_EQ(heard.load(), 1);
+        } else {
+            late->Connect(freed);
+            EXPECT_TRUE(late->Deliveries().empty());
+        }
+        release.set_value();
+        caller.join();
+        freer.join();
+        EXPECT_FALSE(late->IsConnected());
+    }
+}
+
+// A thread that frees a pin under a component's lock gives that lock up while it waits
+// for the calls running on the pin: a delivery out of the pin may need it.
+TEST_F(PinTest, FreeingAPinUnderAComponentsLockLetsItsRunningSendTakeThatLock)
+{
+    const TWatchedRun r = RunWatched(
+        "a pin freed under a component's lock",
+        [] {
+            IntfPtr<IPNLock> component = TPNLock::Create();
+            auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+            auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+            if (!s->Connect(k.get()))
+                return 1;
+            std::promise<void> entered;
+            std::atomic<bool> locked {false};
+            k->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+                if (!st.Contains(nsNewLink)) {
+                    entered.set_value();
+                    while (!locked.load())
+                        std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    IPNLockSection r = component->ReadLock();  // as a component's input
+                }
+                return TPNNotifyResult {};
+            };
+            std::thread sender([&] { s->Notify(MakeOperation<TPNClockOperation>().Get()); });
+            entered.get_future().wait();
+            {
+                IPNLockSection w = component->WriteLock();
+                locked = true;
+                s.reset();
+            }
+            sender.join();
+            return 0;
+        },
+        WatchLimit("PINS_HANG_SECONDS", 30));
+    EXPECT_EQ(r.End, TWatchedRun::TEnd::Returned);
+    EXPECT_EQ(r.Status, 0);
 }
 
 // A pin being freed waits until the threads that found it through a link let it go; it
