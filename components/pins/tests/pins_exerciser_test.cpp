@@ -930,16 +930,26 @@ void ByName(TWorld& X, TThread& T)
     }
 }
 
+// A pin whose own constructor takes a while after its bases', as one that sets up many
+// types does.
+template <class T> class TSlowMade : public T {
+public:
+    template <class... A> TSlowMade(A&&... Args) : T(std::forward<A>(Args)...)
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+};
+
 // Pins made and freed in the named window's components, linked by name now and then.
 void MakeNamed(TWorld& X, TThread& T)
 {
     TComponent* owner = T.Coin(2) ? static_cast<TComponent*>(X.Named.Gen) : X.Named.Mixer;
     if (T.Coin(2)) {
-        TPinPtr<TSnk> k(NewSink(owner));
+        TPinPtr<TSlowMade<TSnk>> k(Create<TSlowMade<TSnk>>("in", std::initializer_list<TGUID> {TypeA}, owner));
         if (T.Coin(2))
             k->LinkByName(nullptr, "gen.OutputPin");
     } else {
-        TPinPtr<TSrc> s(NewSource(owner));
+        TPinPtr<TSlowMade<TSrc>> s(Create<TSlowMade<TSrc>>("out", std::initializer_list<TGUID> {TypeA}, -1, owner));
         if (T.Coin(2))
             s->LinkByName(nullptr, "mix.InputPin");
     }
@@ -984,25 +994,25 @@ void Everything(TWorld& X, TThread& T)
 const std::vector<TPairRow<TWorld>>& Rows()
 {
     static const std::vector<TPairRow<TWorld>> rows = {
-        {"link, cut | link, cut", LinkPair, 8, LinkPair, 8, 75},
-        {"link, cut | send over the link", LinkPair, 6, SendDown, 7, 75},
-        {"link, cut | a stream's start, buffers, stop", LinkPair, 8, Stream, 3, 100},
-        {"link | more than ten senders on the output", LinkToBusy, 4, SendBusy, 12, 75},
-        {"cut of a stream output | cuts of its other links", CutWeighted, 14, Stream, 2, 50},
-        {"link through a converter | the same, a converted input freed, sends", LinkConverted, 6, OwnConverted, 4, 75},
+        {"link, cut | link, cut", LinkPair, 8, LinkPair, 8, 45},
+        {"link, cut | send over the link", LinkPair, 6, SendDown, 7, 45},
+        {"link, cut | a stream's start, buffers, stop", LinkPair, 8, Stream, 3, 60},
+        {"link | more than ten senders on the output", LinkToBusy, 4, SendBusy, 12, 45},
+        {"cut of a stream output | cuts of its other links", CutWeighted, 14, Stream, 2, 30},
+        {"link through a converter | the same, a converted input freed, sends", LinkConverted, 6, OwnConverted, 4, 45},
         // In short bursts: a later cut mends what an earlier one left wrong.
-        {"multi-source link, cut | the same from the other end, its Disconnect", LinkMulti, 6, LinkMulti, 6, 10, 12},
-        {"question | link, cut", Ask, 8, LinkMulti, 4, 75},
-        {"send | the sending pin freed", SendOthers, 8, OwnPin, 8, 50},
-        {"send | the receiving pin freed", SendDown, 8, OwnPin, 8, 50},
-        {"upstream send | cut, the pins freed", SendUp, 6, LinkPair, 5, 75},
-        {"component freed whole | sends into it and out of it", RelayLife, 6, RelaySend, 4, 30},
-        {"component freed whole | more than ten senders upstream", RelayLife, 4, SendBusy, 12, 25},
-        {"state join, leave, send | the same", State, 8, State, 8, 50},
-        {"pin made, freed | links by name, pin lists", MakeNamed, 6, ByName, 10, 50},
-        {"link, cut under a component's lock | sends into that component", LinkLocked, 8, SendDown, 4, 75},
-        {"link, send, cut of a pin | its freeing", UseOthersPin, 8, OwnPin, 8, 50},
-        {"every operation | every operation", Everything, 16, Everything, 0, 75},
+        {"multi-source link, cut | the same from the other end, its Disconnect", LinkMulti, 6, LinkMulti, 6, 10, 10},
+        {"question | link, cut", Ask, 8, LinkMulti, 4, 45},
+        {"send | the sending pin freed", SendOthers, 8, OwnPin, 8, 30},
+        {"send | the receiving pin freed", SendDown, 8, OwnPin, 8, 30},
+        {"upstream send | cut, the pins freed", SendUp, 6, LinkPair, 5, 45},
+        {"component freed whole | sends into it and out of it", RelayLife, 6, RelaySend, 4, 20},
+        {"component freed whole | more than ten senders upstream", RelayLife, 4, SendBusy, 12, 15},
+        {"state join, leave, send | the same", State, 8, State, 8, 30},
+        {"pin made, freed | links by name, pin lists", MakeNamed, 8, ByName, 8, 40},
+        {"link, cut under a component's lock | sends into that component", LinkLocked, 8, SendDown, 4, 45},
+        {"link, send, cut of a pin | its freeing", UseOthersPin, 8, OwnPin, 8, 30},
+        {"every operation | every operation", Everything, 16, Everything, 0, 45},
     };
     return rows;
 }

@@ -100,6 +100,11 @@ TEST_F(PinTest, ManyThreadsSendingFromOneOutputAreNoLoop)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
+#if defined(__SANITIZE_THREAD__)
+        // Two hundred threads take the thread sanitizer many seconds to start.
+        if (c.Senders > 100)
+            continue;
+#endif
         auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
         auto busy = MakePin<TTestSink>("busy", std::initializer_list<TGUID> {TypeA});
         auto late = MakePin<TTestSink>("late", std::initializer_list<TGUID> {TypeA});
