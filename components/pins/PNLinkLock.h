@@ -85,8 +85,8 @@
 //                               |                               |   it keeps its output
 // state join, leave, send       | the same                      | order: the state's section
 //                               |                               |   outside its members'
-// pin made, freed               | links by name, pin lists,     | order: a pin joins the
-//                               |   placeholders released       |   register after its last
+// pin made, freed               | links by name, pin lists      | order: a pin joins the
+//                               |                               |   register after its last
 //                               |                               |   constructor, leaves it
 //                               |                               |   before its destructors
 // link, cut under a component's | a send into that component    | order: a delivery gives up
@@ -96,6 +96,8 @@
 //                               |                               |   takes no link, sends
 //                               |                               |   nothing; hold: it waits
 //                               |                               |   for TPNPinHold
+// Placeholders (a link by a name no pin bears yet, a window loading) are made and
+// released by one thread at a time: they take part in their window's notifications.
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"

@@ -904,17 +904,17 @@ void RelaySend(TWorld& X, TThread& T)
         out->SendPlain();
 }
 
-// Pins of the named window linked by their names, from either end, to sources, pin-list
-// inputs and names no pin bears yet; the window's links and pin lists looked up.
+// Pins of the named window linked by their names, from either end, to sources and
+// pin-list inputs; the window's links and pin lists looked up. (Names no pin bears yet
+// make placeholders, which windows make and release on one thread at a time.)
 void ByName(TWorld& X, TThread& T)
 {
     TNamed& N = X.Named;
-    static const char* const KSources[] = {"gen.OutputPin", "F.gen2.OutputPin", "mixer.OutputPin", "",
-                                           "F.later.OutputPin"};
+    static const char* const KSources[] = {"gen.OutputPin", "F.gen2.OutputPin", "mixer.OutputPin", ""};
     static const char* const KSinks[] = {"out.InputPin", "mixer.InputPins.Pin [0]", "mixer.InputPins._Pin1",
                                          "mix.InputPin", ""};
     switch (T.Rng() % 6) {
-    case 0: N.Out->InputPin()->LinkByName(nullptr, KSources[T.Rng() % 5]); break;
+    case 0: N.Out->InputPin()->LinkByName(nullptr, KSources[T.Rng() % 4]); break;
     case 1: N.Mix->FInputPin->LinkByName(nullptr, KSources[T.Rng() % 4]); break;
     case 2: (T.Coin(2) ? N.Gen : N.Gen2)->OutputPin()->LinkByName(nullptr, KSinks[T.Rng() % 5]); break;
     case 3: N.Mixer->InputPins()->GetPin(int(T.Rng() % 2))->LinkByName(nullptr, KSources[T.Rng() % 3]); break;
