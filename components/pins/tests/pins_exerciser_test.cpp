@@ -1023,14 +1023,23 @@ int EnvInt(const char* AName, int ADefault)
     return v ? std::atoi(v) : ADefault;
 }
 
-// The rows a run takes: all, or those whose names hold PINS_EXERCISER_ROWS.
+// The rows a run takes: all, or those whose names hold PINS_EXERCISER_ROWS. Under a
+// sanitizer, whose every access costs many times more, with half the rounds: the threads
+// still meet in every row.
 std::vector<TPairRow<TWorld>> RowsRun()
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int KRoundsPercent = 50;
+#else
+    constexpr int KRoundsPercent = 100;
+#endif
     const char* only = std::getenv("PINS_EXERCISER_ROWS");
     std::vector<TPairRow<TWorld>> rows;
-    for (const auto& r : Rows())
-        if (!only || std::string(r.Name).find(only) != std::string::npos)
+    for (auto r : Rows())
+        if (!only || std::string(r.Name).find(only) != std::string::npos) {
+            r.Rounds = std::max(5, r.Rounds * KRoundsPercent / 100);
             rows.push_back(r);
+        }
     return rows;
 }
 
