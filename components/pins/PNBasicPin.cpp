@@ -144,7 +144,6 @@ TPNBasicPin::TPNBasicPin()
     FDestroyLock = TPNDestroyLock::Create(this);
     auto& r = PinRegister();
     TPNCriticalSectionLock g(r.Section);
-    r.Pins.push_back(this);
     pnreferrers::Add(this);
 }
 
@@ -167,6 +166,11 @@ TPNBasicPin::~TPNBasicPin()
 void TPNBasicPin::AfterConstruction()
 {
     inherited::AfterConstruction();
+    // Only a whole pin is found by the walks over the register (lookups by name on other
+    // threads call its virtual functions): it joins once its last constructor has run.
+    auto& r = PinRegister();
+    TPNCriticalSectionLock g(r.Section);
+    r.Pins.push_back(this);
     // The pin-created event goes to the pin-event listeners; none registers in this system.
 }
 

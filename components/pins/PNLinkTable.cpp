@@ -426,6 +426,9 @@ thread_local std::vector<const TPNLinkTable*> TCutting;
 // vector's thread-local initialiser).
 constinit thread_local int TCuttingCount = 0;
 
+// The sends this thread is inside, innermost first; each one's record lives on its stack.
+thread_local TPNLinkTable::TSending* TSends = nullptr;
+
 struct TSendCopy {
     TPNBasicPin* ConnectionPin;
     TPNBasicPin* RealPin;
@@ -434,6 +437,9 @@ struct TSendCopy {
     TPNFormatConverter* Converter;  // counted while the send runs
     TPNFlightRef Flight;
 };
+
+// Sends of one pin nested deeper than this on one thread go round a loop of links.
+constexpr int KMaxNesting = 200;
 
 }  // namespace
 
@@ -454,7 +460,23 @@ bool TPNLinkTable::InDisconnect() const
     return TCuttingCount > 0 && std::find(TCutting.begin(), TCutting.end(), this) != TCutting.end();
 }
 
-TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround)
+TPNLinkTable::TSending::TSending(const TPNLinkTable& ATable) noexcept : FTable(&ATable), FOuter(TSends)
+{
+    TSends = this;
+}
+
+TPNLinkTable::TSending::~TSending() { TSends = FOuter; }
+
+int TPNLinkTable::Nesting() const noexcept
+{
+    int n = 0;
+    for (const TSending* s = TSends; s; s = s->FOuter)
+        n += s->FTable == this;
+    return n;
+}
+
+TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround,
+                                   IPNDestroyLockSection AKeep)
 {
     IntfPtr<IPNNotifyOperation> hold(AOperation);
     // Sent while this thread changes links (a stream pin's stop or replay): the link lock
@@ -463,6 +485,16 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
     TPNSendOutside outside(FOwner);
     if (outside.Refused())
         return {};
+    // Kept until the last touch below: a thread that frees the owner waits for the whole
+    // send, not just for the delivery running, and one that began before takes it.
+    if (!AKeep) {
+        AKeep = FOwner->DestroyLockIntf()->Lock();
+        if (!AKeep)
+            return {};  // another thread frees the owner
+    }
+    if (Nesting() > KMaxNesting)
+        throw EPNException(SPNDependsOnItself);
+    TSending sending(*this);
 
     // The links are copied once; no heap is touched for up to KInlineLinks links.
     TSendCopy inlineCopies[KInlineLinks];
@@ -471,8 +503,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
     size_t n = 0;
     {
         IPNLockSection r = FOwner->ReadLock();
-        if (InSending > 200)
-            throw EPNException(SPNDependsOnItself);
         n = FEntries.size();
         if (n > KInlineLinks) {
             heapCopies.reset(new TSendCopy[n]);
@@ -486,7 +516,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
                 conv->_AddRef();
             copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv, e.Flight};
         }
-        ++InSending;
     }
     // A converter shared by several links gets each operation once.
     for (size_t i = n; i-- > 0;) {
@@ -511,7 +540,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
                 IPNLockSection w = Table->FOwner->WriteLock();
                 if (!Table->InDisconnect())
                     Table->Reorder();
-                --Table->InSending;
             }
             bool any = false;
             for (size_t i = 0; i < N; ++i)
@@ -526,8 +554,11 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
     } done {this, copies, n};
 
     TPNNotifyResult result = FOwner->NotifyStatePins(AOperation, {}, nullptr);
-    const IntfPtr<IPNDestroyLock>& destroyLock = FOwner->DestroyLockIntf();
+    const TPNDestroyLock& destroyLock = *FOwner->DestroyLockIntf()->Instance();
     for (size_t i = 0; i < n; ++i) {
+        // Another thread frees the owner, and waits for this send: the rest is skipped.
+        if (destroyLock.DestroyedByAnother())
+            break;
         TSendCopy& c = copies[i];
         if (AOnlyTo && c.RealPin != AOnlyTo)
             continue;
@@ -536,9 +567,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         TPNNotifyState state;
         if (i + 1 == n)
             state.Include(nsLastIteration);
-        IPNDestroyLockSection guard = destroyLock->Lock();
-        if (!guard)
-            continue;  // another thread frees the owner
         TPNNotifyResult answer;
         {
             IPNLockSection unlocked;

@@ -7,6 +7,7 @@
 // destroy lock. It touches no heap for up to KInlineLinks links.
 #pragma once
 
+#include "components/pins/PNDestroyLock.h"
 #include "components/pins/PNLinkFlight.h"
 #include "components/pins/PNOperations.h"
 
@@ -169,8 +170,31 @@ public:
     // is sent the operation once. A link removed while the send runs, or being cut by
     // another thread, is not served; the others are. Once done the links are reordered,
     // unless this thread is cutting one of them (see TInDisconnect). Raises EPNException
-    // when sends through the owner nest without end.
-    TPNNotifyResult Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround);
+    // when sends through the owner nest without end on the calling thread.
+    // The owner is kept by its destroy lock from the snapshot to the send's last touch of
+    // it: AKeep, when the caller took that section already (before it gave up the locks
+    // that kept the owner until then), else taken here; nothing is sent while another
+    // thread frees the owner.
+    TPNNotifyResult Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround,
+                         IPNDestroyLockSection AKeep = {});
+
+    // Counts, until it ends, one send through the owner on the calling thread (a send, or
+    // a new-link notification); Nesting answers how many this thread is inside. A send
+    // that comes back to the owner through a loop of links nests; sends of other threads
+    // do not count.
+    class TSending {
+    public:
+        explicit TSending(const TPNLinkTable& ATable) noexcept;
+        ~TSending();
+        TSending(const TSending&) = delete;
+        TSending& operator=(const TSending&) = delete;
+
+    private:
+        friend class TPNLinkTable;
+        const TPNLinkTable* FTable;
+        TSending* FOuter;
+    };
+    int Nesting() const noexcept;
 
     // Marks, until it ends, that the calling thread is cutting one of the owner's links
     // itself: the sends it makes meanwhile (a stream's stop to the sink) leave the order
@@ -184,9 +208,6 @@ public:
     };
     // Whether the calling thread is cutting one of the owner's links itself.
     bool InDisconnect() const;
-
-    // Sends through the owner running on this and other threads, nested included.
-    int32_t InSending = 0;
 
 private:
     // From this many links on, links are found through FByRealPin (and again by a walk
