@@ -2,13 +2,21 @@
 // supersampling at 1/2 and 1/3, linear and cubic from 1080p to 360p and back. When
 // OpenCV is found at configure time (DCS_HAVE_OPENCV) each case also runs cv::resize
 // with the matching interpolation (INTER_AREA, INTER_LINEAR, INTER_CUBIC) on one thread,
-// right after ours, and the table printed at the end gives the time ratio per case
-// (ours / OpenCV). Without OpenCV only the project side runs. Pin the process to one core
-// (taskset -c N) for stable numbers.
+// and the table printed at the end gives the time ratio per case (ours / OpenCV).
+// Without OpenCV only the project side runs. Pin the process to one core (taskset -c N)
+// for stable numbers.
+//
+// Both sides start alike: the source images exist before anything is timed, each side
+// writes a destination of its own, touched by one untimed call before its timing loop,
+// and OpenCV's thread count is set once before the first case. Ours runs right before
+// the same case of OpenCV; --peer_first swaps each pair, and the ratios are to come out
+// the same either way. --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
+// interleaves the runs of all cases and prints the ratio of the medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,13 +79,19 @@ void SetRate(benchmark::State& state, VpiSize d)
 
 void BM_Dcs(benchmark::State& state, Case c, int channels)
 {
+    const Vps8u* src = Source(channels).data();
     std::vector<Vps8u> dst(static_cast<std::size_t>(c.dst.width) * c.dst.height * channels);
     const auto entry = channels == 1 ? vpiResize_8u_C1R : (channels == 3 ? vpiResize_8u_C3R : vpiResize_8u_C4R);
+    const auto resize = [&] {
+        return entry(src, c.src, c.src.width * channels, {0, 0, c.src.width, c.src.height}, dst.data(),
+                     c.dst.width * channels, c.dst, c.factor, c.factor, c.interpolation);
+    };
+    if (resize() != StatusOk) {
+        state.SkipWithError("resize failed");
+        return;
+    }
     for (auto _ : state) {
-        const VpsStatus st =
-            entry(Source(channels).data(), c.src, c.src.width * channels, {0, 0, c.src.width, c.src.height}, dst.data(),
-                  c.dst.width * channels, c.dst, c.factor, c.factor, c.interpolation);
-        if (st != StatusOk)
+        if (resize() != StatusOk)
             state.SkipWithError("resize failed");
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
@@ -88,14 +102,15 @@ void BM_Dcs(benchmark::State& state, Case c, int channels)
 #ifdef DCS_HAVE_OPENCV
 void BM_OpenCv(benchmark::State& state, Case c, int channels)
 {
-    cv::setNumThreads(1);
     const cv::Mat src(c.src.height, c.src.width, CV_8UC(channels), const_cast<Vps8u*>(Source(channels).data()));
     cv::Mat dst(c.dst.height, c.dst.width, CV_8UC(channels));
     const int mode = c.interpolation == InterpSuper
         ? cv::INTER_AREA
         : (c.interpolation == InterpLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC);
+    const auto resize = [&] { cv::resize(src, dst, cv::Size(c.dst.width, c.dst.height), 0, 0, mode); };
+    resize();
     for (auto _ : state) {
-        cv::resize(src, dst, cv::Size(c.dst.width, c.dst.height), 0, 0, mode);
+        resize();
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
@@ -107,14 +122,34 @@ void BM_OpenCv(benchmark::State& state, Case c, int channels)
 
 int main(int argc, char** argv)
 {
-    // Each case of ours right before the same case of OpenCV, so both meet the same load.
+    // Our one flag, taken out before the library reads the others.
+    bool peerFirst = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--peer_first") == 0)
+            peerFirst = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    for (int ch : kChannels)
+        Source(ch);
+#ifdef DCS_HAVE_OPENCV
+    cv::setNumThreads(1);
+#endif
     for (const Case& c : kCases)
         for (int ch : kChannels) {
-            benchmark::RegisterBenchmark(Name("dcs", c, ch).c_str(), BM_Dcs, c, ch)->Unit(benchmark::kMillisecond);
+            const auto ours = [&] {
+                benchmark::RegisterBenchmark(Name("dcs", c, ch).c_str(), BM_Dcs, c, ch)->Unit(benchmark::kMillisecond);
+            };
+            if (!peerFirst)
+                ours();
 #ifdef DCS_HAVE_OPENCV
             benchmark::RegisterBenchmark(Name("opencv", c, ch).c_str(), BM_OpenCv, c, ch)
                 ->Unit(benchmark::kMillisecond);
 #endif
+            if (peerFirst)
+                ours();
         }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -317,7 +317,13 @@ template <class T, int NC> bool SuperSimd(const SuperKernelArgs& g, int pitch, V
         return block;
     };
 
-    if (g.walkMode == 0) {
+    // Box sizes that are whole as the doubles the walk takes, though not at extended
+    // precision (1/3 as a double has a reciprocal just above 3), walk in whole units of
+    // weight 1: their float sums are the integer sums while a box's sum is below 2^24, so
+    // the integer loops give the same bits.
+    const bool wholeUnits = g.walkMode == 0 ||
+        (g.a == std::trunc(g.a) && g.b == std::trunc(g.b) && static_cast<long double>(g.a) * g.b * top < 0x1p24L);
+    if (wholeUnits) {
         const long double fa = std::trunc(static_cast<long double>(g.a));
         const long double fb = std::trunc(static_cast<long double>(g.b));
         const long double maxBox = fa * fb * top;

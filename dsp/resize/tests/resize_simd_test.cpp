@@ -4,12 +4,16 @@
 // factors (whole-number, fractional and nearly whole boxes; reductions and
 // enlargements), source step direction and fills with the edge values (saturation
 // limits, exact rounding ties, NaN and infinities for floats).
+#include <cpuid.h>
 #include <gtest/gtest.h>
+#include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dsp/TargetIsa.h"
 #include "dsp/resize/ResizeCubic.h"
 #include "dsp/resize/ResizeDriver.h"
 #include "dsp/resize/ResizeLinear.h"
@@ -75,11 +79,13 @@ struct Factors {
 
 // Whole-number boxes (powers of two: the shift; 1/3 only as a double, whose reciprocal
 // is fractional at extended precision), fractional ones with exact and inexact partial
-// weights, the float nearest 1/3 (a box just below 3), a factor of 1.
+// weights, a whole box one way and a fractional one the other (either way round), the
+// float nearest 1/3 (a box just below 3), a factor of 1.
 const Factors kSuperFactors[] = {
-    {0.5, 0.5},         {1.0 / 3, 1.0 / 3}, {0.25, 0.25}, {1.0, 0.5},  {0.5, 1.0},
-    {1.0, 1.0},         {0.0625, 0.125},    {0.4, 0.7},   {0.6, 0.6},  {0.2, 0.125},
-    {1.0 / 7, 1.0 / 5}, {2.0 / 3, 0.75},    {0.9, 0.45},  {0.35, 0.5}, {0.3333333432674408, 0.3333333432674408},
+    {0.5, 0.5},  {1.0 / 3, 1.0 / 3}, {0.25, 0.25},       {1.0, 0.5},
+    {0.5, 1.0},  {1.0, 1.0},         {0.0625, 0.125},    {0.4, 0.7},
+    {0.6, 0.6},  {0.2, 0.125},       {1.0 / 7, 1.0 / 5}, {2.0 / 3, 0.75},
+    {0.9, 0.45}, {0.35, 0.5},        {0.5, 0.35},        {0.3333333432674408, 0.3333333432674408},
 };
 
 template <class T> using OldSuper = VpsStatus (*)(const SuperKernelArgs&) noexcept;
@@ -192,6 +198,33 @@ TEST(ResizeSimdSuper, LargeWholeBoxesMatchTheScalarKernels)
                 }
     }
     EXPECT_GT(compared, 100);
+}
+
+// A box whole only as a double (1 x 297) whose 16-bit sum passes 2^24 takes float sums:
+// 17820149 rounds to the even 17820148, and the pixel to 60000 where the exact sum
+// gives 60001.
+TEST(ResizeSimdSuper, WholeOnlyAsDoubleBoxesRoundLargeSumsAsFloats)
+{
+    const VpiSize src {1, 297};
+    std::vector<Vps16u> img(297, 60001);
+    std::fill_n(img.begin(), 148, Vps16u {60000});
+    SuperKernelArgs g;
+    ASSERT_EQ(dspResizeSuperGeometry(src, {0, 0, 1, 297}, {1, 1}, 1.0, 1.0 / 297, &g), StatusOk);
+    Vps16u old = 0;
+    g.src = img.data();
+    g.dst = &old;
+    g.srcStep = 2;
+    g.dstStep = 2;
+    ASSERT_EQ(resize_old::Super_16u_C1(g), StatusOk);
+    EXPECT_EQ(old, 60000);
+    for (resize::ResizeSimd level : resize_test::SimdLevels()) {
+        resize_test::SimdScope scope(level);
+        Vps16u fresh = 0;
+        ASSERT_EQ(
+            dspResizeSuper(img.data(), src, 2, {0, 0, 1, 297}, &fresh, 2, {1, 1}, 1.0, 1.0 / 297, 1, 1, kResize16u, 0),
+            StatusOk);
+        EXPECT_EQ(fresh, old) << resize_test::SimdName(level);
+    }
 }
 
 // The 1080p reductions the benchmark measures, on noise and on saturated images.
@@ -426,6 +459,69 @@ TEST(ResizeSimdCubic, ColumnPassesMatchOnAnyRowValues)
     CubicColumnTable<Vps8u>("8u");
     CubicColumnTable<Vps16u>("16u");
     CubicColumnTable<Vps32f>("32f");
+}
+
+// ---- the register state the AVX2 paths leave ----------------------------------------
+
+// Whether the upper halves of the 256-bit registers are in use (bit 2 of XGETBV 1), or
+// -1 where the processor cannot tell.
+int UpperHalvesInUse()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & 4))
+        return -1;
+    unsigned lo = 0, hi = 0;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return static_cast<int>(lo >> 2 & 1);
+}
+
+DCS_TARGET_AVX2_FMA_BEGIN
+// One 256-bit operation, for whether the compiler clears the upper halves where an AVX2
+// function returns: it does from -O2 on, and not below, in this file and the kernels alike.
+__attribute__((noinline)) void AddOneWide(float* p) noexcept
+{
+    _mm256_storeu_ps(p, _mm256_add_ps(_mm256_loadu_ps(p), _mm256_set1_ps(1.0f)));
+}
+DCS_TARGET_END
+
+// Every resize at the AVX2 level returns with the upper halves cleared: left in use,
+// they slow each later SSE instruction of the caller's process until something clears
+// them. Enlargements and reductions of a width that leaves every scalar remainder, in
+// each type and layout.
+TEST(ResizeSimd, Avx2PathsReturnWithTheUpperRegisterHalvesCleared)
+{
+    if (resize::ResizeSimdSupported() != resize::ResizeSimd::Avx2 || UpperHalvesInUse() < 0)
+        GTEST_SKIP() << "no AVX2, or the processor cannot tell the register state";
+    float wide[8] = {};
+    asm volatile("vzeroupper");
+    AddOneWide(wide);
+    if (UpperHalvesInUse() != 0)
+        GTEST_SKIP() << "this build's compiler leaves the upper halves in use at every AVX2 return";
+    resize_test::SimdScope scope(resize::ResizeSimd::Avx2);
+    const VpiSize src {37, 29}, room {120, 90};
+    std::vector<float> in(static_cast<std::size_t>(src.width) * src.height * 4, 1.0f);  // any type's samples
+    std::vector<float> out(static_cast<std::size_t>(room.width) * room.height * 4);
+    for (int interpolation : {InterpLinear, InterpCubic, InterpSuper})
+        for (int type : {kResize8u, kResize16u, kResize32f})
+            for (const Layout& layout : resize_test::kLayouts)
+                for (double f : {3.0, 1.0 / 3})
+                    if (interpolation != InterpSuper || f < 1.0) {
+                        const int size = type == kResize8u ? 1 : (type == kResize16u ? 2 : 4);
+                        const int srcStep = src.width * layout.stride * size;
+                        const int dstStep = room.width * layout.stride * size;
+                        const VpiRect roi {0, 0, src.width, src.height};
+                        asm volatile("vzeroupper");
+                        const VpsStatus st = interpolation == InterpSuper
+                            ? dspResizeSuper(in.data(), src, srcStep, roi, out.data(), dstStep, room, f, f,
+                                             layout.stride, layout.channels, type, 0)
+                            : dspResize(in.data(), src, srcStep, roi, out.data(), dstStep, room, f, f, 0.0, 0.0,
+                                        layout.stride, layout.channels, type, 0, interpolation);
+                        const int inUse = UpperHalvesInUse();
+                        const std::string what = "interpolation " + std::to_string(interpolation) + " type " +
+                            std::to_string(type) + " " + layout.name + " factor " + std::to_string(f);
+                        ASSERT_EQ(st, StatusOk) << what;
+                        EXPECT_EQ(inUse, 0) << what;
+                    }
 }
 
 }  // namespace
