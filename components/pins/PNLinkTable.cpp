@@ -93,6 +93,8 @@ TPNPinEntry& TPNLinkTable::Add(TPNBasicPin* ARealPin, TPNBasicPin* AConnectionPi
     e->RealPin = ARealPin;
     e->ConnectionPin = AConnectionPin;
     e->NotifyAfterPin = ANotifyAfterPin;
+    if (ANotifyAfterPin)
+        FReorderDue.store(true, std::memory_order_relaxed);
     static std::atomic<uint64_t> serials {0};
     e->Serial = ++serials;
     e->Flight = TPNLinkFlight::Create();
@@ -130,11 +132,23 @@ void Retire(TPNPin* AOwner, std::unique_ptr<TPNPinEntry> AEntry)
 
 }  // namespace
 
+void TPNLinkTable::KeepForSends(const TPNFlightRef& AFlight)
+{
+    // A send that copies the links from now on finds the flight gone; one that copied
+    // them before counts itself running from before its copy to after its last delivery.
+    if (FSendsRunning.load(std::memory_order_seq_cst) == 0) {
+        FKeptFlights.clear();
+        return;
+    }
+    FKeptFlights.push_back(AFlight);
+}
+
 void TPNLinkTable::Erase(size_t AIndex)
 {
     if (FIndexed)
         Unindex(*FEntries[AIndex]);
     std::unique_ptr<TPNPinEntry> gone = std::move(FEntries[AIndex]);
+    KeepForSends(gone->Flight);
     if (gone->FSettled)
         --SettledOf(gone->FSettledType);
     else
@@ -168,6 +182,7 @@ bool TPNLinkTable::Holds(TPNEntryRef AEntry) const { return Position(AEntry) >= 
 
 void TPNLinkTable::Redirect(TPNPinEntry& AEntry, TPNBasicPin* AConnectionPin, IntfPtr<IPNFormatConverter> AConverter)
 {
+    KeepForSends(AEntry.Flight);
     DrainAfterCut(FOwner, AEntry.RealPin, std::exchange(AEntry.Flight, TPNLinkFlight::Create()));
     if (AEntry.Converter && AEntry.Converter != AConverter)
         AfterLinkChange([converter = std::move(AEntry.Converter)]() {});
@@ -277,19 +292,35 @@ void TPNLinkTable::ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin)
     if (ANewPin && NamesAfterPin(AOldPin))
         NotePinReference(FOwner, ANewPin);
     for (auto& e : FEntries)
-        if (e->NotifyAfterPin == AOldPin)
+        if (e->NotifyAfterPin == AOldPin) {
             e->NotifyAfterPin = ANewPin;
+            if (ANewPin)
+                FReorderDue.store(true, std::memory_order_relaxed);
+        }
+}
+
+void TPNLinkTable::SetAfterPin(TPNPinEntry& AEntry, TPNBasicPin* APin)
+{
+    NotePinReference(FOwner, APin);
+    AEntry.NotifyAfterPin = APin;
+    if (APin)
+        FReorderDue.store(true, std::memory_order_relaxed);
 }
 
 void TPNLinkTable::Reorder()
 {
     bool anyAfter = false;
+    bool anyWeight = false;
     for (auto& e : FEntries) {
         if (e->ModificationLevel > 0)
             --e->ModificationLevel;
         e->FReordered = false;
         anyAfter = anyAfter || e->NotifyAfterPin;
+        anyWeight = anyWeight || e->ModificationLevel > 0;
     }
+    // Sorted and weightless, with no after-pin, the links stay as they are until a
+    // delivery changes data or a link is ordered after a pin.
+    FReorderDue.store(anyAfter || anyWeight, std::memory_order_relaxed);
     // Insertion sort: stable, in place, and nearly free on the already sorted list.
     bool moved = false;
     for (size_t i = 1; i < FEntries.size(); ++i)
@@ -435,7 +466,7 @@ struct TSendCopy {
     TGUID ID;
     TPNSubmit Submit;
     TPNFormatConverter* Converter;  // counted while the send runs
-    TPNFlightRef Flight;
+    TPNLinkFlight* Flight;          // kept by its link, or by the table (KeepForSends)
 };
 
 // Sends of one pin nested deeper than this on one thread go round a loop of links.
@@ -496,6 +527,14 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         throw EPNException(SPNDependsOnItself);
     TSending sending(*this);
 
+    // Counted from before the copy until after the last delivery (the copies name
+    // flights by address only); declared first, so that it ends last.
+    struct TRunning {
+        std::atomic<int>& Count;
+        explicit TRunning(std::atomic<int>& ACount) : Count(ACount) { Count.fetch_add(1, std::memory_order_seq_cst); }
+        ~TRunning() { Count.fetch_sub(1, std::memory_order_seq_cst); }
+    } running(FSendsRunning);
+
     // The links are copied once; no heap is touched for up to KInlineLinks links.
     TSendCopy inlineCopies[KInlineLinks];
     std::unique_ptr<TSendCopy[]> heapCopies;
@@ -514,7 +553,7 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
             TPNFormatConverter* conv = e.Converter ? e.Converter->Converter() : nullptr;
             if (conv)
                 conv->_AddRef();
-            copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv, e.Flight};
+            copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv, e.Flight.get()};
         }
     }
     // A converter shared by several links gets each operation once.
@@ -536,7 +575,7 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         size_t N;
         ~TDone()
         {
-            {
+            if (Table->FReorderDue.load(std::memory_order_relaxed)) {
                 IPNLockSection w = Table->FOwner->WriteLock();
                 if (!Table->InDisconnect())
                     Table->Reorder();
@@ -575,7 +614,7 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
             // A link removed since the copy was made, or being cut by another thread, is
             // not served (its pins may be gone already); one that is there stays until
             // this delivery has returned. The other links are served as ever.
-            TPNFlightDelivery delivery(c.Flight.get());
+            TPNFlightDelivery delivery(c.Flight);
             if (!delivery)
                 continue;
             pnhazard::TDelivery inDelivery(FOwner);
@@ -584,8 +623,10 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         if (answer.Contains(nrDataChanged)) {
             IPNLockSection w = FOwner->WriteLock();
             int k = IndexOfRealPin(c.RealPin);
-            if (k >= 0 && FEntries[size_t(k)]->ModificationLevel < 10000)
+            if (k >= 0 && FEntries[size_t(k)]->ModificationLevel < 10000) {
                 FEntries[size_t(k)]->ModificationLevel += 4;
+                FReorderDue.store(true, std::memory_order_relaxed);
+            }
         }
     }
     return result;

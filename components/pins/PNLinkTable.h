@@ -11,6 +11,7 @@
 #include "components/pins/PNLinkFlight.h"
 #include "components/pins/PNOperations.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -114,6 +115,8 @@ public:
     // Links ordered after APin are served in weight order from now on.
     void ForgetAfterPin(TPNBasicPin* APin);
     void ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin);
+    // Orders AEntry's link after APin's (null: in weight order again).
+    void SetAfterPin(TPNPinEntry& AEntry, TPNBasicPin* APin);
     // The converters the links go through, also held here; dropped only outside the
     // owner's sections (freeing a converter unlinks its pins).
     std::vector<IntfPtr<IPNFormatConverter>>& Converters() { return FConverters; }
@@ -235,6 +238,19 @@ private:
     size_t FUnsettled = 0;
     std::vector<std::pair<TGUID, size_t>> FSettled;
     uint64_t FSettledEpoch = 0;
+    // Keeps a removed link's flight while a send may still hold its address.
+    void KeepForSends(const TPNFlightRef& AFlight);
+
+    // Sends between their copy of the links and their last delivery: they hold the
+    // flights' addresses only (a reference count per delivery costs more than the
+    // delivery), so a flight taken off a link while one runs is kept here until a later
+    // change finds none running. Kept under the owner's write section.
+    std::atomic<int> FSendsRunning {0};
+    std::vector<TPNFlightRef> FKeptFlights;
+    // Whether a link may weigh more than nothing or be ordered after a pin: only then can
+    // Reorder change anything, and only then does a send end under the owner's write
+    // section. Set under that section; read by sends with none held.
+    std::atomic<bool> FReorderDue {false};
 };
 
 }  // namespace dcs

@@ -570,10 +570,8 @@ void TPNSourcePin::SetAfterPinByName(TPNBasicPin* APin, const std::string& AName
     if (!after)
         return;
     int i = FLinks.IndexOfRealPin(APin);
-    if (i >= 0) {
-        NotePinReference(this, after);
-        FLinks[size_t(i)].NotifyAfterPin = after;
-    }
+    if (i >= 0)
+        FLinks.SetAfterPin(FLinks[size_t(i)], after);
 }
 
 std::string TPNSourcePin::GetLinkDisplayText()
