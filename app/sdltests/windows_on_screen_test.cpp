@@ -10,6 +10,7 @@
 #include "app/MainForm.h"
 #include "app/PainForm.h"
 #include "platform/controls/SdlPresenter.h"
+#include "platform/controls/X11WindowBackground.h"
 #include "platform/waveout/WaveOut.h"
 #include "platform/win/Application.h"
 #include "platform/win/PlatformFacts.h"
@@ -517,12 +518,50 @@ TEST_F(WindowsUnderAWindowManager, MaximisedTheMainWindowShowsOneLayoutAtEverySt
         SDL_Window* w = ShowFramed(Form1);
         ASSERT_NE(w, nullptr) << "not framed";
         const Window xw = XWindowOf(w);
-        const int restoredW = Form1->ClientWidth();
+        const int restoredW = Form1->ClientWidth(), restoredH = Form1->ClientHeight();
+        const std::vector<uint32_t> before = Shown(d, xw, TRect::Bounds(0, 0, restoredW, restoredH));
         SDL_MaximizeWindow(w);
+        // What the X server shows once it has made the window larger, before the program
+        // has drawn anything for the new size: the old picture where it was, the form's
+        // colour in the part uncovered (black and the old frame showed through there).
+        // Taken with the server held, once the window lies on the screen whole (the
+        // window manager may make it larger before it moves it).
+        const TSize screen = PlatformFacts().Screen;
+        std::vector<uint32_t> uncovered;
+        int lw = 0, lh = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (uncovered.empty() && std::chrono::steady_clock::now() < end) {
+            XGrabServer(d);
+            XWindowAttributes a {};
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XGetWindowAttributes(d, xw, &a) && a.width > restoredW &&
+                XTranslateCoordinates(d, xw, DefaultRootWindow(d), 0, 0, &x, &y, &child) && x >= 0 && y >= 0 &&
+                x + a.width <= screen.cx && y + a.height <= screen.cy) {
+                lw = a.width;
+                lh = a.height;
+                uncovered = Shown(d, xw, TRect::Bounds(0, 0, lw, lh));
+            }
+            XUngrabServer(d);
+            XSync(d, False);
+            if (uncovered.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(uncovered.empty()) << "not made larger";
+        const uint32_t colour = X11Rgb(Form1->Color());
+        size_t otherwise = 0, black = 0;
+        for (int y = 0; y < lh && uncovered.size() == size_t(lw) * lh; ++y)
+            for (int x = 0; x < lw; ++x) {
+                const uint32_t p = uncovered[size_t(y) * lw + x];
+                const bool old = x < restoredW && y < restoredH;
+                otherwise += p != (old ? before[size_t(y) * restoredW + x] : colour);
+                black += !old && p == 0;
+            }
+        EXPECT_EQ(otherwise, 0u) << "pixels at the new size other than the old picture and the form's colour, " << black
+                                 << " of them black";
         // The presenter's own rounds alone, without the message loop that would repaint
         // later: the round that gives the window its maximised size shows its picture.
         std::vector<uint32_t> atSize;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (atSize.empty() && std::chrono::steady_clock::now() < end) {
             FPresenter->PumpEvents();
             int sw = 0, sh = 0;

@@ -308,10 +308,17 @@ void TControl::ChangeScale(int M, int D)
     TSizeConstraints& c = *FConstraints;
     for (int* v : {&c.MinWidth, &c.MinHeight, &c.MaxWidth, &c.MaxHeight})
         *v = ScaleForDpi(*v, M, D);
-    FLeft = ScaleForDpi(FLeft, M, D);
-    FTop = ScaleForDpi(FTop, M, D);
-    FWidth = ScaleForDpi(FWidth, M, D);
-    FHeight = ScaleForDpi(FHeight, M, D);
+    // The edges are scaled, not the sizes, so that controls that meet still meet: each
+    // rounded on its own, a picture's height and the top of the one below it left a
+    // line of the form between them (the body figure at its waist at 144 DPI).
+    constexpr long long lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const auto scaled = [&](int& Start, int& Size) {
+        const int end = ScaleForDpi(static_cast<int>(std::clamp(static_cast<long long>(Start) + Size, lo, hi)), M, D);
+        Start = ScaleForDpi(Start, M, D);
+        Size = static_cast<int>(std::clamp(static_cast<long long>(end) - Start, lo, hi));
+    };
+    scaled(FLeft, FWidth);
+    scaled(FTop, FHeight);
     // Without a parent (a form) there is no font to follow: the font is the control's own.
     if (!FParentFont || !FParent)
         ScaleFontForDpi(*FFont, M, D);

@@ -158,10 +158,13 @@ void TCustomForm::ReadState(TReader& Reader)
 
 void TCustomForm::ChangeScale(int M, int D)
 {
-    const int left = FLeft, top = FTop;
+    // The window's size scales as a size: where it lies on the screen does not scale.
+    const int left = FLeft, top = FTop, width = FWidth, height = FHeight;
     TWinControl::ChangeScale(M, D);
     FLeft = left;
     FTop = top;
+    FWidth = ScaleForDpi(width, M, D);
+    FHeight = ScaleForDpi(height, M, D);
     if (FHandle)
         SetWindowPos(FHandle, 0, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -3,6 +3,7 @@
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/controls/X11Desktop.h"
 #include "platform/controls/X11FrameExtents.h"
+#include "platform/controls/X11WindowBackground.h"
 #include "platform/controls/X11WindowShape.h"
 #include "platform/win/Input.h"
 #include "platform/win/PlatformFacts.h"
@@ -287,7 +288,19 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
         SetX11WindowShape(w.Window, shape);
     TSize minSize = ClampTrackSize(Wnd, {1, 1});
     SDL_SetWindowMinimumSize(w.Window, minSize.cx, minSize.cy);
-    return FWindows[Wnd] = w;
+    TSdlWindow& added = FWindows[Wnd] = w;
+    ShowBackground(Wnd, added);
+    return added;
+}
+
+void TSdlPresenter::ShowBackground(HWND Wnd, TSdlWindow& W)
+{
+    auto* f = As<TCustomForm>(TWinControl::FindControl(Wnd));
+    const uint32_t rgb = X11Rgb(f ? f->Color() : clBtnFace);
+    if (W.Background == rgb)
+        return;
+    W.Background = rgb;
+    SetX11WindowBackground(W.Window, rgb);
 }
 
 void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
@@ -387,6 +400,7 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
     if (!f)
         return;
     ++FUploads;
+    ShowBackground(Wnd, W);
     TBackbuffer& bb = f->Backbuffer();
     cairo_surface_t* picture = bb.Surface();
     // The window's own pixels, which SDL gives the X server: the picture goes there as
@@ -397,7 +411,7 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
         return;
     // Pixel for pixel: a picture not yet drawn for the window's size is not stretched
     // over it (a maximised window showed its old layout one and a half times larger),
-    // and what it does not cover is black.
+    // and what it does not cover has the form's colour, as the X server shows it there.
     const int w = std::min(bb.Width(), shown->w), h = std::min(bb.Height(), shown->h);
     cairo_surface_flush(picture);
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, cairo_image_surface_get_data(picture),
@@ -406,7 +420,9 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
     const SDL_Rect right {w, 0, shown->w - w, shown->h}, below {0, h, w, shown->h - h};
     for (const SDL_Rect& r : {right, below})
         if (r.w > 0 && r.h > 0)
-            SDL_FillRect(shown, &r, SDL_MapRGB(shown->format, 0, 0, 0));
+            SDL_FillRect(shown, &r,
+                         SDL_MapRGB(shown->format, uint8_t(W.Background >> 16), uint8_t(W.Background >> 8),
+                                    uint8_t(W.Background)));
     SDL_UpdateWindowSurface(W.Window);
 }
 

@@ -61,11 +61,14 @@ public:
 private:
     struct TSdlWindow {
         SDL_Window* Window = nullptr;
+        uint32_t Background = 0xFFFFFFFF;  // 0xRRGGBB the X server fills it with (none yet)
     };
     TSdlWindow* Find(HWND Wnd);
     HWND FindByWindowId(uint32_t Id) const;
     TSdlWindow& Ensure(HWND Wnd);
     void Upload(HWND Wnd, TSdlWindow& W);
+    // Gives the window the form's colour where nothing is drawn yet.
+    void ShowBackground(HWND Wnd, TSdlWindow& W);
     void Deliver(const SDL_Event& E);
     // Brings the window's size and maximised state in line with what the desktop did.
     void Reconcile(HWND Wnd);

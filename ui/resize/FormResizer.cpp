@@ -311,10 +311,12 @@ void TFormResizer::Loaded()
             sy = ry;
         }
         auto place = [&](IResizeComponent& c, TCtrlInfo& r) {
-            c.SetLeft(DivRound(r.Left, sx));
-            c.SetTop(DivRound(r.Top, sy));
-            c.SetWidth(DivRound(r.Width, sx));
-            c.SetHeight(DivRound(r.Height, sy));
+            // Edges, as a rescale places them: controls that meet go on meeting.
+            const int left = DivRound(r.Left, sx), top = DivRound(r.Top, sy);
+            c.SetLeft(left);
+            c.SetTop(top);
+            c.SetWidth(DivRound(r.Left + r.Width, sx) - left);
+            c.SetHeight(DivRound(r.Top + r.Height, sy) - top);
             r.Left = r.OldLeft = c.Left();
             r.Top = r.OldTop = c.Top();
             r.Width = r.OldWidth = c.Width();
@@ -369,11 +371,11 @@ void TFormResizer::RegisterControl(IResizeComponent& C, const std::string& Frame
     r.Name = C.Name();
     if (FPrevScaleX != 0) {
         r.Left = DivRound(C.Left(), FPrevScaleX);
-        r.Width = DivRound(C.Width(), FPrevScaleX);
+        r.Width = DivRound(C.Left() + C.Width(), FPrevScaleX) - r.Left;
     }
     if (FPrevScaleY != 0) {
         r.Top = DivRound(C.Top(), FPrevScaleY);
-        r.Height = DivRound(C.Height(), FPrevScaleY);
+        r.Height = DivRound(C.Top() + C.Height(), FPrevScaleY) - r.Top;
     }
     r.OldLeft = C.Left();
     r.OldTop = C.Top();

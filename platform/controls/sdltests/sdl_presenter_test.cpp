@@ -4,6 +4,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/SdlPresenter.h"
+#include "platform/controls/X11WindowBackground.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/win/Application.h"
 #include "platform/win/Input.h"
@@ -115,21 +116,26 @@ TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
     }
 }
 
-// The pixels of the form's picture that the X server shows otherwise than the picture
-// has them, asked on a connection of the test's own.
+// The pixels of the window that the X server shows otherwise than the form's picture
+// has them, or, beyond the picture, otherwise than in the form's colour; asked on a
+// connection of the test's own.
 int ShownOtherwise(TCustomForm* F, SDL_Window* W)
 {
     Display* sdl = nullptr;
     const Window xw = X11Window(W, sdl);
     Display* d = XOpenDisplay(nullptr);
+    XWindowAttributes a {};
+    XGetWindowAttributes(d, xw, &a);
     const int w = F->Backbuffer().Width(), h = F->Backbuffer().Height();
-    XImage* image = XGetImage(d, xw, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
-    int otherwise = w * h;
+    const uint32_t colour = X11Rgb(F->Color());
+    XImage* image = XGetImage(d, xw, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    int otherwise = a.width * a.height;
     if (image) {
         otherwise = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                otherwise += (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu) != (F->Backbuffer().Pixel(x, y) & 0xFFFFFFu);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                otherwise += (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu) !=
+                    (x < w && y < h ? F->Backbuffer().Pixel(x, y) & 0xFFFFFFu : colour);
         XDestroyImage(image);
     }
     XCloseDisplay(d);
@@ -139,7 +145,7 @@ int ShownOtherwise(TCustomForm* F, SDL_Window* W)
 // What the X server shows of a window is its picture as drawn, pixel for pixel, after
 // a part of it is drawn anew, after a part hidden under another window comes out again
 // (no picture of the window is kept while it is hidden), and when the window is larger
-// than its picture, which is not stretched over it.
+// than its picture, which is not stretched over it: the rest has the form's colour.
 TEST(SdlPresenter, TheWindowShowsItsPictureAsDrawn)
 {
     testing::SdlTestApp sdl;

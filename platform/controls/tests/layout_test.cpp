@@ -117,5 +117,38 @@ TEST_F(Layout, PaddingKeepsRoomAroundTheAlignedChildren)
     EXPECT_EQ(read->Top(), 32767);
 }
 
+// Controls that meet still meet when scaled to another resolution, at scales where
+// their sizes, each rounded on its own, did not add up: the body figure's pictures (its
+// head, body and legs stand one on the other) stood a pixel apart at its waist, and
+// the form showed through as a line (scaled from 96 to 122 DPI, a 1366 x 768 screen at
+// 144 DPI).
+TEST_F(Layout, ControlsThatMeetStillMeetWhenScaled)
+{
+    for (int to : {122, 126, 144, 192}) {
+        SCOPED_TRACE(to);
+        TForm* f = MakeForm(700, 700);
+        auto* panel = Add<TScaledPanel>(f, "panel", TRect::Bounds(0, 0, 650, 650));
+        TControl* parts[] = {Add<TPanel>(panel, "head", TRect::Bounds(440, 80, 140, 120)),
+                             Add<TPanel>(panel, "body", TRect::Bounds(420, 200, 180, 190)),
+                             Add<TPanel>(panel, "legs", TRect::Bounds(430, 390, 160, 200)),
+                             Add<TPanel>(panel, "beside", TRect::Bounds(600, 200, 7, 190))};
+        panel->ChangeScale(to, 96);
+        EXPECT_EQ(parts[0]->BoundsRect().Bottom, parts[1]->Top());
+        EXPECT_EQ(parts[1]->BoundsRect().Bottom, parts[2]->Top());
+        EXPECT_EQ(parts[1]->BoundsRect().Right, parts[3]->Left());
+        EXPECT_EQ(parts[1]->BoundsRect(), (TRect {ScaleForDpi(420, to, 96), ScaleForDpi(200, to, 96),
+                                                 ScaleForDpi(600, to, 96), ScaleForDpi(390, to, 96)}));
+        Free(f);
+    }
+    // A window's size does not hang on where it lies on the screen, which stays as it was.
+    struct TScaler : TForm {
+        using TForm::ChangeScale;
+    };
+    TForm* f = MakeForm(300, 200);
+    f->SetBounds(36, 20, 1018, 603);
+    (f->*&TScaler::ChangeScale)(122, 96);
+    EXPECT_EQ(f->BoundsRect(), (TRect {36, 20, 36 + ScaleForDpi(1018, 122, 96), 20 + ScaleForDpi(603, 122, 96)}));
+}
+
 }  // namespace
 }  // namespace dcs

@@ -25,10 +25,12 @@ TEST(FormResizerLoad, CorrectsAHigherScreenResolution)
     EXPECT_EQ(a.Font, 10);
     EXPECT_EQ(follower.FontSize(), 10);
     EXPECT_TRUE(follower.ParentFontOn);
-    // 50 / 0.8 and 30 / 0.8 fall just below the half as well.
-    EXPECT_EQ(BoundsOf(a), (std::vector<int> {125, 62, 250, 37}));
-    // 6 / 0.8 is just under 7.5 in extended precision (0.8 is stored a little above).
-    EXPECT_EQ(BoundsOf(rig.F->Get("B")), (std::vector<int> {7, 7, 7, 7}));
+    // 50 / 0.8 falls just below the half as well; the height runs to the scaled bottom
+    // edge, 80 / 0.8.
+    EXPECT_EQ(BoundsOf(a), (std::vector<int> {125, 62, 250, 38}));
+    // 6 / 0.8 is just under 7.5 in extended precision (0.8 is stored a little above);
+    // the far edges, 12 / 0.8, are 15.
+    EXPECT_EQ(BoundsOf(rig.F->Get("B")), (std::vector<int> {7, 7, 8, 8}));
 
     const TCtrlInfo& r = rig.Kit->Ctrls()[0];
     EXPECT_EQ((std::vector<int> {r.Left, r.Top, r.Width, r.Height}), BoundsOf(a));
@@ -176,8 +178,9 @@ TEST(FormResizerRescale, ScalesBoundsAndFontsFromTheDesignLayout)
 }
 
 // Controls that meet in the stored form (the body figure's three zone pictures, one under
-// the other) still meet after any rescale: sized on their own, they stood a pixel apart at
-// many sizes and the parent showed through as a line.
+// the other) still meet after any rescale, and after the correction for a higher screen
+// resolution as the form loads: sized on their own, they stood a pixel apart at many
+// sizes and the parent showed through as a line.
 TEST(FormResizerRescale, ControlsThatMeetStillMeetAtEverySize)
 {
     fake::Rig rig;
@@ -190,6 +193,23 @@ TEST(FormResizerRescale, ControlsThatMeetStillMeetAtEverySize)
         rig.Wnd->Size(size * 1210 / 736, size);
         ASSERT_EQ(upper.T + upper.H, lower.T) << "client height " << size;
         ASSERT_EQ(upper.L + upper.W, lower.L) << "client height " << size;
+    }
+    // And when loading corrects the form for a higher resolution than it was made at.
+    for (int dpi : {122, 126}) {
+        fake::Rig at;
+        at.Sys->Dpi = dpi;
+        fake::Comp& head = at.F->Add("Head");
+        head.Bounds(440, 80, 140, 120);
+        fake::Comp& body = at.F->Add("Body");
+        body.Bounds(420, 200, 180, 190);
+        fake::Comp& beside = at.F->Add("Beside");
+        beside.Bounds(600, 200, 7, 190);
+        fake::Comp& legs = at.F->Add("Legs");
+        legs.Bounds(430, 390, 160, 200);
+        at.Load(1210, 736, 96);
+        EXPECT_EQ(head.T + head.H, body.T) << dpi << " DPI";
+        EXPECT_EQ(body.T + body.H, legs.T) << dpi << " DPI";
+        EXPECT_EQ(body.L + body.W, beside.L) << dpi << " DPI";
     }
 }
 
