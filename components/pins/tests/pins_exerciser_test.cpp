@@ -954,8 +954,10 @@ void MakeNamed(TWorld& X, TThread& T)
     }
 }
 
-// Names of outputs no pin bears yet: those MakeLate makes now and then, and one never made.
-const char* const KLate[] = {"gen.out", "F.mixer.out", "mixer.out", "F.gen2.late"};
+// Names of outputs no pin bears yet: those MakeLate makes now and then, one never made,
+// and one that a thread's own window waits for too (WindowLife).
+const char* const KLate[] = {"gen.out", "F.mixer.out", "mixer.out", "F.gen2.late", "G1.gen.out"};
+const char* AnyLate(TThread& T) { return KLate[T.Rng() % std::size(KLate)]; }
 
 // The named window's inputs linked by names no pin bears yet (each a placeholder that
 // several inputs may share), linked elsewhere, or cut: a placeholder goes with its last
@@ -967,7 +969,7 @@ void LinkLate(TWorld& X, TThread& T)
     switch (T.Rng() % 4) {
     case 0: k->Disconnect(); break;
     case 1: k->LinkByName(nullptr, "gen.OutputPin"); break;
-    default: k->LinkByName(nullptr, KLate[T.Rng() % 4]); break;
+    default: k->LinkByName(nullptr, AnyLate(T)); break;
     }
 }
 
@@ -1007,12 +1009,15 @@ void WindowLife(TWorld& X, TThread& T)
     auto* form = Create<TPLForm>(nullptr);
     form->SetName("G" + std::to_string(T.Index));
     auto* out = Create<TOwnOut>(form, "out");
-    out->Pin->LinkByName(nullptr, T.Coin(2) ? form->Name() + ".gen.out" : KLate[T.Rng() % 4]);
+    out->Pin->LinkByName(nullptr, T.Coin(2) ? form->Name() + ".gen.out" : AnyLate(T));
     if (T.Coin(2)) {
         ClaimPlaceholdersOf(Create<TOwnGen>(form, "gen"));
         if (T.Coin(2))
-            out->Pin->LinkByName(nullptr, KLate[T.Rng() % 4]);
+            out->Pin->LinkByName(nullptr, AnyLate(T));
     }
+    // Its components go before it: lookups on other threads walk their pins up to the
+    // window, which must still be whole.
+    form->DestroyComponents();
     Free(form);
 }
 
