@@ -985,8 +985,9 @@ void MakeLate(TWorld& X, TThread& T)
         LinkLate(X, T);
 }
 
-// Components of a thread's own window, named before their pins are made: other threads
-// read the names of pins' owners while they look pins up.
+// Components of a thread's own window, named before their pins are made and letting them
+// go before they leave the window: other threads read the names and owners of pins'
+// owners while they look pins up.
 template <class TPin, TPin* (*AMake)(TComponent*)> class TOwnPart : public TCKComponent {
 public:
     TOwnPart(TComponent* AOwner, const std::string& AName) : TCKComponent(AOwner)
@@ -994,7 +995,12 @@ public:
         SetName(AName);
         Pin = AMake(this);
     }
-    ~TOwnPart() override { Free(Pin); }
+    void BeforeDestruction() override
+    {
+        Free(Pin);
+        Pin = nullptr;
+        TCKComponent::BeforeDestruction();
+    }
     TPin* Pin;
 };
 using TOwnOut = TOwnPart<TSnk, NewSink>;
@@ -1009,15 +1015,17 @@ void WindowLife(TWorld& X, TThread& T)
     auto* form = Create<TPLForm>(nullptr);
     form->SetName("G" + std::to_string(T.Index));
     auto* out = Create<TOwnOut>(form, "out");
+    TOwnGen* gen = nullptr;
     out->Pin->LinkByName(nullptr, T.Coin(2) ? form->Name() + ".gen.out" : AnyLate(T));
     if (T.Coin(2)) {
-        ClaimPlaceholdersOf(Create<TOwnGen>(form, "gen"));
+        ClaimPlaceholdersOf(gen = Create<TOwnGen>(form, "gen"));
         if (T.Coin(2))
             out->Pin->LinkByName(nullptr, AnyLate(T));
     }
     // Its components go before it: lookups on other threads walk their pins up to the
     // window, which must still be whole.
-    form->DestroyComponents();
+    Free(gen);
+    Free(out);
     Free(form);
 }
 
