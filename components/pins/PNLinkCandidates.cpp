@@ -169,6 +169,8 @@ bool TPNSinkPin::TryLinkTo(TComponent* ARoot, const std::string& ASource, const 
 {
     if (SameText(ASource, "nil"))
         return Connect(nullptr);
+    // The placeholder found is held before another thread's release can free it.
+    TPNLinkSection link;
     if (!ARoot)
         ARoot = GetRoot();
     std::string ident = ASource;

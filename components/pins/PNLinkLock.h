@@ -28,7 +28,8 @@
 //      outputs that follow it, a state's outside its members'.
 //   6. Leaves, under which nothing is taken: a destroy lock's own section, the index of
 //      which pins name which, the registers of states and of placeholders, a state's
-//      list of deliveries, the wait room, a pin's component lock read by its receivers.
+//      list of deliveries, the wait room, a pin's component lock read by its receivers,
+//      the components' lists of free notifications (in the platform layer).
 // Sends take no lock of their own besides: a send copies its links under its pin's
 // section and delivers over each with nothing held but the link's flight.
 //
@@ -96,8 +97,20 @@
 //                               |                               |   takes no link, sends
 //                               |                               |   nothing; hold: it waits
 //                               |                               |   for TPNPinHold
-// Placeholders (a link by a name no pin bears yet, a window loading) are made and
-// released by one thread at a time: they take part in their window's notifications.
+// link by a name no pin bears   | the same, the pin of that name| guard: the last use of a
+//   yet (a placeholder)         |   made, claiming, freed; the  |   placeholder is let go
+//                               |   placeholder released        |   under the link lock, and
+//                               |                               |   the thread that takes it
+//                               |                               |   out of its register frees
+//                               |                               |   it; lookups and holds of
+//                               |                               |   one run under that lock
+// link by a name no pin bears   | the window waiting for it     | order: the lists of free
+//   yet                         |   freed                       |   notifications are a leaf
+//                               |                               |   of their own, no
+//                               |                               |   notification made under
+//                               |                               |   it; a placeholder forgets
+//                               |                               |   its window under both
+//                               |                               |   registers
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"

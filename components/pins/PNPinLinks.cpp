@@ -196,6 +196,11 @@ void ClaimPlaceholders(TPNBasicPin* APin)
     std::vector<TPNBasicPin*> tried;  // one that stays (being edited) is not tried again
     for (;;) {
         TPNUnloadedPin* ph = nullptr;
+        // Found and handed over in one change of links: another thread may free it as soon
+        // as its last use goes.
+        TPNLinkSection link;
+        if (APin->Going())
+            return;  // its links would be dropped with the placeholder's
         try {
             for (const std::string& n : {APin->GetFullName(true), APin->GetFullName(false),
                                          APin->GetFullIdentName(true), APin->GetFullIdentName(false)})
@@ -226,10 +231,15 @@ void ClaimPlaceholdersOf(TComponent* AComponent)
 {
     if (!AComponent || UnloadedPins::Count() == 0)
         return;
+    // Other threads may free pins of the component meanwhile: each is kept from the walk
+    // that found it, while still registered, until it has claimed.
     std::vector<TPNBasicPin*> pins;
+    std::vector<TPNPinHold> holds;
     ForEachPinBackwards([&](TPNBasicPin* p) {
-        if (p->Owner() == AComponent && !IsUnloadedPin(p))
+        if (p->Owner() == AComponent && !IsUnloadedPin(p)) {
             pins.push_back(p);
+            holds.emplace_back(p);
+        }
     });
     for (TPNBasicPin* p : pins)
         ClaimPlaceholders(p);

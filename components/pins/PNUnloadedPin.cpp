@@ -90,6 +90,17 @@ void LeaveUnloaded(TPNUnloadedPin* APin)
     std::erase(r.Pins, APin);
 }
 
+// Whether APin is no placeholder, or one still waiting: one taken out of the register is
+// being freed by another thread and is found by no lookup.
+bool Waiting(TPNBasicPin* APin)
+{
+    if (!IsUnloadedPin(APin))
+        return true;
+    auto& r = Unloaded();
+    TPNCriticalSectionLock g(r.Section);
+    return std::find(r.Pins.begin(), r.Pins.end(), APin) != r.Pins.end();
+}
+
 // The placeholder ARef names, while it is registered; nil once it has gone.
 TPNUnloadedPin* Registered(const TPNPlaceholderRef& ARef)
 {
@@ -124,7 +135,7 @@ TPNBasicPin* AllPins::GetByIdentName(TComponent* ARoot, const std::string& APinN
     // The walk runs from the last pin to the first; the last match seen is the first in
     // index order.
     ForEachPinBackwards([&](TPNBasicPin* p) {
-        if (MatchesIdentName(p, ARoot, APinName, shortName))
+        if (MatchesIdentName(p, ARoot, APinName, shortName) && Waiting(p))
             found = p;
     });
     return found;
@@ -136,7 +147,7 @@ TPNBasicPin* AllPins::GetByDisplayName(TComponent* ARoot, const std::string& APi
         return nullptr;
     TPNBasicPin* found = nullptr;
     ForEachPinBackwards([&](TPNBasicPin* p) {
-        if (MatchesDisplayName(p, ARoot, APinName))
+        if (MatchesDisplayName(p, ARoot, APinName) && Waiting(p))
             found = p;
     });
     return found;
@@ -189,12 +200,15 @@ void UnloadedPins::Clear()
     for (;;) {
         TPNUnloadedPin* p;
         {
+            TPNLinkSection link;
             auto& r = Unloaded();
-            TPNCriticalSectionLock g(r.Section);
-            if (r.Pins.empty())
-                return;
-            p = r.Pins.back();
-            r.Pins.pop_back();
+            {
+                TPNCriticalSectionLock g(r.Section);
+                if (r.Pins.empty())
+                    return;
+                p = r.Pins.back();
+            }
+            p->TakeForFreeing();
         }
         Free(p);
     }
@@ -212,7 +226,7 @@ class TPNUnloadedPin::TRootWatch : public TComponent {
     {
         inherited::Notification(AComponent, Operation);
         if (Operation == TOperation::opRemove && AComponent == FPin->FRoot)
-            FPin->FRoot = nullptr;
+            FPin->ForgetRoot();
     }
 
 private:
@@ -232,6 +246,29 @@ TPNUnloadedPin::TPNUnloadedPin(TComponent* ARoot, TPNPinType AType, std::string 
             FRootWatch->FreeNotification(ARoot);
         }
     }
+}
+
+void TPNUnloadedPin::ForgetRoot()
+{
+    // Lookups on other threads read the window's name through the placeholder under
+    // either register: they finish before the window goes on.
+    auto& pins = TPNPinRegister<TPNBasicPin>::Instance();
+    TPNCriticalSectionLock a(pins.Section);
+    auto& r = Unloaded();
+    TPNCriticalSectionLock b(r.Section);
+    FRoot = nullptr;
+}
+
+bool TPNUnloadedPin::TakeForFreeing()
+{
+    auto& r = Unloaded();
+    TPNCriticalSectionLock g(r.Section);
+    auto it = std::find(r.Pins.begin(), r.Pins.end(), this);
+    if (it == r.Pins.end())
+        return false;
+    r.Pins.erase(it);
+    FDestroying = true;
+    return true;
 }
 
 void TPNUnloadedPin::AfterConstruction()
@@ -259,6 +296,8 @@ TPNPlaceholderHold::TPNPlaceholderHold(std::initializer_list<TPNBasicPin*> APins
 
 TPNPlaceholderHold::TPNPlaceholderHold(std::span<TPNBasicPin* const> APins)
 {
+    // Its count is read under the link lock by whoever would free it.
+    TPNLinkSection link;
     for (TPNBasicPin* p : APins)
         if (IsUnloadedPin(p)) {
             static_cast<TPNUnloadedPin*>(p)->HoldInUse();
@@ -268,9 +307,12 @@ TPNPlaceholderHold::TPNPlaceholderHold(std::span<TPNBasicPin* const> APins)
 
 TPNPlaceholderHold::~TPNPlaceholderHold()
 {
-    for (const TPNPlaceholderRef& r : FRefs)
-        if (TPNUnloadedPin* p = Registered(r))
-            p->LetGoInUse();
+    {
+        TPNLinkSection link;
+        for (const TPNPlaceholderRef& r : FRefs)
+            if (TPNUnloadedPin* p = Registered(r))
+                p->LetGoInUse();
+    }
     try {
         ReleaseUnusedPlaceholders(std::move(FRefs));
     } catch (...) {
@@ -569,26 +611,35 @@ void ReleaseUnusedPlaceholders(std::vector<TPNPlaceholderRef> ARefs)
     }
     // A work list, each entry looked up again before use: freeing one placeholder may
     // free others that are still listed.
+    // The last use may be let go on several threads at once: the one that takes the
+    // placeholder out of the register, under the link lock that every use and every
+    // lookup of it takes too, frees it; for the others it has gone.
     while (!ARefs.empty()) {
         TPNPlaceholderRef ref = ARefs.back();
         ARefs.pop_back();
-        TPNUnloadedPin* p = Registered(ref);
-        std::vector<TPNUnloadedPin*> partners;
-        if (!p || !p->Unused(partners))
-            continue;
+        TPNUnloadedPin* p;
         std::vector<TPNPlaceholderRef> next;
-        p->FInRemove = true;
-        for (TPNUnloadedPin* q : partners) {
-            p->RemoveLink(q, false);
-            q->RemoveLink(p, false);
-            next.push_back(PlaceholderRefOf(q));
-        }
         {
-            IPNLockSection r = p->ReadLock();
-            for (const TPNUnloadedPin::TRecord& rec : p->FConnectedPins)
-                next.push_back(PlaceholderRefOf(rec.NotifyAfterPin));
+            TPNLinkSection link;
+            p = Registered(ref);
+            std::vector<TPNUnloadedPin*> partners;
+            if (!p || !p->Unused(partners))
+                continue;
+            p->FInRemove = true;
+            for (TPNUnloadedPin* q : partners) {
+                p->RemoveLink(q, false);
+                q->RemoveLink(p, false);
+                next.push_back(PlaceholderRefOf(q));
+            }
+            {
+                IPNLockSection r = p->ReadLock();
+                for (const TPNUnloadedPin::TRecord& rec : p->FConnectedPins)
+                    next.push_back(PlaceholderRefOf(rec.NotifyAfterPin));
+            }
+            p->FInRemove = false;
+            if (!p->TakeForFreeing())
+                continue;
         }
-        p->FInRemove = false;
         Free(p);
         ARefs.insert(ARefs.end(), next.begin(), next.end());
     }

@@ -93,6 +93,11 @@ class TPNUnloadedPin : public TPNBasicPin {
     // The real pin takes over every recorded link, then the placeholder is freed unless a
     // pin list still holds it.
     void PopulatePinAndDestroy(TPNBasicPin* APin);
+    // Under the link lock: takes the placeholder out of the register for the caller to
+    // free; false when another thread took it first.
+    bool TakeForFreeing();
+    // Its window has gone; waits for the lookups that read the window through it.
+    void ForgetRoot();
     // Frees the placeholder unless it still has links, sits in a pin list, orders a
     // link, is being edited or is handing its links over.
     void ReleaseIfUnused();

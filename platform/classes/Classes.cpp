@@ -3,6 +3,7 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 namespace dcs {
@@ -614,17 +615,35 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation)
         FComponents[i]->Notification(AComponent, Operation);
 }
 
+namespace {
+
+// Guards every component's list of free notifications: components that different threads
+// make and free (a window, and the watchers that other threads' objects keep on it) name
+// each other in them. A leaf: nothing is taken and no notification is made under it.
+constinit std::mutex GNotifyLists;
+
+void AddOnce(std::vector<TComponent*>& AList, TComponent* AComponent)
+{
+    if (std::find(AList.begin(), AList.end(), AComponent) == AList.end())
+        AList.push_back(AComponent);
+}
+
+}  // namespace
+
 void TComponent::FreeNotification(TComponent* AComponent)
 {
     if (!AComponent || AComponent == this)
         return;
+    std::lock_guard g(GNotifyLists);
     if (!FOwner || AComponent->FOwner != FOwner) {
-        if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
-            FFreeNotifies.push_back(AComponent);
-            AComponent->FreeNotification(this);
-        }
+        AddOnce(FFreeNotifies, AComponent);
+        AddOnce(AComponent->FFreeNotifies, this);
+        // Written once only: other threads read the state of a component they watch.
+        if (!AComponent->FState.Contains(csFreeNotification))
+            AComponent->FState.Bits |= csFreeNotification;
     }
-    FState.Bits |= csFreeNotification;
+    if (!FState.Contains(csFreeNotification))
+        FState.Bits |= csFreeNotification;
 }
 
 void TComponent::RemoveNotification(TComponent* AComponent)
@@ -636,16 +655,23 @@ void TComponent::RemoveNotification(TComponent* AComponent)
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent)
 {
+    std::lock_guard g(GNotifyLists);
     RemoveNotification(AComponent);
     AComponent->RemoveNotification(this);
 }
 
 void TComponent::RemoveFreeNotifications()
 {
-    while (!FFreeNotifies.empty()) {
-        TComponent* c = FFreeNotifies.back();
-        FFreeNotifies.pop_back();
-        c->RemoveNotification(this);
+    for (;;) {
+        TComponent* c;
+        {
+            std::lock_guard g(GNotifyLists);
+            if (FFreeNotifies.empty())
+                return;
+            c = FFreeNotifies.back();
+            FFreeNotifies.pop_back();
+            c->RemoveNotification(this);
+        }
         c->Notification(this, TOperation::opRemove);
     }
 }

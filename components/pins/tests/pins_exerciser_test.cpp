@@ -905,8 +905,7 @@ void RelaySend(TWorld& X, TThread& T)
 }
 
 // Pins of the named window linked by their names, from either end, to sources and
-// pin-list inputs; the window's links and pin lists looked up. (Names no pin bears yet
-// make placeholders, which windows make and release on one thread at a time.)
+// pin-list inputs; the window's links and pin lists looked up.
 void ByName(TWorld& X, TThread& T)
 {
     TNamed& N = X.Named;
@@ -953,6 +952,81 @@ void MakeNamed(TWorld& X, TThread& T)
         if (T.Coin(2))
             s->LinkByName(nullptr, "mix.InputPin");
     }
+}
+
+// Names of outputs no pin bears yet: those MakeLate makes now and then, one never made,
+// and one that a thread's own window waits for too (WindowLife).
+const char* const KLate[] = {"gen.out", "F.mixer.out", "mixer.out", "F.gen2.late", "G1.gen.out"};
+const char* AnyLate(TThread& T) { return KLate[T.Rng() % std::size(KLate)]; }
+
+// The named window's inputs linked by names no pin bears yet (each a placeholder that
+// several inputs may share), linked elsewhere, or cut: a placeholder goes with its last
+// link, whichever thread cuts it.
+void LinkLate(TWorld& X, TThread& T)
+{
+    TNamed& N = X.Named;
+    TPNSinkPin* k = T.Coin(2) ? N.Out->InputPin() : static_cast<TPNSinkPin*>(N.Mixer->InputPins()->GetPin(int(T.Rng() % 2)));
+    switch (T.Rng() % 4) {
+    case 0: k->Disconnect(); break;
+    case 1: k->LinkByName(nullptr, "gen.OutputPin"); break;
+    default: k->LinkByName(nullptr, AnyLate(T)); break;
+    }
+}
+
+// An output of a late name made in the named window's components, and the placeholders
+// waiting for it handed over to it (as a window read does), before it is freed.
+void MakeLate(TWorld& X, TThread& T)
+{
+    TComponent* owner = T.Coin(2) ? static_cast<TComponent*>(X.Named.Gen) : X.Named.Mixer;
+    TPinPtr<TSlowMade<TSrc>> s(Create<TSlowMade<TSrc>>("out", std::initializer_list<TGUID> {TypeA}, -1, owner));
+    if (T.Coin(2))
+        ClaimPlaceholdersOf(owner);
+    else
+        LinkLate(X, T);
+}
+
+// Components of a thread's own window, named before their pins are made and letting them
+// go before they leave the window: other threads read the names and owners of pins'
+// owners while they look pins up.
+template <class TPin, TPin* (*AMake)(TComponent*)> class TOwnPart : public TCKComponent {
+public:
+    TOwnPart(TComponent* AOwner, const std::string& AName) : TCKComponent(AOwner)
+    {
+        SetName(AName);
+        Pin = AMake(this);
+    }
+    void BeforeDestruction() override
+    {
+        Free(Pin);
+        Pin = nullptr;
+        TCKComponent::BeforeDestruction();
+    }
+    TPin* Pin;
+};
+using TOwnOut = TOwnPart<TSnk, NewSink>;
+using TOwnGen = TOwnPart<TSrc, NewSource>;
+
+// A window of the thread's own whose input waits for a pin of that window and for one of
+// the named window, freed with its placeholders' links; its placeholders take part in
+// its notifications.
+void WindowLife(TWorld& X, TThread& T)
+{
+    (void)X;
+    auto* form = Create<TPLForm>(nullptr);
+    form->SetName("G" + std::to_string(T.Index));
+    auto* out = Create<TOwnOut>(form, "out");
+    TOwnGen* gen = nullptr;
+    out->Pin->LinkByName(nullptr, T.Coin(2) ? form->Name() + ".gen.out" : AnyLate(T));
+    if (T.Coin(2)) {
+        ClaimPlaceholdersOf(gen = Create<TOwnGen>(form, "gen"));
+        if (T.Coin(2))
+            out->Pin->LinkByName(nullptr, AnyLate(T));
+    }
+    // Its components go before it: lookups on other threads walk their pins up to the
+    // window, which must still be whole.
+    Free(gen);
+    Free(out);
+    Free(form);
 }
 
 // The operations around which a thread may hold any component's lock: they send nothing
@@ -1012,6 +1086,9 @@ const std::vector<TPairRow<TWorld>>& Rows()
         {"pin made, freed | links by name, pin lists", MakeNamed, 8, ByName, 8, 40},
         {"link, cut under a component's lock | sends into that component", LinkLocked, 8, SendDown, 4, 45},
         {"link, send, cut of a pin | its freeing", UseOthersPin, 8, OwnPin, 8, 30},
+        {"link by a name no pin bears yet | the same, the pin of that name made, claiming, freed", LinkLate, 8, MakeLate,
+         8, 40},
+        {"link by a name no pin bears yet | windows waiting for it freed", LinkLate, 6, WindowLife, 6, 20},
         {"every operation | every operation", Everything, 16, Everything, 0, 45},
     };
     return rows;
@@ -1100,6 +1177,16 @@ std::string LinkDisagreement(TWorld& X)
             if (!known(outputs, m->GetSource(i)))
                 wrong += " " + id(k) + " keeps a freed output;";
     }
+    // Every placeholder's links are known at their far ends.
+    for (int i = 0; i < UnloadedPins::Count(); ++i) {
+        TPNBasicPin* p = UnloadedPins::Get(i);
+        for (int j = 0; j < p->GetConnectedPinCount(); ++j)
+            if (TPNBasicPin* k = p->GetConnectedPin(j); !k->IsConnectedTo(p))
+                wrong += " " + id(p) + " lists " + id(k) + ", which misses it;";
+    }
+    for (TPNBasicPin* k : singles)
+        if (TPNBasicPin* s = static_cast<TPNSinkPin*>(k)->SourcePin(); s && IsUnloadedPin(s) && !s->IsConnectedTo(k))
+            wrong += " " + id(k) + " keeps a placeholder that misses it;";
     // The witnesses' links were never touched.
     for (int i = 0; i < 2; ++i) {
         if (X.WA[size_t(i)]->SourcePin() != X.SA[size_t(i)].get() ||
