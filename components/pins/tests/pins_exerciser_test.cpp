@@ -18,7 +18,7 @@
 #include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNStatePins.h"
 #include "testing/PinFixtures.h"
-#include "testing/WatchedRun.h"
+#include "testing/WatchedRuns.h"
 
 #include <algorithm>
 #include <array>
@@ -769,12 +769,6 @@ const std::vector<TShape>& Shapes()
     return shapes;
 }
 
-int EnvInt(const char* AName, int ADefault)
-{
-    const char* v = std::getenv(AName);
-    return v ? std::atoi(v) : ADefault;
-}
-
 // What a run found wrong, as bits of its exit status.
 enum : int {
     KEndsDisagree = 1,
@@ -990,41 +984,11 @@ protected:
 TEST_P(PinExerciser, RunsWithoutHangCrashLostSendOrDisagreement)
 {
     const TShape& shape = Shapes()[GetParam()];
-    const int runs = EnvInt("PINS_EXERCISER_RUNS", 1);
-    int passed = 0, faulty = 0, crashed = 0, hung = 0;
-    for (int run = 0; run < runs; ++run) {
-        const std::string name = std::string("exerciser ") + shape.Name + " run " + std::to_string(run);
-        // A run takes well under a second; the limit is far beyond it even under the thread
-        // sanitizer on a loaded machine.
-        const TWatchedRun r =
-            RunWatched(name, [&] { return RunShape(shape, unsigned(run) + 1); }, WatchLimit("PINS_HANG_SECONDS", 60));
-        switch (r.End) {
-        case TWatchedRun::TEnd::Returned:
-            if (r.Status == 0) {
-                ++passed;
-                break;
-            }
-            ++faulty;
-            ADD_FAILURE() << name << ": " << Faults(r.Status);
-            break;
-        case TWatchedRun::TEnd::Crashed:
-            ++crashed;
-            ADD_FAILURE() << name << ": crashed (signal " << r.Status << ")";
-            break;
-        case TWatchedRun::TEnd::Hung:
-            ++hung;
-            ADD_FAILURE() << name << ": hung";
-            break;
-        }
-    }
-    std::fprintf(stderr, "exerciser %s: %d runs: %d passed, %d faulty, %d crashed, %d hung\n", shape.Name, runs, passed,
-                 faulty, crashed, hung);
+    RunShapeWatched(std::string("exerciser ") + shape.Name, "PINS_EXERCISER_RUNS", "PINS_HANG_SECONDS",
+                    [&](unsigned ASeed) { return RunShape(shape, ASeed); }, Faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, PinExerciser, ::testing::Range(size_t(0), Shapes().size()),
-                         [](const ::testing::TestParamInfo<size_t>& AInfo) {
-                             return std::string(Shapes()[AInfo.param].Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, PinExerciser, ::testing::Range(size_t(0), Shapes().size()), ShapeNames(Shapes));
 
 }  // namespace
 }  // namespace dcs::pintest
