@@ -1,12 +1,14 @@
 // Whole audio components under many threads: worker threads make generators, splitters,
 // mixers and players, link them to pins that outlive them, let the streams run through
-// them for a moment and free them, while other threads tick clocks, send streams, cut
-// and make links between the long-lived pins and play the virtual device. A component
-// is freed while ticks, buffers and stops still come at it from every side. Every run
-// is watched, so that a run that crashes or hangs is stopped and named; afterwards:
-// - both ends of every link among the long-lived pins agree, and none of them still
-//   names a pin of a freed component;
-// - no pin, clock or device of a freed component is left.
+// them for a moment and free them, while other threads tick clocks, send streams, send
+// what components downstream send upstream, write the state the players' switches are
+// in, cut and make links between the long-lived pins and play the virtual device. A
+// component is freed while ticks, buffers, values and stops still come at it from every
+// side. Every run is watched, so that a run that crashes or hangs is stopped and named;
+// afterwards:
+// - both ends of every link among the long-lived pins agree, and neither they nor the
+//   states still name a pin of a freed component;
+// - no pin, clock or state of a freed component is left.
 //
 // AUDIO_EXERCISER_RUNS and AUDIO_EXERCISER_ROUNDS scale the runs for measuring;
 // AUDIO_HANG_SECONDS shortens the watchdog.
@@ -16,6 +18,7 @@
 #include "components/audio/AUSignalGen.h"
 #include "components/audio/SGSharedClock.h"
 #include "components/audio/tests/StreamPinFixtures.h"
+#include "components/pins/PNStatePins.h"
 #include "platform/waveout/WaveOutVirtual.h"
 #include "testing/WatchedRuns.h"
 
@@ -30,6 +33,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace dcs {
@@ -47,11 +51,22 @@ TPNNotifyResult Slowly(std::atomic<int64_t>& AHeard)
     return {};
 }
 
+// The states the components' value pins join: the generators' frequencies and the
+// players' switches. A new member's value reaches the others: the generators take it
+// when one joins. (Writing the frequencies from another thread as well is left out: a
+// member that answers a value by sending one in turn holds its component's lock while
+// the others take theirs, so two such sends wait for each other.)
+const char* const KFrequencies = "audio exerciser frequencies";
+const char* const KSwitches = "audio exerciser switches";
+
 // The pins that outlive every component of a run, and the streams through them.
 struct TWorld {
     std::vector<TOwned<TPNClockSourcePin>> Clocks;   // ticked by the tickers
     std::vector<TOwned<TAUPNAudioSourcePin>> Feeds;  // running streams, sent by the senders
     std::vector<TOwned<TAUPNAudioSinkPin>> Slow;     // slow inputs
+    // Members of the states the components' value pins join; the switchers write one.
+    TOwned<TPNFloatIntStatePin> Frequency {Create<TPNFloatIntStatePin>(nullptr, nullptr, nullptr)};
+    TOwned<TPNBoolStatePin> Switch {Create<TPNBoolStatePin>(nullptr, nullptr, nullptr)};
     std::atomic<int64_t> Heard {0};
     std::atomic<bool> Done {false};
 
@@ -67,6 +82,8 @@ struct TWorld {
             Slow.emplace_back(Create<TAUPNAudioSinkPin>(
                 nullptr, nullptr,
                 [this](TPNBasicPin*, const TGUID*, IPNNotifyOperation*, TPNNotifyState) { return Slowly(Heard); }));
+        TPNStateLinks::ConnectToStateByName(Frequency.get(), KFrequencies);
+        TPNStateLinks::ConnectToStateByName(Switch.get(), KSwitches);
     }
     void Stop()
     {
@@ -96,12 +113,17 @@ struct TThread {
 
 using TOp = void (*)(TThread&);
 
+// A generator on an external clock (now and then on its own clock), its frequency in the
+// state the retuners write.
 TAUSignalGen* MakeGenerator(TThread& T)
 {
     auto* g = Create<TAUSignalGen>(nullptr);
     g->AudioFormat()->SetBufferSize(64);
-    g->SetClockSource(TSGClockSource::csExternal);
-    T.Link(T.Any(T.X.Clocks), g->ClockPin());
+    if (!T.Coin(4)) {
+        g->SetClockSource(TSGClockSource::csExternal);
+        T.Link(T.Any(T.X.Clocks), g->ClockPin());
+    }
+    TPNStateLinks::ConnectToStateByName(g->FrequencyPin(), KFrequencies);
     return g;
 }
 
@@ -148,11 +170,12 @@ void OwnMixer(TThread& T)
     Free(m);
 }
 
-// A player of a running stream on the virtual device.
+// A player of a running stream on the virtual device, switched by the switchers.
 void OwnPlayer(TThread& T)
 {
     auto* p = Create<TAUAudioOut>(nullptr);
     p->SetPrefillInterval(0);
+    TPNStateLinks::ConnectToStateByName(p->EnablePin(), KSwitches);
     T.Link(T.Any(T.X.Feeds), p->InputPin());
     T.Moment();
     Free(p);
@@ -213,6 +236,12 @@ void Upstream(TThread& T)
     std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
+void Switch(TThread& T)
+{
+    T.X.Switch->SetValue(!T.Coin(4));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 void Play(TThread&)
 {
     waveout_virtual::Advance(64);
@@ -235,28 +264,28 @@ const std::vector<TShape>& Shapes()
         {"external_clock", 8, 40, {{1, OwnGenerator}}, {Tick, Tick, Relink, Upstream}},
         {"splitter", 8, 40, {{1, OwnSplitter}}, {Send, Send, Relink, Upstream}},
         {"mixer", 8, 30, {{1, OwnMixer}}, {Send, Send, Relink, Upstream}},
-        {"player", 6, 30, {{1, OwnPlayer}}, {Send, Send, Play}},
+        {"player", 6, 30, {{1, OwnPlayer}}, {Send, Send, Play, Switch}},
         {"everything", 10, 30,
          {{2, OwnGenerator}, {2, OwnSplitter}, {2, OwnMixer}, {1, OwnPlayer}, {3, OwnChain}},
-         {Tick, Tick, Send, Send, Relink, Upstream, Play}},
+         {Tick, Tick, Send, Send, Relink, Upstream, Switch, Play}},
     };
     return shapes;
 }
 
-// What a run found wrong, as bits of its exit status.
+// What a run found wrong, as bits of its exit status (above 1: a sanitizer that halts on
+// a report exits with 1).
 enum : int {
-    KEndsDisagree = 1,
-    KLeftAlive = 2,
+    KEndsDisagree = 2,
+    KLeftAlive = 4,
 };
 
 std::string Faults(int AStatus)
 {
     std::string r;
-    if (AStatus & KEndsDisagree)
-        r += "ends disagree";
-    if (AStatus & KLeftAlive)
-        r += std::string(r.empty() ? "" : ", ") + "components' parts left alive";
-    return r;
+    for (auto [bit, text] : {std::pair {KEndsDisagree, "ends disagree"}, std::pair {KLeftAlive, "parts of components left alive"}})
+        if (AStatus & bit)
+            r += r.empty() ? text : std::string(", ") + text;
+    return r.empty() ? "exit status " + std::to_string(AStatus) : r;
 }
 
 // The long-lived pins are linked only among themselves, and both ends of each such link
@@ -275,6 +304,12 @@ std::string LinkDisagreement(TWorld& X)
             if (!known)
                 wrong += " a stream still feeds a freed input;";
         }
+    for (auto [name, pin] : {std::pair {KFrequencies, static_cast<TPNBasicPin*>(X.Frequency.get())},
+                             std::pair {KSwitches, static_cast<TPNBasicPin*>(X.Switch.get())}})
+        if (TPNDispatcherRef d = TPNStateDispatcher::GetByName(name, false))
+            for (const TPNDispatcherPinStorage& m : d->Members())
+                if (m.RealPin != pin)
+                    wrong += std::string(" the state ") + name + " keeps a freed pin;";
     for (auto& k : X.Slow) {
         TPNBasicPin* s = k->SourcePin();
         if (!s)
@@ -333,8 +368,10 @@ int RunShape(const TShape& AShape, unsigned ASeed)
     }
     const int pins = AllPinsCount() - pinsBefore;
     const int clocks = TSGClockGen::LiveClocks() + TSGSharedClockMember::SharedClocks();
-    if (pins != 0 || clocks != 0) {
-        std::fprintf(stderr, "audio exerciser %s: %d pins and %d clocks left alive\n", AShape.Name, pins, clocks);
+    const bool states = TPNStateDispatcher::GetByName(KFrequencies, false) || TPNStateDispatcher::GetByName(KSwitches, false);
+    if (pins != 0 || clocks != 0 || states) {
+        std::fprintf(stderr, "audio exerciser %s: %d pins, %d clocks and %d states left alive\n", AShape.Name, pins,
+                     clocks, int(states));
         status |= KLeftAlive;
     }
     return status;
