@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <system_error>
 
@@ -56,6 +57,12 @@ std::unique_ptr<TGraphic> Kept(TGraphic& ADecoded)
 
 }  // namespace
 
+void TDataPictures::Refused(const std::string& APath, const std::string& AWhy)
+{
+    if (FRefused.insert(APath).second)
+        std::fprintf(stderr, "dorvaquent: a body-zone picture is not shown: %s\n", AWhy.c_str());
+}
+
 bool TDataPictures::Load(TImage* AImage, const std::string& ADataFolder, const std::string& AFile)
 {
     if (AImage == nullptr)
@@ -72,17 +79,27 @@ bool TDataPictures::Load(TImage* AImage, const std::string& ADataFolder, const s
     auto kept = FKept.find(path);
     if (kept == FKept.end() || kept->second.Size != size || kept->second.Time != time) {
         TKept fresh {size, time, nullptr};
+        std::string refused;
         try {
             std::unique_ptr<TGraphic> decoded;
+            imaging::TCodecResult why = imaging::TCodecResult::UnknownFormat;
             {
                 std::vector<uint8_t> bytes;
                 if (imaging::ReadKnownPictureFile(path, bytes))
-                    decoded = GraphicFromBytes(bytes.data(), bytes.size());
+                    decoded = GraphicFromBytes(bytes.data(), bytes.size(), &why);
             }
-            if (decoded)
+            if (decoded) {
                 fresh.Graphic = Kept(*decoded);
-        } catch (const std::exception&) {
+                if (!fresh.Graphic)
+                    refused = PictureRefusal(path, imaging::TCodecResult::OutOfMemory);
+            } else {
+                refused = PictureRefusal(path, why);
+            }
+        } catch (const std::exception& e) {
+            refused = e.what();
         }
+        if (!refused.empty())
+            Refused(path, refused);
         kept = FKept.insert_or_assign(path, std::move(fresh)).first;
     }
     if (!kept->second.Graphic)

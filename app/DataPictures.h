@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace dcs {
@@ -29,16 +30,21 @@ public:
 
     // Shows ADataFolder + "\" + AFile in AImage. Best-effort: a missing or unreadable
     // file, or one that is no regular file, leaves the image as it was and answers false,
-    // so no handler stops half way over artwork.
+    // so no handler stops half way over artwork. A file that is there but gives no picture
+    // (too large, damaged, unreadable) is named on stderr with the reason, once a run.
     bool Load(TImage* AImage, const std::string& ADataFolder, const std::string& AFile);
 
 private:
+    // Says on stderr why APath gives no picture, the first time it does.
+    void Refused(const std::string& APath, const std::string& AWhy);
+
     struct TKept {
         uintmax_t Size = 0;
         std::filesystem::file_time_type Time;
         std::unique_ptr<TGraphic> Graphic;  // null: the file gave no picture
     };
     std::map<std::string, TKept> FKept;
+    std::set<std::string> FRefused;  // the files named on stderr so far
 };
 
 }  // namespace dcs

@@ -7,7 +7,9 @@
 // gives what one load cost in a child process of its own: its CPU time, the memory it
 // took at its peak, and that peak less the file's bytes read. The rows beyond the bound
 // the README gives one picture are listed at the end, beside what the largest real
-// picture took in the same run.
+// picture took in the same run, and make the program exit with 1. A row found beyond it
+// is loaded twice more and the largest real picture three times in all, each keeping its
+// least CPU: one load's CPU on a shared machine is only ever lengthened by the others.
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/GraphicFormats.h"
@@ -137,24 +139,7 @@ std::vector<uint8_t> SmallPicture(const dcs::TGUID& encoder)
 // scans come in), of a gradient under noise.
 std::vector<uint8_t> LargestProgressiveJpeg()
 {
-    constexpr int kWidth = 8192;
-    std::mt19937 rng(11);
-    return dcs::testing::CompressJpeg(
-        kWidth, 4096, 3, JCS_RGB,
-        [](jpeg_compress_struct& c) {
-            jpeg_set_quality(&c, 90, TRUE);
-            for (int i = 0; i < 3; ++i)
-                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-            jpeg_simple_progression(&c);
-        },
-        [&](int y, uint8_t* row) {
-            for (int x = 0; x < kWidth; ++x) {
-                const uint32_t n = rng() & 0x0F;
-                row[x * 3] = uint8_t(x / 32 + n);
-                row[x * 3 + 1] = uint8_t(y / 16 + n);
-                row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
-            }
-        });
+    return dcs::testing::PhotoJpeg({.Width = 8192, .Height = 4096, .Progressive = true});
 }
 
 // A progressive script of 32 scans: the DC coefficients of every component in one, then
@@ -192,6 +177,24 @@ std::vector<uint8_t> NoiseJpeg(int w, int h, int components, bool arithmetic)
                 const uint32_t n = rng();
                 std::memcpy(row + x, &n, size_t(std::min(4, w * components - x)));
             }
+        });
+}
+
+// Noise at quality 100 in one scan, `w` by `h` of RGB without subsampling.
+std::vector<uint8_t> SequentialNoiseJpeg(int w, int h, bool arithmetic)
+{
+    std::mt19937 rng(13);
+    return dcs::testing::CompressJpeg(
+        w, h, 3, JCS_RGB,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 100, TRUE);
+            c.arith_code = arithmetic;
+            for (int i = 0; i < c.num_components; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        },
+        [&](int, uint8_t* row) {
+            for (int x = 0; x < w * 3; ++x)
+                row[x] = uint8_t(rng());
         });
 }
 
@@ -266,23 +269,9 @@ std::vector<uint8_t> RefinedEverywhere(int w, int h)
 // at half resolution, or a progressive one, of a gradient under sensor noise.
 std::vector<uint8_t> CameraJpeg(bool progressive)
 {
-    constexpr int kWidth = 8192;
-    std::mt19937 rng(17);
-    return dcs::testing::CompressJpeg(
-        kWidth, 4096, 3, JCS_RGB,
-        [&](jpeg_compress_struct& c) {
-            jpeg_set_quality(&c, 95, TRUE);
-            if (progressive)
-                jpeg_simple_progression(&c);
-        },
-        [&](int y, uint8_t* row) {
-            for (int x = 0; x < kWidth; ++x) {
-                const uint32_t n = rng() & 0x1F;
-                row[x * 3] = uint8_t(x / 32 + n);
-                row[x * 3 + 1] = uint8_t(y / 16 + n);
-                row[x * 3 + 2] = uint8_t((x + y) / 64 + n);
-            }
-        });
+    return dcs::testing::PhotoJpeg(
+        {.Width = 8192, .Height = 4096, .Quality = 95, .FullColour = false, .Progressive = progressive, .Noise = 32,
+         .Seed = 17});
 }
 
 // A picture followed by zeros up to 250 MB, which take no room on disk.
@@ -425,6 +414,16 @@ std::vector<std::unique_ptr<TPictureFile>>& Pictures()
     return pictures;
 }
 
+// The file of a picture already loaded by name.
+const std::string& PathOfName(const std::string& name)
+{
+    for (const auto& p : Pictures())
+        if (p->Name == name)
+            return PathOf(*p);
+    static const std::string none;
+    return none;
+}
+
 void AddPicture(const std::string& name, std::function<void(const std::string&)> write)
 {
     Pictures().push_back(std::make_unique<TPictureFile>(TPictureFile {name, std::move(write), {}}));
@@ -487,6 +486,32 @@ void WriteJpegTiff(const std::string& path, dcs::testing::TTiffLayout layout, in
     dcs::testing::TiffOfSharedPieces(layout, stream, count, size, copies).Write(path);
 }
 
+// A TIFF of the layout whose pieces point at the streams given in turn, each stream once
+// in the file after the directory.
+std::vector<uint8_t> TiffOfPiecesInTurn(const dcs::testing::TTiffLayout& layout,
+                                        const std::vector<std::vector<uint8_t>>& streams)
+{
+    const uint32_t pieces = layout.Pieces();
+    uint32_t end = 0;
+    dcs::testing::hostile_detail::TiffLayoutDirectory(layout, 8, std::vector<uint32_t>(pieces),
+                                                      std::vector<uint32_t>(pieces), end);
+    std::vector<uint32_t> at, offsets(pieces), counts(pieces);
+    for (uint32_t next = end; const auto& s : streams) {
+        at.push_back(next);
+        next += uint32_t(s.size());
+    }
+    for (uint32_t i = 0; i < pieces; ++i) {
+        offsets[i] = at[i % streams.size()];
+        counts[i] = uint32_t(streams[i % streams.size()].size());
+    }
+    dcs::testing::TSparseFile file;
+    file.Put(0, dcs::testing::TiffHeader(8));
+    file.Put(8, dcs::testing::hostile_detail::TiffLayoutDirectory(layout, 8, offsets, counts, end));
+    for (size_t i = 0; i < streams.size(); ++i)
+        file.Put(at[i], streams[i]);
+    return file.Bytes();
+}
+
 // The TIFF shapes: JPEG strips and tiles held to the JPEG rules, strips whose byte
 // counts run far past their coded data, strips and tiles read and decoded again and
 // again, and honest layouts of the largest size.
@@ -520,7 +545,9 @@ void AddTiffPictures()
             .Write(path);
     });
     // Tiles of 16 by 16 in JPEG, the most pieces libtiff decodes of a picture: 2^17 of
-    // them, 3 * 2^17 and 2^19 in planes.
+    // them, 3 * 2^17 and 2^19 in planes. Each piece's header and set-up were weighed at
+    // nothing, and the planes took 2.0 to 3.2 times the largest real picture; they are
+    // refused now.
     AddPicture("tiff_jpeg_grey_8192x4096_16x16_tiles.tif", [](const std::string& path) {
         TTiffLayout layout {8192, 4096};
         layout.Tile = 16;
@@ -626,7 +653,8 @@ void AddJpegWorkPictures()
         layout.Rows = 512;
         dcs::testing::TiffOfPieces(layout, strips).Write(path);
     });
-    // The most of each that loads.
+    // The most of each that loaded at the first weights (the arithmetic-coded ones are
+    // refused now).
     AddPicture("jpeg_noise_q100_rgb_8192x1536_32_scans_huffman.jpg", [] { return NoiseJpeg(8192, 1536, 3, false); });
     AddPicture("jpeg_noise_q100_rgb_4096x1280_32_scans_arithmetic.jpg", [] { return NoiseJpeg(4096, 1280, 3, true); });
     AddPicture("jpeg_arithmetic_rgb_4096x1536_every_coefficient_16383.jpg",
@@ -637,6 +665,31 @@ void AddJpegWorkPictures()
                [] { return RefinedEverywhere(8192, 4096); });
     AddPicture("jpeg_camera_q95_420_8192x4096.jpg", [] { return CameraJpeg(false); });
     AddPicture("jpeg_camera_q95_420_8192x4096_progressive.jpg", [] { return CameraJpeg(true); });
+    // Arithmetic-coded bytes were weighed at 400 and a stream's scans at nothing of their
+    // own: arithmetic-coded noise at the bound took 3.1 times the largest real picture,
+    // and tiles of 16 by 16 on a 99-scan piece and on a piece of noise 3.8 to 4.1 times.
+    // The most of each that loads now, beside the honest photographs that weigh the most.
+    AddPicture("jpeg_noise_q100_rgb_2048x896_32_scans_arithmetic.jpg", [] { return NoiseJpeg(2048, 896, 3, true); });
+    AddPicture("jpeg_noise_q100_rgb_2048x896_arithmetic.jpg", [] { return SequentialNoiseJpeg(2048, 896, true); });
+    AddPicture("jpeg_arithmetic_rgb_2048x1024_every_coefficient_16383.jpg",
+               [] { return ArithmeticCoefficients(2048, 1024, {}, [](int k) { return k ? 16383 : 0; }); });
+    AddPicture("tiff_jpeg_grey_2048x1280_16x16_tiles_on_one_99_scan_stream.tif", [](const std::string& path) {
+        TTiffLayout layout {2048, 1280};
+        layout.Tile = 16;
+        WriteJpegTiff(path, layout, 99, true);
+    });
+    AddPicture("tiff_jpeg_grey_2048x1280_16x16_tiles_on_a_99_scan_stream_and_on_noise_in_turn.tif", [] {
+        TTiffLayout layout {2048, 1280, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
+        layout.Tile = 16;
+        return TiffOfPiecesInTurn(layout, {dcs::testing::TiffJpegStream(16, 16, 1, 99, true), NoiseJpeg(16, 16, 1, true)});
+    });
+    AddPicture("jpeg_photo_q100_444_8192x4096.jpg",
+               [] { return dcs::testing::PhotoJpeg({.Width = 8192, .Height = 4096, .Quality = 100}); });
+    AddPicture("jpeg_photo_q100_444_8192x4096_progressive.jpg", [] {
+        return dcs::testing::PhotoJpeg({.Width = 8192, .Height = 4096, .Quality = 100, .Progressive = true});
+    });
+    AddPicture("jpeg_photo_cmyk_q90_8192x4096.jpg",
+               [] { return dcs::testing::PhotoJpeg({.Width = 8192, .Height = 4096, .Components = 4}); });
 }
 
 void RegisterPictureFiles()
@@ -760,7 +813,14 @@ public:
         if (Costs().empty())
             return;
         const auto largest = Costs().find(kLargestReal);
+        if (largest != Costs().end())
+            for (int again = 0; again < 2; ++again)
+                largest->second = Least(largest->second, CostInChild(PathOfName(kLargestReal)));
         const double pace = largest == Costs().end() ? 1 : largest->second.CpuSeconds / kLargestRealCpuSeconds;
+        for (auto& [name, cost] : Costs())
+            if (Beyond(cost, pace))
+                for (int again = 0; again < 2; ++again)
+                    cost = Least(cost, CostInChild(PathOfName(name)));
         if (largest != Costs().end())
             std::printf("the largest real picture took %.2f s and %.0f MB in this run: CPU times are %.2f of "
                         "what they would be where it takes %.1f s\n",
@@ -772,18 +832,38 @@ public:
                             cost.BesideMegabytes);
         int beyond = 0;
         for (const auto& [name, cost] : Costs())
-            if (cost.CpuSeconds > kBoundCpuSeconds * pace || cost.BesideMegabytes > kBoundMegabytes ||
-                cost.CpuSeconds < 0) {
+            if (Beyond(cost, pace)) {
                 std::printf("beyond %.1f s of CPU and %.0f MB beside the file: %s (%.2f s as measured, %.0f MB)\n",
                             kBoundCpuSeconds, kBoundMegabytes, name.c_str(), cost.CpuSeconds, cost.BesideMegabytes);
                 ++beyond;
             }
         std::printf("picture files within %.1f s of CPU and %.0f MB beside the file each: %zu of %zu\n",
                     kBoundCpuSeconds, kBoundMegabytes, Costs().size() - size_t(beyond), Costs().size());
+        FAllWithin = beyond == 0;
     }
+    bool AllWithin() const { return FAllWithin; }
 
 private:
+    // A row's CPU beyond the bound, where the largest real picture took `pace` times what
+    // the bound takes it to; its memory beyond the bound, or no load measured.
+    static bool Beyond(const TCost& cost, double pace)
+    {
+        return cost.CpuSeconds > kBoundCpuSeconds * pace || cost.BesideMegabytes > kBoundMegabytes ||
+            cost.CpuSeconds < 0;
+    }
+    // The lesser CPU and memory of two loads of one picture (a failed load counts for none).
+    static TCost Least(const TCost& a, const TCost& b)
+    {
+        if (b.CpuSeconds < 0)
+            return a;
+        if (a.CpuSeconds < 0)
+            return b;
+        return {std::min(a.CpuSeconds, b.CpuSeconds), std::min(a.PeakMegabytes, b.PeakMegabytes),
+                std::min(a.BesideMegabytes, b.BesideMegabytes)};
+    }
+
     std::map<std::string, std::pair<double, double>> FTimes;
+    bool FAllWithin = true;
 };
 
 }  // namespace
@@ -797,5 +877,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::error_code ignored;
     fs::remove_all(Scratch(), ignored);
-    return 0;
+    return reporter.AllWithin() ? 0 : 1;
 }

@@ -72,3 +72,31 @@ function(dcs_form_resources target)
     set_tests_properties(FormText.${cls} PROPERTIES LABELS forms)
   endforeach()
 endfunction()
+
+# A test that needs an X server runs on a throw-away one of its own (run-under-xvfb.sh
+# beside this file); without xvfb-run it runs as it is and skips itself. PROGRAM is a
+# target, made here from SOURCES (with DEPS and GoogleTest) by the call that gives them,
+# or a script; ARGS follow it. SCREEN gives the server's screen (default 1280x1024).
+#
+#   dcs_xvfb_test(<test> LABEL <label> PROGRAM <target or file> [SOURCES <files...>]
+#                 [DEPS <targets...>] [ARGS <args...>] [SCREEN <W>x<H>] [TIMEOUT <s>]
+#                 [PROPERTIES <test properties...>])
+function(dcs_xvfb_test test)
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "LABEL;PROGRAM;SCREEN;TIMEOUT" "SOURCES;DEPS;ARGS;PROPERTIES")
+  if(A_SOURCES)
+    add_executable(${A_PROGRAM} ${A_SOURCES})
+    target_link_libraries(${A_PROGRAM} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  endif()
+  set(program ${A_PROGRAM})
+  if(TARGET ${A_PROGRAM})
+    set(program $<TARGET_FILE:${A_PROGRAM}>)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_test(NAME ${test} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-under-xvfb.sh ${program} ${A_ARGS})
+  set_tests_properties(${test} PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
+  if(A_SCREEN)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "XVFB_SCREENS=-screen 0 ${A_SCREEN}x24")
+  endif()
+endfunction()

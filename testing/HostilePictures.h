@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -150,6 +151,43 @@ std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE sp
             jpeg_write_scanlines(&c, &r, 1);
         }
     });
+}
+
+// A photograph as a camera or an editor writes it: a gradient under sensor noise of
+// `Noise` levels (a power of two), `Width` by `Height` in RGB (3 components) or CMYK (4),
+// coded by the library at `Quality` in one scan or `Progressive`ly, an RGB one's colour at
+// half resolution each way or, `FullColour`, at full.
+struct TPhoto {
+    int Width = 0, Height = 0, Components = 3, Quality = 90;
+    bool FullColour = true, Progressive = false;
+    uint32_t Noise = 16;
+    unsigned Seed = 11;
+};
+
+inline std::vector<uint8_t> PhotoJpeg(const TPhoto& p)
+{
+    std::mt19937 rng(p.Seed);
+    return CompressJpeg(
+        p.Width, p.Height, p.Components, p.Components == 4 ? JCS_CMYK : JCS_RGB,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, p.Quality, TRUE);
+            if (p.FullColour)
+                for (int i = 0; i < c.num_components; ++i)
+                    c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+            if (p.Progressive)
+                jpeg_simple_progression(&c);
+        },
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < p.Width; ++x) {
+                const uint32_t n = rng() & (p.Noise - 1);
+                uint8_t* px = row + size_t(x) * size_t(p.Components);
+                px[0] = uint8_t(x / 32 + n);
+                px[1] = uint8_t(y / 16 + n);
+                px[2] = uint8_t((x + y) / 64 + n);
+                if (p.Components == 4)
+                    px[3] = uint8_t(x / 64 + n);
+            }
+        });
 }
 
 // The scans of a progressive picture of `components`: each component's DC, then its AC
@@ -652,12 +690,23 @@ inline TSparseFile TiffOfOverlappingStrips(uint32_t width, uint32_t rows, uint32
 // `Rows` rows (0: one strip) or in tiles `Tile` wide and `TileLength` long (0: as long as
 // wide), the samples of a pixel together or, `Planar` 2, each in a plane of its own.
 struct TTiffLayout {
+    TTiffLayout() = default;
+    // Its sides and what most layouts set next; the rest are set by name.
+    TTiffLayout(uint32_t width, uint32_t height, uint16_t samples = 1, uint16_t photometric = 1,
+                uint16_t compression = 1)
+        : Width(width), Height(height), Samples(samples), Photometric(photometric), Compression(compression)
+    {
+    }
+
     uint32_t Width = 0, Height = 0;
     uint16_t Samples = 1, Photometric = 1, Compression = 1, Planar = 1;
     uint32_t Rows = 0, Tile = 0, TileLength = 0;
     // A JPEG picture's tables, which its pieces share.
     std::vector<uint8_t> JpegTables;
     uint16_t Bits = 8;
+    // A tiled picture's depth and its tiles', written when not 0 (libtiff takes 1): each
+    // layer of the depth is tiled apart, and a tile holds `TileDepth` layers.
+    uint32_t ImageDepth = 0, TileDepth = 0;
 
     uint32_t Length() const { return TileLength ? TileLength : Tile; }
     uint32_t Pieces() const
@@ -665,7 +714,8 @@ struct TTiffLayout {
         const uint32_t across = Tile ? (Width + Tile - 1) / Tile * ((Height + Length() - 1) / Length())
                                      : Rows ? (Height + Rows - 1) / Rows
                                             : 1;
-        return across * (Planar == 2 ? Samples : 1);
+        const uint32_t layers = Tile && ImageDepth ? (ImageDepth + std::max(TileDepth, 1u) - 1) / std::max(TileDepth, 1u) : 1;
+        return across * layers * (Planar == 2 ? Samples : 1);
     }
 };
 
@@ -689,6 +739,10 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
     if (!counts.empty())
         fields.push_back({uint16_t(t.Tile ? 325 : 279), 4, pieces, 0});
     fields.push_back({284, 3, 1, t.Planar});
+    if (t.ImageDepth)
+        fields.push_back({32997, 4, 1, t.ImageDepth});
+    if (t.TileDepth)
+        fields.push_back({32998, 4, 1, t.TileDepth});
     if (t.Tile) {
         fields.push_back({322, 4, 1, t.Tile});
         fields.push_back({323, 4, 1, t.Length()});
@@ -759,6 +813,21 @@ inline TSparseFile TiffOfSharedPieces(const TTiffLayout& layout, const std::vect
     for (uint32_t i = 0; i < (copies ? pieces : 1); ++i)
         file.Put(uint64_t(end) + uint64_t(i) * count, coded);
     file.Size = std::max<uint64_t>({file.Size, uint64_t(end) + uint64_t(copies ? pieces : 1) * count, size});
+    return file;
+}
+
+// A TIFF of the layout whose pieces all begin where the one `coded` stream does, piece i
+// `counts[i]` bytes long, after its directory and tables.
+inline TSparseFile TiffOfPiecesOnOneStream(const TTiffLayout& layout, const std::vector<uint8_t>& coded,
+                                           const std::vector<uint32_t>& counts)
+{
+    const uint32_t pieces = layout.Pieces();
+    uint32_t end = 0;
+    hostile_detail::TiffLayoutDirectory(layout, 8, std::vector<uint32_t>(pieces), counts, end);
+    TSparseFile file;
+    file.Put(0, TiffHeader(8));
+    file.Put(8, hostile_detail::TiffLayoutDirectory(layout, 8, std::vector<uint32_t>(pieces, end), counts, end));
+    file.Put(end, coded);
     return file;
 }
 

@@ -21,12 +21,13 @@ ms() { date +%s%3N; }
 mkdir -p "$work/nodisplay"
 cp "$predata" "$work/nodisplay/pre.data"
 # A reference timed just before and just after the program: the system's loader
-# finding and mapping the program's own libraries, without running it (as ldd does). A
-# busy machine slows both, the start of the program being mostly that loading; a
-# program that waits before it ends is slow alone.
+# finding and mapping the program's own libraries (those of the module its executable
+# loads), without running it. A busy machine slows both, the start of the program being
+# mostly that loading; a program that waits before it ends is slow alone.
+module=$(dirname "$prog")/dorvaquent.so
 reference_ms() {
   t0=$(ms)
-  env LD_TRACE_LOADED_OBJECTS=1 "$prog" >/dev/null 2>&1 || fail "the loader cannot load $prog"
+  ldd "$module" >/dev/null 2>&1 || fail "the loader cannot load $module"
   echo $(($(ms) - t0))
 }
 before=$(reference_ms) || exit 1

@@ -2,7 +2,8 @@
 // hang-up and a second signal that comes while the first one's teardown runs end it as
 // the first SIGTERM does, with status 0, every output closed and every recording a whole
 // WAV file; during the start-up's box they close the box, and the main window is never
-// shown. The real program runs on the test's X server, driven with xdotool (skipped
+// shown; in the start's first moments, while its libraries load and its display opens,
+// nothing is shown at all. The real program runs on the test's X server, driven with xdotool (skipped
 // without a display or xdotool, and under the sanitizers: the X libraries' own
 // allocations are not ours to answer for), and without a screen, which the sanitizers
 // watch too.
@@ -119,7 +120,7 @@ std::string ReadText(const std::filesystem::path& Path)
 }
 
 // The program started in a folder of its own, as from a terminal (the termination
-// signals at their defaults), its sound recorded in that folder.
+// signals at their defaults, none held), its sound recorded in that folder.
 class TProgram {
 public:
     // A pre.data that cannot be read (a folder of that name) makes the start-up's box.
@@ -150,6 +151,9 @@ public:
         const std::string dir = FDir.string(), out = (FDir / "output").string();
         FPid = fork();
         if (FPid == 0) {
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             for (int sig : {SIGTERM, SIGINT, SIGHUP})
                 std::signal(sig, SIG_DFL);
             const int in = open("/dev/null", O_RDONLY), log = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -178,17 +182,13 @@ public:
     std::string Calls() const { return ReadText(FDir / "calls.log"); }
     std::string Output() const { return ReadText(FDir / "output"); }
     // Whether it has its handlers for the three signals in place.
-    bool Catches() const
+    bool Catches() const { return Has("SigCgt:"); }
+    // Whether it holds the three signals (blocked) or has its handlers for them.
+    bool HoldsOrCatches() const { return Has("SigBlk:") || Has("SigCgt:"); }
+    // Whether it has loaded the display's library yet.
+    bool LoadedTheDisplaysLibrary() const
     {
-        std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigCgt:", 0) == 0) {
-                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-                const unsigned long long want =
-                    (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
-                return (caught & want) == want;
-            }
-        return false;
+        return ReadText("/proc/" + std::to_string(FPid) + "/maps").find("libSDL2") != std::string::npos;
     }
     // Reaps the program once it has ended; its wait status in WaitStatus().
     bool Ended()
@@ -200,6 +200,20 @@ public:
     int WaitStatus() const { return FStatus; }
 
 private:
+    // Whether the three signals are in the mask of /proc/<pid>/status's line Field.
+    bool Has(const char* Field) const
+    {
+        std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(Field, 0) == 0) {
+                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                const unsigned long long want =
+                    (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+                return (mask & want) == want;
+            }
+        return false;
+    }
+
     std::filesystem::path FDir = std::filesystem::temp_directory_path() / ("dcs-signals-" + std::to_string(getpid()));
     pid_t FPid = -1;
     bool FEnded = false;
@@ -215,21 +229,29 @@ std::string Described(int WaitStatus)
     return "exit status " + std::to_string(WEXITSTATUS(WaitStatus));
 }
 
+enum class TWhen {
+    Starting,  // from the first moment it holds or catches them: its libraries load
+    AtTheBox,  // the start-up's box
+    Running    // the main window up (on the screen, a session playing)
+};
+
 struct TEnding {
     const char* Name;
-    bool Screen;    // on the X server, else without a screen (DCS_HEADLESS=1)
-    bool MainForm;  // the main window up (on the screen, a session playing), else the start-up's box
+    bool Screen;  // on the X server, else without a screen (DCS_HEADLESS=1)
+    TWhen When;
     int First;
     int Second;  // 50 ms after the first; 0: a stream, one every 2 ms until the program ends
 };
 
-// Where the signals come: the start-up's box and a session that plays, with a signal in
-// every moment of its teardown; without a screen the same, the main window idle.
+// Where the signals come: the start's first moments, the start-up's box and a session
+// that plays, with a signal in every moment of its teardown; without a screen the same,
+// the main window idle.
 const TEnding kEndings[] = {
-    {"AtTheStartUpBox", true, false, SIGHUP, SIGTERM},
-    {"WhilePlayingAndTearingDown", true, true, SIGTERM, 0},
-    {"AtTheStartUpBoxWithoutAScreen", false, false, SIGINT, SIGHUP},
-    {"WhileRunningAndTearingDownWithoutAScreen", false, true, SIGHUP, 0},
+    {"WhileItStarts", true, TWhen::Starting, SIGTERM, 0},
+    {"AtTheStartUpBox", true, TWhen::AtTheBox, SIGHUP, SIGTERM},
+    {"WhilePlayingAndTearingDown", true, TWhen::Running, SIGTERM, 0},
+    {"AtTheStartUpBoxWithoutAScreen", false, TWhen::AtTheBox, SIGINT, SIGHUP},
+    {"WhileRunningAndTearingDownWithoutAScreen", false, TWhen::Running, SIGHUP, 0},
 };
 
 void PrintTo(const TEnding& E, std::ostream* Os) { *Os << E.Name; }
@@ -253,15 +275,35 @@ TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
         windows.emplace();
         ASSERT_TRUE(*windows) << "the X server cannot be opened";
     }
-    TProgram program(ending.MainForm, ending.Screen);
+    std::optional<TProgram> started;
     const char* const mainName = "Dorvaquent Control System 2.0";
-    if (!ending.Screen) {
+    if (ending.When == TWhen::Starting) {
+        // At once, before its libraries are loaded: a program that holds or catches the
+        // signals only once they are in is started again (the test may have looked too
+        // late), and fails when it never does.
+        bool early = false;
+        for (int start = 0; start < 3 && !early; ++start) {
+            TProgram& program = started.emplace(true, ending.Screen);
+            const auto end = steady_clock::now() + milliseconds(kHang);
+            while (!program.HoldsOrCatches() && !program.Ended() && steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
+            early = !program.LoadedTheDisplaysLibrary();
+        }
+        ASSERT_TRUE(early) << "it held or caught the signals only once its libraries were loaded";
+    } else {
+        started.emplace(ending.When == TWhen::Running, ending.Screen);
+    }
+    TProgram& program = *started;
+    if (ending.When == TWhen::Starting) {
+        // The signals come at once.
+    } else if (!ending.Screen) {
         // A signal must end it well from the moment its handlers are in place, whatever
         // it does then; half a second later it mostly waits in the box or the main loop.
         ASSERT_TRUE(Await(kHang, nullptr, [&] { return program.Catches() || program.Ended(); }));
         ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
         std::this_thread::sleep_for(milliseconds(500));
-    } else if (ending.MainForm) {
+    } else if (ending.When == TWhen::Running) {
         ASSERT_TRUE(Await(kHang, &*windows, [&] { return windows->Shown(mainName) || program.Ended(); }))
             << "the main window did not open";
         ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
@@ -302,13 +344,14 @@ TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
     EXPECT_TRUE(WIFEXITED(program.WaitStatus()) && WEXITSTATUS(program.WaitStatus()) == 0)
         << Described(program.WaitStatus()) << "; it wrote: " << program.Output();
 
-    if (windows && !ending.MainForm) {
-        // The box was all it showed: no main window came after it, even for a moment.
+    if (windows && ending.When != TWhen::Running) {
+        // The box was all it showed: no main window came after it, even for a moment; and
+        // ended in its first moments, it showed nothing.
         windows->Poll();
         for (const std::string& name : windows->Names())
-            EXPECT_EQ(name, "ERROR") << "a window was shown after the start-up's box";
+            EXPECT_TRUE(ending.When == TWhen::AtTheBox && name == "ERROR") << "it showed a window " << name;
     }
-    if (!windows || !ending.MainForm)
+    if (!windows || ending.When != TWhen::Running)
         return;
     const std::string calls = program.Calls();
     const int opened = Count(calls, std::regex("waveOutOpen .* -> 0\n")),

@@ -209,9 +209,42 @@ TRect FrameOf(SDL_Window* W, bool* Known = nullptr)
     return TRect::Bounds(x - left, y - top, cw + left + right, ch + top + bottom);
 }
 
+// What the X server shows of a rectangle of the window, as 0xRRGGBB rows.
+std::vector<uint32_t> Shown(Display* D, Window W, const TRect& R)
+{
+    std::vector<uint32_t> px;
+    XImage* image = XGetImage(D, W, R.Left, R.Top, unsigned(R.Width()), unsigned(R.Height()), AllPlanes, ZPixmap);
+    if (!image)
+        return px;
+    for (int y = 0; y < R.Height(); ++y)
+        for (int x = 0; x < R.Width(); ++x)
+            px.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return px;
+}
+
+// The rows down the middle of the window where the X server shows them and where its
+// picture has them differ in; -1 when the X server shows no picture of it.
+int RowsOutOfPlace(TCustomForm* F, SDL_Window* W)
+{
+    Display* d = XOpenDisplay(nullptr);
+    const int x = F->ClientWidth() / 2, h = F->ClientHeight();
+    const std::vector<uint32_t> shown = Shown(d, XWindowOf(W), TRect::Bounds(x, 0, 1, h));
+    XCloseDisplay(d);
+    if (int(shown.size()) != h)
+        return -1;
+    int out = 0;
+    for (int y = 0; y < h; ++y)
+        out += shown[size_t(y)] != (F->Backbuffer().Pixel(x, y) & 0xFFFFFFu);
+    return out;
+}
+
 // Both windows shown on the presenter come up inside the work area, rescaled, every tab
 // of the main window inside it, and what the X server shows agrees: the client areas
-// and, under a window manager, the frames around them.
+// and, under a window manager, the frames around them; each is first shown where it was
+// placed (a window the fit left alone came up a frame's height lower), and its first
+// picture is its own, in place (shrunk to fit before its show, a window showed its
+// picture as many rows lower as it had shrunk).
 void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, bool Framed)
 {
     const apptest::TDesignLayout main = apptest::RecordDesign(Form1, 1210, 736),
@@ -225,6 +258,12 @@ void ExpectBothWindowsInside(TSdlPresenter* Presenter, ProgramWindows& Program, 
         forms[i]->Show();
         first[i] = {forms[i]->ClientWidth(), forms[i]->ClientHeight()};
         firstAt[i] = PlacedAt(Presenter->WindowOf(forms[i]->Handle()));
+        const TRect placed = GetWindowBounds(forms[i]->Handle());
+        EXPECT_TRUE(firstAt[i].X == placed.Left && firstAt[i].Y == placed.Top)
+            << forms[i]->Name() << " was placed at " << placed.Left << "," << placed.Top << " and shown at "
+            << firstAt[i].X << "," << firstAt[i].Y;
+        EXPECT_EQ(RowsOutOfPlace(forms[i], Presenter->WindowOf(forms[i]->Handle())), 0)
+            << forms[i]->Name() << "'s first picture is not shown as drawn";
     }
     // A window manager frames a window a moment after it is shown.
     auto frameOf = [&](TCustomForm* F, bool* Known = nullptr) {
@@ -406,30 +445,25 @@ int StackPlace(Window W)
     return place;
 }
 
-// A person clicks the title bar of the window (the desktop raises it and gives it the
-// keyboard), with xdotool; false without it.
-bool ClickTitleBar(SDL_Window* W)
+// A person brings the window up (the desktop raises it and gives it the keyboard), with
+// xdotool; false without it. A click on its title bar, where the window Over leaves some
+// of it to be seen between the window's menu icon and its buttons; on a small screen,
+// where Over hides all of it, from the task bar (the desktop's request to activate it).
+bool BringUp(SDL_Window* W, SDL_Window* Over)
 {
     int x = 0, y = 0, top = 0;
     SDL_GetWindowPosition(W, &x, &y);
     SDL_GetWindowBordersSize(W, &top, nullptr, nullptr, nullptr);
-    const std::string cmd =
-        "xdotool mousemove " + std::to_string(x + 60) + " " + std::to_string(y - std::max(top, 2) / 2) + " click 1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-// What the X server shows of a rectangle of the window, as 0xRRGGBB rows.
-std::vector<uint32_t> Shown(Display* D, Window W, const TRect& R)
-{
-    std::vector<uint32_t> px;
-    XImage* image = XGetImage(D, W, R.Left, R.Top, unsigned(R.Width()), unsigned(R.Height()), AllPlanes, ZPixmap);
-    if (!image)
-        return px;
-    for (int y = 0; y < R.Height(); ++y)
-        for (int x = 0; x < R.Width(); ++x)
-            px.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
-    XDestroyImage(image);
-    return px;
+    const int barY = y - std::max(top, 2) / 2;
+    const TRect frame = FrameOf(W), over = FrameOf(Over);
+    const bool crossed = barY >= over.Top && barY < over.Bottom;
+    for (const int at : {x + 60, over.Right + 20, over.Left - 20})
+        if (at >= frame.Left + 40 && at < frame.Right - 100 && (!crossed || at < over.Left || at >= over.Right)) {
+            const std::string click =
+                "xdotool mousemove " + std::to_string(at) + " " + std::to_string(barY) + " click 1";
+            return std::system(click.c_str()) == 0;
+        }
+    return std::system(("xdotool windowactivate " + std::to_string(XWindowOf(W))).c_str()) == 0;
 }
 
 // The rows of a picture W pixels wide that cross it as a line: across more than half
@@ -588,10 +622,10 @@ TEST_F(WindowsUnderAWindowManager, PainManagementBringsThePainWindowBackOverTheM
     ASSERT_NE(open, nullptr);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(ClickTitleBar(main));
+        ASSERT_TRUE(BringUp(main, pain));
         ASSERT_TRUE(program.SettleUntil([&] {
             return SDL_GetKeyboardFocus() == main && StackPlace(mainX) > StackPlace(painX);
-        })) << "the click did not bring the main window up";
+        })) << "the main window did not come up";
         EXPECT_EQ(GetActiveWindow(), Form1->Handle());
         // The keyboard came back with it: on the control that had it there, and a Tab
         // typed now moves on in this window.

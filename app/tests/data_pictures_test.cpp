@@ -4,6 +4,7 @@
 #include "app/DataPictures.h"
 #include "platform/controls/GraphicFormats.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/PictureFiles.h"
 #include "testing/HostileFiles.h"
 #include "testing/HostilePictures.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <unistd.h>
 
@@ -90,6 +92,67 @@ TEST(DataPictures, EachFileIsDecodedOnceAndReadAgainOnlyWhenItChanges)
     EXPECT_TRUE(pictures.Load(other.get(), dir.string(), "BodyOn.jpg"));
     EXPECT_EQ(other->Picture()->Width(), 20);
     EXPECT_EQ(image->Picture()->Width(), 10) << "an image keeps the picture it showed";
+    fs::remove_all(dir);
+}
+
+// A picture file that is there but gives no picture is named on stderr in one line with
+// the reason, once a run: not again when it is asked for again, nor when it is read
+// again after a change and refused once more. A missing file and a shown one say nothing.
+TEST(DataPictures, ARefusedPictureIsNamedOnceWithTheReason)
+{
+    const fs::path dir = fs::temp_directory_path() / ("dcs-refused-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const std::string& AName, const std::vector<uint8_t>& ABytes) {
+        std::ofstream(dir / AName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(ABytes.data()), std::streamsize(ABytes.size()));
+    };
+    const std::vector<uint8_t> jpegStart = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    const struct {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        const char* Why;  // in the line; null: no line
+    } cases[] = {
+        {"Large.bmp", [&](const std::string& n) { write(n, testing::RleBitmapEndingAtOnce(8192, 8192, 0)); },
+         "too large"},
+        // Larger than any picture file: refused before it is read.
+        {"Huge.jpg",
+         [&](const std::string& n) {
+             write(n, jpegStart);
+             fs::resize_file(dir / n, uintmax_t(imaging::kMaxPictureFileBytes) + 1);
+         },
+         "too large"},
+        {"Damaged.jpg",
+         [&](const std::string& n) {
+             std::vector<uint8_t> bytes = jpegStart;
+             bytes.resize(4096, 0x5A);
+             write(n, bytes);
+         },
+         "damaged"},
+        {"HeadOn.jpg", [&](const std::string& n) { fs::copy_file(fs::path(DCS_ARTWORK) / "data" / n, dir / n); },
+         nullptr},
+        {"Missing.jpg", [](const std::string&) {}, nullptr},
+    };
+    TDataPictures pictures;
+    TOwned<TImage> image(Create<TImage>(nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make(c.Name);
+        ::testing::internal::CaptureStderr();
+        pictures.Load(image.get(), dir.string(), c.Name);
+        pictures.Load(image.get(), dir.string(), c.Name);
+        if (fs::exists(dir / c.Name))
+            fs::last_write_time(dir / c.Name, fs::last_write_time(dir / c.Name) + std::chrono::seconds(1));
+        const bool shown = pictures.Load(image.get(), dir.string(), c.Name);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown, c.Why == nullptr && fs::exists(dir / c.Name));
+        if (!c.Why) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find((dir / c.Name).string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.Why), std::string::npos) << said;
+    }
     fs::remove_all(dir);
 }
 

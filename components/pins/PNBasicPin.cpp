@@ -3,6 +3,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPropertyWalkInternal.h"
+#include "components/pins/PNTypeEpoch.h"
 #include "platform/threads/Sync.h"
 
 #include <algorithm>
@@ -143,7 +144,6 @@ TPNBasicPin::TPNBasicPin()
     FDestroyLock = TPNDestroyLock::Create(this);
     auto& r = PinRegister();
     TPNCriticalSectionLock g(r.Section);
-    r.Pins.push_back(this);
     pnreferrers::Add(this);
 }
 
@@ -166,6 +166,11 @@ TPNBasicPin::~TPNBasicPin()
 void TPNBasicPin::AfterConstruction()
 {
     inherited::AfterConstruction();
+    // Only a whole pin is found by the walks over the register (lookups by name on other
+    // threads call its virtual functions): it joins once its last constructor has run.
+    auto& r = PinRegister();
+    TPNCriticalSectionLock g(r.Section);
+    r.Pins.push_back(this);
     // The pin-created event goes to the pin-event listeners; none registers in this system.
 }
 
@@ -301,20 +306,28 @@ bool TPNPin::IsRootDestroying()
 
 bool TPNPin::IsOwnerLoading()
 {
+    if (!FOwner)
+        return false;  // set once, when the pin is made
     IPNLockSection r = ReadLock();
     return FOwner && FOwner->ComponentState().Contains(csLoading);
 }
 
 bool TPNPin::IsDesigning()
 {
+    if (!FOwner)
+        return false;
     IPNLockSection r = ReadLock();
     return FOwner && FOwner->ComponentState().Contains(csDesigning);
 }
 
 void TPNPin::AddType(const TGUID& AID, TPNSubmit ASubmitFunction)
 {
-    IPNLockSection w = WriteLock();
-    FStreamType.AddType(AID, ASubmitFunction);
+    {
+        IPNLockSection w = WriteLock();
+        FStreamType.AddType(AID, ASubmitFunction);
+    }
+    if (WasLinked())
+        PNTypesChanged();
 }
 
 TPNSubmit TPNPin::GetSubmitFunction(const TGUID& AID)

@@ -140,6 +140,10 @@ class TPNBasicPin : public TPNPinObject, public virtual IPNStream {
     const IntfPtr<IPNDestroyLock>& DestroyLockIntf() const { return FDestroyLock; }
     // Set, under the link lock, once the pin is being freed: it takes no new link.
     bool Going() const { return FGoing.load(std::memory_order_relaxed); }
+    // Set once a link names the pin at either end: from then on, a change of its types
+    // may change what its links' retyping answers (PNTypeEpoch.h).
+    void NoteLinked() { FLinked.store(true, std::memory_order_relaxed); }
+    bool WasLinked() const { return FLinked.load(std::memory_order_relaxed); }
     // The format converter whose input or output this pin is, or null. Set once, as the
     // converter takes the pin over and before any other thread can reach it, and kept
     // while the converter is torn down (its class, which changes then, is not read).
@@ -172,6 +176,7 @@ private:
 
     std::atomic<int> FLinkHolds {0};
     std::atomic<bool> FGoing {false};
+    std::atomic<bool> FLinked {false};
 };
 
 // Kinds a pin is told apart by before the classes of those kinds exist here.

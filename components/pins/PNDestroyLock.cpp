@@ -63,6 +63,11 @@ IPNDestroyLockSection TPNDestroyLock::Lock()
     return result;
 }
 
+bool TPNDestroyLock::DestroyedByAnother() const noexcept
+{
+    return FDestroying.load() != 0 && FThreadID.load() != GetCurrentThreadId();
+}
+
 IPNDestroyLockSection TPNDestroyLock::DestroyLock()
 {
     FDestroying.fetch_add(1);

@@ -73,6 +73,10 @@ public:
 
     std::int32_t LockCount() const { return FLockCounter.load(); }
     std::int32_t Destroying() const { return FDestroying.load(); }
+    // Whether another thread destroys the owner, or waits to: a caller inside a call
+    // that it keeps going may cut the rest of its work short, so that the destroyer
+    // waits for the running part only.
+    bool DestroyedByAnother() const noexcept;
 
 private:
     friend class IPNDestroyLockSection;

@@ -16,10 +16,18 @@ std::mutex& LinkMutex()
     return *m;
 }
 
+}  // namespace
+
 // The calling thread's levels, and the work its outermost section runs at its end: the
 // waits for deliveries first, which let go of the pins they hold, then what may free pins
 // (a pin being freed waits for those holds).
-thread_local int TLevels = 0;
+namespace pnlinklock {
+constinit thread_local int TLevels = 0;
+}  // namespace pnlinklock
+
+namespace {
+
+using pnlinklock::TLevels;
 thread_local std::vector<std::function<void()>> TWaits;
 thread_local std::vector<std::function<void()>> TAfterwards;
 // Link changes of this thread whose link lock is given up for a send (TPNLinkUnlock), and
@@ -40,6 +48,10 @@ void RunAll(std::vector<std::function<void()>>& AList) noexcept
             // registered until the registers are cleared.
         }
     }
+    // The list keeps its room for the next link change, unless the work handed over more.
+    work.clear();
+    if (AList.empty())
+        AList.swap(work);
 }
 
 void RunAfterwards() noexcept
@@ -53,17 +65,10 @@ void RunAfterwards() noexcept
 
 }  // namespace
 
-TPNLinkSection::TPNLinkSection()
-{
-    if (TLevels == 0)
-        LinkMutex().lock();
-    ++TLevels;
-}
+void TPNLinkSection::Enter() { LinkMutex().lock(); }
 
-TPNLinkSection::~TPNLinkSection()
+void TPNLinkSection::Leave()
 {
-    if (--TLevels > 0)
-        return;
     LinkMutex().unlock();
     RunAfterwards();
 }
@@ -105,10 +110,8 @@ TPNLinkUnlock::~TPNLinkUnlock()
     FSections.Release();
 }
 
-TPNSendOutside::TPNSendOutside(TPNBasicPin* APin)
+void TPNSendOutside::Leave(TPNBasicPin* APin)
 {
-    if (TLevels == 0)
-        return;
     FKeep = APin->DestroyLockIntf()->Lock();
     if (!FKeep) {
         FRefused = true;
@@ -124,8 +127,6 @@ void WaitOutside(const std::function<bool()>& ADone)
     TPNWaitOutside outside;
     PNWaitUntil(ADone);
 }
-
-bool LinkLockHeld() { return TLevels > 0; }
 
 bool InLinkChange() { return TLevels > 0 || TOutside > 0; }
 

@@ -39,6 +39,65 @@
 // hold on it is left, and a link keeps the converter it goes through. A converter whose
 // last reference has gone is being freed: a pin still linked to it takes no new one
 // (TPNFormatConverter::HoldIfAlive).
+//
+// What another thread may be doing at the same moment as each public operation, and what
+// makes the pair safe (the pin exerciser runs each row as a burst of threads):
+// operation                     | meanwhile, on another thread  | the rule
+// ------------------------------+-------------------------------+--------------------------
+// link, cut (from either end,   | link, cut the same pins       | order: the whole change
+//   Connect(nil), Disconnect)   |                               |   runs under the link lock;
+//                               |                               |   a delivery it makes goes
+//                               |                               |   out with the lock given
+//                               |                               |   up, and the links are
+//                               |                               |   looked at again after it
+// link, cut                     | a send over the link          | guard: a delivery rides
+//                               |                               |   the link's flight; a cut
+//                               |                               |   quiets it, waits for the
+//                               |                               |   running ones, closes it
+// link, cut                     | a stream's start, buffers,    | guard: the stop rides the
+//                               |   stop                        |   cut's own claim, the last
+//                               |                               |   the input hears; a replay
+//                               |                               |   to a new link goes first
+// link                          | more than ten sends from the  | count: a send's nesting is
+//                               |   same output                 |   the calling thread's own
+// cut of a stream output        | cuts of its other links       | order: a stop sent for a
+//                               |                               |   cut leaves the order and
+//                               |                               |   weights alone
+// link through a converter      | the same, a converted input   | hold: a link holds its
+//                               |   freed, sends over it        |   converter; a converter
+//                               |                               |   freed takes no new link
+// link, cut of a multi-source   | the same from the other end,  | order: both ends change
+//   input                       |   the input's Disconnect      |   with no lock given up
+//                               |                               |   between them
+// question (compatibility,      | link, cut                     | hold: asked under the link
+//   types, dependencies)        |                               |   lock
+// send                          | the sending pin freed         | hold: the send keeps its
+//                               |                               |   pin's destroy lock, taken
+//                               |                               |   before its owner's levels
+//                               |                               |   go, until its last touch;
+//                               |                               |   the rest is skipped
+// send                          | the receiving pin freed       | guard: its cut waits for
+//                               |                               |   the delivery's flight
+// upstream send                 | cut, the pins freed           | guard: as a send; refused
+//                               |                               |   while its owner stops
+// component freed whole (under  | sends into it and out of it   | refusal: its lock answers
+//   its stop: output, input)    |                               |   nil; hold: a send out of
+//                               |                               |   it keeps its output
+// state join, leave, send       | the same                      | order: the state's section
+//                               |                               |   outside its members'
+// pin made, freed               | links by name, pin lists      | order: a pin joins the
+//                               |                               |   register after its last
+//                               |                               |   constructor, leaves it
+//                               |                               |   before its destructors
+// link, cut under a component's | a send into that component    | order: a delivery gives up
+//   lock                        |                               |   the link lock and every
+//                               |                               |   lock of its thread
+// link, send, cut of a pin      | its freeing                   | refusal: a pin being freed
+//                               |                               |   takes no link, sends
+//                               |                               |   nothing; hold: it waits
+//                               |                               |   for TPNPinHold
+// Placeholders (a link by a name no pin bears yet, a window loading) are made and
+// released by one thread at a time: they take part in their window's notifications.
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"
@@ -53,15 +112,37 @@ namespace dcs {
 
 class TPNBasicPin;
 
+namespace pnlinklock {
+// The levels of the link lock the calling thread holds (read on every pin section).
+extern constinit thread_local int TLevels;
+}  // namespace pnlinklock
+
+// Whether the calling thread holds the link lock.
+inline bool LinkLockHeld() { return pnlinklock::TLevels > 0; }
+
 // Holds the link lock for the calling thread until it ends. Recursive: a thread that
 // holds it already only counts one more level. When the outermost section of a thread
 // ends, the work handed to AfterLinkChange meanwhile runs, with no lock held.
 class TPNLinkSection {
 public:
-    TPNLinkSection();
-    ~TPNLinkSection();
+    // Inline: most sections are nested in another of the same thread, and cost a count.
+    TPNLinkSection()
+    {
+        if (pnlinklock::TLevels == 0)
+            Enter();
+        ++pnlinklock::TLevels;
+    }
+    ~TPNLinkSection()
+    {
+        if (--pnlinklock::TLevels == 0)
+            Leave();
+    }
     TPNLinkSection(const TPNLinkSection&) = delete;
     TPNLinkSection& operator=(const TPNLinkSection&) = delete;
+
+private:
+    static void Enter();
+    static void Leave();
 };
 
 // Around a delivery made while this thread changes links: gives up every level of the
@@ -103,10 +184,16 @@ public:
 // happens outside link changes.
 class TPNSendOutside {
 public:
-    explicit TPNSendOutside(TPNBasicPin* APin);
+    explicit TPNSendOutside(TPNBasicPin* APin)
+    {
+        if (LinkLockHeld())
+            Leave(APin);
+    }
     bool Refused() const { return FRefused; }
 
 private:
+    void Leave(TPNBasicPin* APin);
+
     IPNDestroyLockSection FKeep;
     bool FRefused = false;
     std::optional<TPNLinkUnlock> FOutside;
@@ -116,8 +203,6 @@ private:
 // at once when it answers true already. For a wait for other threads' deliveries or holds.
 void WaitOutside(const std::function<bool()>& ADone);
 
-// Whether the calling thread holds the link lock.
-bool LinkLockHeld();
 // Whether the calling thread is inside a link change, its link lock held or given up for
 // a send.
 bool InLinkChange();

@@ -7,6 +7,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNLinkLock.h"
 #include "components/pins/PNPinReferrers.h"
+#include "components/pins/PNTypeEpoch.h"
 
 #include <algorithm>
 
@@ -16,12 +17,74 @@ TPNLinkTable::TPNLinkTable(TPNPin* AOwner) : FOwner(AOwner) {}
 
 TPNLinkTable::~TPNLinkTable() = default;
 
-int TPNLinkTable::IndexOfRealPin(TPNBasicPin* APin) const
+int TPNLinkTable::Scan(TPNBasicPin* APin) const
 {
     for (size_t i = FEntries.size(); i-- > 0;)
         if (FEntries[i]->RealPin == APin)
             return int(i);
     return -1;
+}
+
+int TPNLinkTable::IndexOfRealPin(TPNBasicPin* APin) const
+{
+    if (!FIndexed)
+        return Scan(APin);
+    const auto it = FByRealPin.find(APin);
+    if (it == FByRealPin.end())
+        return -1;
+    // Several links to one pin: the last by position is asked for.
+    return it->second.Count == 1 ? int(it->second.Last->FPosition) : Scan(APin);
+}
+
+TPNPinEntry* TPNLinkTable::Find(TPNBasicPin* APin) const
+{
+    const int i = IndexOfRealPin(APin);
+    return i < 0 ? nullptr : FEntries[size_t(i)].get();
+}
+
+int TPNLinkTable::Position(const TPNEntryRef& AEntry) const
+{
+    auto same = [&AEntry](const TPNPinEntry* e) { return e == AEntry.Entry && e->Serial == AEntry.Serial; };
+    if (FIndexed) {
+        const auto it = FByRealPin.find(AEntry.RealPin);
+        if (it == FByRealPin.end())
+            return -1;
+        if (it->second.Count == 1)
+            return same(it->second.Last) ? int(it->second.Last->FPosition) : -1;
+    }
+    for (size_t i = FEntries.size(); i-- > 0;)
+        if (same(FEntries[i].get()))
+            return int(i);
+    return -1;
+}
+
+void TPNLinkTable::Index(TPNPinEntry& AEntry)
+{
+    TIndexed& x = FByRealPin[AEntry.RealPin];
+    x.Last = &AEntry;
+    ++x.Count;
+}
+
+void TPNLinkTable::Unindex(TPNPinEntry& AEntry)
+{
+    const auto it = FByRealPin.find(AEntry.RealPin);
+    if (--it->second.Count == 0) {
+        FByRealPin.erase(it);
+        return;
+    }
+    if (it->second.Last != &AEntry)
+        return;
+    for (size_t i = FEntries.size(); i-- > 0;)
+        if (FEntries[i]->RealPin == AEntry.RealPin && FEntries[i].get() != &AEntry) {
+            it->second.Last = FEntries[i].get();
+            return;
+        }
+}
+
+void TPNLinkTable::Renumber(size_t AFrom)
+{
+    for (size_t i = AFrom; i < FEntries.size(); ++i)
+        FEntries[i]->FPosition = i;
 }
 
 TPNPinEntry& TPNLinkTable::Add(TPNBasicPin* ARealPin, TPNBasicPin* AConnectionPin, TPNBasicPin* ANotifyAfterPin)
@@ -36,8 +99,22 @@ TPNPinEntry& TPNLinkTable::Add(TPNBasicPin* ARealPin, TPNBasicPin* AConnectionPi
     NotePinReference(FOwner, ARealPin);
     NotePinReference(FOwner, AConnectionPin);
     NotePinReference(FOwner, ANotifyAfterPin);
+    for (TPNBasicPin* p : {static_cast<TPNBasicPin*>(FOwner), ARealPin, AConnectionPin})
+        if (p)
+            p->NoteLinked();
     FEntries.push_back(std::move(e));
-    return *FEntries.back();
+    ++FUnsettled;
+    TPNPinEntry& added = *FEntries.back();
+    if (FIndexed) {
+        added.FPosition = FEntries.size() - 1;
+        Index(added);
+    } else if (FEntries.size() >= KIndexFrom) {
+        FIndexed = true;
+        for (auto& x : FEntries)
+            Index(*x);
+        Renumber(0);
+    }
+    return added;
 }
 
 namespace {
@@ -55,19 +132,29 @@ void Retire(TPNPin* AOwner, std::unique_ptr<TPNPinEntry> AEntry)
 
 void TPNLinkTable::Erase(size_t AIndex)
 {
+    if (FIndexed)
+        Unindex(*FEntries[AIndex]);
     std::unique_ptr<TPNPinEntry> gone = std::move(FEntries[AIndex]);
+    if (gone->FSettled)
+        --SettledOf(gone->FSettledType);
+    else
+        --FUnsettled;
     FEntries.erase(FEntries.begin() + long(AIndex));
+    if (FIndexed && FEntries.size() < KIndexFrom / 2) {
+        FIndexed = false;
+        FByRealPin.clear();
+    } else if (FIndexed) {
+        Renumber(AIndex);
+    }
     Retire(FOwner, std::move(gone));
 }
 
 bool TPNLinkTable::Remove(TPNEntryRef AEntry)
 {
-    auto it = std::find_if(FEntries.begin(), FEntries.end(), [AEntry](const auto& p) {
-        return p.get() == AEntry.Entry && p->Serial == AEntry.Serial;
-    });
-    if (it == FEntries.end())
+    const int i = Position(AEntry);
+    if (i < 0)
         return false;
-    Erase(size_t(it - FEntries.begin()));
+    Erase(size_t(i));
     return true;
 }
 
@@ -77,13 +164,7 @@ void TPNLinkTable::Clear()
         Erase(FEntries.size() - 1);
 }
 
-bool TPNLinkTable::Holds(TPNEntryRef AEntry) const
-{
-    for (auto& e : FEntries)
-        if (e.get() == AEntry.Entry && e->Serial == AEntry.Serial)
-            return true;
-    return false;
-}
+bool TPNLinkTable::Holds(TPNEntryRef AEntry) const { return Position(AEntry) >= 0; }
 
 void TPNLinkTable::Redirect(TPNPinEntry& AEntry, TPNBasicPin* AConnectionPin, IntfPtr<IPNFormatConverter> AConverter)
 {
@@ -93,6 +174,9 @@ void TPNLinkTable::Redirect(TPNPinEntry& AEntry, TPNBasicPin* AConnectionPin, In
     AEntry.Converter = std::move(AConverter);
     AEntry.ConnectionPin = AConnectionPin;
     NotePinReference(FOwner, AConnectionPin);
+    if (AConnectionPin)
+        AConnectionPin->NoteLinked();
+    Unsettle(AEntry);
     if (AEntry.Converter && std::find(FConverters.begin(), FConverters.end(), AEntry.Converter) == FConverters.end())
         FConverters.push_back(AEntry.Converter);
 }
@@ -107,6 +191,83 @@ void TPNLinkTable::DropUnusedConverters()
             FConverters.erase(FConverters.begin() + long(c));
         }
     }
+}
+
+TPNFlightRef TPNLinkTable::FlightInto(TPNBasicPin* AConnectionPin) const
+{
+    // Nearly always the link to the pin itself, found without a walk.
+    if (FIndexed)
+        if (const TPNPinEntry* e = Find(AConnectionPin); e && e->ConnectionPin == AConnectionPin)
+            return e->Flight;
+    for (auto& e : FEntries)
+        if (e->ConnectionPin == AConnectionPin)
+            return e->Flight;
+    return nullptr;
+}
+
+size_t& TPNLinkTable::SettledOf(const TGUID& AType)
+{
+    for (auto& [type, count] : FSettled)
+        if (type == AType)
+            return count;
+    return FSettled.emplace_back(AType, 0).second;
+}
+
+void TPNLinkTable::Unsettle(TPNPinEntry& AEntry)
+{
+    if (!AEntry.FSettled)
+        return;
+    AEntry.FSettled = false;
+    --SettledOf(AEntry.FSettledType);
+    ++FUnsettled;
+}
+
+void TPNLinkTable::UnsettleAll()
+{
+    for (auto& e : FEntries)
+        e->FSettled = false;
+    FSettled.clear();
+    FUnsettled = FEntries.size();
+}
+
+std::vector<TPNBasicPin*> TPNLinkTable::LinksToRetype(const TGUID& AID, TPNBasicPin* ATarget)
+{
+    const uint64_t epoch = PNTypeEpoch();
+    if (epoch != FSettledEpoch) {
+        UnsettleAll();
+        FSettledEpoch = epoch;
+    }
+    const bool leaveSettled = !PNDataTypeDependencies();
+    if (leaveSettled) {
+        const size_t visits = FEntries.size() - SettledOf(AID);
+        if (visits == 0)
+            return {};
+        // The link just made, and only it, still to be told.
+        if (const TPNPinEntry* e = Find(ATarget); visits == 1 && e && !e->FSettled)
+            return {ATarget};
+    }
+    std::vector<TPNBasicPin*> pins;
+    for (auto& e : FEntries)
+        if (!leaveSettled || !e->FSettled || e->ConnectedID != AID)
+            pins.push_back(e->RealPin);
+    return pins;
+}
+
+void TPNLinkTable::Settle(TPNEntryRef AEntry, const TGUID& AType, TPNBasicPin* AConnectionPin, uint64_t AEpoch)
+{
+    if (AEpoch != FSettledEpoch || AEpoch != PNTypeEpoch())
+        return;
+    const int i = Position(AEntry);
+    if (i < 0)
+        return;
+    TPNPinEntry& e = *FEntries[size_t(i)];
+    // Told about another type or pin than the link has now: it stays to be told.
+    if (e.FSettled || e.ConnectedID != AType || e.ConnectionPin != AConnectionPin)
+        return;
+    e.FSettled = true;
+    e.FSettledType = AType;
+    ++SettledOf(AType);
+    --FUnsettled;
 }
 
 void TPNLinkTable::ForgetAfterPin(TPNBasicPin* APin) { ReplaceAfterPin(APin, nullptr); }
@@ -130,9 +291,14 @@ void TPNLinkTable::Reorder()
         anyAfter = anyAfter || e->NotifyAfterPin;
     }
     // Insertion sort: stable, in place, and nearly free on the already sorted list.
+    bool moved = false;
     for (size_t i = 1; i < FEntries.size(); ++i)
-        for (size_t j = i; j > 0 && FEntries[j - 1]->ModificationLevel > FEntries[j]->ModificationLevel; --j)
+        for (size_t j = i; j > 0 && FEntries[j - 1]->ModificationLevel > FEntries[j]->ModificationLevel; --j) {
             std::swap(FEntries[j - 1], FEntries[j]);
+            moved = true;
+        }
+    if (moved && FIndexed)
+        Renumber(0);
     if (!anyAfter)
         return;
     // Only visited links ever move, and only further on: the first link not visited yet
@@ -151,6 +317,9 @@ void TPNLinkTable::Reorder()
             continue;
         }
         std::rotate(FEntries.begin() + long(i), FEntries.begin() + long(i) + 1, FEntries.begin() + j + 1);
+        if (FIndexed)
+            for (size_t k = i; k <= size_t(j); ++k)
+                FEntries[k]->FPosition = k;
     }
 }
 
@@ -253,6 +422,12 @@ namespace {
 
 // The tables whose owner's links the calling thread is cutting itself.
 thread_local std::vector<const TPNLinkTable*> TCutting;
+// How many: every send asks, and nearly always none (a plain count is read without the
+// vector's thread-local initialiser).
+constinit thread_local int TCuttingCount = 0;
+
+// The sends this thread is inside, innermost first; each one's record lives on its stack.
+thread_local TPNLinkTable::TSending* TSends = nullptr;
 
 struct TSendCopy {
     TPNBasicPin* ConnectionPin;
@@ -263,15 +438,45 @@ struct TSendCopy {
     TPNFlightRef Flight;
 };
 
+// Sends of one pin nested deeper than this on one thread go round a loop of links.
+constexpr int KMaxNesting = 200;
+
 }  // namespace
 
-TPNLinkTable::TInDisconnect::TInDisconnect(const TPNLinkTable& ATable) { TCutting.push_back(&ATable); }
+TPNLinkTable::TInDisconnect::TInDisconnect(const TPNLinkTable& ATable)
+{
+    TCutting.push_back(&ATable);
+    ++TCuttingCount;
+}
 
-TPNLinkTable::TInDisconnect::~TInDisconnect() { TCutting.pop_back(); }
+TPNLinkTable::TInDisconnect::~TInDisconnect()
+{
+    TCutting.pop_back();
+    --TCuttingCount;
+}
 
-bool TPNLinkTable::InDisconnect() const { return std::find(TCutting.begin(), TCutting.end(), this) != TCutting.end(); }
+bool TPNLinkTable::InDisconnect() const
+{
+    return TCuttingCount > 0 && std::find(TCutting.begin(), TCutting.end(), this) != TCutting.end();
+}
 
-TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround)
+TPNLinkTable::TSending::TSending(const TPNLinkTable& ATable) noexcept : FTable(&ATable), FOuter(TSends)
+{
+    TSends = this;
+}
+
+TPNLinkTable::TSending::~TSending() { TSends = FOuter; }
+
+int TPNLinkTable::Nesting() const noexcept
+{
+    int n = 0;
+    for (const TSending* s = TSends; s; s = s->FOuter)
+        n += s->FTable == this;
+    return n;
+}
+
+TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* AOnlyTo, IPNLock* AUnlockAround,
+                                   IPNDestroyLockSection AKeep)
 {
     IntfPtr<IPNNotifyOperation> hold(AOperation);
     // Sent while this thread changes links (a stream pin's stop or replay): the link lock
@@ -280,6 +485,16 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
     TPNSendOutside outside(FOwner);
     if (outside.Refused())
         return {};
+    // Kept until the last touch below: a thread that frees the owner waits for the whole
+    // send, not just for the delivery running, and one that began before takes it.
+    if (!AKeep) {
+        AKeep = FOwner->DestroyLockIntf()->Lock();
+        if (!AKeep)
+            return {};  // another thread frees the owner
+    }
+    if (Nesting() > KMaxNesting)
+        throw EPNException(SPNDependsOnItself);
+    TSending sending(*this);
 
     // The links are copied once; no heap is touched for up to KInlineLinks links.
     TSendCopy inlineCopies[KInlineLinks];
@@ -288,8 +503,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
     size_t n = 0;
     {
         IPNLockSection r = FOwner->ReadLock();
-        if (InSending > 200)
-            throw EPNException(SPNDependsOnItself);
         n = FEntries.size();
         if (n > KInlineLinks) {
             heapCopies.reset(new TSendCopy[n]);
@@ -303,7 +516,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
                 conv->_AddRef();
             copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv, e.Flight};
         }
-        ++InSending;
     }
     // A converter shared by several links gets each operation once.
     for (size_t i = n; i-- > 0;) {
@@ -328,7 +540,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
                 IPNLockSection w = Table->FOwner->WriteLock();
                 if (!Table->InDisconnect())
                     Table->Reorder();
-                --Table->InSending;
             }
             bool any = false;
             for (size_t i = 0; i < N; ++i)
@@ -343,8 +554,11 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
     } done {this, copies, n};
 
     TPNNotifyResult result = FOwner->NotifyStatePins(AOperation, {}, nullptr);
-    const IntfPtr<IPNDestroyLock>& destroyLock = FOwner->DestroyLockIntf();
+    const TPNDestroyLock& destroyLock = *FOwner->DestroyLockIntf()->Instance();
     for (size_t i = 0; i < n; ++i) {
+        // Another thread frees the owner, and waits for this send: the rest is skipped.
+        if (destroyLock.DestroyedByAnother())
+            break;
         TSendCopy& c = copies[i];
         if (AOnlyTo && c.RealPin != AOnlyTo)
             continue;
@@ -353,9 +567,6 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         TPNNotifyState state;
         if (i + 1 == n)
             state.Include(nsLastIteration);
-        IPNDestroyLockSection guard = destroyLock->Lock();
-        if (!guard)
-            continue;  // another thread frees the owner
         TPNNotifyResult answer;
         {
             IPNLockSection unlocked;

@@ -9,10 +9,57 @@ namespace dcs {
 
 namespace {
 
+// A set of pins in no particular order: a list, found through a hash once it is long (a
+// source linked to thousands of sinks names each of them).
+class TPinSet {
+public:
+    const std::vector<TPNBasicPin*>& List() const { return FList; }
+    void Add(TPNBasicPin* APin)
+    {
+        if (FIndexed ? FWhere.contains(APin) : std::find(FList.begin(), FList.end(), APin) != FList.end())
+            return;
+        FList.push_back(APin);
+        if (FIndexed) {
+            FWhere.emplace(APin, FList.size() - 1);
+        } else if (FList.size() > KIndexFrom) {
+            FIndexed = true;
+            for (size_t i = 0; i < FList.size(); ++i)
+                FWhere.emplace(FList[i], i);
+        }
+    }
+    void Erase(TPNBasicPin* APin)
+    {
+        size_t i;
+        if (FIndexed) {
+            const auto it = FWhere.find(APin);
+            if (it == FWhere.end())
+                return;
+            i = it->second;
+            FWhere.erase(it);
+        } else {
+            const auto it = std::find(FList.begin(), FList.end(), APin);
+            if (it == FList.end())
+                return;
+            i = size_t(it - FList.begin());
+        }
+        // The last pin takes its place.
+        FList[i] = FList.back();
+        FList.pop_back();
+        if (FIndexed && i < FList.size())
+            FWhere[FList[i]] = i;
+    }
+
+private:
+    static constexpr size_t KIndexFrom = 32;
+    std::vector<TPNBasicPin*> FList;
+    bool FIndexed = false;
+    std::unordered_map<TPNBasicPin*, size_t> FWhere;
+};
+
 struct TEntry {
     uint64_t Order = 0;
-    std::vector<TPNBasicPin*> Referrers;  // pins that may point at this one
-    std::vector<TPNBasicPin*> Targets;    // pins this one may point at
+    TPinSet Referrers;  // pins that may point at this one
+    TPinSet Targets;    // pins this one may point at
 };
 
 struct TIndex {
@@ -27,21 +74,6 @@ TIndex& Index()
     return *index;
 }
 
-void AddOnce(std::vector<TPNBasicPin*>& AList, TPNBasicPin* APin)
-{
-    if (std::find(AList.begin(), AList.end(), APin) == AList.end())
-        AList.push_back(APin);
-}
-
-void EraseOne(std::vector<TPNBasicPin*>& AList, TPNBasicPin* APin)
-{
-    const auto it = std::find(AList.begin(), AList.end(), APin);
-    if (it != AList.end()) {
-        *it = AList.back();
-        AList.pop_back();
-    }
-}
-
 }  // namespace
 
 void NotePinReference(TPNBasicPin* AReferrer, TPNBasicPin* ATarget)
@@ -54,8 +86,8 @@ void NotePinReference(TPNBasicPin* AReferrer, TPNBasicPin* ATarget)
     const auto target = x.Entries.find(ATarget);
     if (referrer == x.Entries.end() || target == x.Entries.end())
         return;
-    AddOnce(target->second.Referrers, AReferrer);
-    AddOnce(referrer->second.Targets, ATarget);
+    target->second.Referrers.Add(AReferrer);
+    referrer->second.Targets.Add(ATarget);
 }
 
 namespace pnreferrers {
@@ -76,12 +108,12 @@ std::vector<TPNBasicPin*> Remove(TPNBasicPin* APin)
         const auto it = x.Entries.find(APin);
         if (it == x.Entries.end())
             return {};
-        for (TPNBasicPin* t : it->second.Targets)
+        for (TPNBasicPin* t : it->second.Targets.List())
             if (auto target = x.Entries.find(t); target != x.Entries.end())
-                EraseOne(target->second.Referrers, APin);
-        for (TPNBasicPin* r : it->second.Referrers)
+                target->second.Referrers.Erase(APin);
+        for (TPNBasicPin* r : it->second.Referrers.List())
             if (auto referrer = x.Entries.find(r); referrer != x.Entries.end()) {
-                EraseOne(referrer->second.Targets, APin);
+                referrer->second.Targets.Erase(APin);
                 ordered.emplace_back(referrer->second.Order, r);
             }
         x.Entries.erase(it);

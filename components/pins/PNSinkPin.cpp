@@ -1,6 +1,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPins.h"
+#include "components/pins/PNTypeEpoch.h"
 
 #include <algorithm>
 
@@ -171,17 +172,24 @@ void TPNSourcePin::RetypeEachLink(const TGUID* AID, TPNBasicPin* ATarget)
     TWalkMark mark(TRetyping, this);
     if (!mark.Entered)
         return;
+    // A retyping to one type passes the links whose pins know that type already.
+    std::vector<TPNBasicPin*> pins;
+    if (AID) {
+        IPNLockSection r = ReadLock();
+        pins = FLinks.LinksToRetype(*AID, ATarget);
+    } else {
+        pins = FLinks.RealPins();
+    }
     // Each link is looked up again before it is changed: the new-link notifications go out
     // with the link lock given up, and other threads may change the links meanwhile.
-    for (TPNBasicPin* real : FLinks.RealPins()) {
-        int i;
+    for (TPNBasicPin* real : pins) {
         TGUID current;
         {
             IPNLockSection r = ReadLock();
-            i = FLinks.IndexOfRealPin(real);
-            if (i < 0)
+            const TPNPinEntry* e = FLinks.Find(real);
+            if (!e)
                 continue;
-            current = FLinks[size_t(i)].ConnectedID;
+            current = e->ConnectedID;
         }
         TGUID id;
         if (AID) {
@@ -198,18 +206,25 @@ void TPNSourcePin::RetypeEachLink(const TGUID* AID, TPNBasicPin* ATarget)
         RetypeLinkTo(real, id);
         // The pin the link delivers to is held as the link holds it: the sink itself, or a
         // converter's input, which lives as long as its converter.
+        const uint64_t epoch = PNTypeEpoch();
+        TPNEntryRef told;
+        TGUID type;
         TPNBasicPin* connection;
         IntfPtr<IPNFormatConverter> converter;
         {
             IPNLockSection r = ReadLock();
-            i = FLinks.IndexOfRealPin(real);
-            if (i < 0)
+            TPNPinEntry* e = FLinks.Find(real);
+            if (!e)
                 continue;
-            connection = FLinks[size_t(i)].ConnectionPin;
-            converter = FLinks[size_t(i)].Converter;
+            told = *e;
+            type = e->ConnectedID;
+            connection = e->ConnectionPin;
+            converter = e->Converter;
         }
         if (auto* sink = dynamic_cast<TPNBasicSinkPin*>(connection))
             sink->UpdateConnectedType(id, ATarget);
+        IPNLockSection w = WriteLock();
+        FLinks.Settle(told, type, connection, epoch);
     }
 }
 
@@ -248,6 +263,7 @@ void TPNSourcePin::RetypeLinkTo(TPNBasicPin* ARealPin, const TGUID& AID)
         TPNPinEntry& e = FLinks[size_t(i)];
         e.ConnectedID = id;
         e.SubmitFunction = submit;
+        FLinks.Unsettle(e);
         connection = e.ConnectionPin;
     }
     SendNewLink(connection, submit);

@@ -1,6 +1,7 @@
 #include "components/pins/PNHazardsInternal.h"
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPins.h"
+#include "components/pins/PNTypeEpoch.h"
 
 #include <algorithm>
 
@@ -11,15 +12,19 @@ namespace dcs {
 TPNSinkPinList::~TPNSinkPinList()
 {
     for (TPNBasicSinkPin* p : FList) {
-        if (FKind == TKind::Function)
+        if (FKind == TKind::Function) {
             p->RemoveFunctionDependant(FOwner);
-        else
+        } else {
             p->RemoveDataTypeDependant(FOwner);
+            PNCountDataTypeDependency(-1);
+        }
     }
 }
 
 int TPNSinkPinList::Count()
 {
+    if (FCount.load(std::memory_order_acquire) == 0)
+        return 0;
     IPNLockSection r = FOwner->ReadLock();
     return int(FList.size());
 }
@@ -32,6 +37,8 @@ TPNBasicSinkPin* TPNSinkPinList::GetItem(int AIndex)
 
 bool TPNSinkPinList::Contains(TPNBasicPin* APin)
 {
+    if (FCount.load(std::memory_order_acquire) == 0)
+        return false;
     IPNLockSection r = FOwner->ReadLock();
     return std::find(FList.begin(), FList.end(), APin) != FList.end();
 }
@@ -45,12 +52,16 @@ void TPNSinkPinList::Add(TPNBasicSinkPin* APin)
         if (std::find(FList.begin(), FList.end(), APin) != FList.end())
             return;
         FList.push_back(APin);
+        FCount.store(int(FList.size()), std::memory_order_release);
         NotePinReference(FOwner, APin);
     }
-    if (FKind == TKind::Function)
+    if (FKind == TKind::Function) {
         APin->AddFunctionDependant(FOwner);
-    else
+    } else {
+        // From now on retypings visit every link: a pin's answer may follow other pins.
+        PNCountDataTypeDependency(1);
         APin->AddDataTypeDependant(FOwner);
+    }
 }
 
 void TPNSinkPinList::Remove(TPNBasicSinkPin* APin)
@@ -61,11 +72,14 @@ void TPNSinkPinList::Remove(TPNBasicSinkPin* APin)
         if (it == FList.end())
             return;
         FList.erase(it);
+        FCount.store(int(FList.size()), std::memory_order_release);
     }
-    if (FKind == TKind::Function)
+    if (FKind == TKind::Function) {
         APin->RemoveFunctionDependant(FOwner);
-    else
+    } else {
         APin->RemoveDataTypeDependant(FOwner);
+        PNCountDataTypeDependency(-1);  // once neither end names the other
+    }
 }
 
 // ---------------------------------------------------------------------- source pin
@@ -330,7 +344,7 @@ void TPNSourcePin::DropConvertersOf(TPNBasicPin* APin)
         conv->Converter()->OutputPin()->RemoveLink(APin, false);
 }
 
-bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin)
+bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin, bool ATellFarEnd, bool AKeep)
 {
     bool converted;
     {
@@ -355,6 +369,11 @@ bool TPNSourcePin::CutEntryOf(TPNBasicPin* APin)
         FLinks.Erase(size_t(i));
         FLinks.DropUnusedConverters();
     }
+    // The far end forgets the link only now: what it does then may give up the link lock
+    // (a multi-source input's followers choose their types again), and a link made
+    // meanwhile from that end must not find this end still listing the old one.
+    if (ATellFarEnd)
+        APin->RemoveLink(this, AKeep);
     APin->AfterUnlink();
     ReleaseUnusedPlaceholders({after});  // a stored ordering whose pin never came
     return true;
@@ -389,10 +408,7 @@ void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
     }
     // A stream pin's stop went out with the link lock given up: another thread may have
     // cut the link meanwhile, and then both ends know already.
-    if (!FLinks.Contains(APin))
-        return;
-    APin->RemoveLink(this, keep);
-    CutEntryOf(APin);
+    CutEntryOf(APin, true, keep);
 }
 
 void TPNSourcePin::Disconnect()
@@ -437,6 +453,11 @@ TPNNotifyResult TPNSourcePin::NotifyPin(TPNBasicPin* APin, IPNNotifyOperation* A
     TPNSendOutside outside(this);
     if (outside.Refused())
         return {};
+    // Taken while the owner's levels still keep this pin: once they are given up, a
+    // thread that stops the component may free it, and then waits for this.
+    IPNDestroyLockSection keep = FDestroyLock->Lock();
+    if (!keep)
+        return {};
     // The owner's levels are given up for the whole send (the input owner's first), and
     // taken back in the owner's own order, input first: declared in reverse, so that the
     // destructors restore them that way on every exit. Taking the output back first would
@@ -451,29 +472,19 @@ TPNNotifyResult TPNSourcePin::NotifyPin(TPNBasicPin* APin, IPNNotifyOperation* A
             ownerUnlock = FOwnerLock->UnlockAll();
         }
     }
-    return FLinks.Send(AOperation, APin, nullptr);
+    return FLinks.Send(AOperation, APin, nullptr, std::move(keep));
 }
 
 void TPNSourcePin::SendNewLink(TPNBasicPin* ASink, TPNSubmit ASubmitFunction)
 {
     if (!ASubmitFunction.Assigned())
         return;
-    {
-        IPNLockSection w = WriteLock();
-        if (FLinks.InSending > 10)
-            throw EPNException(SPNDependsOnItself);
-        ++FLinks.InSending;
-    }
-    // The nesting count comes back on every exit, also when a receiver raises; otherwise
-    // each failure would leave it one higher until the pin refused every new link.
-    struct TRestore {
-        TPNSourcePin* Pin;
-        ~TRestore()
-        {
-            IPNLockSection w = Pin->WriteLock();
-            --Pin->FLinks.InSending;
-        }
-    } restore {this};
+    // Counted for this thread only: other threads' sends are no loop. The count comes
+    // back on every exit, also when a receiver raises; otherwise each failure would leave
+    // it one higher until the pin refused every new link.
+    if (FLinks.Nesting() > 10)
+        throw EPNException(SPNDependsOnItself);
+    TPNLinkTable::TSending sending(FLinks);
 
     TClass cls = nullptr;
     IntfPtr<IPNFormatConverter> conv;
@@ -489,11 +500,7 @@ void TPNSourcePin::SendNewLink(TPNBasicPin* ASink, TPNSubmit ASubmitFunction)
     TPNFlightRef flight;
     {
         IPNLockSection r = ReadLock();
-        for (auto& e : FLinks)
-            if (e->ConnectionPin == ASink) {
-                flight = e->Flight;
-                break;
-            }
+        flight = FLinks.FlightInto(ASink);
     }
     if (!flight)
         return;

@@ -33,6 +33,9 @@ private:
     TPNSourcePin* FOwner;
     TKind FKind;
     std::vector<TPNBasicSinkPin*> FList;
+    // The list's size, changed under the owner's write section: an empty list (nearly
+    // every list, asked on every link change) answers without the owner's section.
+    std::atomic<int> FCount {0};
 };
 
 class TPNSourcePin : public TPNStreamPin {
@@ -142,10 +145,12 @@ protected:
     // links to APin, and every converter whose output pin is then unlinked. Under the
     // link lock, with no section of this pin held.
     void DropConvertersOf(TPNBasicPin* APin);
-    // Removes this pin's link to APin (its converters first), once the far end has been
-    // told; the deliveries over it are waited for after the link lock is let go. False
-    // when there is no such link.
-    bool CutEntryOf(TPNBasicPin* APin);
+    // Removes this pin's link to APin (its converters first); the deliveries over it are
+    // waited for after the link lock is let go. With ATellFarEnd, APin forgets the link
+    // right after this pin has, with no lock given up in between (AKeep: keep a
+    // placeholder there); otherwise it has been told already. False when there is no such
+    // link.
+    bool CutEntryOf(TPNBasicPin* APin, bool ATellFarEnd = false, bool AKeep = false);
 
     TPNLinkTable FLinks {this};
 

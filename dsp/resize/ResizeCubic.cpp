@@ -69,6 +69,41 @@ void CubicRowAt(const T* row, int dstW, int stride, const std::ptrdiff_t* colInd
         sse2::CubicRowVec<T, NC>(row, dstW, stride, colIndex, colFractions, out, maxIndex, coeffs);
 }
 
+// The coefficients of the column passes at t: c3 in single precision, and c1 and c2 too
+// in the float three-of-four pass.
+template <class T, int Pitch> CubicCoeffs ColumnCoeffs(float t) noexcept
+{
+    CubicCoeffs k(t);
+    k.c3 = ToSingle(k.c3);
+    if (std::is_floating_point_v<T> && Pitch == 4) {
+        k.c1 = ToSingle(k.c1);
+        k.c2 = ToSingle(k.c2);
+    }
+    return k;
+}
+
+// `count` (1 .. 3) rows of n elements from the same buffer rows, at the positions t[0 ..
+// count-1], each a dstStep below the one before.
+template <class T>
+void CubicColumnRows(T* dst, std::ptrdiff_t dstStep, int count, int n, const float* t, const float* r0, const float* r1,
+                     const float* r2, const float* r3) noexcept
+{
+    CubicCoeffs k[3] = {ColumnCoeffs<T, 1>(t[0]), ColumnCoeffs<T, 1>(count > 1 ? t[1] : t[0]),
+                        ColumnCoeffs<T, 1>(count > 2 ? t[2] : t[0])};
+    const auto run = [&](auto rows) {
+        if (UseAvx2())
+            avx2::CubicColumnRowsVec<T, rows>(dst, dstStep, n, k, r0, r1, r2, r3);
+        else
+            sse2::CubicColumnRowsVec<T, rows>(dst, dstStep, n, k, r0, r1, r2, r3);
+    };
+    if (count == 1)
+        run(std::integral_constant<int, 1> {});
+    else if (count == 2)
+        run(std::integral_constant<int, 2> {});
+    else
+        run(std::integral_constant<int, 3> {});
+}
+
 template <class T, int NC> void CubicRows(const ResizeKernelArgs& a, int stride) noexcept
 {
     const T* src = static_cast<const T*>(a.src);
@@ -79,13 +114,16 @@ template <class T, int NC> void CubicRows(const ResizeKernelArgs& a, int stride)
         CubicRowAt<T, NC>(src + offset, a.dstW, stride, a.colIndex, colT, out, maxIndex, a.colCubic);
     };
     const bool threeOfFour = NC == 3 && a.stride != 3;
-    resize::ResizeRunRows<4, 1, float, T>(
+    resize::ResizeRunRowGroups<4, 1, 3, float, T>(
         a, static_cast<std::size_t>(a.dstW) * NC, false, filter, resize::ResizeRowsUnclamped {a.srcStep},
-        [&](T* dst, int i, const auto& w) {
-            if (threeOfFour)
-                dspCubicColumn<T, 4>(dst, a.dstW, rowT[i], w.Row(0), w.Row(1), w.Row(2), w.Row(3));
-            else
-                dspCubicColumn<T>(dst, a.dstW * NC, rowT[i], w.Row(0), w.Row(1), w.Row(2), w.Row(3));
+        [&](T* dst, int i, int count, const auto& w) {
+            if (threeOfFour) {
+                for (int q = 0; q < count; ++q, dst += a.dstStep)
+                    dspCubicColumn<T, 4>(dst, a.dstW, rowT[i + q], w.Row(0), w.Row(1), w.Row(2), w.Row(3));
+            } else {
+                CubicColumnRows<T>(dst, a.dstStep, count, a.dstW * NC, rowT + i, w.Row(0), w.Row(1), w.Row(2),
+                                   w.Row(3));
+            }
         });
 }
 
@@ -106,12 +144,7 @@ void dspCubicRow(const T* row, int dstW, int stride, const std::ptrdiff_t* colIn
 template <class T, int Pitch>
 void dspCubicColumn(T* dst, int n, float t, const float* r0, const float* r1, const float* r2, const float* r3) noexcept
 {
-    CubicCoeffs k(t);
-    k.c3 = ToSingle(k.c3);
-    if (std::is_floating_point_v<T> && Pitch == 4) {
-        k.c1 = ToSingle(k.c1);
-        k.c2 = ToSingle(k.c2);
-    }
+    const CubicCoeffs k = ColumnCoeffs<T, Pitch>(t);
     const bool avx = UseAvx2();
     if constexpr (Pitch == 1) {
         if (avx)

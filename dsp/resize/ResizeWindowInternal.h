@@ -97,6 +97,28 @@ struct ResizeRowsUnclamped {
     std::ptrdiff_t operator()(std::ptrdiff_t v, int d) const noexcept { return v + d * step; }
 };
 
+// The loop of ResizeRunRows for column passes that write several rows at once:
+// consecutive destination rows of the same base row (an enlargement's) share the
+// window, and column(dst, i, count, window) writes rows i .. i + count - 1 (count at
+// most MaxGroup), each a destination step below the one before.
+template <int N, int Before, int MaxGroup, class Buf, class T, class Filter, class RowOf, class Column>
+void ResizeRunRowGroups(const ResizeKernelArgs& a, std::size_t rowLen, bool upscale, Filter&& filter, RowOf rowOf,
+                        Column&& column)
+{
+    ResizeRowWindow<N, Before, Buf> window(a.buffers, a.srcStep, rowLen, upscale);
+    T* dst = static_cast<T*>(a.dst);
+    window.Prime(a.rowIndex[0], filter, rowOf);
+    for (int i = 0; i < a.dstH;) {
+        int count = 1;
+        while (count < MaxGroup && i + count < a.dstH && a.rowIndex[i + count] == a.rowIndex[i])
+            ++count;
+        window.MoveTo(a.rowIndex[i], filter, rowOf);
+        column(dst, i, count, window);
+        i += count;
+        dst += count * a.dstStep;
+    }
+}
+
 // The loop every separable kernel runs: prime the window on the first row offset, then
 // per destination row bring the window up to date and let column(dst, i, window) write
 // the row.
@@ -104,13 +126,8 @@ template <int N, int Before, class Buf, class T, class Filter, class RowOf, clas
 void ResizeRunRows(const ResizeKernelArgs& a, std::size_t rowLen, bool upscale, Filter&& filter, RowOf rowOf,
                    Column&& column)
 {
-    ResizeRowWindow<N, Before, Buf> window(a.buffers, a.srcStep, rowLen, upscale);
-    T* dst = static_cast<T*>(a.dst);
-    window.Prime(a.rowIndex[0], filter, rowOf);
-    for (int i = 0; i < a.dstH; ++i, dst += a.dstStep) {
-        window.MoveTo(a.rowIndex[i], filter, rowOf);
-        column(dst, i, window);
-    }
+    ResizeRunRowGroups<N, Before, 1, Buf, T>(a, rowLen, upscale, filter, rowOf,
+                                             [&](T* dst, int i, int, const auto& w) { column(dst, i, w); });
 }
 
 // Multi-channel kernels: three channels at the caller's pixel stride, or four at stride 4.

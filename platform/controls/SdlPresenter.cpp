@@ -186,6 +186,13 @@ TSdlPresenter::TSdlPresenter()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOSError(std::string("no display for the windows (DISPLAY ") + (display ? display : "unset") +
                        "): " + SDL_GetError());
+    // On X the pictures go to the server as shared-memory images, not through the OpenGL
+    // texture SDL puts in between by default: through it, the first pictures of a window
+    // resized before its first show (to fit the work area) came out as many rows lower
+    // as it had shrunk, black above and the foot cut off. Elsewhere (Wayland) that texture
+    // is the only way. SDL_FRAMEBUFFER_ACCELERATION in the environment still rules.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     TPlatformFacts facts = PlatformFacts();
     SDL_Rect usable, full;
     if (SDL_GetDisplayBounds(0, &full) == 0)
@@ -209,14 +216,9 @@ TSdlPresenter::~TSdlPresenter()
     for (auto& [shape, c] : FCursors)
         if (c)
             SDL_FreeCursor(c);
-    for (auto& [h, w] : FWindows) {
-        if (w.Texture)
-            SDL_DestroyTexture(w.Texture);
-        if (w.Renderer)
-            SDL_DestroyRenderer(w.Renderer);
+    for (auto& [h, w] : FWindows)
         if (w.Window)
             SDL_DestroyWindow(w.Window);
-    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -269,7 +271,6 @@ TSdlPresenter::TSdlWindow& TSdlPresenter::Ensure(HWND Wnd)
     FApplying = false;
     if (!w.Window)
         throw EOSError(std::string("Cannot open a window: ") + SDL_GetError());
-    w.Renderer = SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_SOFTWARE);
     SDL_SetWindowHitTest(w.Window, HitTest, reinterpret_cast<void*>(Wnd));
     TX11WindowHints hints;
     hints.Decorated = style & WS_CAPTION;
@@ -307,7 +308,16 @@ void TSdlPresenter::WindowShown(HWND Wnd, bool Visible)
             // the desktop's notice of it: unread, the window was first mapped a frame's
             // height lower and then moved up.
             SDL_PumpEvents();
-            FitToFrame(Wnd, frame);
+            // A window the fit leaves where it is is placed anew all the same: SDL had
+            // put it where its client area goes, and the desktop put the frame's corner
+            // there (a Body Pain window that fitted came up a frame's height lower, its
+            // frame 2 px below the screen).
+            if (!FitToFrame(Wnd, frame) && (frame.Left > 0 || frame.Top > 0)) {
+                const TRect b = GetWindowBounds(Wnd);
+                FApplying = true;
+                SDL_SetWindowPosition(w.Window, b.Left, b.Top);
+                FApplying = false;
+            }
         }
         FFrameFit.insert(Wnd);
     }
@@ -366,9 +376,6 @@ void TSdlPresenter::WindowDestroyed(HWND Wnd)
     auto it = FWindows.find(Wnd);
     if (it == FWindows.end())
         return;
-    if (it->second.Texture)
-        SDL_DestroyTexture(it->second.Texture);
-    SDL_DestroyRenderer(it->second.Renderer);
     SDL_DestroyWindow(it->second.Window);
     FWindows.erase(it);
     FStateBeforeSize.erase(Wnd);
@@ -381,27 +388,26 @@ void TSdlPresenter::Upload(HWND Wnd, TSdlWindow& W)
         return;
     ++FUploads;
     TBackbuffer& bb = f->Backbuffer();
-    if (!bb.Surface())
+    cairo_surface_t* picture = bb.Surface();
+    // The window's own pixels, which SDL gives the X server: the picture goes there as
+    // it is, with no copy in between (through a texture, the first picture of a
+    // maximised window came a good part of a second after its size, black meanwhile).
+    SDL_Surface* shown = SDL_GetWindowSurface(W.Window);
+    if (!picture || !shown || SDL_LockSurface(shown) != 0)
         return;
-    if (!W.Texture || W.TexW != bb.Width() || W.TexH != bb.Height()) {
-        if (W.Texture)
-            SDL_DestroyTexture(W.Texture);
-        W.Texture = SDL_CreateTexture(W.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bb.Width(),
-                                      bb.Height());
-        W.TexW = bb.Width();
-        W.TexH = bb.Height();
-    }
-    std::vector<uint32_t> px(size_t(bb.Width()) * bb.Height());
-    for (int y = 0; y < bb.Height(); ++y)
-        for (int x = 0; x < bb.Width(); ++x)
-            px[size_t(y) * bb.Width() + x] = bb.Pixel(x, y) | 0xFF000000u;
-    SDL_UpdateTexture(W.Texture, nullptr, px.data(), bb.Width() * 4);
-    SDL_RenderClear(W.Renderer);
     // Pixel for pixel: a picture not yet drawn for the window's size is not stretched
-    // over it (a maximised window showed its old layout one and a half times larger).
-    const SDL_Rect at {0, 0, bb.Width(), bb.Height()};
-    SDL_RenderCopy(W.Renderer, W.Texture, nullptr, &at);
-    SDL_RenderPresent(W.Renderer);
+    // over it (a maximised window showed its old layout one and a half times larger),
+    // and what it does not cover is black.
+    const int w = std::min(bb.Width(), shown->w), h = std::min(bb.Height(), shown->h);
+    cairo_surface_flush(picture);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, cairo_image_surface_get_data(picture),
+                      cairo_image_surface_get_stride(picture), shown->format->format, shown->pixels, shown->pitch);
+    SDL_UnlockSurface(shown);
+    const SDL_Rect right {w, 0, shown->w - w, shown->h}, below {0, h, w, shown->h - h};
+    for (const SDL_Rect& r : {right, below})
+        if (r.w > 0 && r.h > 0)
+            SDL_FillRect(shown, &r, SDL_MapRGB(shown->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(W.Window);
 }
 
 void TSdlPresenter::IconChanged(TCustomForm* Form)
@@ -438,10 +444,17 @@ bool TSdlPresenter::ReadPixels(HWND Wnd, std::vector<uint32_t>& Pixels, int& Wid
     TSdlWindow* w = Find(Wnd);
     if (!w)
         return false;
-    Upload(Wnd, *w);  // the software renderer reads back what was drawn last
-    SDL_GetRendererOutputSize(w->Renderer, &Width, &Height);
+    Upload(Wnd, *w);
+    SDL_Surface* shown = SDL_GetWindowSurface(w->Window);
+    if (!shown || SDL_LockSurface(shown) != 0)
+        return false;
+    Width = shown->w;
+    Height = shown->h;
     Pixels.assign(size_t(Width) * Height, 0);
-    return SDL_RenderReadPixels(w->Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, Pixels.data(), Width * 4) == 0;
+    const bool read = SDL_ConvertPixels(Width, Height, shown->format->format, shown->pixels, shown->pitch,
+                                        SDL_PIXELFORMAT_ARGB8888, Pixels.data(), Width * 4) == 0;
+    SDL_UnlockSurface(shown);
+    return read;
 }
 
 void TSdlPresenter::PumpEvents()
@@ -499,14 +512,14 @@ bool TSdlPresenter::FitFrame(HWND Wnd)
     return true;
 }
 
-void TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
+bool TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
 {
     TSdlWindow* w = Find(Wnd);
     if (!w || IsZoomed(Wnd) || IsIconic(Wnd))
-        return;
+        return false;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(w->Window), 0), &usable) != 0)
-        return;
+        return false;
     // The window's place and size are its client area's: the frame comes around it.
     const TRect b = GetWindowBounds(Wnd);
     const int cw = std::min(b.Width(), usable.w - F.Left - F.Right),
@@ -514,8 +527,10 @@ void TSdlPresenter::FitToFrame(HWND Wnd, const TFrameExtents& F)
     const int x =
         std::clamp(b.Left, usable.x + F.Left, std::max(usable.x + F.Left, usable.x + usable.w - F.Right - cw));
     const int y = std::clamp(b.Top, usable.y + F.Top, std::max(usable.y + F.Top, usable.y + usable.h - F.Bottom - ch));
-    if (x != b.Left || y != b.Top || cw != b.Width() || ch != b.Height())
-        SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (x == b.Left && y == b.Top && cw == b.Width() && ch == b.Height())
+        return false;
+    SetWindowPos(Wnd, 0, x, y, std::max(cw, 1), std::max(ch, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 void TSdlPresenter::Reconcile(HWND Wnd)

@@ -1,8 +1,8 @@
 // The presenter of the real program: one SDL window per top-level form. The form's
-// backbuffer is uploaded as a texture whenever it changes; SDL's mouse, wheel, keyboard,
-// text and window events become window messages for the form (hit-tested to the control
-// under the pointer by the window layer). Caption dragging and border sizing ask the
-// form with WM_NCHITTEST; resizing respects WM_GETMINMAXINFO.
+// backbuffer is copied to the window's pixels whenever it changes; SDL's mouse, wheel,
+// keyboard, text and window events become window messages for the form (hit-tested to
+// the control under the pointer by the window layer). Caption dragging and border
+// sizing ask the form with WM_NCHITTEST; resizing respects WM_GETMINMAXINFO.
 //
 // Everything runs on the GUI thread: SDL events are fetched by a 10 ms timer of the
 // presenter's own hidden window, so they arrive inside any message loop, nested ones
@@ -19,8 +19,6 @@
 #include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Cursor;
 union SDL_Event;
 
@@ -56,16 +54,13 @@ public:
     // Fetches every pending SDL event and delivers it (the timer does this too).
     void PumpEvents();
     SDL_Window* WindowOf(HWND Wnd) const;
-    // The pixels the renderer shows for the form (0xAARRGGBB rows); false when the form
-    // has no window.
+    // The pixels the window shows for the form (0xAARRGGBB rows, the window's size);
+    // false when the form has no window.
     bool ReadPixels(HWND Wnd, std::vector<uint32_t>& Pixels, int& Width, int& Height);
 
 private:
     struct TSdlWindow {
         SDL_Window* Window = nullptr;
-        SDL_Renderer* Renderer = nullptr;
-        SDL_Texture* Texture = nullptr;
-        int TexW = 0, TexH = 0;
     };
     TSdlWindow* Find(HWND Wnd);
     HWND FindByWindowId(uint32_t Id) const;
@@ -78,8 +73,8 @@ private:
     // area; false while the frame is not known.
     bool FitFrame(HWND Wnd);
     // Moves and shrinks the window so that it lies with the frame F around it in the
-    // usable area (a maximised or minimised one stays as it is).
-    void FitToFrame(HWND Wnd, const TFrameExtents& F);
+    // usable area (a maximised or minimised one stays as it is); false when it stays.
+    bool FitToFrame(HWND Wnd, const TFrameExtents& F);
     // Draws what the window lacks and shows the whole picture.
     void Repaint(HWND Wnd);
 

@@ -61,22 +61,29 @@ inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
 // picture could otherwise ask for millions of them.
 inline constexpr int64_t kMaxJpegScans = 500;
 // What the library works through for a JPEG, weighed from its markers before any scan is
-// decoded, in units of one coefficient of a Huffman-coded scan. Each scan costs, for every
-// 8x8 block of the components it codes, kJpegBlockWork and a unit for each coefficient of
-// its band (all 64 in a sequential scan), kJpegArithmeticCoefficientWork in an
-// arithmetic-coded one (a refinement decides each coefficient again, however few bytes it
-// reads); each byte of its coded data costs kJpegHuffmanByteWork or
-// kJpegArithmeticByteWork (arithmetic decoding decides each bit apart); each pixel costs
-// kJpegPixelWork for each component as its blocks are turned into pixels. Each weight is
-// the most its unit was measured to cost, against the largest real picture in the same
-// run, among hostile and honest shapes (noise at full quality, the largest coefficients,
-// refinements of nothing and of everything, a restart at every block) on a quiet machine
-// and a busy one; the largest real picture weighs 4.5e9, and a picture within
-// kMaxJpegWork costs at most about twice what it does.
+// decoded, in units of one coefficient of a Huffman-coded scan. Each stream (a JPEG file,
+// or each strip or tile of a TIFF, as often as pointed at) costs kJpegStreamWork for its
+// header and the set-up and tear-down around it, and each of its scans kJpegScanWork
+// beside the passes below (a scan's tables and statistics are set up anew, however small
+// its frame). Each scan costs, for every 8x8 block of the components it codes,
+// kJpegBlockWork and a unit for each coefficient of its band (all 64 in a sequential
+// scan), kJpegArithmeticCoefficientWork in an arithmetic-coded one (a refinement decides
+// each coefficient again, however few bytes it reads); each byte of its coded data costs
+// kJpegHuffmanByteWork or kJpegArithmeticByteWork (arithmetic decoding decides each bit
+// apart, several times over for a large coefficient); each pixel costs kJpegPixelWork
+// for each component as its blocks are turned into pixels. Each weight is the most its
+// unit was measured to cost against the largest real picture in the same run, among
+// hostile and honest shapes (noise at full quality, arithmetic-coded at the bound, the
+// largest coefficients, refinements of nothing and of everything, tiles of 16 by 16 each
+// decoded apart, tiny pieces of 99 scans); the largest real picture weighs 4.5e9, and
+// honest photographs of 2^25 pixels (a camera's, progressive, 4:4:4 at quality 100, CMYK)
+// weigh at most 7.1e9.
+inline constexpr int64_t kJpegStreamWork = 16000;
+inline constexpr int64_t kJpegScanWork = 5000;
 inline constexpr int64_t kJpegBlockWork = 128;
 inline constexpr int64_t kJpegArithmeticCoefficientWork = 8;
 inline constexpr int64_t kJpegHuffmanByteWork = 144;
-inline constexpr int64_t kJpegArithmeticByteWork = 400;
+inline constexpr int64_t kJpegArithmeticByteWork = 1300;
 inline constexpr int64_t kJpegPixelWork = 16;
 inline constexpr int64_t kMaxJpegWork = int64_t(7) << 30;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps

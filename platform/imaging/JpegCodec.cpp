@@ -140,7 +140,8 @@ uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
     uint64_t all = 0;
     for (int i = 0; i < c.num_components; ++i)
         all += ComponentBlocks(c.comp_info[i]);
-    uint64_t work = uint64_t(layout.ScanBytes) * (arithmetic ? kJpegArithmeticByteWork : kJpegHuffmanByteWork) +
+    uint64_t work = kJpegStreamWork + uint64_t(std::min(layout.Scans, kMaxJpegScans)) * kJpegScanWork +
+        uint64_t(layout.ScanBytes) * (arithmetic ? kJpegArithmeticByteWork : kJpegHuffmanByteWork) +
         uint64_t(c.image_width) * c.image_height * uint64_t(std::max(c.num_components, 1)) * kJpegPixelWork;
     for (int64_t s = 0; s < std::min(layout.Scans, kMaxJpegScans); ++s) {
         const TScanShape& scan = layout.Shapes[size_t(s)];

@@ -4,13 +4,16 @@
 #include "platform/shell/XdgFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dcs {
 
@@ -87,13 +90,41 @@ bool IsFile(const std::string& Path)
     return ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The whole of a regular file of at most kIconThemeIndexBytes; false for anything else:
+// a device or a huge file would be read into memory whole. Opened without waiting, as the
+// open of a FIFO would wait for a writer.
+bool ReadSmallFile(const std::string& Path, std::string& Text)
+{
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= off_t(kIconThemeIndexBytes);
+    if (ok) {
+        // A byte more than the file holds: a file grown since the fstat is refused.
+        Text.resize(size_t(st.st_size) + 1);
+        size_t got = 0;
+        ssize_t n = 1;
+        while (got < Text.size() && n > 0)
+            if ((n = ::read(fd, Text.data() + got, Text.size() - got)) > 0)
+                got += size_t(n);
+            else if (n < 0 && errno == EINTR)
+                n = 1;
+        ok = n == 0;  // the end reached, within the bytes the fstat gave
+        Text.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
 // The index of the theme in the first root that has one; false when none has.
 bool ReadIndex(const std::vector<std::string>& Roots, const std::string& Theme, TThemeIndex& Index)
 {
     for (const std::string& root : Roots) {
-        std::ifstream in(root + "/" + Theme + "/index.theme");
-        if (!in)
+        std::string text;
+        if (!ReadSmallFile(root + "/" + Theme + "/index.theme", text))
             continue;
+        std::istringstream in(std::move(text));
         std::map<std::string, std::map<std::string, std::string>> sections;
         std::string line, section;
         while (std::getline(in, line)) {
@@ -114,6 +145,8 @@ bool ReadIndex(const std::vector<std::string>& Roots, const std::string& Theme, 
             if (auto it = head.find(key); it != head.end())
                 for (std::string& f : SplitList(it->second))
                     folders.push_back(std::move(f));
+        if (folders.size() > size_t(kIconThemeFolders))
+            continue;
         if (auto it = head.find("Inherits"); it != head.end())
             Index.Inherits = SplitList(it->second);
         for (const std::string& path : folders) {
@@ -163,11 +196,37 @@ std::string LookUp(const std::vector<std::string>& Roots, const std::string& The
     return best;
 }
 
+// Appends to Chain the themes of First's chain that Seen lacks, depth first, each once:
+// at most kIconThemeNamesTried names are looked for in the roots, whatever the indexes
+// inherit.
+void WalkChain(const std::vector<std::string>& Roots, const std::string& First, std::set<std::string>& Seen,
+               std::vector<std::pair<std::string, TThemeIndex>>& Chain)
+{
+    // The names still to try, the next on top: a theme's parents go on in reverse, above
+    // its siblings, and a name already seen is not put on again.
+    std::vector<std::string> pending {First};
+    for (int tried = 0; !pending.empty() && tried < kIconThemeNamesTried;) {
+        const std::string theme = std::move(pending.back());
+        pending.pop_back();
+        if (!PlainIconName(theme) || !Seen.insert(theme).second)
+            continue;
+        ++tried;
+        TThemeIndex index;
+        if (!ReadIndex(Roots, theme, index))
+            continue;
+        for (auto it = index.Inherits.rbegin(); it != index.Inherits.rend(); ++it)
+            if (!Seen.count(*it))
+                pending.push_back(std::move(*it));
+        index.Inherits.clear();
+        Chain.emplace_back(theme, std::move(index));
+    }
+}
+
 }  // namespace
 
 bool PlainIconName(const std::string& Name)
 {
-    return !Name.empty() && Name[0] != '.' && Name.find('/') == std::string::npos;
+    return !Name.empty() && Name[0] != '.' && Name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
 TIconTheme::TIconTheme(std::vector<std::string> Roots, std::string Theme)
@@ -192,21 +251,12 @@ std::string TIconTheme::Find(const std::vector<std::string>& Names, int Size) co
 {
     // The chain: the theme and the themes it inherits, depth first, each once; then the
     // default theme and its own, for the names a theme set by the desktop lacks; hicolor
-    // last, even where a theme names it among others.
+    // last, even where a theme names it among others. The default theme's walk has a
+    // bound of its own, so a theme that inherits without end still leaves it asked.
     std::vector<std::pair<std::string, TThemeIndex>> chain;
     std::set<std::string> seen {"hicolor"};
-    std::vector<std::string> pending {FTheme, kDefaultIconTheme};
-    while (!pending.empty()) {
-        const std::string theme = pending.front();
-        pending.erase(pending.begin());
-        if (!PlainIconName(theme) || !seen.insert(theme).second)
-            continue;
-        TThemeIndex index;
-        if (!ReadIndex(FRoots, theme, index))
-            continue;
-        pending.insert(pending.begin(), index.Inherits.begin(), index.Inherits.end());
-        chain.emplace_back(theme, std::move(index));
-    }
+    WalkChain(FRoots, FTheme, seen, chain);
+    WalkChain(FRoots, kDefaultIconTheme, seen, chain);
     if (TThemeIndex index; ReadIndex(FRoots, "hicolor", index))
         chain.emplace_back("hicolor", std::move(index));
     for (const auto& [theme, index] : chain)

@@ -5,6 +5,7 @@
 // the folders are read as they are. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,17 @@ namespace dcs {
 // The theme asked when the desktop names none, and after the one it names.
 inline constexpr const char* kDefaultIconTheme = "Adwaita";
 
+// Bounds no desktop's themes come near, so that a hostile theme costs little: an
+// index.theme larger than this, or listing more folders, is no theme's (the largest
+// installed, hicolor's, is 55 KB of 649 folders) ...
+inline constexpr size_t kIconThemeIndexBytes = size_t(1) << 20;
+inline constexpr int kIconThemeFolders = 4096;
+// ... and a lookup tries at most this many theme names from the theme asked, and as many
+// again from the default theme (a chain is a few themes long).
+inline constexpr int kIconThemeNamesTried = 32;
+
 // A name that stays one entry below the folder it is looked for in: not empty, with no
-// "/" and no leading ".".
+// "/", NUL byte or leading ".".
 bool PlainIconName(const std::string& Name);
 
 class TIconTheme {

@@ -21,12 +21,18 @@ public:
     };
 
     // Installs the handlers (one object at a time); each signal posts WM_CLOSE to Target.
-    // The watcher thread is the only other thread this starts.
+    // The watcher thread is the only other thread this starts. Then lets the signals
+    // through to the calling thread, which may have held them from the program's start
+    // (TerminationSignals.h): one that came meanwhile is handled at once.
     explicit TCloseOnSignals(HWND Target, TAfterwards Afterwards = TAfterwards::Restored);
     // Hands the signals over as Afterwards says, then joins the watcher. Each signal
     // passes from this object's handler to its next disposition at once, with no
     // moment between when the default would end the process.
     ~TCloseOnSignals();
+    // Whether one of the signals has come since the handlers were installed, asked on any
+    // thread: its WM_CLOSE waits in Target's queue until the thread's messages are handled,
+    // and a start-up can end at once without handling them.
+    bool Signalled() const;
     TCloseOnSignals(const TCloseOnSignals&) = delete;
     TCloseOnSignals& operator=(const TCloseOnSignals&) = delete;
 

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace dcs {
 namespace {
@@ -295,6 +296,19 @@ TEST(RealTimePlay, WakeUpsLateWithinTheJitterHoldNothingUp)
         held.Woke(0.9);  // about a second of 1 ms sleeps
     EXPECT_EQ(held.LongestMs(), 0.0);
     EXPECT_FALSE(held.Starved(realtime::TPlayTolerance {}, 0.95));
+}
+
+// The longest hold-up is the one the judge weighs against what a play absorbs, wherever
+// it comes among shorter ones: first, among them or last.
+TEST(RealTimePlay, TheLongestHoldUpCountsWhereverItComes)
+{
+    const std::vector<double> lateMs[] = {{301, 3, 2.5}, {3, 301, 2.5}, {3, 2.5, 301}};
+    for (const std::vector<double>& wakeUps : lateMs) {
+        realtime::THoldUps held;
+        for (double ms : wakeUps)
+            held.Woke(ms);
+        EXPECT_EQ(held.LongestMs(), 300.0) << wakeUps[0] << ", " << wakeUps[1] << ", " << wakeUps[2];
+    }
 }
 
 }  // namespace

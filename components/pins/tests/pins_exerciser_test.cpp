@@ -1,23 +1,28 @@
-// One exerciser for the pins under many threads: each thread draws, again and again, one
-// public pin operation over one small graph of pins (links made from either end, cuts,
-// relinks, links through format converters, multi-source inputs, state joins and leaves,
-// compatibility questions, sends both ways and a stream's start, buffers and stop, pins of
-// its own made, linked and freed), at times holding a component's lock around the call.
-// Every run is watched, so that a run that hangs is stopped and named; afterwards:
-// - both ends of every link agree, and no pin names a freed one;
-// - every send reached every input linked throughout the run (witness inputs that no
-//   thread touches), downstream, upstream, through a converter and through a state;
+// One exerciser for the pins under many threads. It draws the table of pairs written
+// beside the lock order in PNLinkLock.h: each row there (an operation, and what another
+// thread may be doing at the same moment) is a row here, run as one burst of up to 16
+// threads over one shared graph of pins, some threads at the row's operation and the
+// others at what meets it. A run takes every row once, in an order drawn anew for each
+// run, and a last burst in which every thread draws from every operation. After every
+// burst:
+// - no operation raised;
+// - both ends of every link agree, multi-source inputs and links made by name included,
+//   and no pin names a freed one;
+// - every send reached every input linked throughout (witness inputs that no thread
+//   touches), downstream, upstream, through a converter and through a state;
 // - no input heard a buffer of a stream after that stream's stop to it;
-// - the weights of a source's links are as they were before other links were cut from it;
-// - once the pins are freed, no pin, converter or state is left.
-// The shapes below draw from a few operations each (each met a fault of its own); the
-// last one draws from them all.
+// - the weights of a stream's links are as they were before other links were cut from it.
+// Once the pins are freed, no pin, converter, placeholder or state is left. Every run is
+// watched, so that a run that hangs or crashes is stopped and named.
 //
-// PINS_EXERCISER_RUNS and PINS_EXERCISER_ROUNDS scale the runs for measuring;
+// For measuring: PINS_EXERCISER_RUNS, PINS_EXERCISER_ROUNDS and PINS_EXERCISER_SEED scale
+// and seed the runs, PINS_EXERCISER_ROWS takes only the rows whose names hold it;
 // PINS_HANG_SECONDS shortens the watchdog.
+#include "components/pins/PNLinkCandidates.h"
 #include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNStatePins.h"
-#include "testing/PinFixtures.h"
+#include "testing/PairedBursts.h"
+#include "testing/PinListFixtures.h"
 #include "testing/WatchedRuns.h"
 
 #include <algorithm>
@@ -27,13 +32,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
-
 
 namespace dcs::pintest {
 namespace {
@@ -61,9 +66,9 @@ constexpr int KOwnId = KIds - 1;  // the pins a thread makes and frees for itsel
 
 // What one pin heard, per sender.
 struct TEar {
-    std::array<std::atomic<int64_t>, KIds> Heard {};     // plain sends, buffers, upstream sends
-    std::array<std::atomic<int8_t>, KIds> Running {};    // a start heard, and no stop since
-    std::atomic<int64_t> AfterStop {0};                  // buffers heard while stopped
+    std::array<std::atomic<int64_t>, KIds> Heard {};   // plain sends, buffers, upstream sends
+    std::array<std::atomic<int8_t>, KIds> Running {};  // a start heard, and no stop since
+    std::atomic<int64_t> AfterStop {0};                // buffers heard while stopped
 
     void Hear(IPNNotifyOperation* AOperation)
     {
@@ -115,7 +120,10 @@ public:
         if (const IntfPtr<IPNLock>& lock = this->OwnerLock())
             held = lock->ReadLock();  // nil while another thread stops the component
         Ear.Hear(AOperation);
-        TakeTime();
+        if (Slow)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        else
+            TakeTime();
         return this->Answer;
     }
 
@@ -136,6 +144,7 @@ public:
     }
 
     const int Id;
+    bool Slow = false;  // every delivery takes a while
     TEar Ear;
     std::atomic<int64_t> Sent {0};
 };
@@ -247,10 +256,66 @@ private:
     std::vector<IPNStream*> FPending;
 };
 
+// The input of a relay component: what it hears it passes on over the component's output,
+// under the component's lock, as a filter does.
+class TExRelayIn : public TExSink {
+public:
+    using TExSink::TExSink;
+
+    TPNNotifyResult Receive(IPNNotifyOperation* AOperation, TPNNotifyState, const TGUID&) override
+    {
+        IPNLockSection held = OwnerLock()->ReadLock();
+        if (!held)
+            return {};  // the component stops
+        Ear.Hear(AOperation);
+        if (TExSource* out = Out.load(); out && OperationAs<TExOp>(AOperation))
+            out->Notify(AOperation);
+        return {};
+    }
+
+    std::atomic<TExSource*> Out {nullptr};  // changed under the component's stop
+};
+
+// A component with an input that passes on over its output; freed whole, output first.
+struct TRelay {
+    IntfPtr<IPNLock> Lock = TPNLock::Create();
+    TExRelayIn* In = nullptr;
+    std::atomic<TExSource*> Out {nullptr};  // read under the component's lock
+};
+
 // ------------------------------------------------------------------------ the graph
 
+// A window whose pins are linked by name: generators, a player, a multi-source input and
+// a mixer with a list of two inputs.
+struct TNamed {
+    TPLForm* Form = nullptr;
+    TPLGen* Gen = nullptr;
+    TPLGen* Gen2 = nullptr;
+    TPLOut* Out = nullptr;
+    TSTMix* Mix = nullptr;
+    TPLMixer* Mixer = nullptr;
+
+    void Make()
+    {
+        Form = Create<TPLForm>(nullptr);
+        Form->SetName("F");
+        Gen = NewNamed<TPLGen>(Form, "gen");
+        Gen2 = NewNamed<TPLGen>(Form, "gen2");
+        Out = NewNamed<TPLOut>(Form, "out");
+        Mix = NewNamed<TSTMix>(Form, "mix");
+        Mixer = NewNamed<TPLMixer>(Form, "mixer");
+        Mixer->Channels()->Add();
+        Mixer->Channels()->Add();
+    }
+    void Free_()
+    {
+        Free(Form);
+        Form = nullptr;
+    }
+};
+
 // The pins all threads of a run share. Witnesses are linked before the threads start and
-// touched by none of them; the rest is linked, cut and asked about at random.
+// touched by none of them; the rest is linked, cut, sent over and asked about at random.
 struct TWorld {
     // The components whose locks threads take around calls, and one that no thread takes:
     // an input refuses to send upstream while another thread stops its component.
@@ -268,10 +333,10 @@ struct TWorld {
     {
         return MakePin<T>(NextId++, ATypes, nullptr, Quiet);
     }
-    TPinPtr<TExSource> Source(int32_t AMax = -1)
+    TPinPtr<TExSource> Source(int32_t AMax = -1, std::initializer_list<TGUID> ATypes = {TypeA})
     {
         auto lock = Component();
-        return MakePin<TExSource>(NextId++, std::initializer_list<TGUID> {TypeA}, nullptr, lock, nullptr, AMax);
+        return MakePin<TExSource>(NextId++, ATypes, nullptr, lock, nullptr, AMax);
     }
     TPinPtr<TExStream> Stream()
     {
@@ -284,17 +349,20 @@ struct TWorld {
         for (int i = 0; i < 4; ++i)
             Components.push_back(TPNLock::Create());
     }
+    ~TWorld() { Named.Free_(); }
 
-    // Outputs: plain A sources, one that keeps two links at most, streams of type B, an
-    // output whose type follows the multi-source input M[0], and a stream whose links
-    // carry weights.
+    // Outputs: plain A sources (SA[0] the busy one every sender may send from), one that
+    // keeps two links at most, streams of type B, an output whose type follows the
+    // multi-source input M[0], and a stream whose links carry weights.
     std::vector<TPinPtr<TExSource>> SA;
     TPinPtr<TExSource> SL;
     std::vector<TPinPtr<TExStream>> SB;
     TPinPtr<TExSource> D;
     TPinPtr<TExStream> SW;
-    // Inputs taking A, B, or only C (through an A-to-C converter); multi-source inputs.
+    // Inputs taking A, B, or only C (through an A-to-C converter); multi-source inputs,
+    // M[0] of A and B, whose sources D's link to KD follows in its type.
     std::vector<TPinPtr<TExSink>> KA, KB, KC;
+    TPinPtr<TExSink> KD;
     std::vector<TPinPtr<TExMulti>> M;
     TPinPtr<TExMulti> MB;  // a multi-source input of streams
     // State pins that join and leave the state "SX".
@@ -309,14 +377,17 @@ struct TWorld {
     // SW's weights of WK and their order, once the graph is made.
     std::vector<int32_t> Weights;
     std::vector<int> Order;
+    TNamed Named;
+
     // The pin each thread has made for itself, while it is there: other threads hold it
-    // (TPNPinHold, taken while the pin is surely not freed yet) and link it while its
-    // thread frees it.
+    // (TPNPinHold, taken while the pin is surely not freed yet), link it and send from it
+    // while its thread frees it.
     struct TSlot {
         std::mutex Mutex;
         TPNBasicPin* Pin = nullptr;
+        std::shared_ptr<TRelay> Relay;  // a relay component of the thread's, while it is there
     };
-    std::array<TSlot, 8> Slots;
+    std::array<TSlot, 16> Slots;
 
     void Make()
     {
@@ -325,13 +396,13 @@ struct TWorld {
         SL = Source(2);
         for (int i = 0; i < 3; ++i)
             SB.push_back(Stream());
-        D = Source();
+        D = Source(-1, {TypeA, TypeB});
         SW = Stream();
         for (int i = 0; i < 2; ++i) {
             KA.push_back(Sink<TExSink>({TypeA}));
             KB.push_back(Sink<TExSink>({TypeB}));
             KC.push_back(Sink<TExSink>({TypeC}));
-            M.push_back(Sink<TExMulti>({TypeA}));
+            M.push_back(i == 0 ? Sink<TExMulti>({TypeA, TypeB}) : Sink<TExMulti>({TypeA}));
             WA.push_back(Witness<TExSink>({TypeA}));
             WB.push_back(Witness<TExSink>({TypeB}));
             WC.push_back(Witness<TExSink>({TypeC}));
@@ -339,6 +410,9 @@ struct TWorld {
         MW = Witness<TExMulti>({TypeA});
         MB = Sink<TExMulti>({TypeB});
         D->DataTypeSources().Add(M[0].get());
+        KD = Sink<TExSink>({TypeA, TypeB});
+        KD->Slow = true;  // the retyping that M[0]'s cuts bring lasts
+        D->Connect(KD.get());
         for (int i = 0; i < 4; ++i)
             T.push_back(Sink<TExState>({TypeA}));
         for (int i = 0; i < 2; ++i)
@@ -370,6 +444,7 @@ struct TWorld {
         for (auto& e : E)
             SW->Connect(e.get());
         std::tie(Weights, Order) = WeightsNow();
+        Named.Make();
     }
 
     std::pair<std::vector<int32_t>, std::vector<int>> WeightsNow()
@@ -403,6 +478,7 @@ struct TWorld {
         for (auto* list : {&KA, &KB, &KC, &WA, &WB, &WC, &WK, &E})
             for (auto& k : *list)
                 r.push_back(k.get());
+        r.push_back(KD.get());
         return r;
     }
     std::vector<TExMulti*> Multis()
@@ -414,41 +490,32 @@ struct TWorld {
         r.push_back(MB.get());
         return r;
     }
+
+    // Whether a thread sends over SB[i] now.
+    std::array<std::atomic<bool>, 3> Streaming {};
+    TSlot& SlotOf(const TBurstThread& T) { return Slots[size_t(T.Index) % Slots.size()]; }
 };
 
 // ------------------------------------------------------------------- the operations
 
-struct TThread {
-    TWorld& X;
-    std::minstd_rand Rng;
-    const int Index;
-    const bool Locks;  // components' locks are held around calls
-    template <class T> T* Any(std::vector<TPinPtr<T>>& AList) { return AList[Rng() % AList.size()].get(); }
-    bool Coin(int AOneIn) { return Rng() % unsigned(AOneIn) == 0; }
-    // An A output and an input it links to (an A input, a C input through a converter, or a
-    // multi-source input), or a B stream and a B input or multi-source input.
-    std::pair<TExSource*, TPNBasicPin*> Pair()
-    {
-        switch (Rng() % 7) {
-        case 6: return {Any(X.SB), X.MB.get()};
-        case 0: return {Any(X.SA), Any(X.KA)};
-        case 1: return {Any(X.SA), Any(X.KC)};
-        case 2: return {Any(X.SA), Any(X.M)};
-        case 3: return {X.D.get(), Rng() % 2 ? static_cast<TPNBasicPin*>(Any(X.KA)) : Any(X.KC)};
-        case 4: return {X.SL.get(), Any(X.KA)};
-        default: return {Any(X.SB), Any(X.KB)};
-        }
-    }
-};
+using TOp = TBurstOp<TWorld>;
+using TThread = TBurstThread;
 
-using TOp = void (*)(TThread&);
+template <class T> T* Any(TThread& T_, std::vector<TPinPtr<T>>& AList) { return T_.Any(AList).get(); }
 
-// An A output and a C input: the link goes through a converter. Only the outputs
-// without a witness through one: a converter kept by a witness's link is shared by every
-// other converted link of its output.
-std::pair<TExSource*, TExSink*> ConvertedPair(TThread& T)
+// An A output and an input it links to (an A input, a C input through a converter, or a
+// multi-source input), or a B stream and a B input or multi-source input.
+std::pair<TExSource*, TPNBasicPin*> Pair(TWorld& X, TThread& T)
 {
-    return {T.Coin(2) ? T.X.SA[2].get() : T.X.D.get(), T.Any(T.X.KC)};
+    switch (T.Rng() % 7) {
+    case 6: return {Any(T, X.SB), X.MB.get()};
+    case 0: return {Any(T, X.SA), Any(T, X.KA)};
+    case 1: return {Any(T, X.SA), Any(T, X.KC)};
+    case 2: return {Any(T, X.SA), Any(T, X.M)};
+    case 3: return {X.D.get(), T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA)) : Any(T, X.KC)};
+    case 4: return {X.SL.get(), Any(T, X.KA)};
+    default: return {Any(T, X.SB), Any(T, X.KB)};
+    }
 }
 
 // Links AOutput and AInput from either end, or cuts their link from either end.
@@ -462,31 +529,21 @@ void LinkOrCut(TThread& T, TPNBasicPin* AOutput, TPNBasicPin* AInput)
     }
 }
 
-void LinkConverted(TThread& T)
+// A link of the graph made from either end, or cut from either end, by an input's
+// Disconnect or Connect(nil) too; a component cuts a link of its output under its own
+// lock, or under a stop on it.
+void LinkPair(TWorld& X, TThread& T)
 {
-    auto [s, k] = ConvertedPair(T);
-    LinkOrCut(T, s, k);
-}
-
-
-void LinkFromSource(TThread& T)
-{
-    auto [s, k] = T.Pair();
-    s->Connect(k);
-}
-
-void LinkFromInput(TThread& T)
-{
-    auto [s, k] = T.Pair();
-    k->Connect(s);
-}
-
-void Cut(TThread& T)
-{
-    auto [s, k] = T.Pair();
-    // A component cuts a link of its output under its own lock, or under a stop on it.
+    auto [s, k] = Pair(X, T);
+    if (T.Coin(2)) {
+        if (T.Coin(2))
+            s->Connect(k);
+        else
+            k->Connect(s);
+        return;
+    }
     IPNLockSection own;
-    if (T.Locks && T.Coin(2))
+    if (T.Coin(4) && !HoldsAnyLock(false))
         own = T.Coin(3) ? s->OwnerLock()->StopLock() : s->OwnerLock()->WriteLock();
     switch (T.Rng() % 4) {
     case 0: s->DisconnectFrom(k); break;
@@ -501,29 +558,90 @@ void Cut(TThread& T)
     }
 }
 
-void CutAll(TThread& T)
+// A link made or cut under a component's lock, or a stop on it, as a component changes
+// its links under its own lock.
+void LinkLocked(TWorld& X, TThread& T)
+{
+    IPNLock* c = T.Any(X.Components).Get();
+    IPNLockSection held = T.Coin(4) ? c->StopLock() : c->WriteLock();
+    LinkPair(X, T);
+}
+
+// An A output and a C input: the link goes through a converter. Only the outputs
+// without a witness through one: a converter kept by a witness's link is shared by every
+// other converted link of its output.
+std::pair<TExSource*, TExSink*> ConvertedPair(TWorld& X, TThread& T)
+{
+    return {T.Coin(2) ? X.SA[2].get() : X.D.get(), Any(T, X.KC)};
+}
+
+void LinkConverted(TWorld& X, TThread& T)
+{
+    auto [s, k] = ConvertedPair(X, T);
+    LinkOrCut(T, s, k);
+}
+
+// The outputs' links to the multi-source inputs, made and cut from either end, and now
+// and then every source of one cut by the input. M[0] takes one A output and one B stream:
+// its follower's link changes type as they come and go.
+void LinkMulti(TWorld& X, TThread& T)
+{
+    TExMulti* m = Any(T, X.M);
+    if (T.Coin(8))
+        m->Disconnect();
+    else if (m == X.M[0].get())
+        LinkOrCut(T, T.Coin(2) ? static_cast<TExSource*>(X.SB[2].get()) : X.SA[2].get(), m);
+    else
+        LinkOrCut(T, Any(T, X.SA), m);
+}
+
+void CutAll(TWorld& X, TThread& T)
 {
     // Outputs without witnesses, and multi-source inputs without one.
     if (T.Coin(2))
-        (T.Coin(2) ? static_cast<TPNBasicPin*>(T.X.SA[2].get()) : T.X.SB[2].get())->Disconnect();
+        (T.Coin(2) ? static_cast<TPNBasicPin*>(X.SA[2].get()) : X.SB[2].get())->Disconnect();
     else
-        T.Any(T.X.M)->Disconnect();
+        Any(T, X.M)->Disconnect();
 }
 
-// A second source of MW comes and goes beside the witnessed one.
-void LinkWitnessedMulti(TThread& T) { LinkOrCut(T, T.X.SA[1].get(), T.X.MW.get()); }
-
-void Ask(TThread& T)
+// Inputs linked to, and cut from, the busy output SA[0], from either end, while many
+// threads send from it; and a second source of its multi-source witness.
+void LinkToBusy(TWorld& X, TThread& T)
 {
-    auto [s, k] = T.Pair();
-    switch (T.Rng() % 8) {
+    switch (T.Rng() % 3) {
+    case 0: LinkOrCut(T, X.SA[0].get(), Any(T, X.KA)); break;
+    case 1: LinkOrCut(T, X.SA[0].get(), Any(T, X.M)); break;
+    default: LinkOrCut(T, X.SA[1].get(), X.MW.get()); break;
+    }
+}
+
+// SW's links E are cut and made again from either end: a cut's stop must leave the
+// weights of SW's other links alone. (SW is stopped, so a new link hears no start.)
+void CutWeighted(TWorld& X, TThread& T)
+{
+    TExSink* e = Any(T, X.E);
+    switch (T.Rng() % 5) {
+    case 0: X.SW->DisconnectFrom(e); break;
+    case 1: e->DisconnectFrom(X.SW.get()); break;
+    case 2: e->Disconnect(); break;
+    case 3: e->Connect(X.SW.get()); break;
+    default: X.SW->Connect(e); break;
+    }
+}
+
+void Ask(TWorld& X, TThread& T)
+{
+    auto [s, k] = Pair(X, T);
+    switch (T.Rng() % 10) {
     case 0: s->IsCompatible(k, true); break;
     case 1: k->IsCompatible(s, true); break;
     case 2: s->CanConnectTo(k, true); break;
     case 3: k->CanConnectTo(s, true); break;
-    case 4: T.X.M[0]->SupportsType(TypeA); break;
-    case 5: T.X.D->SupportsType(TypeA); break;
+    case 4: X.M[0]->SupportsType(TypeA); break;
+    case 5: X.D->SupportsType(TypeA); break;
     case 6: k->DependsOn(s); break;
+    case 7: X.D->IsCompatible(T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA)) : Any(T, X.KC), true); break;
+    case 8: (T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA)) : Any(T, X.KC))->IsCompatible(X.D.get(), true); break;
     default: {
         TClass cc = nullptr;
         IntfPtr<IPNFormatConverter> c;
@@ -533,68 +651,62 @@ void Ask(TThread& T)
     }
 }
 
-// Compatibility questions from both ends of the output that follows M[0].
-void AskFollower(TThread& T)
+// A send from any output, at times under the component's own lock.
+void SendDown(TWorld& X, TThread& T)
 {
-    TPNBasicPin* k = T.Coin(2) ? static_cast<TPNBasicPin*>(T.Any(T.X.KA)) : T.Any(T.X.KC);
-    switch (T.Rng() % 4) {
-    case 0: T.X.D->IsCompatible(k, true); break;
-    case 1: k->IsCompatible(T.X.D.get(), true); break;
-    case 2: T.X.M[0]->SupportsType(TypeA); break;
-    default: T.X.D->CanConnectTo(k, true); break;
-    }
-}
-
-void LinkMulti(TThread& T) { LinkOrCut(T, T.Any(T.X.SA), T.Any(T.X.M)); }
-
-void SendDown(TThread& T)
-{
-    TExSource* s = T.Coin(2) ? T.Any(T.X.SA) : T.X.D.get();
+    TExSource* s = T.Coin(2) ? Any(T, X.SA) : X.D.get();
     IPNLockSection own;
     if (T.Coin(3))
         own = s->OwnerLock()->WriteLock();  // a component sends under its own lock
     s->SendPlain();
 }
 
-void SendUp(TThread& T)
+// Sends from the one busy output, by as many threads as the burst has.
+void SendBusy(TWorld& X, TThread&) { X.SA[0]->SendPlain(); }
+
+void SendUp(TWorld& X, TThread& T)
 {
     switch (T.Rng() % 5) {
-    case 0: T.Any(T.X.WA)->SendUp(); break;
-    case 1: T.Any(T.X.WC)->SendUp(); break;
-    case 2: T.X.MW->SendUp(); break;
-    case 3: T.Any(T.X.KA)->SendUp(); break;
-    default: T.Any(T.X.M)->SendUp(); break;
+    case 0: Any(T, X.WA)->SendUp(); break;
+    case 1: Any(T, X.WC)->SendUp(); break;
+    case 2: X.MW->SendUp(); break;
+    case 3: Any(T, X.KA)->SendUp(); break;
+    default: Any(T, X.M)->SendUp(); break;
     }
 }
 
-// Only one thread sends over each stream, as one clock thread does.
-void Stream(TThread& T)
+// A stream's start, buffers and stop, each stream from one thread at a time, as from one
+// clock thread.
+void Stream(TWorld& X, TThread& T)
 {
-    for (size_t i = 0; i < T.X.SB.size(); ++i) {
-        if (int(i) % 6 != T.Index % 6)
-            continue;
-        TExStream* s = T.X.SB[i].get();
-        IPNLockSection own;
-        if (T.Coin(3))
-            own = s->OwnerLock()->WriteLock();
-        if (!s->Running())
-            s->Start();
-        else if (T.Coin(40))
-            s->Stop();
-        else
-            s->Buffer();
-    }
+    const size_t i = T.Rng() % X.SB.size();
+    if (X.Streaming[i].exchange(true, std::memory_order_acquire))
+        return;
+    struct TRelease {
+        std::atomic<bool>& Flag;
+        ~TRelease() { Flag.store(false, std::memory_order_release); }
+    } release {X.Streaming[i]};
+    TExStream* s = X.SB[i].get();
+    IPNLockSection own;
+    if (T.Coin(3))
+        own = s->OwnerLock()->WriteLock();
+    if (!s->Running())
+        s->Start();
+    else if (T.Coin(40))
+        s->Stop();
+    else
+        s->Buffer();
 }
 
-void State(TThread& T)
+void State(TWorld& X, TThread& T)
 {
-    TExState* p = T.Any(T.X.T);
+    TExState* p = Any(T, X.T);
     switch (T.Rng() % 5) {
     case 0: TPNStateLinks::ConnectToStateByName(p, "SX"); break;
     case 1: p->LinkByName(nullptr, "SX"); break;
     case 2: p->LinkByName(nullptr, ""); break;
     case 3: p->SendUp(); break;
-    default: T.X.W[0]->SendUp(); break;
+    default: X.W[0]->SendUp(); break;
     }
 }
 
@@ -602,7 +714,7 @@ void State(TThread& T)
 // the pin is freed, and the pin's freeing then waits for the holds taken meanwhile.
 class TShown {
 public:
-    TShown(TThread& T, TPNBasicPin* APin) : FSlot(T.X.Slots[size_t(T.Index) % T.X.Slots.size()])
+    TShown(TWorld& X, TThread& T, TPNBasicPin* APin) : FSlot(X.SlotOf(T))
     {
         std::lock_guard g(FSlot.Mutex);
         FSlot.Pin = APin;
@@ -620,11 +732,10 @@ private:
 // An input of this thread's own taking AType, linked to AOutput from either end, sent
 // over both ways (downstream only with ASend: a stream has its own sender), and freed
 // while still linked.
-void OwnInput(TThread& T, const TGUID& AType, TExSource* AOutput, bool ASend)
+void OwnInput(TWorld& X, TThread& T, const TGUID& AType, TExSource* AOutput, bool ASend)
 {
-    auto k = MakePin<TExSink>(KOwnId, std::initializer_list<TGUID> {AType}, nullptr,
-                              T.X.Components[T.Rng() % T.X.Components.size()]);
-    TShown shown(T, k.get());
+    auto k = MakePin<TExSink>(KOwnId, std::initializer_list<TGUID> {AType}, nullptr, T.Any(X.Components));
+    TShown shown(X, T, k.get());
     if (T.Coin(2))
         k->Connect(AOutput);
     else
@@ -635,18 +746,19 @@ void OwnInput(TThread& T, const TGUID& AType, TExSource* AOutput, bool ASend)
 }
 
 // A pin of this thread's own, linked, used and freed while still linked.
-void OwnPin(TThread& T)
+void OwnPin(TWorld& X, TThread& T)
 {
-    IntfPtr<IPNLock> lock = T.X.Components[T.Rng() % T.X.Components.size()];
+    IntfPtr<IPNLock> lock = T.Any(X.Components);
     switch (T.Rng() % 5) {
-    case 0: OwnInput(T, TypeA, T.Coin(2) ? T.Any(T.X.SA) : T.X.D.get(), true); break;
-    case 1: OwnInput(T, TypeC, T.Any(T.X.SA), true); break;
-    case 2: OwnInput(T, TypeB, T.Any(T.X.SB), false); break;
+    case 0: OwnInput(X, T, TypeA, T.Coin(2) ? Any(T, X.SA) : X.D.get(), true); break;
+    case 1: OwnInput(X, T, TypeC, Any(T, X.SA), true); break;
+    case 2: OwnInput(X, T, TypeB, Any(T, X.SB), false); break;
     case 3: {
         auto s = MakePin<TExSource>(KOwnId, std::initializer_list<TGUID> {TypeA}, nullptr, lock, nullptr, -1);
-        TShown shown(T, s.get());
-        TPNBasicPin* k = T.Coin(2) ? static_cast<TPNBasicPin*>(T.Any(T.X.KA))
-                                   : T.Coin(2) ? static_cast<TPNBasicPin*>(T.Any(T.X.M)) : T.Any(T.X.KC);
+        TShown shown(X, T, s.get());
+        TPNBasicPin* k = T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA))
+            : T.Coin(2)            ? static_cast<TPNBasicPin*>(Any(T, X.M))
+                                   : Any(T, X.KC);
         if (T.Coin(2))
             k->Connect(s.get());
         else
@@ -656,7 +768,7 @@ void OwnPin(TThread& T)
     }
     default: {
         auto p = MakePin<TExState>(KOwnId, std::initializer_list<TGUID> {TypeA}, nullptr, lock);
-        TShown shown(T, p.get());
+        TShown shown(X, T, p.get());
         TPNStateLinks::ConnectToStateByName(p.get(), "SX");
         p->SendUp();
         break;
@@ -665,13 +777,13 @@ void OwnPin(TThread& T)
 }
 
 // A C input of this thread's own on an output without a converter witness.
-void OwnConverted(TThread& T) { OwnInput(T, TypeC, ConvertedPair(T).first, true); }
+void OwnConverted(TWorld& X, TThread& T) { OwnInput(X, T, TypeC, ConvertedPair(X, T).first, true); }
 
-// Links, from either end, or cuts, a pin that another thread made and may be freeing
-// right now: a pin being freed takes no new link.
-void LinkOthersPin(TThread& T)
+// Links, from either end, cuts, or sends from, a pin that another thread made and may be
+// freeing right now: a pin being freed takes no new link and sends nothing more.
+void UseOthersPin(TWorld& X, TThread& T)
 {
-    TWorld::TSlot& slot = T.X.Slots[T.Rng() % T.X.Slots.size()];
+    TWorld::TSlot& slot = X.Slots[T.Rng() % X.Slots.size()];
     std::unique_lock g(slot.Mutex);
     TPNBasicPin* p = slot.Pin;
     if (!p)
@@ -684,7 +796,7 @@ void LinkOthersPin(TThread& T)
         std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 1000));
     switch (p->GetPinType()) {
     case TPNPinType::ptSink:
-        for (TPNBasicPin* s : {static_cast<TPNBasicPin*>(T.Any(T.X.SA)), static_cast<TPNBasicPin*>(T.Any(T.X.SB))})
+        for (TPNBasicPin* s : {static_cast<TPNBasicPin*>(Any(T, X.SA)), static_cast<TPNBasicPin*>(Any(T, X.SB))})
             if (p->IsCompatible(s, true)) {
                 if (T.Coin(2))
                     p->Connect(s);
@@ -694,7 +806,11 @@ void LinkOthersPin(TThread& T)
             }
         break;
     case TPNPinType::ptSource: {
-        TPNBasicPin* k = T.Coin(2) ? static_cast<TPNBasicPin*>(T.Any(T.X.KA)) : T.Any(T.X.M);
+        if (T.Coin(2)) {
+            static_cast<TExSource*>(p)->SendPlain();
+            break;
+        }
+        TPNBasicPin* k = T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA)) : Any(T, X.M);
         if (T.Coin(2))
             k->Connect(p);
         else
@@ -712,96 +828,242 @@ void LinkOthersPin(TThread& T)
         p->Disconnect();
 }
 
-// SW's links E are cut and made again from either end: a cut's stop must leave the
-// weights of SW's other links alone. (SW is stopped, so a new link hears no start.)
-void CutWeighted(TThread& T)
+// Sends, downstream or upstream, from a pin that another thread made and may be freeing
+// right now: the pin sends nothing more once its freeing has begun.
+void SendOthers(TWorld& X, TThread& T)
 {
-    TExSink* e = T.Any(T.X.E);
-    switch (T.Rng() % 5) {
-    case 0: T.X.SW->DisconnectFrom(e); break;
-    case 1: e->DisconnectFrom(T.X.SW.get()); break;
-    case 2: e->Disconnect(); break;
-    case 3: e->Connect(T.X.SW.get()); break;
-    default: T.X.SW->Connect(e); break;
+    TWorld::TSlot& slot = X.Slots[T.Rng() % X.Slots.size()];
+    std::unique_lock g(slot.Mutex);
+    TPNBasicPin* p = slot.Pin;
+    if (!p)
+        return;
+    TPNPinHold hold(p);
+    g.unlock();
+    if (auto* s = dynamic_cast<TExSource*>(p))
+        s->SendPlain();
+    else if (auto* k = dynamic_cast<TExSink*>(p))
+        k->SendUp();
+}
+
+// A relay component of this thread's own: its input on a busy output, its output on a
+// shared input; sent through, then freed whole under its stop lock, its output first,
+// while other threads send into it and from its output.
+void RelayLife(TWorld& X, TThread& T)
+{
+    auto r = std::make_shared<TRelay>();
+    r->In = Create<TExRelayIn>(KOwnId, std::initializer_list<TGUID> {TypeA}, nullptr, r->Lock);
+    auto* out = Create<TExSource>(KOwnId, std::initializer_list<TGUID> {TypeA}, nullptr, r->Lock, nullptr, -1);
+    r->In->Out = out;
+    r->Out = out;
+    TExSource* up = T.Coin(2) ? X.SA[0].get() : X.SA[2].get();
+    if (T.Coin(2))
+        r->In->Connect(up);
+    else
+        up->Connect(r->In);
+    TPNBasicPin* down = T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA)) : Any(T, X.M);
+    if (T.Coin(2))
+        out->Connect(down);
+    else
+        down->Connect(out);
+    TWorld::TSlot& slot = X.SlotOf(T);
+    {
+        std::lock_guard g(slot.Mutex);
+        slot.Relay = r;
+    }
+    up->SendPlain();
+    if (T.Coin(2))
+        std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 300));
+    {
+        std::lock_guard g(slot.Mutex);
+        slot.Relay = nullptr;
+    }
+    IPNLockSection stop = r->Lock->StopLock();
+    r->In->Out = nullptr;
+    r->Out = nullptr;
+    Free(out);
+    Free(r->In);
+    r->In = nullptr;
+}
+
+// A send from the output of another thread's relay, under the relay's lock, as its own
+// clock would: the relay may be freed whole meanwhile.
+void RelaySend(TWorld& X, TThread& T)
+{
+    TWorld::TSlot& slot = X.Slots[T.Rng() % X.Slots.size()];
+    std::shared_ptr<TRelay> r;
+    {
+        std::lock_guard g(slot.Mutex);
+        r = slot.Relay;
+    }
+    if (!r)
+        return;
+    IPNLockSection held = r->Lock->ReadLock();
+    if (!held)
+        return;  // stopped: being freed
+    if (TExSource* out = r->Out.load())
+        out->SendPlain();
+}
+
+// Pins of the named window linked by their names, from either end, to sources and
+// pin-list inputs; the window's links and pin lists looked up. (Names no pin bears yet
+// make placeholders, which windows make and release on one thread at a time.)
+void ByName(TWorld& X, TThread& T)
+{
+    TNamed& N = X.Named;
+    static const char* const KSources[] = {"gen.OutputPin", "F.gen2.OutputPin", "mixer.OutputPin", ""};
+    static const char* const KSinks[] = {"out.InputPin", "mixer.InputPins.Pin [0]", "mixer.InputPins._Pin1",
+                                         "mix.InputPin", ""};
+    switch (T.Rng() % 6) {
+    case 0: N.Out->InputPin()->LinkByName(nullptr, KSources[T.Rng() % 4]); break;
+    case 1: N.Mix->FInputPin->LinkByName(nullptr, KSources[T.Rng() % 4]); break;
+    case 2: (T.Coin(2) ? N.Gen : N.Gen2)->OutputPin()->LinkByName(nullptr, KSinks[T.Rng() % 5]); break;
+    case 3: N.Mixer->InputPins()->GetPin(int(T.Rng() % 2))->LinkByName(nullptr, KSources[T.Rng() % 3]); break;
+    case 4: CollectLinkCandidates(N.Out->InputPin(), nullptr, true); break;
+    default: {
+        TPNPinList* list = N.Mixer->InputPins();
+        TPNBasicPin* p = list->GetPin(int(T.Rng() % 2));
+        list->IndexOf(p);
+        p->GetFullName(true);
+        N.Out->InputPin()->GetLinkDisplayText();
+        break;
+    }
+    }
+}
+
+// A pin whose own constructor takes a while after its bases', as one that sets up many
+// types does.
+template <class T> class TSlowMade : public T {
+public:
+    template <class... A> TSlowMade(A&&... Args) : T(std::forward<A>(Args)...)
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+};
+
+// Pins made and freed in the named window's components, linked by name now and then.
+void MakeNamed(TWorld& X, TThread& T)
+{
+    TComponent* owner = T.Coin(2) ? static_cast<TComponent*>(X.Named.Gen) : X.Named.Mixer;
+    if (T.Coin(2)) {
+        TPinPtr<TSlowMade<TSnk>> k(Create<TSlowMade<TSnk>>("in", std::initializer_list<TGUID> {TypeA}, owner));
+        if (T.Coin(2))
+            k->LinkByName(nullptr, "gen.OutputPin");
+    } else {
+        TPinPtr<TSlowMade<TSrc>> s(Create<TSlowMade<TSrc>>("out", std::initializer_list<TGUID> {TypeA}, -1, owner));
+        if (T.Coin(2))
+            s->LinkByName(nullptr, "mix.InputPin");
     }
 }
 
 // The operations around which a thread may hold any component's lock: they send nothing
 // themselves (the deliveries the links they change make, they make under the link lock,
-// which gives up every lock of the thread for them). A cut takes its output's own lock.
+// which gives up every lock of the thread for them).
 bool SendsNothing(TOp AOp)
 {
-    for (TOp op : {LinkFromSource, LinkFromInput, CutAll, LinkWitnessedMulti, Ask, AskFollower, LinkMulti,
-                   LinkConverted, CutWeighted, LinkOthersPin})
+    for (TOp op :
+         {TOp(LinkPair), TOp(LinkMulti), TOp(CutAll), TOp(LinkToBusy), TOp(Ask), TOp(LinkConverted), TOp(CutWeighted)})
         if (op == AOp)
             return true;
     return false;
 }
 
-// ------------------------------------------------------------------- the shapes
-
-struct TShape {
-    const char* Name;
-    int Threads;
-    int Rounds;  // per thread
-    std::vector<std::pair<int, TOp>> Ops;  // weight, operation
-    int LockOneIn = 0;  // holds a component's lock around one call in so many (0: never)
-};
-
-const std::vector<TShape>& Shapes()
+// Every operation, each thread drawing one at a time.
+void Everything(TWorld& X, TThread& T)
 {
-    static const std::vector<TShape> shapes = {
-        {"converters", 6, 400,
-         {{6, LinkConverted}, {2, LinkFromSource}, {2, LinkFromInput}, {2, Cut}, {3, OwnConverted}, {2, SendDown},
-          {1, SendUp}}},
-        {"component_locks", 4, 400, {{3, LinkFromSource}, {3, LinkFromInput}, {3, Cut}, {2, Stream}, {1, OwnPin}}, 2},
-        {"questions", 6, 400, {{2, LinkMulti}, {1, LinkFromSource}, {1, Cut}, {4, AskFollower}, {2, Ask}}},
-        {"fan_out", 4, 600, {{4, Stream}, {3, SendDown}, {2, LinkFromInput}, {2, Cut}, {1, LinkWitnessedMulti}, {1, CutAll}}},
-        {"weights", 4, 200, {{3, CutWeighted}, {1, Stream}}},
-        {"pins_being_freed", 6, 400,
-         {{4, OwnPin}, {4, LinkOthersPin}, {2, LinkFromInput}, {2, Cut}, {1, State}, {1, SendDown}}, 4},
-        {"everything", 6, 600,
-         {{3, LinkFromSource}, {3, LinkFromInput}, {3, Cut}, {1, CutAll}, {2, LinkMulti}, {1, LinkWitnessedMulti},
-          {2, Ask}, {1, AskFollower}, {3, SendDown}, {2, SendUp}, {3, Stream}, {2, State}, {2, OwnPin}, {1, CutWeighted},
-          {2, LinkConverted}, {1, OwnConverted}, {2, LinkOthersPin}},
-         4},
+    static const std::pair<int, TOp> ops[] = {
+        {4, LinkPair},   {2, LinkMulti}, {1, CutAll},        {2, LinkToBusy},   {1, CutWeighted},
+        {2, Ask},        {3, SendDown},  {2, SendBusy},      {2, SendUp},       {3, Stream},
+        {2, State},      {2, OwnPin},    {2, LinkConverted}, {1, OwnConverted}, {2, UseOthersPin},
+        {1, SendOthers}, {1, RelayLife}, {2, RelaySend},     {2, ByName},       {1, MakeNamed},
     };
-    return shapes;
+    int total = 0;
+    for (auto& [w, op] : ops)
+        total += w;
+    int pick = int(T.Rng() % unsigned(total));
+    for (auto& [w, op] : ops)
+        if ((pick -= w) < 0) {
+            op(X, T);
+            return;
+        }
 }
 
-// What a run found wrong, as bits of its exit status.
-enum : int {
-    KEndsDisagree = 1,
-    KLostSends = 2,
-    KAfterStop = 4,
-    KWeights = 8,
-    KLeftAlive = 16,
-};
+// ------------------------------------------------------------------- the table
 
-std::string Faults(int AStatus)
+// The rows of the table in PNLinkLock.h, in its order: what a thread does | what another
+// does meanwhile. Counts of threads, rounds per thread, bursts.
+const std::vector<TPairRow<TWorld>>& Rows()
 {
-    std::string r;
-    for (auto [bit, text] : {std::pair {KEndsDisagree, "ends disagree"}, std::pair {KLostSends, "sends lost"},
-                             std::pair {KAfterStop, "buffers after a stop"}, std::pair {KWeights, "weights changed"},
-                             std::pair {KLeftAlive, "pins left alive"}})
-        if (AStatus & bit)
-            r += r.empty() ? text : std::string(", ") + text;
-    return r;
+    static const std::vector<TPairRow<TWorld>> rows = {
+        {"link, cut | link, cut", LinkPair, 8, LinkPair, 8, 45},
+        {"link, cut | send over the link", LinkPair, 6, SendDown, 7, 45},
+        {"link, cut | a stream's start, buffers, stop", LinkPair, 8, Stream, 3, 60},
+        {"link | more than ten senders on the output", LinkToBusy, 4, SendBusy, 12, 45},
+        {"cut of a stream output | cuts of its other links", CutWeighted, 14, Stream, 2, 30},
+        {"link through a converter | the same, a converted input freed, sends", LinkConverted, 6, OwnConverted, 4, 45},
+        // In short bursts: a later cut mends what an earlier one left wrong.
+        {"multi-source link, cut | the same from the other end, its Disconnect", LinkMulti, 6, LinkMulti, 6, 10, 10},
+        {"question | link, cut", Ask, 8, LinkMulti, 4, 45},
+        {"send | the sending pin freed", SendOthers, 8, OwnPin, 8, 30},
+        {"send | the receiving pin freed", SendDown, 8, OwnPin, 8, 30},
+        {"upstream send | cut, the pins freed", SendUp, 6, LinkPair, 5, 45},
+        {"component freed whole | sends into it and out of it", RelayLife, 6, RelaySend, 4, 20},
+        {"component freed whole | more than ten senders upstream", RelayLife, 4, SendBusy, 12, 15},
+        {"state join, leave, send | the same", State, 8, State, 8, 30},
+        {"pin made, freed | links by name, pin lists", MakeNamed, 8, ByName, 8, 40},
+        {"link, cut under a component's lock | sends into that component", LinkLocked, 8, SendDown, 4, 45},
+        {"link, send, cut of a pin | its freeing", UseOthersPin, 8, OwnPin, 8, 30},
+        {"every operation | every operation", Everything, 16, Everything, 0, 45},
+    };
+    return rows;
 }
+
+// The rows a run takes: all, or those whose names hold PINS_EXERCISER_ROWS. Under a
+// sanitizer, whose every access costs many times more, with half the rounds: the threads
+// still meet in every row.
+std::vector<TPairRow<TWorld>> RowsRun()
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int KRoundsPercent = 50;
+#else
+    constexpr int KRoundsPercent = 100;
+#endif
+    const char* only = std::getenv("PINS_EXERCISER_ROWS");
+    std::vector<TPairRow<TWorld>> rows;
+    for (auto r : Rows())
+        if (!only || std::string(r.Name).find(only) != std::string::npos) {
+            r.Rounds = std::max(5, r.Rounds * KRoundsPercent / 100);
+            rows.push_back(r);
+        }
+    return rows;
+}
+
+// What a run found wrong: its exit status.
+enum : int {
+    KWrong = 1,
+    KLeftAlive = 2,
+};
 
 // Both ends of every link among the graph's pins; no pin names one that is not there.
 std::string LinkDisagreement(TWorld& X)
 {
     std::string wrong;
-    std::vector<TPNBasicPin*> inputs, outputs;
+    std::vector<TPNBasicPin*> singles, multis, outputs;
     for (TExSink* k : X.Sinks())
-        inputs.push_back(k);
+        singles.push_back(k);
     for (TExMulti* m : X.Multis())
-        inputs.push_back(m);
+        multis.push_back(m);
     for (TExSource* s : X.Sources())
         outputs.push_back(s);
+    TNamed& N = X.Named;
+    for (TPLGen* g : {N.Gen, N.Gen2})
+        outputs.push_back(g->OutputPin());
+    outputs.push_back(N.Mixer->OutputPin());
+    singles.push_back(N.Out->InputPin());
+    for (int i = 0; i < 2; ++i)
+        singles.push_back(N.Mixer->InputPins()->GetPin(i));
+    multis.push_back(N.Mix->FInputPin);
     auto known = [](const std::vector<TPNBasicPin*>& AList, TPNBasicPin* APin) {
-        return std::find(AList.begin(), AList.end(), APin) != AList.end();
+        return IsUnloadedPin(APin) || std::find(AList.begin(), AList.end(), APin) != AList.end();
     };
     auto id = [](TPNBasicPin* APin) {
         if (auto* p = dynamic_cast<TExSink*>(APin))
@@ -810,39 +1072,32 @@ std::string LinkDisagreement(TWorld& X)
             return "multi-source input " + std::to_string(p->Id);
         if (auto* p = dynamic_cast<TExSource*>(APin))
             return "output " + std::to_string(p->Id);
-        return std::string(APin ? "another pin" : "none");
+        return APin ? APin->GetFullName(true) : std::string("none");
     };
-    for (TExSource* s : X.Sources()) {
+    std::vector<TPNBasicPin*> inputs = singles;
+    inputs.insert(inputs.end(), multis.begin(), multis.end());
+    for (TPNBasicPin* s : outputs) {
         for (TPNBasicPin* k : inputs)
-            if (s->IsConnectedTo(k) != k->IsConnectedTo(s)) {
-                auto* single = dynamic_cast<TExSink*>(k);
-                wrong += " " + id(s) + (s->IsConnectedTo(k) ? " lists " : " misses ") + id(k) +
-                    (single ? " (whose source is " + id(single->SourcePin()) + ")" : std::string()) + ";";
-                if (std::getenv("PINS_EXERCISER_DETAILS") && single) {
-                    auto conv = single->FormatConverter();
-                    wrong += " [by converter " + std::to_string(s->IsConnectedByConverterTo(k)) + ", input's converter " +
-                        std::to_string(conv != nullptr) +
-                        (conv ? ", its output lists the input " +
-                                 std::to_string(conv->Converter()->OutputPin()->IsConnectedTo(k)) +
-                                 ", its input's source " + id(conv->Converter()->InputPin()->SourcePin())
-                              : std::string()) +
-                        ", converters " + std::to_string(s->ConverterCount()) + "]";
-                }
-            }
-        for (int i = 0; i < s->SinkCount(); ++i)
-            if (!known(inputs, s->GetSink(i)))
-                wrong += " an output lists a freed input;";
+            if (s->IsConnectedTo(k) != k->IsConnectedTo(s))
+                wrong += " " + id(s) + (s->IsConnectedTo(k) ? " lists " : " misses ") + id(k) + ";";
+        auto* source = static_cast<TPNSourcePin*>(s);
+        for (int i = 0; i < source->SinkCount(); ++i)
+            if (!known(inputs, source->GetSink(i)))
+                wrong += " " + id(s) + " lists a freed input;";
     }
-    for (TExSink* k : X.Sinks())
-        if (TPNBasicPin* s = k->SourcePin(); s && !known(outputs, s))
-            wrong += " an input keeps a freed output;";
-    for (TExMulti* m : X.Multis())
+    for (TPNBasicPin* k : singles)
+        if (TPNBasicPin* s = static_cast<TPNSinkPin*>(k)->SourcePin(); s && !known(outputs, s))
+            wrong += " " + id(k) + " keeps a freed output;";
+    for (TPNBasicPin* k : multis) {
+        auto* m = static_cast<TPNMultiSinkPin*>(k);
         for (int i = 0; i < m->SourceCount(); ++i)
             if (!known(outputs, m->GetSource(i)))
-                wrong += " a multi-source input keeps a freed output;";
+                wrong += " " + id(k) + " keeps a freed output;";
+    }
     // The witnesses' links were never touched.
     for (int i = 0; i < 2; ++i) {
-        if (X.WA[size_t(i)]->SourcePin() != X.SA[size_t(i)].get() || X.WC[size_t(i)]->SourcePin() != X.SA[size_t(i)].get() ||
+        if (X.WA[size_t(i)]->SourcePin() != X.SA[size_t(i)].get() ||
+            X.WC[size_t(i)]->SourcePin() != X.SA[size_t(i)].get() ||
             X.WB[size_t(i)]->SourcePin() != X.SB[size_t(i)].get())
             wrong += " a witness lost its link;";
     }
@@ -896,75 +1151,62 @@ int64_t BuffersAfterStops(TWorld& X)
     return n;
 }
 
-// One run of AShape: its exit status (0, or the bits of what went wrong).
-int RunShape(const TShape& AShape, unsigned ASeed)
+// What is wrong after a burst, or "".
+std::string AfterBurst(TWorld& X)
+{
+    std::string wrong = LinkDisagreement(X);
+    if (!wrong.empty())
+        wrong = " the ends disagree:" + wrong;
+    if (int64_t lost = LostSends(X))
+        wrong += " " + std::to_string(lost) + " sends lost on links nobody touched;";
+    if (int64_t after = BuffersAfterStops(X))
+        wrong += " " + std::to_string(after) + " buffers heard after a stop;";
+    const auto [weights, order] = X.WeightsNow();
+    if (weights != X.Weights || order != X.Order)
+        wrong += " cuts changed the other links' weights (" + std::to_string(weights[0]) + " " +
+            std::to_string(weights[1]) + " " + std::to_string(weights[2]) + ", were " + std::to_string(X.Weights[0]) +
+            " " + std::to_string(X.Weights[1]) + " " + std::to_string(X.Weights[2]) + ");";
+    return wrong;
+}
+
+// Runs each call; holds a component's lock around one in four of those that send
+// nothing themselves (a send gives up only its own pin's owners: the operations that
+// send take those themselves), now and then a stop, as the program's components take
+// when they cut.
+void Call(TWorld& X, TThread& T, TOp AOp)
+{
+    IPNLockSection held;
+    if (T.Coin(4) && SendsNothing(AOp)) {
+        IPNLock* c = T.Any(X.Components).Get();
+        held = T.Coin(4) ? c->StopLock() : c->WriteLock();
+    }
+    AOp(X, T);
+}
+
+// One run: its exit status (0, or the bits of what went wrong).
+int RunOnce(unsigned ASeed)
 {
     const int pinsBefore = AllPinsCount();
     int status = 0;
     {
         TWorld x;
         x.Make();
-        const int rounds = EnvInt("PINS_EXERCISER_ROUNDS", AShape.Rounds);
-        int total = 0;
-        for (auto& [w, op] : AShape.Ops)
-            total += w;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < AShape.Threads; ++t)
-            threads.emplace_back([&, t] {
-                TThread me {x, std::minstd_rand(ASeed * 131 + unsigned(t) + 1), t, AShape.LockOneIn != 0};
-                for (int r = 0; r < rounds; ++r) {
-                    int pick = int(me.Rng() % unsigned(total));
-                    TOp op = nullptr;
-                    for (auto& [w, o] : AShape.Ops)
-                        if ((pick -= w) < 0) {
-                            op = o;
-                            break;
-                        }
-                    IPNLockSection held;
-                    if (AShape.LockOneIn && me.Coin(AShape.LockOneIn) && SendsNothing(op)) {
-                        // A component's lock around the call; now and then a stop, as the
-                        // program's components take when they cut. (A send gives up only
-                        // its own pin's owners: the ops that send take those themselves.)
-                        IPNLock* c = x.Components[me.Rng() % x.Components.size()].Get();
-                        held = me.Coin(4) ? c->StopLock() : c->WriteLock();
-                    }
-                    op(me);
-                }
-            });
-        for (auto& t : threads)
-            t.join();
+        const std::string wrong =
+            RunPairBursts<TWorld>(x, RowsRun(), ASeed, AfterBurst, Call, EnvInt("PINS_EXERCISER_ROUNDS", 0));
         for (auto& s : x.SB)
             if (s->Running())
                 s->Stop();
-
-        const std::string wrong = LinkDisagreement(x);
-        const int64_t lost = LostSends(x);
-        const int64_t afterStop = BuffersAfterStops(x);
-        const auto [weights, order] = x.WeightsNow();
         if (!wrong.empty()) {
-            std::fprintf(stderr, "exerciser %s: the ends disagree:%s\n", AShape.Name, wrong.c_str());
-            status |= KEndsDisagree;
-        }
-        if (lost) {
-            std::fprintf(stderr, "exerciser %s: %lld sends lost on links nobody touched\n", AShape.Name,
-                         static_cast<long long>(lost));
-            status |= KLostSends;
-        }
-        if (afterStop) {
-            std::fprintf(stderr, "exerciser %s: %lld buffers heard after a stop\n", AShape.Name,
-                         static_cast<long long>(afterStop));
-            status |= KAfterStop;
-        }
-        if (weights != x.Weights || order != x.Order) {
-            std::fprintf(stderr, "exerciser %s: cuts changed the other links' weights (%d %d %d, were %d %d %d)\n",
-                         AShape.Name, weights[0], weights[1], weights[2], x.Weights[0], x.Weights[1], x.Weights[2]);
-            status |= KWeights;
+            std::fprintf(stderr, "exerciser, %s\n", wrong.c_str());
+            status |= KWrong;
         }
     }
-    // Every pin lets go of its links as it is freed; converters and the state go with them.
-    if (AllPinsCount() != pinsBefore || ConvertersAlive != 0 || TPNStateDispatcher::GetByName("SX", false)) {
-        std::fprintf(stderr, "exerciser %s: %d pins and %d converters left alive\n", AShape.Name,
-                     AllPinsCount() - pinsBefore, ConvertersAlive.load());
+    // Every pin lets go of its links as it is freed; converters, placeholders and the state
+    // go with them.
+    if (AllPinsCount() != pinsBefore || ConvertersAlive != 0 || UnloadedPins::Count() != 0 ||
+        TPNStateDispatcher::GetByName("SX", false)) {
+        std::fprintf(stderr, "exerciser: %d pins, %d converters and %d placeholders left alive\n",
+                     AllPinsCount() - pinsBefore, ConvertersAlive.load(), UnloadedPins::Count());
         status |= KLeftAlive;
     }
     return status;
@@ -972,7 +1214,7 @@ int RunShape(const TShape& AShape, unsigned ASeed)
 
 // ---------------------------------------------------------------- the test
 
-class PinExerciser : public PinTest, public ::testing::WithParamInterface<size_t> {
+class PinExerciser : public PinTest {
 protected:
     void SetUp() override
     {
@@ -981,14 +1223,18 @@ protected:
     }
 };
 
-TEST_P(PinExerciser, RunsWithoutHangCrashLostSendOrDisagreement)
+TEST_F(PinExerciser, EveryPairOfTheTableRunsWithoutHangCrashRaiseLostSendOrDisagreement)
 {
-    const TShape& shape = Shapes()[GetParam()];
-    RunShapeWatched(std::string("exerciser ") + shape.Name, "PINS_EXERCISER_RUNS", "PINS_HANG_SECONDS",
-                    [&](unsigned ASeed) { return RunShape(shape, ASeed); }, Faults);
+    const unsigned first = unsigned(EnvInt("PINS_EXERCISER_SEED", 1));
+    // A run takes about a second; the limit is far beyond it even under the thread
+    // sanitizer on a loaded machine.
+    RunWatchedTimes(
+        "exerciser", EnvInt("PINS_EXERCISER_RUNS", 1), [&](int ARun) { return RunOnce(first + unsigned(ARun)); },
+        [](int AStatus) {
+            return std::string(AStatus & KWrong ? "a burst went wrong " : "") + (AStatus & KLeftAlive ? "pins left alive" : "");
+        },
+        WatchLimit("PINS_HANG_SECONDS", 120));
 }
-
-INSTANTIATE_TEST_SUITE_P(Shapes, PinExerciser, ::testing::Range(size_t(0), Shapes().size()), ShapeNames(Shapes));
 
 }  // namespace
 }  // namespace dcs::pintest

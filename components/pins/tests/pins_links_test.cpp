@@ -1,4 +1,5 @@
 // Linking and unlinking with negotiation, converters between unequal types.
+#include "components/pins/PNMultiSinkPin.h"
 #include "testing/PinFixtures.h"
 
 namespace dcs::pintest {
@@ -241,6 +242,20 @@ TEST_F(PinTest, FreeingEitherEndUnlinks)
     EXPECT_EQ(s->GetSink(0), k2.get());
     s.reset();
     EXPECT_EQ(k2->SourcePin(), nullptr);
+    // A multi-source input's link ordered after a source that is freed names it no more.
+    // (Orderings are taken as stored while a window loads.)
+    TOwned<TComponent> owner(Create<TComponent>(nullptr));
+    auto m = MakePin<TTestPin<TPNMultiSinkPin>>("m", owner.get(), nullptr);
+    m->SetTypes({TypeA});
+    auto a = MakePin<TTestSource>("a", std::initializer_list<TGUID> {TypeA}, -1, owner.get());
+    auto b = MakePin<TTestSource>("b", std::initializer_list<TGUID> {TypeA}, -1, owner.get());
+    ASSERT_TRUE(m->Connect(a.get()));
+    owner->SetLoadingState(csLoading, true);
+    ASSERT_TRUE(m->ConnectAfter(b.get(), a.get()));
+    owner->SetLoadingState(csLoading, false);
+    ASSERT_EQ(m->GetNotifyAfterPin(b.get()), a.get());
+    a.reset();
+    EXPECT_EQ(m->GetNotifyAfterPin(b.get()), nullptr);
 }
 
 }  // namespace

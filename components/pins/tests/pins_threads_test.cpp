@@ -4,12 +4,14 @@
 #include "components/pins/PNStatePins.h"
 #include "testing/PinListFixtures.h"
 #include "testing/WaitUntil.h"
+#include "testing/WatchedRun.h"
 
 #include <atomic>
 #include <functional>
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <time.h>
 
@@ -74,6 +76,196 @@ TEST_F(PinTest, ACutWaitsForTheDeliveryInFlightOverTheLink)
         EXPECT_FALSE(c.Input->IsConnectedTo(s.get()));
         *c.Receiver = nullptr;
     }
+}
+
+// Sends from one output on many threads at once are no loop of links coming back to it:
+// with more threads inside sends from it than a loop may nest, a link made to it sends
+// its new-link notice, and another send goes out, with no raise. (Counted over all
+// threads, the eleventh sender made every link to the output raise after it was made.)
+TEST_F(PinTest, ManyThreadsSendingFromOneOutputAreNoLoop)
+{
+    auto op = MakeOperation<TPNClockOperation>();
+    const struct {
+        const char* What;
+        int Senders;
+        std::function<void(TTestSource*, TTestSink*)> Meanwhile;
+    } cases[] = {
+        {"a link made", 11, [](TTestSource* s, TTestSink* k) { EXPECT_TRUE(k->Connect(s)); }},
+        {"a send", 201,
+         [&op](TTestSource* s, TTestSink* k) {
+             EXPECT_TRUE(s->Connect(k));
+             s->NotifyPin(k, op.Get());
+             EXPECT_EQ(k->Operations().size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+#if defined(__SANITIZE_THREAD__)
+        // Two hundred threads take the thread sanitizer many seconds to start.
+        if (c.Senders > 100)
+            continue;
+#endif
+        auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+        auto busy = MakePin<TTestSink>("busy", std::initializer_list<TGUID> {TypeA});
+        auto late = MakePin<TTestSink>("late", std::initializer_list<TGUID> {TypeA});
+        ASSERT_TRUE(s->Connect(busy.get()));
+        std::atomic<int> inside {0};
+        std::promise<void> release;
+        auto releaseFuture = release.get_future().share();
+        busy->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+            if (!st.Contains(nsNewLink)) {
+                ++inside;
+                releaseFuture.wait();
+            }
+            return TPNNotifyResult {};
+        };
+        std::vector<std::thread> senders;
+        for (int i = 0; i < c.Senders; ++i)
+            senders.emplace_back([&] { s->Notify(op.Get()); });
+        EXPECT_TRUE(WaitUntil([&] { return inside.load() == c.Senders; }));
+        EXPECT_NO_THROW(c.Meanwhile(s.get(), late.get()));
+        release.set_value();
+        for (auto& t : senders)
+            t.join();
+        EXPECT_EQ(s->IsConnectedTo(late.get()), late->IsConnectedTo(s.get()));
+        busy->OnReceive = nullptr;
+    }
+}
+
+// A multi-source input that loses a source has the outputs following it choose their
+// types again, and a retyped link hears of it with the link lock given up. Cut from the
+// source's end, both ends forget the link before that: linked again meanwhile from the
+// input's end, the new link is listed at both ends. (Forgotten at the input's end first,
+// the source kept its end until after the retype and dropped the new link with it.)
+TEST_F(PinTest, AMultiSourceInputRelinkedWhileItsCutRetypesItsFollowersKeepsBothEnds)
+{
+    auto a = MakePin<TTestSource>("a", std::initializer_list<TGUID> {TypeA});
+    auto b = MakePin<TTestSource>("b", std::initializer_list<TGUID> {TypeB});
+    auto m = MakePin<TTestPin<TPNMultiSinkPin>>("m", nullptr, nullptr);
+    m->SetTypes({TypeA, TypeB});
+    auto out = MakePin<TTestSource>("out", std::initializer_list<TGUID> {TypeA, TypeB});
+    auto down = MakePin<TTestSink>("down", std::initializer_list<TGUID> {TypeA, TypeB});
+    out->DataTypeSources().Add(m.get());
+    ASSERT_TRUE(down->Connect(out.get()));
+    ASSERT_TRUE(m->Connect(a.get()));
+    ASSERT_TRUE(m->Connect(b.get()));
+    // a's leaving retypes out's link (from none to B): the first notice of it waits in
+    // down until m has been linked to a again.
+    std::atomic<bool> armed {true};
+    std::promise<void> entered, release;
+    auto releaseFuture = release.get_future().share();
+    down->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (st.Contains(nsNewLink) && armed.exchange(false)) {
+            entered.set_value();
+            releaseFuture.wait();
+        }
+        return TPNNotifyResult {};
+    };
+    std::thread cutter([&] { a->DisconnectFrom(m.get()); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(m->Connect(a.get()));
+    release.set_value();
+    cutter.join();
+    down->OnReceive = nullptr;
+    EXPECT_TRUE(a->IsConnectedTo(m.get()));
+    EXPECT_TRUE(m->IsConnectedTo(a.get()));
+}
+
+// A pin whose freeing has begun (it waits for a call another thread is making on it)
+// sends nothing more: neither an upstream send from an input nor the new-link notice of
+// a link made to an output meanwhile reaches the far end.
+TEST_F(PinTest, APinBeingFreedSendsNothingMore)
+{
+    auto op = MakeOperation<TPNClockOperation>();
+    struct TCase {
+        const char* What;
+        bool FreeInput;  // the input sends upstream; else the output, downstream
+    };
+    for (const TCase& c : {TCase {"an upstream send", true}, TCase {"a new-link notice", false}}) {
+        SCOPED_TRACE(c.What);
+        auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+        auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+        auto late = MakePin<TTestSink>("late", std::initializer_list<TGUID> {TypeA});
+        ASSERT_TRUE(s->Connect(k.get()));
+        // The first operation the far end hears holds the call up.
+        std::atomic<int> heard {0};
+        std::promise<void> entered, release;
+        auto releaseFuture = release.get_future().share();
+        auto hold = [&](IPNNotifyOperation*, TPNNotifyState st) {
+            if (!st.Contains(nsNewLink) && ++heard == 1) {
+                entered.set_value();
+                releaseFuture.wait();
+            }
+            return TPNNotifyResult {};
+        };
+        (c.FreeInput ? s->OnReceive : k->OnReceive) = hold;
+        TPNBasicPin* freed = c.FreeInput ? static_cast<TPNBasicPin*>(k.get()) : s.get();
+        std::thread caller([&] {
+            if (c.FreeInput)
+                k->Notify(op.Get());
+            else
+                s->Notify(op.Get());
+        });
+        entered.get_future().wait();
+        std::thread freer([&] {
+            if (c.FreeInput)
+                k.reset();
+            else
+                s.reset();
+        });
+        ASSERT_TRUE(WaitUntil([&] { return freed->DestroyLockIntf()->Instance()->Destroying() != 0; }));
+        // (Still there: its freeing waits for the call held up.)
+        if (c.FreeInput) {
+            freed->Notify(op.Get());
+            EXPECT_EQ(heard.load(), 1);
+        } else {
+            late->Connect(freed);
+            EXPECT_TRUE(late->Deliveries().empty());
+        }
+        release.set_value();
+        caller.join();
+        freer.join();
+        EXPECT_FALSE(late->IsConnected());
+    }
+}
+
+// A thread that frees a pin under a component's lock gives that lock up while it waits
+// for the calls running on the pin: a delivery out of the pin may need it.
+TEST_F(PinTest, FreeingAPinUnderAComponentsLockLetsItsRunningSendTakeThatLock)
+{
+    const TWatchedRun r = RunWatched(
+        "a pin freed under a component's lock",
+        [] {
+            IntfPtr<IPNLock> component = TPNLock::Create();
+            auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+            auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+            if (!s->Connect(k.get()))
+                return 1;
+            std::promise<void> entered;
+            std::atomic<bool> locked {false};
+            k->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+                if (!st.Contains(nsNewLink)) {
+                    entered.set_value();
+                    while (!locked.load())
+                        std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    IPNLockSection r = component->ReadLock();  // as a component's input
+                }
+                return TPNNotifyResult {};
+            };
+            std::thread sender([&] { s->Notify(MakeOperation<TPNClockOperation>().Get()); });
+            entered.get_future().wait();
+            {
+                IPNLockSection w = component->WriteLock();
+                locked = true;
+                s.reset();
+            }
+            sender.join();
+            return 0;
+        },
+        WatchLimit("PINS_HANG_SECONDS", 30));
+    EXPECT_EQ(r.End, TWatchedRun::TEnd::Returned);
+    EXPECT_EQ(r.Status, 0);
 }
 
 // A pin being freed waits until the threads that found it through a link let it go; it

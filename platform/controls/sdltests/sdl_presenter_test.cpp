@@ -2,6 +2,7 @@
 // message where no display can be opened, and under the sanitizers (the X libraries'
 // own allocations are not ours to answer for).
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/SdlPresenter.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/win/Application.h"
@@ -14,13 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 
 // Last: the X headers define names such as None and Bool.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace dcs {
 namespace {
@@ -108,6 +113,102 @@ TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
         EXPECT_EQ(differ, 0);
         EXPECT_EQ(shown[size_t(5) * w2 + 5] & 0xFFFFFF, 0xFFFFFFu);
     }
+}
+
+// The pixels of the form's picture that the X server shows otherwise than the picture
+// has them, asked on a connection of the test's own.
+int ShownOtherwise(TCustomForm* F, SDL_Window* W)
+{
+    Display* sdl = nullptr;
+    const Window xw = X11Window(W, sdl);
+    Display* d = XOpenDisplay(nullptr);
+    const int w = F->Backbuffer().Width(), h = F->Backbuffer().Height();
+    XImage* image = XGetImage(d, xw, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    int otherwise = w * h;
+    if (image) {
+        otherwise = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                otherwise += (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu) != (F->Backbuffer().Pixel(x, y) & 0xFFFFFFu);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return otherwise;
+}
+
+// What the X server shows of a window is its picture as drawn, pixel for pixel, after
+// a part of it is drawn anew, after a part hidden under another window comes out again
+// (no picture of the window is kept while it is hidden), and when the window is larger
+// than its picture, which is not stretched over it.
+TEST(SdlPresenter, TheWindowShowsItsPictureAsDrawn)
+{
+    testing::SdlTestApp sdl;
+    if (!sdl)
+        GTEST_SKIP() << sdl.SkipReason();
+    TSdlPresenter* presenter = sdl.Presenter();
+    TApplication* app = sdl.App();
+    TOwned<TForm> form(Create<TForm>(nullptr));
+    form->SetBounds(40, 40, 240, 150);
+    form->SetColor(clWhite);
+    auto* panel = Create<TPanel>(form.get());
+    panel->SetBounds(150, 90, 60, 40);
+    panel->SetColor(clNavy);
+    panel->SetParent(form.get());
+    form->Show();
+    app->ProcessMessages();
+    SDL_Window* w = presenter->WindowOf(form->Handle());
+    ASSERT_NE(w, nullptr);
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    auto settle = [&] {
+        for (int i = 0; i < 20; ++i) {
+            presenter->PumpEvents();
+            app->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Do;
+    } cases[] = {
+        {"a part drawn anew",
+         [&] {
+             panel->SetColor(clYellow);
+             app->ProcessMessages();
+         }},
+        {"a part hidden and shown again",
+         [&] {
+             Display* sd = nullptr;
+             const Window xw = X11Window(w, sd);
+             int x = 0, y = 0;
+             Window child;
+             XTranslateCoordinates(d, xw, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+             XSetWindowAttributes a {};
+             a.override_redirect = True;
+             a.background_pixel = 0x00FF00;
+             const Window cover = XCreateWindow(d, DefaultRootWindow(d), x + 20, y + 20, 120, 80, 0, CopyFromParent,
+                                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+             XMapRaised(d, cover);
+             XSync(d, False);
+             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+             XDestroyWindow(d, cover);
+             XSync(d, False);
+             settle();
+         }},
+        {"the window larger than its picture",
+         [&] {
+             SDL_SetWindowSize(w, 340, 230);
+             form->Invalidate();
+             form->PaintNow();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        settle();
+        c.Do();
+        EXPECT_EQ(ShownOtherwise(form.get(), w), 0);
+    }
+    XCloseDisplay(d);
 }
 
 // The presenter's DPI is the desktop's logical one: DCS_DPI when set, else the X

@@ -624,7 +624,8 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
     // many as fill the work a picture may take.
     constexpr int kScans = 17;
     constexpr int64_t kScanWork = (int64_t(1) << 19) * (kJpegBlockWork + 63 * kJpegArithmeticCoefficientWork);
-    const size_t perScan = size_t((kMaxJpegWork - (int64_t(1) << 25) * kJpegPixelWork - kScans * kScanWork) /
+    const size_t perScan = size_t((kMaxJpegWork - kJpegStreamWork - (int64_t(1) << 25) * kJpegPixelWork -
+                                   kScans * (kJpegScanWork + kScanWork)) /
                                   (kScans * kJpegArithmeticByteWork));
     const struct {
         const char* What;
@@ -932,6 +933,32 @@ TEST(ImageCodecs, DecodesCmykJpeg)
         for (int x = 0; x < 16; ++x)
             expected.Pixels[size_t(y * 16 + x)] = x < 8 ? kRed : 0xFF808080;
     EXPECT_LE(MaxChannelError(img, expected), 6);
+}
+
+// Honest photographs of the largest size pass the weighing of a JPEG's work, the heaviest
+// it lets through (a camera's weighs two thirds as much): 4:4:4 at quality 100 in
+// progressive scans, and CMYK in one scan, each a gradient under sensor noise. Every
+// allocation past 4 KiB fails meanwhile, so each stops short of its pixels (a progressive
+// one once its scans are in) where a refused one would be too large.
+TEST(ImageCodecs, HonestPhotographsOfTheLargestSizeLoad)
+{
+    using dcs::testing::TPhoto;
+    const struct {
+        const char* What;
+        TPhoto Photo;
+    } cases[] = {
+        {"4:4:4 at quality 100, progressive", {.Width = 8192, .Height = 4096, .Quality = 100, .Progressive = true}},
+        {"CMYK", {.Width = 8192, .Height = 4096, .Components = 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<uint8_t> bytes = dcs::testing::PhotoJpeg(c.Photo);
+        TDecodedImage img;
+        dcs::testing::tFailNewAbove = 4096;
+        const TCodecResult r = Decode(bytes, img);
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        EXPECT_EQ(r, TCodecResult::OutOfMemory);
+    }
 }
 
 // A picture file is judged by its first bytes before it is read: one that begins like

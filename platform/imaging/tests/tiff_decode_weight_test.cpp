@@ -6,6 +6,7 @@
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/ImageFormats.h"
 #include "platform/imaging/PictureFiles.h"
+#include "platform/imaging/TiffDecodeWeight.h"
 
 #include "platform/base/SysUtils.h"
 #include "testing/HostilePictures.h"
@@ -80,6 +81,20 @@ std::vector<uint8_t> JpegTiff(TTiffLayout layout, const std::vector<uint8_t>& st
     return TiffOfSharedPieces(layout, stream, byteCount).Bytes();
 }
 
+// A progressive 4:2:0 YCbCr JPEG of 8 by 16 pixels, one block wide, without tables: a DC
+// scan of its three components together, then each component's AC band apart, the last
+// followed by `bytes` bytes of data. The library fails on it as soon as it decodes.
+std::vector<uint8_t> OneBlockWide420(size_t bytes)
+{
+    std::vector<uint8_t> v = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0, 16, 0, 8, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0};
+    v.insert(v.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
+    for (uint8_t k = 1; k <= 3; ++k)
+        v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, k, 0x00, 1, 63, 0});
+    v.insert(v.end(), bytes, 0);
+    v.insert(v.end(), {0xFF, 0xD9});
+    return v;
+}
+
 // A shape one step short of a bound (none where decoding it would cost much) and one
 // step past it.
 struct TEdge {
@@ -93,8 +108,9 @@ void ExpectRefusedPastTheEdge(const std::vector<TEdge>& cases)
     for (const TEdge& c : cases) {
         SCOPED_TRACE(c.What);
         TDecodedImage img;
-        if (!c.AtEdge.empty())
+        if (!c.AtEdge.empty()) {
             EXPECT_NE(Decode(c.AtEdge, img), TCodecResult::TooLarge);
+        }
         EXPECT_EQ(Decode(c.PastEdge, img), TCodecResult::TooLarge);
     }
 }
@@ -195,14 +211,41 @@ TEST(TiffDecodeWeight, HonestLayoutsLoad)
 TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 {
     TTiffLayout tiles {2048, 2048};
-    tiles.Tile = 16;
+    tiles.Tile = 256;
     // 64 strips of 1024 by 16 on one stream, whose bytes fill their work together.
     TTiffLayout strips {1024, 1024};
     strips.Rows = 16;
     constexpr int64_t kStripBlocks = 1024 / 8 * 16 / 8;
     const size_t bytes =
-        size_t((kMaxJpegWork / 64 - kStripBlocks * 64 * kJpegPixelWork - kStripBlocks * (kJpegBlockWork + 1)) /
+        size_t((kMaxJpegWork / 64 - kJpegStreamWork - kJpegScanWork - kStripBlocks * 64 * kJpegPixelWork -
+                kStripBlocks * (kJpegBlockWork + 1)) /
                kJpegHuffmanByteWork);
+    // 2047 tiles of 16 by 16 on one stream of 99 scans: each tile's stream and scans cost
+    // beside what its few blocks and bytes do.
+    TTiffLayout smallTiles {16, 2047 * 16};
+    smallTiles.Tile = 16;
+    constexpr int64_t kTileWork = kJpegStreamWork + 99 * (kJpegScanWork + 4 * (kJpegBlockWork + 1)) + 256 * kJpegPixelWork;
+    const size_t tileBytes = size_t((kMaxJpegWork / 2047 - kTileWork) / (99 * kJpegHuffmanByteWork));
+    // 2047 strips of 8 by 16 in 4:2:0 on one stream: the luma's blocks go two by two, as
+    // the interleaved DC scan takes them (6 blocks, 4 in the luma's band scan).
+    TTiffLayout narrow {8, 2047 * 16, 3, PHOTOMETRIC_YCBCR};
+    narrow.Rows = 16;
+    constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork +
+        6 * (kJpegBlockWork + 1) + (4 + 1 + 1) * (kJpegBlockWork + 63);
+    const size_t narrowBytes = size_t((kMaxJpegWork / 2047 - kNarrowWork) / kJpegHuffmanByteWork);
+    // 65 strips of 1024 by 16 on one stream, the first cut short before its scan's data:
+    // every other strip reads the stream whole, and is weighed so.
+    TTiffLayout cut {1024, 65 * 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
+    cut.Rows = 16;
+    constexpr int64_t kStripWork =
+        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * (kJpegBlockWork + 1);
+    const size_t cutBytes = size_t((kMaxJpegWork - 65 * kStripWork) / (64 * kJpegHuffmanByteWork));
+    auto cutShort = [&](size_t n) {
+        const std::vector<uint8_t> stream = JpegScans(1024, 16, 1, n);
+        std::vector<uint32_t> counts(65, uint32_t(stream.size()));
+        counts[0] = uint32_t(stream.size() - n - 2);
+        return TiffOfPiecesOnOneStream(cut, stream, counts).Bytes();
+    };
     TTiffLayout twoStrips {32767, 769, 4, PHOTOMETRIC_SEPARATED};
     twoStrips.Rows = 768;
     twoStrips.Compression = COMPRESSION_JPEG;
@@ -211,9 +254,14 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
          JpegTiff({8, 8}, JpegScans(8, 8, 501, 1))},
         {"a strip of 256 scans over 2048 by 2048", JpegTiff({2048, 2048}, JpegScans(2048, 2048, 256, 2)),
          JpegTiff({2048, 2048}, JpegScans(2048, 2048, 257, 2))},
-        // 16384 tiles of 256 pixels on one stream: each tile works through it again.
-        {"16 by 16 tiles of 2048 by 2048 on one stream of 256 scans", JpegTiff(tiles, JpegScans(16, 16, 256, 1)),
-         JpegTiff(tiles, JpegScans(16, 16, 257, 1))},
+        // 64 tiles on one stream: each tile works through it again.
+        {"256 by 256 tiles of 2048 by 2048 on one stream of 256 scans", JpegTiff(tiles, JpegScans(256, 256, 256, 1)),
+         JpegTiff(tiles, JpegScans(256, 256, 257, 1))},
+        {"16 by 16 tiles on one stream of 99 scans, their work together",
+         JpegTiff(smallTiles, JpegScans(16, 16, 99, tileBytes)), JpegTiff(smallTiles, JpegScans(16, 16, 99, tileBytes + 1))},
+        {"strips of a one-block-wide 4:2:0 stream, their work together", JpegTiff(narrow, OneBlockWide420(narrowBytes)),
+         JpegTiff(narrow, OneBlockWide420(narrowBytes + 1))},
+        {"strips on one stream, the first cut short, their work together", cutShort(cutBytes), cutShort(cutBytes + 1)},
         {"a progressive CMYK strip of 32767 by 768", {},
          JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 2, 1024, 0, 4))},
         {"a sequential CMYK strip of 32767 by 768 in a scan a component", {},
@@ -232,13 +280,16 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 }
 
 // What the decoders read and decode in all: each strip's bytes as often as strips point
-// at them, at most 256 MiB (here 256 and 257 strips on one MiB that inflates to nothing),
-// and each tile decoded whole, past the picture's edges too, at most 1 GiB (tiles of 1
-// MiB down a picture one pixel wide, 1024 and 1025 of them): each passes at the edge and
-// is refused past it before it is decoded. And what a decode holds at once: the pixels
-// and libtiff's buffer of the strip decoded, a plane of it for each of up to four planes:
-// 16-bit RGBA in planes of one strip each, 2^25 pixels, is refused (4 bytes a pixel and
-// 8 of planes).
+// at them, at most 256 MiB (here 256 and 257 strips on one MiB that inflates to nothing;
+// a strip counted past 1 MiB is read no further than ten times its decoded bytes), and
+// each tile decoded whole, past the picture's edges and through its depth too, at most 1
+// GiB (tiles of 1 MiB down a picture one pixel wide, 1024 and 1025 of them): each passes
+// at the edge and is refused past it before it is decoded. And what a decode holds at
+// once: the pixels and libtiff's buffer of the strip decoded, a plane of it for each of
+// up to four planes: 16-bit RGBA in planes of one strip each, 2^25 pixels, is refused (4
+// bytes a pixel and 8 of planes). At most 2^20 pieces are weighed, in all layers of a
+// picture's depth: libtiff's own count of them is held to that, whatever walk of the
+// directory came first (here one tile of 16 by 16 in each layer of a picture's depth).
 TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
 {
     const std::vector<uint8_t> mebibyte(size_t(1) << 20, 0);
@@ -247,11 +298,26 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         layout.Rows = 1;
         return TiffOfSharedPieces(layout, mebibyte).Bytes();
     };
-    auto tiles = [&](uint32_t height) {
+    auto tiles = [&](uint32_t height, uint32_t depth = 0) {
         TTiffLayout layout {1, height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE};
         layout.Tile = 65536;
         layout.TileLength = 16;
+        layout.TileDepth = depth;
         return TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0)).Bytes();
+    };
+    // Strips of a row of 1024 subsampled YCbCr pixels, decoded two rows at a time (6 KiB),
+    // each counted to 2 MiB: read no further than ten times that and 4 KiB, 64 KiB each.
+    auto rows = [&](uint32_t n) {
+        TTiffLayout layout {1024, n, 3, PHOTOMETRIC_YCBCR};
+        layout.Rows = 1;
+        return TiffOfSharedPieces(layout, std::vector<uint8_t>(size_t(2) << 20, 0), 2u << 20).Bytes();
+    };
+    // One strip of four 13-bit samples a pixel held beside the pixels, each row rounded up
+    // to whole bytes: 4 bytes a pixel and 6663 a row of 1025 pixels.
+    auto oddBits = [&](uint32_t height) {
+        TTiffLayout layout {1025, height, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE};
+        layout.Bits = 13;
+        return TiffOfSharedPieces(layout, std::vector<uint8_t>(4096, 0)).Bytes();
     };
     auto planes = [&](uint16_t samples) {
         TTiffLayout layout {8192, 4096, samples, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE};
@@ -262,9 +328,30 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
     const std::vector<TEdge> cases = {
         {"strips on one MiB", strips(256), strips(257)},
         {"tiles of 1 MiB down one column", tiles(1024 * 16), tiles(1025 * 16)},
+        {"tiles of 1 MiB, two deep, down one column", tiles(512 * 16, 2), tiles(513 * 16, 2)},
+        {"strips of a subsampled row counted to 2 MiB", rows(4096), rows(4097)},
+        {"a strip of rows of odd bits", oddBits(32734), oddBits(32735)},
         {"16-bit planes of one strip each", {}, planes(4)},
     };
     ExpectRefusedPastTheEdge(cases);
+
+    const std::string path = dcs::TempPath("layers.tif");
+    for (const uint32_t depth : {1u << 20, (1u << 20) + 1}) {
+        SCOPED_TRACE(depth);
+        TTiffLayout layout {16, 16};
+        layout.Tile = 16;
+        layout.ImageDepth = depth;
+        const TSparseFile file = TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0));
+        file.Write(path);
+        const std::vector<uint8_t> bytes = file.Bytes();
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        uint64_t pixelData = 0;
+        EXPECT_EQ(dcs::imaging::detail::WeighTiffDecode(tif, bytes.data(), bytes.size(), 16, 16, pixelData),
+                  depth > (1u << 20) ? TCodecResult::TooLarge : TCodecResult::Ok);
+        TIFFClose(tif);
+    }
+    std::filesystem::remove(path);
 }
 
 // A strip is decoded where it lies in the bytes: one whose byte count runs 15 MiB past its
@@ -348,8 +435,9 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
             }
         });
         EXPECT_EQ(said, r.Read);
-        if (said == "too large")
+        if (said == "too large") {
             EXPECT_LT(peak, double(8 << 20)) << "bytes at the peak";
+        }
         if (r.LibtiffRefuses) {
             TDecodedImage img;
             EXPECT_EQ(Decode(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);

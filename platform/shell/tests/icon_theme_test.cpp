@@ -1,8 +1,12 @@
 #include "platform/shell/IconTheme.h"
+#include "testing/PeakMemory.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempPath.h"
+#include "testing/WatchedRun.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,6 +125,108 @@ TEST_F(IconThemeTest, AsksInheritedThemesDepthFirstThenTheDefaultThenHicolor)
               (B / "Adwaita/16/default-hicolor.png").string());
     EXPECT_EQ(TIconTheme({A.string(), B.string()}, "../a/Right").Find({"deep-right"}, 16), "")
         << "a theme named through folders";
+}
+
+// Themes that would cost without end: one inheriting 100,000 names, 301 that each
+// inherit the 300 others, indexes of 200 MB or of thousands of folders, a FIFO; and a
+// name with a NUL byte. The lookup gives up on them early and still asks the default
+// theme and hicolor. The pictures "far" lie beyond every bound; "near" lies just within.
+TEST_F(IconThemeTest, HostileThemesCostLittleAndLeaveTheDefaultAsked)
+{
+    const auto index = [](const std::string& Inherits, const std::string& Folders = "16") {
+        std::string text = "[Icon Theme]\nInherits=" + Inherits + "\nDirectories=" + Folders + "\n";
+        for (size_t b = 0, e; b < Folders.size(); b = e + 1) {
+            e = std::min(Folders.find(',', b), Folders.size());
+            text += "\n[" + Folders.substr(b, e - b) + "]\nSize=16\n";
+        }
+        return text;
+    };
+    Write(B / "Adwaita/index.theme", index(""));
+    Write(B / "Adwaita/16/default.png", "");
+    // Wide tries W0 .. W99999, one name after another; only the last and one just within
+    // the bound (Wide being the first name tried) are themes.
+    std::string wide;
+    for (int i = 0; i < 100000; ++i)
+        wide += (i ? ",W" : "W") + std::to_string(i);
+    Write(A / "Wide/index.theme", index(wide));
+    for (const int i : {kIconThemeNamesTried - 2, 99999}) {
+        const std::string theme = "W" + std::to_string(i);
+        Write(A / theme / "index.theme", index(""));
+        Write(A / theme / (i == 99999 ? "16/far.png" : "16/near.png"), "");
+    }
+    // M0 inherits M1 .. M300, M1 inherits M0, M2 .. M300, and so on: depth first, Mk is
+    // the k+1-th name tried.
+    for (int i = 0; i <= 300; ++i) {
+        std::string others;
+        for (int j = 0; j <= 300; ++j)
+            if (j != i)
+                others += (others.empty() ? "M" : ",M") + std::to_string(j);
+        Write(A / ("M" + std::to_string(i)) / "index.theme", index(others));
+    }
+    Write(A / "M300/16/far.png", "");
+    Write(A / ("M" + std::to_string(kIconThemeNamesTried - 1)) / "16/near.png", "");
+    // Indexes of a sound head followed by a hole: at the bound, one byte past it, and
+    // 200 MB. The lookup must not read the last into memory.
+    const std::string head = index("");
+    for (const auto& [theme, size] : {std::pair {"AtBound", kIconThemeIndexBytes},
+                                      {"PastBound", kIconThemeIndexBytes + 1},
+                                      {"Huge", size_t(200) << 20}}) {
+        Write(A / theme / "index.theme", head);
+        fs::resize_file(A / theme / "index.theme", size);
+        Write(A / theme / "16/near.png", "");
+    }
+    // Folders by the thousand: as many as the bound allows, and one more.
+    for (const int n : {kIconThemeFolders, kIconThemeFolders + 1}) {
+        std::string folders = "16";
+        for (int i = 1; i < n; ++i)
+            folders += ",x" + std::to_string(i);
+        const std::string theme = n == kIconThemeFolders ? "ManyFolders" : "TooManyFolders";
+        Write(A / theme / "index.theme", index("", folders));
+        Write(A / theme / "16/near.png", "");
+    }
+    // A FIFO where an index should be, in the first root; the theme's index in the second.
+    fs::create_directories(A / "Fifo");
+    ASSERT_EQ(::mkfifo((A / "Fifo/index.theme").c_str(), 0600), 0);
+    Write(B / "Fifo/index.theme", index(""));
+    Write(B / "Fifo/16/near.png", "");
+
+    // A theme named by a regular file and a NUL: a path of it cut at the NUL, as the
+    // system reads it, names that file, taken for its index and for every picture.
+    Write(A / "Flat", index(""));
+
+    const struct {
+        std::string Theme;
+        std::string Near;  // below Root; "" where "near" is not found either
+    } cases[] = {
+        {"Wide", "a/W" + std::to_string(kIconThemeNamesTried - 2) + "/16/near.png"},
+        {"M0", "a/M" + std::to_string(kIconThemeNamesTried - 1) + "/16/near.png"},
+        {"AtBound", "a/AtBound/16/near.png"},
+        {"PastBound", ""},
+        {"Huge", ""},
+        {"ManyFolders", "a/ManyFolders/16/near.png"},
+        {"TooManyFolders", ""},
+        {"Fifo", "b/Fifo/16/near.png"},
+        {std::string("Flat\0x", 6), ""},
+    };
+    for (const auto& c : cases) {
+        const TIconTheme theme({A.string(), B.string()}, c.Theme);
+        const std::string near = c.Near.empty() ? "" : (Root / c.Near).string();
+        // Watched, as the FIFO's open would wait for a writer. The answer: a bit for each
+        // lookup gone wrong, and one for the memory.
+        const TWatchedRun run = RunWatched(
+            c.Theme,
+            [&] {
+                int wrong = 0;
+                const double peak = testing::PeakBytes([&] { wrong |= theme.Find({"near"}, 16) != near; });
+                wrong |= 2 * (theme.Find({"far", "default"}, 16) != (B / "Adwaita/16/default.png").string());
+                wrong |= 4 * (theme.Find({"far", "d"}, 48) != (B / "hicolor/48x48/apps/d.png").string());
+                wrong |= 8 * (peak > double(64 << 20));  // reading 200 MB takes 440
+                return wrong;
+            },
+            std::chrono::seconds(30));
+        EXPECT_EQ(run.End, TWatchedRun::TEnd::Returned) << c.Theme;
+        EXPECT_EQ(run.Status, 0) << c.Theme << ": 1 near, 2 the default theme, 4 hicolor, 8 memory";
+    }
 }
 
 TEST(IconThemeRoots, FollowTheDataFolders)
