@@ -112,6 +112,13 @@ TAUBasicAudioOut::~TAUBasicAudioOut()
     Free(FEnablePin);
 }
 
+void TAUBasicAudioOut::CutLinks()
+{
+    FInputPin->Disconnect();
+    FEnablePin->Disconnect();
+    FClockOutputPin->Disconnect();
+}
+
 void TAUBasicAudioOut::SetEnabled(bool AValue)
 {
     FLock->Setter(FStoredEnabled, AValue, [this] {
@@ -155,13 +162,17 @@ void TAUAudioOut::BeforeDestruction()
         IPNLockSection stop = FLock->StopLock();
         FDestroying = true;
         TAUBasicAudioOut::BeforeDestruction();
-        FInputPin->Disconnect();
+        CutLinks();
         // A failure was reported already; destruction goes on.
         try {
             CloseDevice(true);
         } catch (const ESGException&) {
         }
     }
+    // Queue processing posted to the main thread meanwhile is dropped; one running there
+    // now ends first (it may wait for the lock: not held here).
+    delete FProcessNotify;
+    FProcessNotify = nullptr;
 }
 
 TAUAudioOut::~TAUAudioOut()
@@ -649,6 +660,13 @@ void TAUAudioOut::Flush()
 
 void TAUAudioOut::EnabledChanged()
 {
+    // A write that found the lock refused leaves the device alone: another thread stops
+    // the player (it is being freed, or a new stream reopens the device) and does with
+    // the device what is to be done. Such writes come without the lock, maybe on two
+    // threads at once (values that reach the enable pin while its link is being cut),
+    // and would open a device each.
+    if (!FLock->Instance()->HeldByCurrentThread())
+        return;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         ++FSwitches;

@@ -149,6 +149,9 @@ class TAUBasicAudioOut : public TCKComponent {
 
 protected:
     virtual void EnabledChanged() {}
+    // Cuts the links of every pin: nothing reaches the output any more once its parts
+    // begin to go (a value on the enable pin would open the device again).
+    void CutLinks();
 
     std::atomic<bool> FEnabled {true};
     TCKMasterPumping FMasterPumping;

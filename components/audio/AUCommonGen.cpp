@@ -88,6 +88,8 @@ TPNNotifyResult TAUCommonGen::OutputPinOperation(TPNBasicPin* /*Sender*/, const 
         return {};
     if (auto* start = OperationAs<TPNStartSampleRateOperation>(Operation)) {
         NegotiatePump();
+        if (!Locked())
+            return {};
         SetInternalRate(double(start->Rate));
         CreateClock();
     } else if (OperationAs<TPNStopOperation>(Operation)) {

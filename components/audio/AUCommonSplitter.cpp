@@ -43,6 +43,10 @@ void TAUCommonSplitter::BeforeDestruction()
         IPNLockSection stop = FLock->StopLock();
         FInputPin->Disconnect();
         StopOutputs();
+        // An operation from downstream reaches the input's handler while the input is
+        // unlinked: nothing may reach the splitter once its parts begin to go.
+        for (int i = 0; i < FOutputPins->Count(); ++i)
+            FOutputPins->GetPin(i)->Disconnect();
     }
     TCKComponent::BeforeDestruction();
 }

@@ -17,7 +17,7 @@ class TAUCommonSplitter : public TCKComponent {
     ~TAUCommonSplitter() override;
     // A splitter made in code has outputs 0 and 1 before its caller links them.
     void AfterConstruction() override;
-    // Unlinks the input and stops every output.
+    // Unlinks the input, stops every output and unlinks the outputs.
     void BeforeDestruction() override;
 
     TAUPNAudioSinkPin* InputPin() const { return FInputPin; }

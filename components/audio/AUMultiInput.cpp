@@ -44,9 +44,19 @@ void TAUMultiInput::BeforeDestruction()
 {
     {
         IPNLockSection stop = FLock->StopLock();
+        // Nothing may reach the mixer once its parts begin to go: its inputs are cut first
+        // (what was under way over them has ended when the cut returns), then its output
+        // stops, and the output is cut once its stop has gone downstream (operations from
+        // downstream restart the mixer or pump it). What such an operation started while
+        // the output was being cut stops again, and the threads go, which nothing can
+        // start any more.
         for (int i = 0; i < InputCount(); ++i)
             Input(i)->Disconnect();
         StopOutput();
+        FOutputPin->Disconnect();
+        StopOutput();
+        delete FMasterPumpThread;
+        FMasterPumpThread = nullptr;
     }
     TCKComponent::BeforeDestruction();
 }
@@ -182,13 +192,23 @@ TPNNotifyResult TAUMultiInput::ProcessOutputOperation(TPNBasicPin* /*APin*/, IPN
         HandleMasterPump(AOperation);
         return {};
     }
+    // The rest goes upstream, or to the inputs' handling, with the output half given up as
+    // for a master pump: an input's send and the inputs' handling take the input half,
+    // which comes before the output half (a thread processing the inputs holds the input
+    // half and waits for the output half).
+    IPNLockSection released = FOutputLock->UnlockAll();
     TPNNotifyResult result;
     bool linked = false;
-    for (int i = 0; i < InputCount(); ++i) {
-        TAUPNQueuedAudioSinkPin* pin = Input(i);
-        if (pin->IsConnected()) {
-            linked = true;
-            result = pin->Notify(AOperation);
+    {
+        IPNLockSection inputs = FInputLock->WriteLock();
+        if (!inputs)
+            return {};
+        for (int i = 0; i < InputCount(); ++i) {
+            TAUPNQueuedAudioSinkPin* pin = Input(i);
+            if (pin->IsConnected()) {
+                linked = true;
+                result = pin->Notify(AOperation);
+            }
         }
     }
     if (linked)

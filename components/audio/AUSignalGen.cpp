@@ -69,6 +69,12 @@ TAUSignalGen::TAUSignalGen(TComponent* AOwner) : TAUCommonGen(AOwner)
 
 TAUSignalGen::~TAUSignalGen() { FreeAndNil(FFrequencyPin); }
 
+void TAUSignalGen::CutInputs()
+{
+    FFrequencyPin->Disconnect();
+    TAUCommonGen::CutInputs();
+}
+
 void TAUSignalGen::SetAmplitude(int32_t AValue) { FLock->SetterMinMax(FAmplitude, AValue, 0, 32767); }
 
 void TAUSignalGen::SetFrequency(double AValue)

@@ -49,6 +49,7 @@ class TAUSignalGen : public TAUCommonGen {
     static void DeclareProperties(TClassBuilder<TAUSignalGen>& P);
 
 protected:
+    void CutInputs() override;
     void StartGenerating() override;
     void SetInternalRate(double ARate) override;
     void FillSignal(IntfPtr<IAUAudioBuffer>& ABuffer, bool& ASubmit, bool& AStop) override;

@@ -43,10 +43,31 @@ void TSGBasicCommonGen::BeforeDestruction()
 {
     {
         IPNLockSection stop = FLock->StopLock();
+        // Nothing may reach the generator once its parts begin to go: a tick, a value or an
+        // operation from downstream would run on a half-destroyed object. Its inputs are
+        // cut first (what was under way over them has ended when the cut returns), then
+        // its clock and its run stop, and its stop goes downstream before the output is
+        // cut too.
+        CutInputs();
         ReleaseClock();
         StopGenerating();
+        if (TPNSourcePin* pin = GetOutputPin())
+            pin->Disconnect();
+        // An operation from downstream that came while the output was being cut may have
+        // started a clock again.
+        ReleaseClock();
     }
+    // A clock release posted to the main thread meanwhile is dropped; one running there
+    // now takes the stop lock: it ends first, and this thread must not hold that lock.
+    delete FStopNotify;
+    FStopNotify = nullptr;
     TCKComponent::BeforeDestruction();
+}
+
+void TSGBasicCommonGen::CutInputs()
+{
+    FClockPin->Disconnect();
+    FEnablePin->Disconnect();
 }
 
 void TSGBasicCommonGen::ComponentReady()
@@ -77,7 +98,8 @@ void TSGBasicCommonGen::SetClockSource(TSGClockSource AValue)
         ReleaseClock();
     FClockSource = AValue;
     NegotiatePump();
-    CreateClock();
+    if (Locked())
+        CreateClock();
 }
 
 void TSGBasicCommonGen::Pump()
@@ -125,6 +147,8 @@ void TSGBasicCommonGen::Elect()
     IntfPtr<IPNNotifyOperation> op(request);
     if (TPNSourcePin* pin = GetOutputPin())
         pin->Notify(op.Get());
+    if (!Locked())
+        return;
     if (request->Pump == this) {
         FPumpRate = request->DesiredRate;
         FIsPump = true;
@@ -141,7 +165,8 @@ void TSGBasicCommonGen::RequestStart()
         return;
     FFirstRequest = true;
     Elect();
-    StartGenerating();
+    if (Locked())
+        StartGenerating();
 }
 
 void TSGBasicCommonGen::NegotiatePump()
@@ -161,10 +186,17 @@ void TSGBasicCommonGen::StartGenerating()
     FFirstRequest = true;
     FInStopping = false;
     NegotiatePump();
+    if (!Locked())
+        return;
     SendStartFormat();
+    if (!Locked())
+        return;
     FIsRunning = true;
-    if (FClockSource == TSGClockSource::csInternal && !FIsPump)
+    if (FClockSource == TSGClockSource::csInternal && !FIsPump) {
         NotifyOutput(MakeOperation<TPNStartPumpOperation>(FMasterPump));
+        if (!Locked())
+            return;
+    }
     CreateClock();
     ClockNeeded(true);
 }
@@ -193,6 +225,8 @@ void TSGBasicCommonGen::StopNotified(TObject* /*Sender*/)
         ReleaseClock();
 }
 
+bool TSGBasicCommonGen::Locked() { return FLock->Instance()->HeldByCurrentThread(); }
+
 void TSGBasicCommonGen::ReleaseClock()
 {
     IPNLockSection stop = FLock->StopLock();
@@ -202,8 +236,11 @@ void TSGBasicCommonGen::ReleaseClock()
 
 void TSGBasicCommonGen::MasterPumpArrived(TObject* APump, uint32_t AOperationID)
 {
-    if (!FIsPump && APump == FMasterPump && (AOperationID != FLastOperationID || FFirstRequest))
+    if (!FIsPump && APump == FMasterPump && (AOperationID != FLastOperationID || FFirstRequest)) {
         GenerateBuffer();
+        if (!Locked())
+            return;
+    }
     FFirstRequest = false;
     FLastOperationID = AOperationID;
 }

@@ -76,11 +76,18 @@ protected:
     virtual void GenerateBuffer() = 0;
 
     void ComponentReady() override;
+    // Cuts the links of every input of the generator: the first step of its destruction.
+    // Descendants with inputs of their own cut those too.
+    virtual void CutInputs();
 
     // A request of the elected master: one buffer, unless that request was served already.
     void MasterPumpArrived(TObject* APump, uint32_t AOperationID);
     // Frees the clock thread (never from the clock's own thread).
     void ReleaseClock();
+    // Whether this thread still holds the component's lock. A send gives the lock up for
+    // its deliveries, and another thread's stop meanwhile (the generator stopping or being
+    // freed) keeps it: what the send was part of must not go on then.
+    bool Locked();
     // Sends AOperation downstream through the output pin.
     void NotifyOutput(const IntfPtr<IPNNotifyOperation>& AOperation);
 

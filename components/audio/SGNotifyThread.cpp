@@ -2,6 +2,10 @@
 
 #include "components/audio/buffers/SGInternalStore.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace dcs {
 
 // --------------------------------------------------------------------- TSGNotifyThread
@@ -33,6 +37,10 @@ void TSGNotifyThread::Execute()
 // ------------------------------------------------------------------- TSGMainWindowNode
 
 namespace {
+// The node, its count and its list, and the handlers running now: notifiers are made and
+// freed on any thread that makes or frees a component (a generator has one).
+std::mutex gNodeMutex;
+std::condition_variable gHandlerEnded;
 TSGMainWindowNode* gNode = nullptr;
 int gNotifyCount = 0;
 uint64_t gNextNotifyId = 1;
@@ -72,19 +80,36 @@ void TSGMainWindowNode::WndProc(TMessage& Msg)
         return;
     }
     Msg.Result = 0;
-    auto it = FNotifyList.find(uint64_t(Msg.WParam));
-    if (it == FNotifyList.end())
-        return;  // its notifier was destroyed after posting
-    TSGMainThreadNotify* item = it->second;
+    TSGMainThreadNotify* item;
+    TNotifyEvent handler;
+    {
+        std::lock_guard g(gNodeMutex);
+        auto it = FNotifyList.find(uint64_t(Msg.WParam));
+        if (it == FNotifyList.end())
+            return;  // its notifier was destroyed after posting
+        item = it->second;
+        handler = item->FOnNotify;
+        if (item->FCalls++ == 0)
+            item->FCallThread = std::this_thread::get_id();
+    }
     item->FSignaled.store(false);
-    if (item->FOnNotify)
-        item->FOnNotify(item);
+    if (handler)
+        handler(item);
+    // The handler may have freed this node (with the last notifier), and its own notifier.
+    {
+        std::lock_guard g(gNodeMutex);
+        if (--item->FCalls > 0)
+            return;
+    }
+    gHandlerEnded.notify_all();
 }
 
 // ----------------------------------------------------------------- TSGMainThreadNotify
 
-TSGMainThreadNotify::TSGMainThreadNotify(TNotifyEvent AOnNotify) : FId(gNextNotifyId++)
+TSGMainThreadNotify::TSGMainThreadNotify(TNotifyEvent AOnNotify)
 {
+    std::lock_guard g(gNodeMutex);
+    FId = gNextNotifyId++;
     TSGMainWindowNode::AddReff(this);
     FWindow = TSGMainWindowNode::GetHandle();
     FOnNotify = std::move(AOnNotify);
@@ -92,7 +117,12 @@ TSGMainThreadNotify::TSGMainThreadNotify(TNotifyEvent AOnNotify) : FId(gNextNoti
 
 TSGMainThreadNotify::~TSGMainThreadNotify()
 {
-    FOnNotify = nullptr;
+    std::unique_lock l(gNodeMutex);
+    // No handler starts any more; one running on the window's thread ends first, unless
+    // it is this thread's own (a handler that frees its notifier), and only then may the
+    // window go with the last notifier.
+    gNode->FNotifyList.erase(FId);
+    gHandlerEnded.wait(l, [this] { return FCalls == 0 || FCallThread == std::this_thread::get_id(); });
     TSGMainWindowNode::RemoveReff(this);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <thread>
 
 namespace dcs {
 
@@ -32,8 +33,11 @@ private:
 };
 
 // Runs OnNotify on the main thread. Requests from other threads post one message to a
-// shared hidden window and are coalesced until it is handled. Made and destroyed on the
-// main thread only; Notify may come from any thread.
+// shared hidden window and are coalesced until it is handled. The window belongs to the
+// thread that made the first notifier (the main thread, which makes the program's
+// components). Made, destroyed and notified on any thread: destroying waits for a
+// handler that runs meanwhile on the window's thread, so the destroying thread must not
+// hold what that handler waits for.
 class TSGMainThreadNotify : public TObject {
 public:
     static constexpr UINT WM_MAINTHREADNOTIFY = 0x8600;
@@ -53,6 +57,9 @@ private:
     std::atomic<bool> FSignaled {false};
     uint64_t FId;      // what the message carries: a notifier freed meanwhile is not found
     HWND FWindow = 0;  // the node's window, fixed for the notifier's life
+    // Its handlers running now, and on which thread (under the node's lock).
+    int FCalls = 0;
+    std::thread::id FCallThread;
 };
 
 // The hidden window shared by every main-thread notifier: made with the first, freed
@@ -64,6 +71,7 @@ public:
     static HWND GetHandle();
 
 private:
+    friend class TSGMainThreadNotify;
     TSGMainWindowNode();
     ~TSGMainWindowNode();
     void WndProc(TMessage& Msg);

@@ -37,12 +37,20 @@ public:
     }
 
     // Waits while the member's event runs (unless from within that event), then takes it
-    // out: it never runs again.
+    // out: it never runs again. The member counts until it is out: a group whose count
+    // falls to 0 may be ended by the next member that leaves, and this one may still wait
+    // on it.
     void Leave(TSGSharedClockMember* AMember)
     {
         std::unique_lock lock(FMutex);
-        --FCount;
-        FDirty = true;
+        struct TOut {
+            TSGSharedClockGroup* Group;
+            ~TOut()
+            {
+                --Group->FCount;
+                Group->FDirty = true;
+            }
+        } out {this};
         if (AMember->FSlot < 0) {
             std::erase(FJoining, AMember);
             return;

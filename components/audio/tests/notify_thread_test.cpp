@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -92,6 +93,28 @@ TEST_F(MainThreadNotify, PostForADestroyedNotifierIsIgnored)
     forced.reset();
     Pump();
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(MainThreadNotify, ANotifierFreedOnAnotherThreadWaitsForItsRunningHandler)
+{
+    TSGMainThreadNotify keeper(Handler());  // keeps the shared window alive
+    std::atomic<bool> entered {false}, finished {false}, finishedWhenFreed {false};
+    auto* doomed = new TSGMainThreadNotify([&](TObject*) {
+        entered = true;
+        // Long enough for the other thread to be freeing the notifier by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished = true;
+    });
+    doomed->Notify(true);
+    std::thread freer([&] {
+        while (!entered)
+            std::this_thread::yield();
+        delete doomed;
+        finishedWhenFreed = finished.load();
+    });
+    Pump();
+    freer.join();
+    EXPECT_TRUE(finishedWhenFreed) << "the notifier went while its handler ran";
 }
 
 TEST_F(MainThreadNotify, TheLastNotifierTakesTheWindowAndItsMessagesAlong)

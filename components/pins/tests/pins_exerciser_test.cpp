@@ -23,7 +23,7 @@
 #include "components/pins/PNStatePins.h"
 #include "testing/PairedBursts.h"
 #include "testing/PinListFixtures.h"
-#include "testing/WatchedRun.h"
+#include "testing/WatchedRuns.h"
 
 #include <algorithm>
 #include <array>
@@ -1094,12 +1094,6 @@ const std::vector<TPairRow<TWorld>>& Rows()
     return rows;
 }
 
-int EnvInt(const char* AName, int ADefault)
-{
-    const char* v = std::getenv(AName);
-    return v ? std::atoi(v) : ADefault;
-}
-
 // The rows a run takes: all, or those whose names hold PINS_EXERCISER_ROWS. Under a
 // sanitizer, whose every access costs many times more, with half the rounds: the threads
 // still meet in every row.
@@ -1318,37 +1312,15 @@ protected:
 
 TEST_F(PinExerciser, EveryPairOfTheTableRunsWithoutHangCrashRaiseLostSendOrDisagreement)
 {
-    const int runs = EnvInt("PINS_EXERCISER_RUNS", 1);
     const unsigned first = unsigned(EnvInt("PINS_EXERCISER_SEED", 1));
-    int passed = 0, faulty = 0, crashed = 0, hung = 0;
-    for (int run = 0; run < runs; ++run) {
-        const std::string name = "exerciser run " + std::to_string(run);
-        // A run takes about a second; the limit is far beyond it even under the thread
-        // sanitizer on a loaded machine.
-        const TWatchedRun r = RunWatched(
-            name, [&] { return RunOnce(first + unsigned(run)); }, WatchLimit("PINS_HANG_SECONDS", 120));
-        switch (r.End) {
-        case TWatchedRun::TEnd::Returned:
-            if (r.Status == 0) {
-                ++passed;
-                break;
-            }
-            ++faulty;
-            ADD_FAILURE() << name << ": " << (r.Status & KWrong ? "a burst went wrong " : "")
-                          << (r.Status & KLeftAlive ? "pins left alive" : "");
-            break;
-        case TWatchedRun::TEnd::Crashed:
-            ++crashed;
-            ADD_FAILURE() << name << ": crashed (signal " << r.Status << ")";
-            break;
-        case TWatchedRun::TEnd::Hung:
-            ++hung;
-            ADD_FAILURE() << name << ": hung";
-            break;
-        }
-    }
-    std::fprintf(stderr, "exerciser: %d runs: %d passed, %d faulty, %d crashed, %d hung\n", runs, passed, faulty,
-                 crashed, hung);
+    // A run takes about a second; the limit is far beyond it even under the thread
+    // sanitizer on a loaded machine.
+    RunWatchedTimes(
+        "exerciser", EnvInt("PINS_EXERCISER_RUNS", 1), [&](int ARun) { return RunOnce(first + unsigned(ARun)); },
+        [](int AStatus) {
+            return std::string(AStatus & KWrong ? "a burst went wrong " : "") + (AStatus & KLeftAlive ? "pins left alive" : "");
+        },
+        WatchLimit("PINS_HANG_SECONDS", 120));
 }
 
 }  // namespace

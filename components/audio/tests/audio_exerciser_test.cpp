@@ -1,0 +1,394 @@
+// Whole audio components under many threads: worker threads make generators, splitters,
+// mixers and players, link them to pins that outlive them, let the streams run through
+// them for a moment and free them, while other threads tick clocks, send streams, send
+// what components downstream send upstream, cut and make links between the long-lived
+// pins and play the virtual device. A component is freed while ticks, buffers and stops
+// still come at it from every side. Every run is watched, so that a run that crashes or
+// hangs is stopped and named; afterwards:
+// - both ends of every link among the long-lived pins agree, and none of them still
+//   names a pin of a freed component;
+// - no pin or clock of a freed component is left.
+// Left out for now, as the pins do not cover them yet: values through states (a player's
+// switch, a generator's frequency: a value that finds its component's lock refused is
+// still stored, so two such values race while another thread stops the component), and
+// operations sent upstream over a link that a thread other than the component's cuts (a
+// component freed meanwhile finds the link gone and does not wait for them).
+//
+// AUDIO_EXERCISER_RUNS and AUDIO_EXERCISER_ROUNDS scale the runs for measuring;
+// AUDIO_HANG_SECONDS shortens the watchdog.
+#include "components/audio/AUAudioMixer.h"
+#include "components/audio/AUAudioOut.h"
+#include "components/audio/AUChannelSplitter.h"
+#include "components/audio/AUSignalGen.h"
+#include "components/audio/SGSharedClock.h"
+#include "components/audio/tests/StreamPinFixtures.h"
+#include "platform/waveout/WaveOutVirtual.h"
+#include "testing/WatchedRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace dcs {
+namespace {
+
+// ------------------------------------------------------------- the long-lived pins
+
+// A slow input: now and then what it hears takes a while, as a component's work does.
+TPNNotifyResult Slowly(std::atomic<int64_t>& AHeard)
+{
+    thread_local std::minstd_rand rng(unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    ++AHeard;
+    if (rng() % 8 == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100 + rng() % 200));
+    return {};
+}
+
+// The pins that outlive every component of a run, and the streams through them.
+struct TWorld {
+    std::vector<TOwned<TPNClockSourcePin>> Clocks;   // ticked by the tickers
+    std::vector<TOwned<TAUPNAudioSourcePin>> Feeds;  // running streams, sent by the senders
+    std::vector<TOwned<TAUPNAudioSinkPin>> Slow;     // slow inputs the relinkers link to the streams
+    // Slow inputs of each worker's components: only that worker links them, so that an
+    // input another thread cuts from a component's output carries nothing upstream (see
+    // the top of the file).
+    std::vector<std::vector<TOwned<TAUPNAudioSinkPin>>> Own;
+    std::atomic<int64_t> Heard {0};
+    std::atomic<bool> Done {false};
+
+    TAUPNAudioSinkPin* SlowInput()
+    {
+        return Create<TAUPNAudioSinkPin>(
+            nullptr, nullptr,
+            [this](TPNBasicPin*, const TGUID*, IPNNotifyOperation*, TPNNotifyState) { return Slowly(Heard); });
+    }
+
+    void Make(int AWorkers)
+    {
+        for (int i = 0; i < 2; ++i)
+            Clocks.emplace_back(Create<TPNClockSourcePin>(nullptr, nullptr));
+        for (int i = 0; i < 2; ++i) {
+            Feeds.emplace_back(Create<TAUPNAudioSourcePin>(nullptr, nullptr, nullptr, nullptr));
+            Feeds.back()->Notify(MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(2, 44100, 16), false).Get());
+        }
+        for (int i = 0; i < 4; ++i)
+            Slow.emplace_back(SlowInput());
+        Own.resize(size_t(AWorkers));
+        for (auto& own : Own)
+            for (int i = 0; i < 2; ++i)
+                own.emplace_back(SlowInput());
+    }
+    void Stop()
+    {
+        for (auto& f : Feeds)
+            f->Stop();
+    }
+};
+
+// ------------------------------------------------------------------ the threads
+
+struct TThread {
+    TWorld& X;
+    std::minstd_rand Rng;
+    int Worker = -1;  // its index among the workers, if it is one
+    template <class T> T* Any(std::vector<TOwned<T>>& AList) { return AList[Rng() % AList.size()].get(); }
+    // One of this worker's own slow inputs.
+    TAUPNAudioSinkPin* Output() { return Any(X.Own[size_t(Worker)]); }
+    bool Coin(unsigned AN) { return Rng() % AN == 0; }
+    // The moment a component lives: 0 to 2 ms.
+    void Moment() { std::this_thread::sleep_for(std::chrono::microseconds(Rng() % 2001)); }
+    // A link made from either end.
+    void Link(TPNBasicPin* AOutput, TPNBasicPin* AInput)
+    {
+        if (Coin(2))
+            AOutput->Connect(AInput);
+        else
+            AInput->Connect(AOutput);
+    }
+};
+
+using TOp = void (*)(TThread&);
+
+// A generator on an external clock (now and then on its own clock).
+TAUSignalGen* MakeGenerator(TThread& T)
+{
+    auto* g = Create<TAUSignalGen>(nullptr);
+    g->AudioFormat()->SetBufferSize(64);
+    if (!T.Coin(4)) {
+        g->SetClockSource(TSGClockSource::csExternal);
+        T.Link(T.Any(T.X.Clocks), g->ClockPin());
+    }
+    return g;
+}
+
+TAUAudioMixer* MakeMixer()
+{
+    auto* m = Create<TAUAudioMixer>(nullptr);
+    // A period of about 1.5 ms: its clock ticks within a component's moment.
+    m->AudioFormat()->SetBufferSize(64);
+    m->AudioFormat()->SetSampleRate(44100);
+    m->AudioFormat()->SetEnabled(true);
+    m->Channels()->Add();
+    m->Channels()->Add();
+    return m;
+}
+
+// A generator on an external clock, its output on a slow input.
+void OwnGenerator(TThread& T)
+{
+    TAUSignalGen* g = MakeGenerator(T);
+    T.Link(g->OutputPin(), T.Output());
+    T.Moment();
+    Free(g);
+}
+
+// A splitter of a running stream, its outputs on slow inputs.
+void OwnSplitter(TThread& T)
+{
+    auto* s = Create<TAUChannelSplitter>(nullptr);
+    T.Link(T.Any(T.X.Feeds), s->InputPin());
+    for (int i = 0; i < 2; ++i)
+        T.Link(s->OutputPin(i), T.Output());
+    T.Moment();
+    Free(s);
+}
+
+// A mixer of both running streams on its own clock, its output on a slow input.
+void OwnMixer(TThread& T)
+{
+    TAUAudioMixer* m = MakeMixer();
+    for (int i = 0; i < 2; ++i)
+        T.Link(T.X.Feeds[size_t(i)].get(), m->Channels()->GetItem(i)->InputPin());
+    T.Link(m->OutputPin(), T.Output());
+    T.Moment();
+    Free(m);
+}
+
+// A player of a running stream on the virtual device.
+void OwnPlayer(TThread& T)
+{
+    auto* p = Create<TAUAudioOut>(nullptr);
+    p->SetPrefillInterval(0);
+    T.Link(T.Any(T.X.Feeds), p->InputPin());
+    T.Moment();
+    Free(p);
+}
+
+// A generator and a stream mixed, split to slow inputs; the three freed in any order.
+void OwnChain(TThread& T)
+{
+    TAUSignalGen* g = MakeGenerator(T);
+    TAUAudioMixer* m = MakeMixer();
+    auto* s = Create<TAUChannelSplitter>(nullptr);
+    T.Link(g->OutputPin(), m->Channels()->GetItem(0)->InputPin());
+    T.Link(T.Any(T.X.Feeds), m->Channels()->GetItem(1)->InputPin());
+    T.Link(m->OutputPin(), s->InputPin());
+    for (int i = 0; i < 2; ++i)
+        T.Link(s->OutputPin(i), T.Output());
+    T.Moment();
+    std::vector<TComponent*> order {g, m, s};
+    std::shuffle(order.begin(), order.end(), T.Rng);
+    for (TComponent* c : order)
+        Free(c);
+}
+
+// What the other threads do until the workers are done.
+void Tick(TThread& T) { T.Any(T.X.Clocks)->Clock(); }
+
+void Send(TThread& T)
+{
+    static const std::vector<int16_t> samples(2 * 64, 1000);
+    IntfPtr<IAUAudioBuffer> b(
+        TAUAudioBuffer::CreateDataEx(samples.data(), 44100, 16, 2, 64, {spFrontLeft, spFrontRight}));
+    T.Any(T.X.Feeds)->SubmitBuffer(b.Get());
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+// Links between the long-lived pins, made and cut beside the components' own.
+void Relink(TThread& T)
+{
+    TAUPNAudioSinkPin* k = T.Any(T.X.Slow);
+    if (T.Coin(2))
+        T.Link(T.Any(T.X.Feeds), k);
+    else
+        k->Disconnect();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+// What components downstream send up their inputs: master pumps, stream queries, stops
+// and a sample rate to start at.
+void Upstream(TThread& T)
+{
+    TAUPNAudioSinkPin* k = T.Any(T.X.Own[T.Rng() % T.X.Own.size()]);
+    switch (T.Rng() % 4) {
+    case 0: k->MasterPump(nullptr); break;
+    case 1: k->Notify(MakeOperation<TPNQueryStreamOperation>().Get()); break;
+    case 2: k->Notify(MakeOperation<TPNStopOperation>().Get()); break;
+    default: k->Notify(MakeOperation<TPNStartSampleRateOperation>(44100.0).Get()); break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+void Play(TThread&)
+{
+    waveout_virtual::Advance(64);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// ------------------------------------------------------------------- the shapes
+
+struct TShape {
+    const char* Name;
+    int Workers;
+    int Rounds;                            // components per worker
+    std::vector<std::pair<int, TOp>> Ops;  // weight, operation
+    std::vector<TOp> Others;               // one thread each, until the workers are done
+};
+
+const std::vector<TShape>& Shapes()
+{
+    static const std::vector<TShape> shapes = {
+        {"external_clock", 8, 40, {{1, OwnGenerator}}, {Tick, Tick, Relink, Upstream}},
+        {"splitter", 8, 40, {{1, OwnSplitter}}, {Send, Send, Relink, Upstream}},
+        {"mixer", 8, 30, {{1, OwnMixer}}, {Send, Send, Relink, Upstream}},
+        {"player", 6, 30, {{1, OwnPlayer}}, {Send, Send, Play}},
+        {"everything", 10, 30,
+         {{2, OwnGenerator}, {2, OwnSplitter}, {2, OwnMixer}, {1, OwnPlayer}, {3, OwnChain}},
+         {Tick, Tick, Send, Send, Relink, Upstream, Play}},
+    };
+    return shapes;
+}
+
+// What a run found wrong, as bits of its exit status (above 1: a sanitizer that halts on
+// a report exits with 1).
+enum : int {
+    KEndsDisagree = 2,
+    KLeftAlive = 4,
+};
+
+std::string Faults(int AStatus)
+{
+    std::string r;
+    for (auto [bit, text] : {std::pair {KEndsDisagree, "ends disagree"}, std::pair {KLeftAlive, "parts of components left alive"}})
+        if (AStatus & bit)
+            r += r.empty() ? text : std::string(", ") + text;
+    return r.empty() ? "exit status " + std::to_string(AStatus) : r;
+}
+
+// The long-lived pins are linked only among themselves, and both ends of each such link
+// agree.
+std::string LinkDisagreement(TWorld& X)
+{
+    std::string wrong;
+    for (auto& c : X.Clocks)
+        if (c->SinkCount() != 0)
+            wrong += " a clock still ticks a freed input;";
+    for (auto& f : X.Feeds)
+        for (int i = 0; i < f->SinkCount(); ++i) {
+            TPNBasicPin* k = f->GetSink(i);
+            const bool known =
+                std::any_of(X.Slow.begin(), X.Slow.end(), [k](const TOwned<TAUPNAudioSinkPin>& s) { return s.get() == k; });
+            if (!known)
+                wrong += " a stream still feeds a freed input;";
+        }
+    for (auto& own : X.Own)
+        for (auto& k : own)
+            if (k->SourcePin())
+                wrong += " an input keeps the output of a freed component;";
+    for (auto& k : X.Slow) {
+        TPNBasicPin* s = k->SourcePin();
+        if (!s)
+            continue;
+        bool agree = false;
+        for (auto& f : X.Feeds)
+            if (f.get() == s)
+                agree = f->IsConnectedTo(k.get());
+        if (!agree)
+            wrong += " an input keeps a freed output, or one that does not list it;";
+    }
+    return wrong;
+}
+
+int RunShape(const TShape& AShape, unsigned ASeed)
+{
+    const int pinsBefore = AllPinsCount();
+    int status = 0;
+    {
+        TWorld x;
+        x.Make(AShape.Workers);
+        const int rounds = EnvInt("AUDIO_EXERCISER_ROUNDS", AShape.Rounds);
+        int total = 0;
+        for (auto& [w, op] : AShape.Ops)
+            total += w;
+        std::vector<std::thread> others;
+        for (size_t i = 0; i < AShape.Others.size(); ++i)
+            others.emplace_back([&, i] {
+                TThread me {x, std::minstd_rand(ASeed * 977 + unsigned(i) + 101)};
+                while (!x.Done)
+                    AShape.Others[i](me);
+            });
+        std::vector<std::thread> workers;
+        for (int t = 0; t < AShape.Workers; ++t)
+            workers.emplace_back([&, t] {
+                TThread me {x, std::minstd_rand(ASeed * 131 + unsigned(t) + 1), t};
+                for (int r = 0; r < rounds; ++r) {
+                    int pick = int(me.Rng() % unsigned(total));
+                    for (auto& [w, op] : AShape.Ops)
+                        if ((pick -= w) < 0) {
+                            op(me);
+                            break;
+                        }
+                }
+            });
+        for (auto& t : workers)
+            t.join();
+        x.Done = true;
+        for (auto& t : others)
+            t.join();
+        x.Stop();
+        if (const std::string wrong = LinkDisagreement(x); !wrong.empty()) {
+            std::fprintf(stderr, "audio exerciser %s: the ends disagree:%s\n", AShape.Name, wrong.c_str());
+            status |= KEndsDisagree;
+        }
+    }
+    const int pins = AllPinsCount() - pinsBefore;
+    const int clocks = TSGClockGen::LiveClocks() + TSGSharedClockMember::SharedClocks();
+    if (pins != 0 || clocks != 0) {
+        std::fprintf(stderr, "audio exerciser %s: %d pins and %d clocks left alive\n", AShape.Name, pins, clocks);
+        status |= KLeftAlive;
+    }
+    return status;
+}
+
+// ---------------------------------------------------------------- the test
+
+class AudioExerciser : public ::testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WaveOutSelectBackend("virtual"));
+        ASSERT_TRUE(waveout_virtual::Configure({"Virtual output"}, 44100));
+    }
+};
+
+TEST_P(AudioExerciser, FreesComponentsWhileTheirPinsAreLive)
+{
+    const TShape& shape = Shapes()[GetParam()];
+    RunShapeWatched(std::string("audio exerciser ") + shape.Name, "AUDIO_EXERCISER_RUNS", "AUDIO_HANG_SECONDS",
+                    [&](unsigned ASeed) { return RunShape(shape, ASeed); }, Faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, AudioExerciser, ::testing::Range(size_t(0), Shapes().size()), ShapeNames(Shapes));
+
+}  // namespace
+}  // namespace dcs
