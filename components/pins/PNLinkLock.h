@@ -111,6 +111,11 @@
 //                               |                               |   it; a placeholder forgets
 //                               |                               |   its window under both
 //                               |                               |   registers
+// a component or window freed   | links by name, pin lists      | caller's rule: its pins
+//   with its pins in it         |   reaching its pins           |   are freed before it is
+//                               |                               |   (a lookup reads a pin's
+//                               |                               |   owners, which the
+//                               |                               |   freeing takes apart)
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"
