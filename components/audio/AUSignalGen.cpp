@@ -81,8 +81,10 @@ void TAUSignalGen::SetFrequency(double AValue)
 {
     if (!(AValue >= 0.0))
         AValue = 0.0;
+    // Refused, another thread is stopping the generator: the value goes with it (stored
+    // without the lock it raced the other values that came meanwhile).
     IPNLockSection section = FLock->WriteLock();
-    if (AValue == FFrequency)
+    if (!section || AValue == FFrequency)
         return;
     FFrequency = AValue;
     FFrequencyPin->SetValue(float(AValue));
@@ -91,7 +93,7 @@ void TAUSignalGen::SetFrequency(double AValue)
 void TAUSignalGen::SetSignalType(TAUSignalType AValue)
 {
     IPNLockSection section = FLock->WriteLock();
-    if (AValue == FSignalType)
+    if (!section || AValue == FSignalType)
         return;
     FSignalType = AValue;
     FIntPhase1 = HalfPeriodOn(FIntPhase);

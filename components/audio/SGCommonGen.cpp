@@ -79,8 +79,9 @@ void TSGBasicCommonGen::ComponentReady()
 
 void TSGBasicCommonGen::SetEnabled(bool AValue)
 {
+    // Refused, another thread is stopping the generator: the value goes with it.
     IPNLockSection section = FLock->WriteLock();
-    if (AValue == FEnabled)
+    if (!section || AValue == FEnabled)
         return;
     FEnabled = AValue;
     if (AValue && !ComponentState().Contains(csDesigning))
@@ -92,7 +93,7 @@ void TSGBasicCommonGen::SetEnabled(bool AValue)
 void TSGBasicCommonGen::SetClockSource(TSGClockSource AValue)
 {
     IPNLockSection section = FLock->WriteLock();
-    if (AValue == FClockSource)
+    if (!section || AValue == FClockSource)
         return;
     if (FIsRunning && FClockSource == TSGClockSource::csInternal)
         ReleaseClock();

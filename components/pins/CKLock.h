@@ -43,11 +43,15 @@ public:
     static constexpr TGUID IID = MakeGUID("{41898A42-8C0F-4C05-AEE4-C2DE0BAB1869}");
 
     // Stores AValue into PropValue under the write lock when it differs, then runs
-    // AUpdatedFunc and the owner's notification; answers whether the value changed.
+    // AUpdatedFunc and the owner's notification; answers whether the value changed. A
+    // value for a component another thread is stopping (its lock refused) is dropped:
+    // stored without the lock it raced the stopping thread and other such values.
     template <class T>
     bool Setter(T& PropValue, const std::type_identity_t<T>& AValue, const TCKPropUpdateFunc& AUpdatedFunc = {})
     {
         IPNLockSection section = WriteLock();
+        if (!section)
+            return false;
         if (cklock_detail::SameValue(PropValue, AValue))
             return false;
         PropValue = AValue;

@@ -1,18 +1,17 @@
 // Whole audio components under many threads: worker threads make generators, splitters,
 // mixers and players, link them to pins that outlive them, let the streams run through
 // them for a moment and free them, while other threads tick clocks, send streams, send
-// what components downstream send upstream, cut and make links between the long-lived
-// pins and play the virtual device. A component is freed while ticks, buffers and stops
-// still come at it from every side. Every run is watched, so that a run that crashes or
-// hangs is stopped and named; afterwards:
-// - both ends of every link among the long-lived pins agree, and none of them still
-//   names a pin of a freed component;
-// - no pin or clock of a freed component is left.
-// Left out for now, as the pins do not cover them yet: values through states (a player's
-// switch, a generator's frequency: a value that finds its component's lock refused is
-// still stored, so two such values race while another thread stops the component), and
-// operations sent upstream over a link that a thread other than the component's cuts (a
-// component freed meanwhile finds the link gone and does not wait for them).
+// what components downstream send upstream, write the state the players' switches are
+// in, cut and make links between the long-lived pins and play the virtual device. A
+// component is freed while ticks, buffers, values and stops still come at it from every
+// side. Every run is watched, so that a run that crashes or hangs is stopped and named;
+// afterwards:
+// - both ends of every link among the long-lived pins agree, and neither they nor the
+//   states still name a pin of a freed component;
+// - no pin, clock or state of a freed component is left.
+// Left out for now, as the pins do not cover it yet: operations sent upstream over a link
+// that a thread other than the component's cuts (a component freed meanwhile finds the
+// link gone and does not wait for them).
 //
 // AUDIO_EXERCISER_RUNS and AUDIO_EXERCISER_ROUNDS scale the runs for measuring;
 // AUDIO_HANG_SECONDS shortens the watchdog.
@@ -22,6 +21,7 @@
 #include "components/audio/AUSignalGen.h"
 #include "components/audio/SGSharedClock.h"
 #include "components/audio/tests/StreamPinFixtures.h"
+#include "components/pins/PNStatePins.h"
 #include "platform/waveout/WaveOutVirtual.h"
 #include "testing/WatchedRuns.h"
 
@@ -54,6 +54,14 @@ TPNNotifyResult Slowly(std::atomic<int64_t>& AHeard)
     return {};
 }
 
+// The states the components' value pins join: the generators' frequencies and the
+// players' switches. A new member's value reaches the others: the generators take it
+// when one joins. (Writing the frequencies from another thread as well is left out: a
+// member that answers a value by sending one in turn holds its component's lock while
+// the others take theirs, so two such sends wait for each other.)
+const char* const KFrequencies = "audio exerciser frequencies";
+const char* const KSwitches = "audio exerciser switches";
+
 // The pins that outlive every component of a run, and the streams through them.
 struct TWorld {
     std::vector<TOwned<TPNClockSourcePin>> Clocks;   // ticked by the tickers
@@ -63,6 +71,9 @@ struct TWorld {
     // input another thread cuts from a component's output carries nothing upstream (see
     // the top of the file).
     std::vector<std::vector<TOwned<TAUPNAudioSinkPin>>> Own;
+    // Members of the states the components' value pins join; the switchers write one.
+    TOwned<TPNFloatIntStatePin> Frequency {Create<TPNFloatIntStatePin>(nullptr, nullptr, nullptr)};
+    TOwned<TPNBoolStatePin> Switch {Create<TPNBoolStatePin>(nullptr, nullptr, nullptr)};
     std::atomic<int64_t> Heard {0};
     std::atomic<bool> Done {false};
 
@@ -87,6 +98,8 @@ struct TWorld {
         for (auto& own : Own)
             for (int i = 0; i < 2; ++i)
                 own.emplace_back(SlowInput());
+        TPNStateLinks::ConnectToStateByName(Frequency.get(), KFrequencies);
+        TPNStateLinks::ConnectToStateByName(Switch.get(), KSwitches);
     }
     void Stop()
     {
@@ -119,7 +132,8 @@ struct TThread {
 
 using TOp = void (*)(TThread&);
 
-// A generator on an external clock (now and then on its own clock).
+// A generator on an external clock (now and then on its own clock), its frequency in the
+// state the retuners write.
 TAUSignalGen* MakeGenerator(TThread& T)
 {
     auto* g = Create<TAUSignalGen>(nullptr);
@@ -128,6 +142,7 @@ TAUSignalGen* MakeGenerator(TThread& T)
         g->SetClockSource(TSGClockSource::csExternal);
         T.Link(T.Any(T.X.Clocks), g->ClockPin());
     }
+    TPNStateLinks::ConnectToStateByName(g->FrequencyPin(), KFrequencies);
     return g;
 }
 
@@ -174,11 +189,12 @@ void OwnMixer(TThread& T)
     Free(m);
 }
 
-// A player of a running stream on the virtual device.
+// A player of a running stream on the virtual device, switched by the switchers.
 void OwnPlayer(TThread& T)
 {
     auto* p = Create<TAUAudioOut>(nullptr);
     p->SetPrefillInterval(0);
+    TPNStateLinks::ConnectToStateByName(p->EnablePin(), KSwitches);
     T.Link(T.Any(T.X.Feeds), p->InputPin());
     T.Moment();
     Free(p);
@@ -239,6 +255,12 @@ void Upstream(TThread& T)
     std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
+void Switch(TThread& T)
+{
+    T.X.Switch->SetValue(!T.Coin(4));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 void Play(TThread&)
 {
     waveout_virtual::Advance(64);
@@ -261,10 +283,10 @@ const std::vector<TShape>& Shapes()
         {"external_clock", 8, 40, {{1, OwnGenerator}}, {Tick, Tick, Relink, Upstream}},
         {"splitter", 8, 40, {{1, OwnSplitter}}, {Send, Send, Relink, Upstream}},
         {"mixer", 8, 30, {{1, OwnMixer}}, {Send, Send, Relink, Upstream}},
-        {"player", 6, 30, {{1, OwnPlayer}}, {Send, Send, Play}},
+        {"player", 6, 30, {{1, OwnPlayer}}, {Send, Send, Play, Switch}},
         {"everything", 10, 30,
          {{2, OwnGenerator}, {2, OwnSplitter}, {2, OwnMixer}, {1, OwnPlayer}, {3, OwnChain}},
-         {Tick, Tick, Send, Send, Relink, Upstream, Play}},
+         {Tick, Tick, Send, Send, Relink, Upstream, Switch, Play}},
     };
     return shapes;
 }
@@ -301,6 +323,12 @@ std::string LinkDisagreement(TWorld& X)
             if (!known)
                 wrong += " a stream still feeds a freed input;";
         }
+    for (auto [name, pin] : {std::pair {KFrequencies, static_cast<TPNBasicPin*>(X.Frequency.get())},
+                             std::pair {KSwitches, static_cast<TPNBasicPin*>(X.Switch.get())}})
+        if (TPNDispatcherRef d = TPNStateDispatcher::GetByName(name, false))
+            for (const TPNDispatcherPinStorage& m : d->Members())
+                if (m.RealPin != pin)
+                    wrong += std::string(" the state ") + name + " keeps a freed pin;";
     for (auto& own : X.Own)
         for (auto& k : own)
             if (k->SourcePin())
@@ -363,8 +391,10 @@ int RunShape(const TShape& AShape, unsigned ASeed)
     }
     const int pins = AllPinsCount() - pinsBefore;
     const int clocks = TSGClockGen::LiveClocks() + TSGSharedClockMember::SharedClocks();
-    if (pins != 0 || clocks != 0) {
-        std::fprintf(stderr, "audio exerciser %s: %d pins and %d clocks left alive\n", AShape.Name, pins, clocks);
+    const bool states = TPNStateDispatcher::GetByName(KFrequencies, false) || TPNStateDispatcher::GetByName(KSwitches, false);
+    if (pins != 0 || clocks != 0 || states) {
+        std::fprintf(stderr, "audio exerciser %s: %d pins, %d clocks and %d states left alive\n", AShape.Name, pins,
+                     clocks, int(states));
         status |= KLeftAlive;
     }
     return status;
