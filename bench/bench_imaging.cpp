@@ -6,7 +6,7 @@
 // time, hostile and honest, each row's comment saying what it once cost. Each row also
 // gives what one load cost in a child process of its own: its CPU time, the memory it
 // took at its peak, and that peak less the file's bytes read. The rows beyond the bound
-// the README gives one picture are listed at the end, beside what the largest real
+// LIBRARIES.md gives one picture are listed at the end, beside what the largest real
 // picture took in the same run, and make the program exit with 1. A row found beyond it
 // is loaded twice more and the largest real picture three times in all, each keeping its
 // least CPU: one load's CPU on a shared machine is only ever lengthened by the others.
@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the README allows one picture, loaded or refused: CPU where the largest real
+// What LIBRARIES.md allows one picture, loaded or refused: CPU where the largest real
 // picture takes kLargestRealCpuSeconds (in proportion on a busier or faster machine), and
 // memory beside the file's bytes read.
 constexpr double kBoundCpuSeconds = 1.5;
