@@ -779,9 +779,9 @@ void OwnPin(TWorld& X, TThread& T)
 // A C input of this thread's own on an output without a converter witness.
 void OwnConverted(TWorld& X, TThread& T) { OwnInput(X, T, TypeC, ConvertedPair(X, T).first, true); }
 
-// Links, from either end, cuts, or sends from, a pin that another thread made and may be
-// freeing right now: a pin being freed takes no new link and sends nothing more.
-void UseOthersPin(TWorld& X, TThread& T)
+// Runs AUse on the pin of a slot another thread fills, held, with the slot let go: that
+// thread may be freeing the pin meanwhile, and waits for the hold.
+template <class F> void WithOthersPin(TWorld& X, TThread& T, F AUse)
 {
     TWorld::TSlot& slot = X.Slots[T.Rng() % X.Slots.size()];
     std::unique_lock g(slot.Mutex);
@@ -790,59 +790,63 @@ void UseOthersPin(TWorld& X, TThread& T)
         return;
     TPNPinHold hold(p);
     g.unlock();
-    // Often the other thread is freeing the pin by now: it has cut its links and told the
-    // pins that named it, and waits for this hold.
-    if (T.Coin(2))
-        std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 1000));
-    switch (p->GetPinType()) {
-    case TPNPinType::ptSink:
-        for (TPNBasicPin* s : {static_cast<TPNBasicPin*>(Any(T, X.SA)), static_cast<TPNBasicPin*>(Any(T, X.SB))})
-            if (p->IsCompatible(s, true)) {
-                if (T.Coin(2))
-                    p->Connect(s);
-                else
-                    s->Connect(p);
+    AUse(p);
+}
+
+// Links, from either end, cuts, or sends from, a pin that another thread made and may be
+// freeing right now: a pin being freed takes no new link and sends nothing more.
+void UseOthersPin(TWorld& X, TThread& T)
+{
+    WithOthersPin(X, T, [&](TPNBasicPin* p) {
+        // Often the other thread is freeing the pin by now: it has cut its links and told the
+        // pins that named it, and waits for this hold.
+        if (T.Coin(2))
+            std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 1000));
+        switch (p->GetPinType()) {
+        case TPNPinType::ptSink:
+            for (TPNBasicPin* s : {static_cast<TPNBasicPin*>(Any(T, X.SA)), static_cast<TPNBasicPin*>(Any(T, X.SB))})
+                if (p->IsCompatible(s, true)) {
+                    if (T.Coin(2))
+                        p->Connect(s);
+                    else
+                        s->Connect(p);
+                    break;
+                }
+            break;
+        case TPNPinType::ptSource: {
+            if (T.Coin(2)) {
+                static_cast<TExSource*>(p)->SendPlain();
                 break;
             }
-        break;
-    case TPNPinType::ptSource: {
-        if (T.Coin(2)) {
-            static_cast<TExSource*>(p)->SendPlain();
+            TPNBasicPin* k = T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA)) : Any(T, X.M);
+            if (T.Coin(2))
+                k->Connect(p);
+            else
+                p->Connect(k);
             break;
         }
-        TPNBasicPin* k = T.Coin(2) ? static_cast<TPNBasicPin*>(Any(T, X.KA)) : Any(T, X.M);
-        if (T.Coin(2))
-            k->Connect(p);
-        else
-            p->Connect(k);
-        break;
-    }
-    default:
-        if (T.Coin(2))
-            TPNStateLinks::ConnectToStateByName(p, "SX");
-        else
-            p->LinkByName(nullptr, "SX");
-        break;
-    }
-    if (T.Coin(4))
-        p->Disconnect();
+        default:
+            if (T.Coin(2))
+                TPNStateLinks::ConnectToStateByName(p, "SX");
+            else
+                p->LinkByName(nullptr, "SX");
+            break;
+        }
+        if (T.Coin(4))
+            p->Disconnect();
+    });
 }
 
 // Sends, downstream or upstream, from a pin that another thread made and may be freeing
 // right now: the pin sends nothing more once its freeing has begun.
 void SendOthers(TWorld& X, TThread& T)
 {
-    TWorld::TSlot& slot = X.Slots[T.Rng() % X.Slots.size()];
-    std::unique_lock g(slot.Mutex);
-    TPNBasicPin* p = slot.Pin;
-    if (!p)
-        return;
-    TPNPinHold hold(p);
-    g.unlock();
-    if (auto* s = dynamic_cast<TExSource*>(p))
-        s->SendPlain();
-    else if (auto* k = dynamic_cast<TExSink*>(p))
-        k->SendUp();
+    WithOthersPin(X, T, [](TPNBasicPin* p) {
+        if (auto* s = dynamic_cast<TExSource*>(p))
+            s->SendPlain();
+        else if (auto* k = dynamic_cast<TExSink*>(p))
+            k->SendUp();
+    });
 }
 
 // A relay component of this thread's own: its input on a busy output, its output on a
