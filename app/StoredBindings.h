@@ -43,7 +43,7 @@ inline std::vector<std::string> SplitStoredNames(std::string_view AList)
 // DCS_BIND_STORED_FIELDS.
 template <class... T> void BindStoredFields(TComponent& ARoot, std::string_view ANames, T*&... AFields)
 {
-    const std::vector<std::string> names = detail::SplitStoredNames(ANames);
+    const std::vector<std::string> names = dcs::detail::SplitStoredNames(ANames);
     size_t i = 0;
     (BindStoredField(ARoot, AFields, names.at(i++)), ...);
 }

@@ -23,6 +23,15 @@ function(dcs_library target)
   endif()
 endfunction()
 
+# Test sources compile eight to a unit: each parses the same GoogleTest and project headers
+# and instantiates the same templates, about three quarters of its compile on its own. The
+# files of one test program therefore share a scope: a file names a helper in its anonymous
+# namespace only where no other test file of the folder uses the name, and what several
+# files need stands in a header of the folder's tests.
+function(dcs_unity_tests target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # Every tests/*.cpp of the folder goes into one GoogleTest executable <target>_tests.
 function(dcs_tests target)
   cmake_parse_arguments(A "" "LABEL" "DEPS" ${ARGN})
@@ -31,6 +40,7 @@ function(dcs_tests target)
     return()
   endif()
   add_executable(${target}_tests ${srcs})
+  dcs_unity_tests(${target}_tests)
   target_link_libraries(${target}_tests PRIVATE ${target} ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${target}_tests
     DISCOVERY_MODE PRE_TEST
@@ -85,6 +95,7 @@ function(dcs_xvfb_test test)
   cmake_parse_arguments(PARSE_ARGV 1 A "" "LABEL;PROGRAM;SCREEN;TIMEOUT" "SOURCES;DEPS;ARGS;PROPERTIES")
   if(A_SOURCES)
     add_executable(${A_PROGRAM} ${A_SOURCES})
+    dcs_unity_tests(${A_PROGRAM})
     target_link_libraries(${A_PROGRAM} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
   endif()
   set(program ${A_PROGRAM})

@@ -20,6 +20,7 @@
 #include "dsp/SignalGenerationEntries.h"
 #include "dsp/SignalMiscEntries.h"
 #include "dsp/StatisticsEntries.h"
+#include "dsp/tests/NonFinite.h"
 
 namespace dcs {
 namespace {
@@ -80,8 +81,6 @@ template <class T> bool SameBits(const std::vector<T>& a, const std::vector<T>& 
 
 template <class T> bool SameBits(T a, T b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kDenorm = std::numeric_limits<double>::denorm_min();
 
 // Runs the in-place or out-of-place integer entry `run(src, dst)` on copies at Scalar and

@@ -17,8 +17,8 @@ namespace {
 
 constexpr float kPoison = -12345.5f;
 IirState32f* const kPoisonState = reinterpret_cast<IirState32f*>(std::uintptr_t {0x7070});
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfF = std::numeric_limits<float>::infinity();
 
 TEST(IirSetup, StateSizes)
 {
@@ -61,7 +61,7 @@ TEST(IirSetup, NormalisedTapsAndDelayLines)
 
 TEST(IirSetup, RefusedTapsLeaveTheCallersStatePointer)
 {
-    for (float a0 : {0.0f, -0.0f, kNaN}) {
+    for (float a0 : {0.0f, -0.0f, kNaNf}) {
         SCOPED_TRACE(a0);
         IirState32f* s = kPoisonState;
         const float taps[] = {1, 2, 3, a0, 1, 1};
@@ -114,7 +114,7 @@ TEST(IirEntries, StatusesInCheckOrder)
         {vpsDivC_32f_I(0, nullptr, 2), StatusNullPointer},
         {vpsDivC_32f_I(0, y, -1), StatusBadSize},
         {vpsDivC_32f_I(0, y, 2), StatusDivideByZero},
-        {vpsDivC_32f_I(kNaN, y, 2), StatusDivideByZero},
+        {vpsDivC_32f_I(kNaNf, y, 2), StatusDivideByZero},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(rows[i].got, rows[i].want) << "row " << i;
@@ -132,21 +132,21 @@ TEST(IirEntries, StatusesInCheckOrder)
 
 TEST(FloatConstant, MultiplyAndDivide)
 {
-    const float x[] = {1, 2, kNaN, -3};
+    const float x[] = {1, 2, kNaNf, -3};
     float y[4];
     ASSERT_EQ(vpsMulC_32f(x, 0.0f, y, 4), StatusOk);
     for (float v : y)
         EXPECT_EQ(v, 0.0f);  // zeroed, not multiplied: NaN · 0 gives 0 here
     ASSERT_EQ(vpsMulC_32f(x, 1.0f, y, 4), StatusOk);
     EXPECT_EQ(std::memcmp(x, y, sizeof x), 0);
-    ASSERT_EQ(vpsMulC_32f(x, kNaN, y, 4), StatusOk);  // only 1.0 copies
+    ASSERT_EQ(vpsMulC_32f(x, kNaNf, y, 4), StatusOk);  // only 1.0 copies
     EXPECT_TRUE(std::isnan(y[0]));
 
     float d[] = {1, 2};
     ASSERT_EQ(vpsDivC_32f_I(4.0f, d, 2), StatusOk);
     EXPECT_EQ(d[0], 0.25f);
     EXPECT_EQ(d[1], 0.5f);
-    ASSERT_EQ(dspDivC_32f(x, kInf, y, 4), StatusOk);
+    ASSERT_EQ(dspDivC_32f(x, kInfF, y, 4), StatusOk);
     EXPECT_EQ(y[0], 0.0f);
     EXPECT_EQ(y[3], 0.0f);
     // A product with the rounded reciprocal, which differs from the quotient for some x.

@@ -8,7 +8,7 @@
 namespace dcs {
 namespace {
 
-constexpr Vps32s kMin = -2147483647 - 1;
+constexpr Vps32s kMinInt32 = -2147483647 - 1;
 
 TEST(DspLogicEntries, ShiftsDefineLargeCountsAndRefuseNegativeOnes)
 {
@@ -24,8 +24,8 @@ TEST(DspLogicEntries, ShiftsDefineLargeCountsAndRefuseNegativeOnes)
 
     d = {1, -1};
     EXPECT_EQ(vpsLShiftC_32s_I(31, d.data(), 2), StatusOk);
-    EXPECT_EQ(d, (std::array<Vps32s, 2> {kMin, kMin}));
-    d = {kMin, -3};
+    EXPECT_EQ(d, (std::array<Vps32s, 2> {kMinInt32, kMinInt32}));
+    d = {kMinInt32, -3};
     EXPECT_EQ(vpsLShiftC_32s_I(1, d.data(), 2), StatusOk);  // bits out of the top are lost
     EXPECT_EQ(d, (std::array<Vps32s, 2> {0, -6}));
     EXPECT_EQ(vpsLShiftC_32s_I(32, d.data(), 2), StatusOk);
@@ -36,7 +36,7 @@ TEST(DspLogicEntries, ShiftsDefineLargeCountsAndRefuseNegativeOnes)
     EXPECT_EQ(vpsLShiftC_32s_I(-2, nullptr, 1), StatusNullPointer);
     EXPECT_EQ(d, (std::array<Vps32s, 2> {5, 5}));
 
-    const Vps32s src[3] = {3, -3, kMin};
+    const Vps32s src[3] = {3, -3, kMinInt32};
     Vps32s out[3] = {9, 9, 9};
     EXPECT_EQ(vpsLShiftC_32s(src, 2, out, 3), StatusOk);
     EXPECT_EQ(out[1], -12);
@@ -53,7 +53,7 @@ TEST(DspLogicEntries, ShiftsDefineLargeCountsAndRefuseNegativeOnes)
     EXPECT_EQ(vpsRShiftC_32s(src, -1, out, 3), StatusBadShift);
     EXPECT_EQ(vpsRShiftC_32s(nullptr, 0, out, 3), StatusNullPointer);  // count 0 is a copy
     EXPECT_EQ(vpsRShiftC_32s(src, 0, out, 3), StatusOk);
-    EXPECT_EQ(out[2], kMin);
+    EXPECT_EQ(out[2], kMinInt32);
 }
 
 TEST(DspLogicEntries, ConstantsOfZeroTakeTheCopyOrClearPath)

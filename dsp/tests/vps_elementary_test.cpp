@@ -1,5 +1,6 @@
 // Elementary functions, complex square and square root, complex magnitudes.
 #include "dsp/ElementaryEntries.h"
+#include "dsp/tests/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 namespace dcs {
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kPi = 3.14159265358979323846;
 
 bool IsNegQuietNaN(double x) { return std::bit_cast<uint64_t>(x) == UINT64_C(0xFFF8000000000000); }

@@ -1,5 +1,6 @@
 // Element-wise arithmetic on doubles, complex doubles and floats, and the conversions.
 #include "dsp/FloatEntries.h"
+#include "dsp/tests/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 
 namespace dcs {
 namespace {
-
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(VpsFloat, ArgumentChecksComeInOrderAndWriteNothing)
 {

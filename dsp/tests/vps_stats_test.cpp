@@ -1,5 +1,6 @@
 // Reductions, normalisation, dot products and thresholds.
 #include "dsp/StatisticsEntries.h"
+#include "dsp/tests/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,6 @@
 
 namespace dcs {
 namespace {
-
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(VpsStats, ChecksComeFirstAndLeaveTheOutputAlone)
 {

@@ -208,7 +208,7 @@ TEST(CommonSplitter, ChannelsAsNumbersPlainOrNormalisedAtEveryWidth)
             b->SetChannelValue(1, c.stored);
             source->Notify(MakeOperation<TPNStartWaveOperation>(*b->WaveFormat(), false).Get());
             source->SubmitBuffer(b.Get());
-            SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.stored << (normalize ? " normalised" : ""));
+            SCOPED_TRACE(::testing::Message() << c.bits << " bits, " << c.stored << (normalize ? " normalised" : ""));
             ASSERT_EQ(splitter->Channels.size(), 2u);
             EXPECT_EQ(splitter->Channels[0], ramp);
             EXPECT_EQ(splitter->Channels[1], std::vector<double>(300, c.number / (normalize ? c.fullScale : 1.0)));

@@ -233,7 +233,7 @@ TEST_F(PinTest, APinBeingFreedSendsNothingMore)
 // for the calls running on the pin: a delivery out of the pin may need it.
 TEST_F(PinTest, FreeingAPinUnderAComponentsLockLetsItsRunningSendTakeThatLock)
 {
-    const TWatchedRun r = RunWatched(
+    const TWatchedRun r = dcs::RunWatched(
         "a pin freed under a component's lock",
         [] {
             IntfPtr<IPNLock> component = TPNLock::Create();

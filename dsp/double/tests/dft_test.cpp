@@ -25,7 +25,7 @@ using ffttest::RelativeError;
 
 constexpr int kFlags[] = {1, 2, 4, 8};
 
-double Bound(int n) { return 1e-13 * std::max(1.0, std::log2(static_cast<double>(n))); }
+double DftBound(int n) { return 1e-13 * std::max(1.0, std::log2(static_cast<double>(n))); }
 
 // Scale the spec's flag applies in one direction.
 Ext DirectionScale(int flag, int n, bool inverse)
@@ -79,7 +79,7 @@ TEST(DftComplex, MatchesLongDoubleReferenceAtEveryPlan)
                 ASSERT_EQ(
                     run(reinterpret_cast<const Vps64fc*>(src.data()), reinterpret_cast<Vps64fc*>(out), g.spec, buf),
                     StatusOk);
-                EXPECT_LE(RelativeError(out, inverse ? refInv : refFwd, DirectionScale(flag, n, inverse)), Bound(n))
+                EXPECT_LE(RelativeError(out, inverse ? refInv : refFwd, DirectionScale(flag, n, inverse)), DftBound(n))
                     << (inverse ? "inverse" : "forward");
             }
         }
@@ -104,7 +104,7 @@ TEST(DftReal, MatchesLongDoubleReferenceAtEveryPlan)
             Vps8u* buf = given ? buffer.data() + 1 : nullptr;
             std::vector<double> spec(ccs + 2, -7.0);
             ASSERT_EQ(fallback::vpsDFTFwd_RToCCS_64f(x.data(), spec.data(), g.spec, buf), StatusOk);
-            EXPECT_LE(RelativeError(spec.data(), ref, DirectionScale(flag, n, false)), Bound(n));
+            EXPECT_LE(RelativeError(spec.data(), ref, DirectionScale(flag, n, false)), DftBound(n));
             EXPECT_EQ(spec[ccs], -7.0) << "wrote past the CCS spectrum";
             // The inverse of the reference spectrum, with junk in the imaginary slots it must ignore.
             std::vector<double> in(ref.begin(), ref.end());
@@ -115,7 +115,7 @@ TEST(DftReal, MatchesLongDoubleReferenceAtEveryPlan)
             std::vector<double> out(n, -7.0);
             double* dst = inPlace ? in.data() : out.data();
             ASSERT_EQ(fallback::vpsDFTInv_CCSToR_64f(in.data(), dst, g.spec, buf), StatusOk);
-            EXPECT_LE(RelativeError(dst, refInv, DirectionScale(flag, n, true)), Bound(n));
+            EXPECT_LE(RelativeError(dst, refInv, DirectionScale(flag, n, true)), DftBound(n));
         }
     }
 }
@@ -186,18 +186,18 @@ TEST(DftKernels, EachKernelSetMatchesTheReference)
             std::vector<std::vector<double>> first;
             ForEachKernelSet([&](bool portable) {
                 const auto got = RunBothKinds(n, flag, x, f & 1);
-                EXPECT_LE(RelativeError(got[0].data(), refFwd, DirectionScale(flag, n, false)), Bound(n));
-                EXPECT_LE(RelativeError(got[1].data(), refInv, DirectionScale(flag, n, true)), Bound(n));
-                EXPECT_LE(RelativeError(got[2].data(), refReal, DirectionScale(flag, n, false)), Bound(n));
+                EXPECT_LE(RelativeError(got[0].data(), refFwd, DirectionScale(flag, n, false)), DftBound(n));
+                EXPECT_LE(RelativeError(got[1].data(), refInv, DirectionScale(flag, n, true)), DftBound(n));
+                EXPECT_LE(RelativeError(got[2].data(), refReal, DirectionScale(flag, n, false)), DftBound(n));
                 const Ext back = DirectionScale(flag, n, false) * DirectionScale(flag, n, true) * n;
-                EXPECT_LE(RelativeError(got[3].data(), std::vector<Ext>(rx.begin(), rx.end()), back), 4 * Bound(n));
+                EXPECT_LE(RelativeError(got[3].data(), std::vector<Ext>(rx.begin(), rx.end()), back), 4 * DftBound(n));
                 if (portable) {
                     first = got;
                     return;
                 }
                 for (std::size_t i = 0; i < got.size(); ++i) {
                     const std::vector<Ext> other(first[i].begin(), first[i].end());
-                    EXPECT_LE(RelativeError(got[i].data(), other), 2 * Bound(n)) << "result " << i;
+                    EXPECT_LE(RelativeError(got[i].data(), other), 2 * DftBound(n)) << "result " << i;
                 }
             });
         }
@@ -305,7 +305,7 @@ TEST(DftRoundTrip, ReturnsTheSignalOnEveryPlan)
             auto* cy = reinterpret_cast<Vps64fc*>(y.data());
             ASSERT_EQ(fallback::vpsDFTFwd_CToC_64fc(cy, cy, c.spec, nullptr), StatusOk);
             ASSERT_EQ(fallback::vpsDFTInv_CToC_64fc(cy, cy, c.spec, nullptr), StatusOk);
-            EXPECT_LE(RelativeError(y.data(), xe, back), 4 * Bound(n));
+            EXPECT_LE(RelativeError(y.data(), xe, back), 4 * DftBound(n));
 
             SpecGuard r {nullptr, true};
             ASSERT_EQ(fallback::vpsDFTInitAlloc_R_64f(&r.spec, n, flag, 0), StatusOk);
@@ -313,7 +313,7 @@ TEST(DftRoundTrip, ReturnsTheSignalOnEveryPlan)
             ASSERT_EQ(fallback::vpsDFTFwd_RToCCS_64f(x.data(), s.data(), r.spec, nullptr), StatusOk);
             ASSERT_EQ(fallback::vpsDFTInv_CCSToR_64f(s.data(), s.data(), r.spec, nullptr), StatusOk);
             const std::vector<Ext> xr(x.begin(), x.begin() + n);
-            EXPECT_LE(RelativeError(s.data(), xr, back), 4 * Bound(n));
+            EXPECT_LE(RelativeError(s.data(), xr, back), 4 * DftBound(n));
         }
     }
 }

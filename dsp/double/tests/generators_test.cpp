@@ -12,7 +12,7 @@ namespace dcs {
 namespace {
 
 using Ext = long double;
-constexpr double kPi = 3.141592653589793;
+constexpr double kPiD = 3.141592653589793;
 constexpr Ext kTwoPiL = 6.283185307179586476925286766559L;
 
 Ext ToneAt(double magn, double f, double phase, int n) { return magn * std::cos(phase + kTwoPiL * f * n); }
@@ -21,7 +21,7 @@ Ext ToneAt(double magn, double f, double phase, int n) { return magn * std::cos(
 Ext TriangleAt(double magn, double f, double asym, double phase, int n)
 {
     Ext t = std::fmod(phase + kTwoPiL * f * n, kTwoPiL);
-    const Ext u = kPi + static_cast<Ext>(asym), v = kTwoPiL - u;
+    const Ext u = kPiD + static_cast<Ext>(asym), v = kTwoPiL - u;
     return t < u ? magn * (1 - 2 * t / u) : magn * (2 * (t - u) / v - 1);
 }
 
@@ -98,14 +98,14 @@ TEST(Triangle64f, SymmetricQuarterAndSawtoothAtTheLowestAsymmetry)
     // The fall takes no phase: a rising sawtooth from -M at phase 0 (it used to divide by 0).
     double s[9];
     phase = 0.0;
-    ASSERT_EQ(vpsTriangle_Direct_64f(s, 9, 1.0, 0.25, -kPi, &phase), StatusOk);
+    ASSERT_EQ(vpsTriangle_Direct_64f(s, 9, 1.0, 0.25, -kPiD, &phase), StatusOk);
     const double saw[] = {-1, -0.5, 0, 0.5, -1, -0.5, 0, 0.5, -1};
     for (int n = 0; n < 9; ++n)
         EXPECT_EQ(s[n], saw[n]) << n;
-    EXPECT_NEAR(phase, kPi / 2, 1e-15);
+    EXPECT_NEAR(phase, kPiD / 2, 1e-15);
     double t[3];
-    phase = kPi;
-    ASSERT_EQ(vpsTriangle_Direct_64f(t, 3, 2.0, 0.125, -kPi, &phase), StatusOk);
+    phase = kPiD;
+    ASSERT_EQ(vpsTriangle_Direct_64f(t, 3, 2.0, 0.125, -kPiD, &phase), StatusOk);
     EXPECT_NEAR(t[0], 0.0, 1e-15);
     EXPECT_NEAR(t[1], 0.5, 1e-15);
     EXPECT_NEAR(t[2], 1.0, 1e-15);
@@ -116,7 +116,7 @@ TEST(Triangle64f, SymmetricQuarterAndSawtoothAtTheLowestAsymmetry)
 TEST(ToneTriangle64f, CheckOrderLeavesSamplesAndPhaseUntouched)
 {
     const double nan = std::nan("");
-    const double twoPi = 2 * kPi;
+    const double twoPi = 2 * kPiD;
     struct Case {
         const char* name;
         bool nullDst, nullPhase;
@@ -129,7 +129,7 @@ TEST(ToneTriangle64f, CheckOrderLeavesSamplesAndPhaseUntouched)
         {"NaN magnitude", false, false, 4, nan, 0.1, 0, 0, StatusToneMagnitude, StatusTriangleMagnitude},
         {"frequency 0.5", true, false, 0, 1, 0.5, 0, 0, StatusToneFrequency, StatusTriangleFrequency},
         {"negative frequency", false, false, 4, 1, -0.1, 0, 0, StatusToneFrequency, StatusTriangleFrequency},
-        {"asymmetry pi", true, false, 4, 1, 0.1, kPi, twoPi, StatusTonePhase, StatusTriangleAsymmetry},
+        {"asymmetry pi", true, false, 4, 1, 0.1, kPiD, twoPi, StatusTonePhase, StatusTriangleAsymmetry},
         {"asymmetry NaN", false, false, 4, 1, 0.1, nan, 0, StatusOk, StatusTriangleAsymmetry},
         {"phase 2pi", true, false, 4, 1, 0.1, 0, twoPi, StatusTonePhase, StatusTrianglePhase},
         {"negative phase", false, false, 4, 1, 0.1, 0, -0.1, StatusTonePhase, StatusTrianglePhase},

@@ -73,7 +73,7 @@ constexpr SuperGeometry kSuperGeometries[] = {
     {{40, 1}, {0, 0, 40, 1}, {40, 2}},    {{96, 8}, {0, 0, 96, 8}, {96, 8}},
 };
 
-struct Factors {
+struct ScaleFactors {
     double x, y;
 };
 
@@ -81,7 +81,7 @@ struct Factors {
 // is fractional at extended precision), fractional ones with exact and inexact partial
 // weights, a whole box one way and a fractional one the other (either way round), the
 // float nearest 1/3 (a box just below 3), a factor of 1.
-const Factors kSuperFactors[] = {
+const ScaleFactors kSuperFactors[] = {
     {0.5, 0.5},  {1.0 / 3, 1.0 / 3}, {0.25, 0.25},       {1.0, 0.5},
     {0.5, 1.0},  {1.0, 1.0},         {0.0625, 0.125},    {0.4, 0.7},
     {0.6, 0.6},  {0.2, 0.125},       {1.0 / 7, 1.0 / 5}, {2.0 / 3, 0.75},
@@ -107,7 +107,7 @@ template <class T> OldSuper<T> OldSuperKernel(int channels)
 // when both give the same status and the same destination bits, else what differs.
 // Skipped (false in *ran) when the geometry is refused.
 template <class T>
-std::string SuperCompare(const char* type, const SuperGeometry& geo, Factors f, Layout layout, bool bottomUp, Fill fill,
+std::string SuperCompare(const char* type, const SuperGeometry& geo, ScaleFactors f, Layout layout, bool bottomUp, Fill fill,
                          resize::ResizeSimd level, std::uint32_t seed, bool* ran)
 {
     *ran = false;
@@ -147,7 +147,7 @@ template <class T> void SuperTable(const char* type)
     for (resize::ResizeSimd level : resize_test::SimdLevels()) {
         resize_test::SimdScope scope(level);
         for (const SuperGeometry& geo : kSuperGeometries)
-            for (const Factors& f : kSuperFactors)
+            for (const ScaleFactors& f : kSuperFactors)
                 for (const Layout& layout : resize_test::kLayouts)
                     for (bool bottomUp : {false, true})
                         for (Fill fill : resize_test::kFills) {
@@ -173,7 +173,7 @@ TEST(ResizeSimdSuper, LargeWholeBoxesMatchTheScalarKernels)
 {
     struct Case {
         SuperGeometry geo;
-        Factors f;
+        ScaleFactors f;
     } const cases[] = {
         {{{8653, 3}, {0, 0, 8653, 3}, {3, 3}}, {1.0 / 4323, 1.0}},
         {{{8653, 5}, {2, 1, 8651, 4}, {3, 3}}, {1.0 / 4323, 0.5}},
@@ -280,7 +280,7 @@ constexpr InterpGeometry kInterpGeometries[] = {
     {{37, 29}, {5, 3, 20, 20}, {80, 80}, 0.25, 0.625}, {{96, 6}, {0, 0, 96, 6}, {300, 20}, 0.0, 0.0},
 };
 
-const Factors kInterpFactors[] = {
+const ScaleFactors kInterpFactors[] = {
     {3.0, 3.0}, {1.0 / 3, 1.0 / 3}, {2.0, 0.5}, {0.7, 1.3}, {1.0, 1.0}, {0.45, 2.5}, {5.0, 0.2}, {1.5, 1.5},
 };
 
@@ -301,7 +301,7 @@ template <class T> void InterpTable(const char* type, int interpolation)
     for (resize::ResizeSimd level : resize_test::SimdLevels()) {
         resize_test::SimdScope scope(level);
         for (const InterpGeometry& geo : kInterpGeometries)
-            for (const Factors& f : kInterpFactors)
+            for (const ScaleFactors& f : kInterpFactors)
                 for (const Layout& layout : resize_test::kLayouts)
                     for (int pad : {0, 3})
                         for (bool bottomUp : {false, true})

@@ -17,6 +17,7 @@
 #include "dsp/spectral/SpectralPaths.h"
 #include "dsp/spectral/SpectralSpecCache.h"
 #include "dsp/spectral/SpectrumProducts.h"
+#include "dsp/spectral/tests/SpectralChecks.h"
 #include "testing/FftReference.h"
 
 namespace dcs {
@@ -24,8 +25,6 @@ namespace {
 
 using ffttest::RandomReals;
 using Cld = std::complex<long double>;
-
-constexpr double kPoison = -12345.5;
 
 std::vector<Vps64fc> RandomComplex(std::size_t n, unsigned seed)
 {
@@ -64,7 +63,7 @@ template <class T> double RelError(const std::vector<Cld>& ref, const T* got)
     return static_cast<double>(err / std::max(norm, 1e-300L));
 }
 
-double Tolerance(const SpectralPath& p) { return 1e-13 * std::max(1.0, static_cast<double>(p.order)); }
+double PathTolerance(const SpectralPath& p) { return 1e-13 * std::max(1.0, static_cast<double>(p.order)); }
 
 TEST(Convolution, MatchesNaiveSumOnEachPath)
 {
@@ -92,7 +91,7 @@ TEST(Convolution, MatchesNaiveSumOnEachPath)
         // Convolution is the cross-correlation with the first input reversed.
         const std::vector<double> ra(a.rbegin(), a.rend());
         const auto ref = NaiveCrossCorr(ra, b, static_cast<int>(out.size()), -(c.len1 - 1));
-        EXPECT_LE(RelError(ref, out.data()), Tolerance(p));
+        EXPECT_LE(RelError(ref, out.data()), PathTolerance(p));
     }
 }
 
@@ -172,7 +171,7 @@ template <class T> void CheckAutoCorr(int srcLen, int dstLen, bool complex, Spec
         std::vector<Cld> want = ref;
         for (int k = 0; k < lags; ++k)
             want[k] /= kind == 0 ? 1.0L : kind == 1 ? srcLen : srcLen - k;
-        EXPECT_LE(RelError(want, out.data()), Tolerance(p));
+        EXPECT_LE(RelError(want, out.data()), PathTolerance(p));
         for (int k = lags; k < dstLen; ++k)
             EXPECT_EQ(ToC(out[k]), Cld(0)) << k;
     }
@@ -223,7 +222,7 @@ template <class T> void CheckCrossCorr(int len1, int len2, int dstLen, int lowLa
     else
         st = vpsCrossCorr_64fc(a.data(), len1, b.data(), len2, out.data(), dstLen, lowLag);
     ASSERT_EQ(st, StatusOk);
-    EXPECT_LE(RelError(NaiveCrossCorr(a, b, dstLen, lowLag), out.data()), Tolerance(plan.path));
+    EXPECT_LE(RelError(NaiveCrossCorr(a, b, dstLen, lowLag), out.data()), PathTolerance(plan.path));
 }
 
 TEST(CrossCorrelation, MatchesNaiveSumOnBothPaths)

@@ -12,14 +12,13 @@
 #include "dsp/DspCore.h"
 #include "dsp/spectral/FftEntries.h"
 #include "dsp/spectral/FftReal32f.h"
+#include "dsp/spectral/tests/SpectralChecks.h"
 #include "testing/FftReference.h"
 
 namespace dcs {
 namespace {
 
 using ffttest::RandomReals;
-
-constexpr double kPoison = -12345.5;
 
 // One transform of a kind and layout through the double entries.
 enum class Kind {
@@ -83,11 +82,6 @@ private:
     bool complex_;
     FftSpec* spec_ = nullptr;
 };
-
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
 
 // ---- statuses -----------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "dsp/spectral/FftKernels.h"
 #include "dsp/spectral/FftReal32f.h"
 #include "dsp/spectral/FftTransforms.h"
+#include "dsp/spectral/tests/SpectralChecks.h"
 #include "testing/FftReference.h"
 
 namespace dcs {
@@ -130,11 +131,6 @@ std::vector<double> Transform(Op op, const Specs& s, const std::vector<double>& 
 {
     const std::size_t bytes = static_cast<std::size_t>(shift) * (op == Op::R32Fwd ? sizeof(float) : sizeof(double));
     return TransformAt(op, s, in, inPlace, bytes, bytes, false);
-}
-
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // max |a - b| / max |b|

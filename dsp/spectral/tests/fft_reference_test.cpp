@@ -16,7 +16,7 @@ namespace {
 
 using namespace ffttest;
 
-enum class Op {
+enum class RefOp {
     CFwd,
     CInv,
     CcsFwd,
@@ -27,14 +27,14 @@ enum class Op {
     PermInv
 };
 
-const char* Name(Op op)
+const char* NameOf(RefOp op)
 {
     constexpr const char* names[] = {"CFwd", "CInv", "CcsFwd", "CcsInv", "PackFwd", "PackInv", "PermFwd", "PermInv"};
     return names[static_cast<int>(op)];
 }
 
-bool IsComplex(Op op) { return op == Op::CFwd || op == Op::CInv; }
-bool IsInverse(Op op) { return op == Op::CInv || op == Op::CcsInv || op == Op::PackInv || op == Op::PermInv; }
+bool IsComplex(RefOp op) { return op == RefOp::CFwd || op == RefOp::CInv; }
+bool IsInverse(RefOp op) { return op == RefOp::CInv || op == RefOp::CcsInv || op == RefOp::PackInv || op == RefOp::PermInv; }
 
 // The factor a spec of this flag applies in the op's direction.
 Ext ScaleOf(int flag, bool inverse, int order)
@@ -95,7 +95,7 @@ OrderData MakeOrderData(int order)
 
 // Runs op through the spec on the order's input and returns the relative error against
 // the reference, scaled as the spec's flag asks.
-Ext ErrorAgainstReference(Op op, int order, int flag, const FftSpec* spec, const OrderData& d)
+Ext ErrorAgainstReference(RefOp op, int order, int flag, const FftSpec* spec, const OrderData& d)
 {
     const std::size_t n = d.n;
     std::vector<double> out(2 * n + 2, 777.0);
@@ -105,35 +105,35 @@ Ext ErrorAgainstReference(Op op, int order, int flag, const FftSpec* spec, const
     const auto cplx = [](const std::vector<double>& v) { return reinterpret_cast<const Vps64fc*>(v.data()); };
     auto* outC = reinterpret_cast<Vps64fc*>(out.data());
     switch (op) {
-    case Op::CFwd:
+    case RefOp::CFwd:
         status = vpsFFTFwd_CToC_64fc(cplx(d.z), outC, spec, nullptr);
         ref = &d.F;
         break;
-    case Op::CInv:
+    case RefOp::CInv:
         status = vpsFFTInv_CToC_64fc(cplx(d.zConj), outC, spec, nullptr);
         ref = &d.Fconj;
         break;
-    case Op::CcsFwd:
+    case RefOp::CcsFwd:
         status = vpsFFTFwd_RToCCS_64f(d.x.data(), out.data(), spec, nullptr);
         ref = &d.X;
         break;
-    case Op::PackFwd:
+    case RefOp::PackFwd:
         status = dspFFTFwd_RToPack_64f(d.x.data(), out.data(), spec, nullptr);
         ref = &(moved = CcsToPack(d.X, n));
         break;
-    case Op::PermFwd:
+    case RefOp::PermFwd:
         status = dspFFTFwd_RToPerm_64f(d.x.data(), out.data(), spec, nullptr);
         ref = &(moved = CcsToPerm(d.X, n));
         break;
-    case Op::CcsInv:
+    case RefOp::CcsInv:
         status = vpsFFTInv_CCSToR_64f(d.ccs.data(), out.data(), spec, nullptr);
         ref = &d.xr;
         break;
-    case Op::PackInv:
+    case RefOp::PackInv:
         status = dspFFTInv_PackToR_64f(CcsToPack(d.ccs, n).data(), out.data(), spec, nullptr);
         ref = &d.xr;
         break;
-    case Op::PermInv:
+    case RefOp::PermInv:
         status = dspFFTInv_PermToR_64f(CcsToPerm(d.ccs, n).data(), out.data(), spec, nullptr);
         ref = &d.xr;
         break;
@@ -160,19 +160,19 @@ private:
 };
 
 // Every op of the list through one complex and one real spec of the flag.
-void ExpectWithinReference(std::initializer_list<Op> ops, int order, int flag, const OrderData& d)
+void ExpectWithinReference(std::initializer_list<RefOp> ops, int order, int flag, const OrderData& d)
 {
     const SpecHolder complexSpec(true, order, flag);
     const SpecHolder realSpec(false, order, flag);
-    for (Op op : ops) {
-        SCOPED_TRACE(std::string(Name(op)) + " order " + std::to_string(order) + " flag " + std::to_string(flag));
+    for (RefOp op : ops) {
+        SCOPED_TRACE(std::string(NameOf(op)) + " order " + std::to_string(order) + " flag " + std::to_string(flag));
         const FftSpec* spec = IsComplex(op) ? complexSpec.get() : realSpec.get();
         EXPECT_LE(ErrorAgainstReference(op, order, flag, spec, d), Tolerance(1e-13, order));
     }
 }
 
-constexpr auto kAllOps = {Op::CFwd,    Op::CInv,    Op::CcsFwd,  Op::CcsInv,
-                          Op::PackFwd, Op::PackInv, Op::PermFwd, Op::PermInv};
+constexpr auto kAllOps = {RefOp::CFwd,    RefOp::CInv,    RefOp::CcsFwd,  RefOp::CcsInv,
+                          RefOp::PackFwd, RefOp::PackInv, RefOp::PermFwd, RefOp::PermInv};
 
 TEST(FftReference, EveryLayoutDirectionAndFlagUpToOrder16)
 {
@@ -207,8 +207,8 @@ TEST(FftReference, ForcedThreeLevelDecomposition)
         ASSERT_EQ(FftSpecCreate<double>(&spec, id, !complex, order, 2, 0, split), StatusOk);
         EXPECT_EQ(spec->levels, 3);
         const OrderData d = MakeOrderData(order);
-        for (Op op : complex ? std::vector<Op> {Op::CFwd, Op::CInv} : std::vector<Op> {Op::PermFwd, Op::PermInv}) {
-            SCOPED_TRACE(Name(op));
+        for (RefOp op : complex ? std::vector<RefOp> {RefOp::CFwd, RefOp::CInv} : std::vector<RefOp> {RefOp::PermFwd, RefOp::PermInv}) {
+            SCOPED_TRACE(NameOf(op));
             EXPECT_LE(ErrorAgainstReference(op, order, 2, spec, d), Tolerance(1e-13, order));
         }
         dspFFTFreeSpec(spec);

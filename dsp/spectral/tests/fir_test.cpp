@@ -10,14 +10,13 @@
 
 #include "dsp/DspCore.h"
 #include "dsp/spectral/Fir.h"
+#include "dsp/spectral/tests/SpectralChecks.h"
 #include "testing/FftReference.h"
 
 namespace dcs {
 namespace {
 
 using ffttest::RandomReals;
-
-constexpr double kPoison = -12345.5;
 
 // y[k] = Σ h[u]·x[k − u], x[−1 − i] = delay[i] (most recent first).
 std::vector<double> NaiveFir(const std::vector<double>& h, const std::vector<double>& delay,

@@ -11,7 +11,7 @@ namespace {
 
 using ImageLists = testing::HeadlessGui;
 
-uint32_t PixelOf(const TGraphic& G, int X, int Y)
+uint32_t ImagePixel(const TGraphic& G, int X, int Y)
 {
     cairo_surface_flush(G.Surface());
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(G.Surface()) +
@@ -48,8 +48,8 @@ TEST_F(ImageLists, AStripIsCutIntoPicturesThatComeBackByIndex)
         ASSERT_TRUE(list->GetBitmap(c.Index, &b));
         EXPECT_EQ(b.Width(), 16);
         EXPECT_EQ(b.Height(), 16);
-        EXPECT_EQ(PixelOf(b, 0, 0), c.Pixel) << c.Index;
-        EXPECT_EQ(PixelOf(b, 15, 15), c.Pixel) << c.Index;
+        EXPECT_EQ(ImagePixel(b, 0, 0), c.Pixel) << c.Index;
+        EXPECT_EQ(ImagePixel(b, 15, 15), c.Pixel) << c.Index;
     }
     TBitmap untouched;
     untouched.SetSize(3, 3);
@@ -61,7 +61,7 @@ TEST_F(ImageLists, AStripIsCutIntoPicturesThatComeBackByIndex)
     list->Delete(0);
     TBitmap first;
     list->GetBitmap(0, &first);
-    EXPECT_EQ(PixelOf(first, 8, 8), 0xFF00FF00u);
+    EXPECT_EQ(ImagePixel(first, 8, 8), 0xFF00FF00u);
     list->SetWidth(32);
     EXPECT_EQ(list->Count(), 0) << "a new size empties the list";
 }
@@ -122,7 +122,7 @@ TEST_F(ImageLists, AListIsStoredWithItsFormLikeEveryComponentWithoutParent)
     ASSERT_EQ(back->Count(), 3);
     TBitmap b;
     back->GetBitmap(2, &b);
-    EXPECT_EQ(PixelOf(b, 4, 2), 0xFF0000FFu);
+    EXPECT_EQ(ImagePixel(b, 4, 2), 0xFF0000FFu);
     auto* tick = As<TTimer>(g->FindComponent("Tick"));
     ASSERT_TRUE(tick);
     EXPECT_EQ(tick->Interval(), 250u);

@@ -28,7 +28,6 @@ void PrintTo(const Pixels& p, std::ostream* os)
         *os << std::hex << "0x" << c << ' ' << std::dec;
 }
 
-constexpr ARGB kRed = 0xFFFF0000, kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 // Three unlike channels; and channels either side of one half (0x7F, 0x80) beside one
 // near none.
 constexpr ARGB kSteel = 0xFF4080C0, kEdge = 0xFF7F8001;

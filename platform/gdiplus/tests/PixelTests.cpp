@@ -5,8 +5,6 @@
 namespace dcs::gdiplus::test {
 namespace {
 
-constexpr ARGB kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
-
 struct Brush {
     explicit Brush(ARGB c) { GdipCreateSolidFill(c, reinterpret_cast<GpSolidFill**>(&B)); }
     explicit Brush(GpBrush* b) : B(b) {}

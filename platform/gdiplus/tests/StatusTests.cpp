@@ -7,7 +7,6 @@
 namespace dcs::gdiplus::test {
 namespace {
 
-constexpr ARGB kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000;
 const REAL kNaN = std::numeric_limits<REAL>::quiet_NaN();
 
 // Every invalid call answers its status and paints nothing; a valid call right after

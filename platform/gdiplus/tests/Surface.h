@@ -9,6 +9,8 @@
 
 namespace dcs::gdiplus::test {
 
+inline constexpr ARGB kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
 class Surface {
 public:
     Surface(int w, int h, ARGB background = 0xFFFFFFFF) : W(w), H(h)

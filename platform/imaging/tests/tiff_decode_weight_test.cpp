@@ -28,7 +28,7 @@ using namespace dcs::testing;
 
 namespace {
 
-TCodecResult Decode(const std::vector<uint8_t>& bytes, TDecodedImage& out)
+TCodecResult DecodeTiff(const std::vector<uint8_t>& bytes, TDecodedImage& out)
 {
     return DecodeImage(bytes.data(), bytes.size(), out);
 }
@@ -109,9 +109,9 @@ void ExpectRefusedPastTheEdge(const std::vector<TEdge>& cases)
         SCOPED_TRACE(c.What);
         TDecodedImage img;
         if (!c.AtEdge.empty()) {
-            EXPECT_NE(Decode(c.AtEdge, img), TCodecResult::TooLarge);
+            EXPECT_NE(DecodeTiff(c.AtEdge, img), TCodecResult::TooLarge);
         }
-        EXPECT_EQ(Decode(c.PastEdge, img), TCodecResult::TooLarge);
+        EXPECT_EQ(DecodeTiff(c.PastEdge, img), TCodecResult::TooLarge);
     }
 }
 
@@ -142,12 +142,12 @@ TEST(TiffDecodeWeight, EveryCompressionLibtiffDecodesIsWeighedOrRefused)
         ASSERT_NE(listed, weighed.end()) << "a compression the weighing does not know: " << c->scheme;
         TDecodedImage img;
         if (!listed->second) {
-            EXPECT_EQ(Decode(WithField(plain, TIFFTAG_COMPRESSION, c->scheme), img), TCodecResult::Unsupported);
+            EXPECT_EQ(DecodeTiff(WithField(plain, TIFFTAG_COMPRESSION, c->scheme), img), TCodecResult::Unsupported);
             continue;
         }
         const std::vector<uint8_t> bytes = Written(c->scheme);
         ASSERT_FALSE(bytes.empty());
-        ASSERT_EQ(Decode(bytes, img), TCodecResult::Ok);
+        ASSERT_EQ(DecodeTiff(bytes, img), TCodecResult::Ok);
         ASSERT_EQ(img.Pixels.size(), 64u * 32u);
         const int tolerance = c->scheme == COMPRESSION_JPEG ? 16 : 0;
         for (int y = 0; y < 32; ++y)
@@ -159,8 +159,8 @@ TEST(TiffDecodeWeight, EveryCompressionLibtiffDecodesIsWeighedOrRefused)
     _TIFFfree(codecs);
 
     TDecodedImage img;
-    EXPECT_EQ(Decode(Written(COMPRESSION_PACKBITS, FILLORDER_LSB2MSB), img), TCodecResult::Unsupported);
-    ASSERT_EQ(Decode(Written(COMPRESSION_CCITTFAX4, FILLORDER_LSB2MSB), img), TCodecResult::Ok);
+    EXPECT_EQ(DecodeTiff(Written(COMPRESSION_PACKBITS, FILLORDER_LSB2MSB), img), TCodecResult::Unsupported);
+    ASSERT_EQ(DecodeTiff(Written(COMPRESSION_CCITTFAX4, FILLORDER_LSB2MSB), img), TCodecResult::Ok);
     EXPECT_EQ(img.Pixels[8], Expected(COMPRESSION_CCITTFAX4, 8, 0));
 }
 
@@ -192,7 +192,7 @@ TEST(TiffDecodeWeight, HonestLayoutsLoad)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         TDecodedImage img;
-        ASSERT_EQ(Decode(c.File.Bytes(), img), TCodecResult::Ok);
+        ASSERT_EQ(DecodeTiff(c.File.Bytes(), img), TCodecResult::Ok);
         EXPECT_EQ(img.Width, c.Width);
         EXPECT_EQ(img.Height, c.Height);
         EXPECT_EQ(img.Pixels.back(), 0xFF000000u);
@@ -373,7 +373,7 @@ TEST(TiffDecodeWeight, AStripIsDecodedWhereItLies)
     for (int i = 0; i < 2; ++i) {
         TDecodedImage img;
         TCodecResult got = TCodecResult::Corrupt;
-        peak[i] = PeakBytes([&] { got = Decode(i ? counted : bare, img); });
+        peak[i] = PeakBytes([&] { got = DecodeTiff(i ? counted : bare, img); });
         ASSERT_EQ(got, TCodecResult::Ok);
         EXPECT_EQ(img.Pixels[0], 0xFF000000u);
     }
@@ -440,7 +440,7 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
         }
         if (r.LibtiffRefuses) {
             TDecodedImage img;
-            EXPECT_EQ(Decode(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);
+            EXPECT_EQ(DecodeTiff(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);
         }
     }
     std::filesystem::remove(path);

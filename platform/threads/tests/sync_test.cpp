@@ -16,7 +16,7 @@ namespace dcs {
 namespace {
 
 // Polls `Cond` for up to 5 s; the tests wait for what must happen, not for fixed times.
-template <class F> bool Eventually(F&& Cond)
+template <class F> bool Within5s(F&& Cond)
 {
     for (uint32_t start = GetTickCount(); GetTickCount() - start < 5000; Sleep(1))
         if (Cond())
@@ -63,7 +63,7 @@ TEST(Semaphore, ReleaseOfSeveralWakesAsManyWaiters)
     auto waiters = StartWaiters(
         3, [&] { return s.WaitFor(INFINITE); }, passed);
     EXPECT_TRUE(s.Release(2));
-    EXPECT_TRUE(Eventually([&] { return passed == 2; }));
+    EXPECT_TRUE(Within5s([&] { return passed == 2; }));
     Grace();
     EXPECT_EQ(passed, 2);
     EXPECT_TRUE(s.Release(1));
@@ -81,7 +81,7 @@ TEST(Event, AutoResetReleasesExactlyOneWaiterPerSet)
         3, [&] { return e.WaitFor(INFINITE); }, woken);
     for (int i = 1; i <= 3; ++i) {
         e.SetEvent();
-        ASSERT_TRUE(Eventually([&] { return woken == i; })) << i;
+        ASSERT_TRUE(Within5s([&] { return woken == i; })) << i;
         Grace();
         EXPECT_EQ(woken, i);
     }

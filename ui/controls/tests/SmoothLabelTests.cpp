@@ -13,7 +13,7 @@ namespace dcs::smooth::test {
 namespace {
 
 using Label = ControlTest;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kPaper = 0xFFFFFFFF;
 
 // The smallest rectangle of R holding every pixel that is not C (empty when none).
 TRect InkBounds(TCustomForm* F, TRect R, uint32_t C)
@@ -65,11 +65,11 @@ TEST_F(Label, BrushKindsThatDrawNothingAndAMissingEndColour)
     auto* l = SolidLabel(this, f, TRect::Bounds(0, 0, 280, 50), "Medical");
     const TRect area = TRect::Bounds(0, 0, 280, 50);
     Paint(f);
-    EXPECT_TRUE(AnyNot(f, area, kWhite));
+    EXPECT_TRUE(AnyNot(f, area, kPaper));
     for (TSmGradientType t : {gtRadial, gtAngle, gtPath, gtNone, gtTexture}) {
         l->Caption()->SetGradientType(t);
         Paint(f);
-        EXPECT_FALSE(AnyNot(f, area, kWhite)) << "gradient type " << t;
+        EXPECT_FALSE(AnyNot(f, area, kPaper)) << "gradient type " << t;
     }
     // Blue to nothing: every text pixel is blue over white (red = green), no end colour.
     l->Caption()->SetColorStart(clBlue);
@@ -81,7 +81,7 @@ TEST_F(Label, BrushKindsThatDrawNothingAndAMissingEndColour)
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 280; ++x) {
                 const uint32_t p = Px(f, x, y);
-                ink += p != kWhite;
+                ink += p != kPaper;
                 ASSERT_EQ((p >> 16) & 0xFF, (p >> 8) & 0xFF) << "type " << t << " at " << x << "," << y;
                 ASSERT_EQ(p & 0xFF, 0xFFu);
             }
@@ -97,34 +97,34 @@ TEST_F(Label, WrappedCentreAlignsEachLineAndShadowedFillShiftsTheText)
     l->SetWordWrap(true);
     Paint(f);
     DumpPng(f, "label-wrapped");
-    const TRect all = InkBounds(f, TRect::Bounds(0, 0, 241, 121), kWhite);
+    const TRect all = InkBounds(f, TRect::Bounds(0, 0, 241, 121), kPaper);
     ASSERT_FALSE(all.IsEmpty());
     const int mid = (all.Top + all.Bottom) / 2;
-    const TRect first = InkBounds(f, TRect {0, all.Top, 241, mid}, kWhite);
-    const TRect second = InkBounds(f, TRect {0, mid, 241, all.Bottom}, kWhite);
+    const TRect first = InkBounds(f, TRect {0, all.Top, 241, mid}, kPaper);
+    const TRect second = InkBounds(f, TRect {0, mid, 241, all.Bottom}, kPaper);
     EXPECT_NEAR((first.Left + first.Right) / 2.0, 120, 2.5);
     EXPECT_NEAR((second.Left + second.Right) / 2.0, 120, 2.5);
     EXPECT_NEAR((all.Top + all.Bottom) / 2.0, 60, 3);
 
     l->SetWordWrap(false);  // both lines start at the same left edge
     Paint(f);
-    const TRect a = InkBounds(f, TRect {0, 0, 241, 60}, kWhite), b = InkBounds(f, TRect {0, 60, 241, 121}, kWhite);
+    const TRect a = InkBounds(f, TRect {0, 0, 241, 60}, kPaper), b = InkBounds(f, TRect {0, 60, 241, 121}, kPaper);
     EXPECT_NEAR(a.Left, b.Left, 2);
 
     l->Caption()->SetText("Auto");
     l->SetTransparent(true);
     Paint(f);
-    const TRect plain = InkBounds(f, TRect::Bounds(0, 0, 241, 121), kWhite);
+    const TRect plain = InkBounds(f, TRect::Bounds(0, 0, 241, 121), kPaper);
     l->Fill()->SetShadowType(stSurround);
     l->Fill()->SetShadowOffset(5);
     Paint(f);
-    const TRect shifted = InkBounds(f, TRect::Bounds(0, 0, 241, 121), kWhite);
+    const TRect shifted = InkBounds(f, TRect::Bounds(0, 0, 241, 121), kPaper);
     EXPECT_EQ(shifted.Left, plain.Left + 5);
     EXPECT_EQ(shifted.Top, plain.Top + 5);
 
     l->SetBounds(0, 0, 1, 121);
     Paint(f);
-    EXPECT_FALSE(AnyNot(f, TRect::Bounds(0, 0, 241, 121), kWhite)) << "a label one pixel wide paints nothing";
+    EXPECT_FALSE(AnyNot(f, TRect::Bounds(0, 0, 241, 121), kPaper)) << "a label one pixel wide paints nothing";
 }
 
 TEST_F(Label, AutoSizeRoundsTheMeasuredTextPlusTwo)
@@ -155,7 +155,7 @@ TEST_F(Label, AutoSizeRoundsTheMeasuredTextPlusTwo)
     l->Caption()->SetText("Plate Intensity Plate");
     EXPECT_EQ(l->Width(), w) << "AutoSize off keeps the size";
     Paint(f);
-    const TRect ink = InkBounds(f, TRect::Bounds(0, 0, 400, 200), kWhite);
+    const TRect ink = InkBounds(f, TRect::Bounds(0, 0, 400, 200), kPaper);
     EXPECT_GE(ink.Left, 10);
     EXPECT_LE(ink.Bottom, 10 + h);
 }

@@ -14,7 +14,7 @@ namespace {
 using Reals = IntfPtr<TSGRealBuffer>;
 using Ints = IntfPtr<TSGIntegerBuffer>;
 
-Reals R(std::vector<double> v) { return TSGRealBuffer::CreateData(v.data(), uint32_t(v.size())); }
+Reals Real(std::vector<double> v) { return TSGRealBuffer::CreateData(v.data(), uint32_t(v.size())); }
 Ints I(std::vector<int32_t> v) { return TSGIntegerBuffer::CreateData(v.data(), uint32_t(v.size())); }
 
 std::vector<double> Values(TSGRealBuffer* b) { return {b->Read(), b->Read() + b->GetSize()}; }
@@ -24,16 +24,16 @@ template <class B> IntfPtr<B> Sharer(B* b) { return IntfPtr<B>(BufferInstance<B>
 
 TEST(RealBuffer, ElementwiseOverTheCommonLength)
 {
-    Reals a = R({1, 2, 3, 4, 5});
-    a->Add(R({10, 10, 10}).Get());
+    Reals a = Real({1, 2, 3, 4, 5});
+    a->Add(Real({10, 10, 10}).Get());
     EXPECT_EQ(Values(a.Get()), (std::vector<double> {11, 12, 13, 4, 5}));
 
-    Reals d = R({1, 0, -1, 1});
-    d->Divide(R({0, 0, 0, 2}).Get());
+    Reals d = Real({1, 0, -1, 1});
+    d->Divide(Real({0, 0, 0, 2}).Get());
     EXPECT_EQ(Values(d.Get()), (std::vector<double> {1e15, 0.0, -1e14, 0.5}));
 
     // A buffer combined with itself reads its own (possibly just detached) data.
-    Reals self = R({3, 4});
+    Reals self = Real({3, 4});
     Reals keep = Sharer(self.Get());
     self->Multiply(self.Get());
     EXPECT_EQ(Values(self.Get()), (std::vector<double> {9, 16}));
@@ -42,7 +42,7 @@ TEST(RealBuffer, ElementwiseOverTheCommonLength)
 
 TEST(RealBuffer, NeutralConstantsLeaveSharedDataShared)
 {
-    Reals a = R({2, 4});
+    Reals a = Real({2, 4});
     Reals other = Sharer(a.Get());
     a->AddValue(0.0);
     a->SubtractValue(0.0);
@@ -54,7 +54,7 @@ TEST(RealBuffer, NeutralConstantsLeaveSharedDataShared)
     EXPECT_EQ(Values(a.Get()), (std::vector<double> {1, 2}));
     EXPECT_EQ(Values(other.Get()), (std::vector<double> {2, 4}));
 
-    Reals n = R({3, 5});
+    Reals n = Real({3, 5});
     Reals n2 = Sharer(n.Get());
     n->Normalize(1.0, 2.0);
     EXPECT_EQ(Values(n.Get()), (std::vector<double> {1, 2}));
@@ -63,7 +63,7 @@ TEST(RealBuffer, NeutralConstantsLeaveSharedDataShared)
 
 TEST(RealBuffer, ItemsAreRangeCheckedAfterDetaching)
 {
-    Reals a = R({1, 2, 3});
+    Reals a = Real({1, 2, 3});
     Reals other = Sharer(a.Get());
     for (int bad : {-1, 3}) {
         try {
@@ -83,15 +83,15 @@ TEST(RealBuffer, ItemsAreRangeCheckedAfterDetaching)
 TEST(RealBuffer, Conversions)
 {
     std::vector<int16_t> shorts(4);
-    R({2.5, 3.5, -2.5, 40000.0})->ToShort(shorts.data(), true);
+    Real({2.5, 3.5, -2.5, 40000.0})->ToShort(shorts.data(), true);
     EXPECT_EQ(shorts, (std::vector<int16_t> {2, 4, -2, -25536}));
-    R({2.7, -2.7, NAN, 1e300})->ToShort(shorts.data(), false);
+    Real({2.7, -2.7, NAN, 1e300})->ToShort(shorts.data(), false);
     EXPECT_EQ(shorts, (std::vector<int16_t> {2, -2, 0, 0}));
 
     std::vector<int32_t> ints(3);
-    R({0.5, 1.5, -1.7})->ToInt(ints.data(), true);
+    Real({0.5, 1.5, -1.7})->ToInt(ints.data(), true);
     EXPECT_EQ(ints, (std::vector<int32_t> {0, 2, -2}));
-    R({0.5, 1.5, -1.7})->ToInt(ints.data(), false);
+    Real({0.5, 1.5, -1.7})->ToInt(ints.data(), false);
     EXPECT_EQ(ints, (std::vector<int32_t> {0, 1, -1}));
 
     const uint16_t words[] = {65535, 0};
@@ -109,54 +109,54 @@ TEST(RealBuffer, SearchesOverClampedRanges)
     EXPECT_EQ(TSGRealBuffer::Create()->GetMinValue(), 0.0);
     EXPECT_EQ(TSGRealBuffer::Create()->GetMinIndex(index), 0.0);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(R({3, 1, 2})->GetMinIndex(index), 1.0);
+    EXPECT_EQ(Real({3, 1, 2})->GetMinIndex(index), 1.0);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(R({3, 1, 2})->GetMaxValue(), 3.0);
+    EXPECT_EQ(Real({3, 1, 2})->GetMaxValue(), 3.0);
 
-    Reals ten = R({5, 4, 3, 2, 1, 0, 9, 8, 7, 6});
+    Reals ten = Real({5, 4, 3, 2, 1, 0, 9, 8, 7, 6});
     EXPECT_EQ(ten->GetMin(-5, 100), 0.0);
     EXPECT_EQ(ten->GetMax(-5, 100), 9.0);
     EXPECT_EQ(ten->GetMin(20, 30), 6.0);  // only the last element
     EXPECT_EQ(ten->GetMin(3, 3), 0.0);    // empty range: the entry refuses
 
-    EXPECT_EQ(R({DBL_MAX, 5, 7})->GetMaxRestricted(0, 3), 7.0);
-    EXPECT_EQ(R({-DBL_MAX, 5, 7})->GetMinRestricted(0, 3), 0.0);  // the first counts as 0
-    EXPECT_EQ(R({4, -DBL_MAX, 2})->GetMinRestricted(0, 3), 2.0);
-    EXPECT_EQ(R({4, 2})->GetMinRestricted(1, 1), 0.0);
+    EXPECT_EQ(Real({DBL_MAX, 5, 7})->GetMaxRestricted(0, 3), 7.0);
+    EXPECT_EQ(Real({-DBL_MAX, 5, 7})->GetMinRestricted(0, 3), 0.0);  // the first counts as 0
+    EXPECT_EQ(Real({4, -DBL_MAX, 2})->GetMinRestricted(0, 3), 2.0);
+    EXPECT_EQ(Real({4, 2})->GetMinRestricted(1, 1), 0.0);
 }
 
 TEST(RealBuffer, ThresholdDirections)
 {
-    Reals gt = R({0, 1});
+    Reals gt = Real({0, 1});
     gt->Threshold(0.5, ttGreaterThan);
     EXPECT_EQ(Values(gt.Get()), (std::vector<double> {0, 0.5}));
-    Reals lt = R({0, 1});
+    Reals lt = Real({0, 1});
     lt->Threshold(0.5, ttLessThan);
     EXPECT_EQ(Values(lt.Get()), (std::vector<double> {0.5, 1}));
 }
 
 TEST(RealBuffer, UnaryFormsAndReductions)
 {
-    Reals a = R({-4, 9});
+    Reals a = Real({-4, 9});
     Reals b = TSGRealBuffer::CreateSize(2);
     b->AbsFrom(a.Get());
     b->Sqrt();
     EXPECT_EQ(Values(b.Get()), (std::vector<double> {2, 3}));
-    EXPECT_EQ(b->Dot(R({1, 1, 1}).Get()), 5.0);
+    EXPECT_EQ(b->Dot(Real({1, 1, 1}).Get()), 5.0);
     EXPECT_EQ(b->Mean(), 2.5);
-    EXPECT_EQ(b->Norm(R({0, 0}).Get(), ntL1Norm), 5.0);
-    EXPECT_EQ(b->Norm(R({0, 0}).Get(), ntCNorm), 3.0);
+    EXPECT_EQ(b->Norm(Real({0, 0}).Get(), ntL1Norm), 5.0);
+    EXPECT_EQ(b->Norm(Real({0, 0}).Get(), ntCNorm), 3.0);
 }
 
 TEST(RealBuffer, ConvolutionAndCorrelations)
 {
-    Reals out = R({7, 7, 7});
-    out->Convolve(R({1, 2}).Get(), R({1, 1}).Get());
+    Reals out = Real({7, 7, 7});
+    out->Convolve(Real({1, 2}).Get(), Real({1, 1}).Get());
     EXPECT_EQ(Values(out.Get()), (std::vector<double> {1, 3, 2}));
     // A target shorter than src + h - 1 is refused untouched (and not detached).
-    Reals shorter = R({7, 7});
+    Reals shorter = Real({7, 7});
     Reals other = Sharer(shorter.Get());
-    shorter->Convolve(R({1, 2}).Get(), R({1, 1}).Get());
+    shorter->Convolve(Real({1, 2}).Get(), Real({1, 1}).Get());
     EXPECT_EQ(shorter->DataContainer(), other->DataContainer());
     EXPECT_EQ(Values(shorter.Get()), (std::vector<double> {7, 7}));
 
@@ -164,23 +164,23 @@ TEST(RealBuffer, ConvolutionAndCorrelations)
         {actNormal, {30, 20, 11, 4}}, {actBiased, {7.5, 5, 2.75, 1}}, {actUnbiased, {7.5, 20.0 / 3, 5.5, 4}}};
     for (const auto& [type, want] : autos) {
         Reals r = TSGRealBuffer::CreateSize(4);
-        r->AutoCorr(R({1, 2, 3, 4}).Get(), type);
+        r->AutoCorr(Real({1, 2, 3, 4}).Get(), type);
         EXPECT_EQ(Values(r.Get()), want) << type;
     }
 
     Reals c = TSGRealBuffer::CreateSize(5);
-    c->CrossCorr(R({1, 2}).Get(), R({3, 4, 5}).Get(), -2);
+    c->CrossCorr(Real({1, 2}).Get(), Real({3, 4, 5}).Get(), -2);
     EXPECT_EQ(Values(c.Get()), (std::vector<double> {0, 6, 11, 14, 5}));
 }
 
 TEST(RealBuffer, CopiesAndViews)
 {
-    Reals a = R({1, 2, 3});
-    Reals b = R({0, 0, 0, 0});
+    Reals a = Real({1, 2, 3});
+    Reals b = Real({0, 0, 0, 0});
     a->CopyTo(1, b.Get(), 2, 2);
     EXPECT_EQ(Values(b.Get()), (std::vector<double> {0, 0, 2, 3}));
     EXPECT_FALSE(a->IsEqual(I({0, 0, 0, 0, 0, 0}).Get())) << "another class";
-    EXPECT_TRUE(a->IsEqual(R({1, 2, 3}).Get()));
+    EXPECT_TRUE(a->IsEqual(Real({1, 2, 3}).Get()));
 
     // Any buffer of the family, counted in this class's elements.
     Ints four = I({1, 2, 3, 4});
@@ -286,7 +286,7 @@ TEST(ComplexBuffer, ArithmeticSplitsAndJoins)
     EXPECT_EQ(Values(a->PowerSpectrum().Get()), (std::vector<double> {0, 100}));
 
     Cplx joined = TSGComplexBuffer::Create();
-    joined->SetBuffer(R({1, 2, 3, 4}).Get(), R({5, 6, 7, 8, 9, 10}).Get());
+    joined->SetBuffer(Real({1, 2, 3, 4}).Get(), Real({5, 6, 7, 8, 9, 10}).Get());
     EXPECT_EQ(joined->GetSize(), 4u);
     EXPECT_EQ(joined->GetItem(3).Imaginary, 8);
     EXPECT_THROW(joined->GetItem(4), ERangeError);
