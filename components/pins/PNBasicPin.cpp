@@ -166,6 +166,8 @@ TPNBasicPin::~TPNBasicPin()
 void TPNBasicPin::AfterConstruction()
 {
     inherited::AfterConstruction();
+    static const bool hooked = (SetComponentFreeingHook(&TPNBasicPin::LeaveWithComponent), true);
+    (void)hooked;
     // Only a whole pin is found by the walks over the register (lookups by name on other
     // threads call its virtual functions): it joins once its last constructor has run.
     auto& r = PinRegister();
@@ -207,6 +209,62 @@ void TPNBasicPin::BeforeDestruction()
     // Threads that found it through a link before it was cut let go of it.
     WaitForLinkHolds();
     inherited::BeforeDestruction();
+}
+
+namespace {
+
+bool OwnedWithin(TPNBasicPin* APin, TComponent* AComponent)
+{
+    for (TComponent* c = APin->Owner(); c; c = c->Owner())
+        if (c == AComponent)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void TPNBasicPin::LeaveWithComponent(TComponent* AComponent)
+{
+    // Lookups by name and pin lists on other threads read the owners and names of every
+    // registered pin, and the far ends of links read them of the pins they are linked to;
+    // freeing a component takes those apart (it leaves its owner, its state changes, its
+    // destructors run) before its destructors free its pins. So the pins of the component
+    // and of all it owns go first, as a pin being freed goes: out of the register and
+    // refusing links, under the link lock, so that a lookup or link change in progress
+    // ends first; then their links are cut, and the threads that hold them let go. Their
+    // freeing later finds nothing left to undo that another thread could see.
+    auto& r = PinRegister();
+    {
+        // Most components freed own no pin: those leave the link lock alone.
+        TPNCriticalSectionLock g(r.Section);
+        if (std::none_of(r.Pins.begin(), r.Pins.end(),
+                         [AComponent](TPNBasicPin* p) { return OwnedWithin(p, AComponent); }))
+            return;
+    }
+    TPNLinkUnlock outer;
+    std::vector<TPNBasicPin*> pins;
+    std::vector<TPNPinHold> holds;  // against a pin freed meanwhile by another thread
+    {
+        TPNLinkSection link;
+        TPNCriticalSectionLock g(r.Section);
+        for (size_t i = r.Pins.size(); i-- > 0;) {
+            TPNBasicPin* p = r.Pins[i];
+            if (!OwnedWithin(p, AComponent))
+                continue;
+            r.Pins.erase(r.Pins.begin() + std::ptrdiff_t(i));
+            pins.push_back(p);
+            holds.emplace_back(p);
+            p->FGoingWithOwner = true;
+            p->FGoing = true;
+        }
+    }
+    for (TPNBasicPin* p : pins) {
+        IPNLockSection u = p->UnlockAll();
+        TPNLinkSection link;
+        p->Disconnect();
+    }
+    for (TPNBasicPin* p : pins)
+        WaitOutside([p] { return p->FLinkHolds.load(std::memory_order_seq_cst) == 1; });
 }
 
 HRESULT TPNBasicPin::QueryInterface(const TGUID& iid, void** obj)
@@ -297,6 +355,8 @@ IPNLockSection TPNPin::WriteLock()
 
 bool TPNPin::IsRootDestroying()
 {
+    if (GoingWithOwner())
+        return true;
     IPNLockSection w = WriteLock();
     if (!FOwner)
         return false;

@@ -140,6 +140,10 @@ class TPNBasicPin : public TPNPinObject, public virtual IPNStream {
     const IntfPtr<IPNDestroyLock>& DestroyLockIntf() const { return FDestroyLock; }
     // Set, under the link lock, once the pin is being freed: it takes no new link.
     bool Going() const { return FGoing.load(std::memory_order_relaxed); }
+    // Set with Going when the pin goes with a component being freed, before that
+    // component's owners or names change: its window counts as destroying then, as it
+    // did when the component's destructors freed the pin.
+    bool GoingWithOwner() const { return FGoingWithOwner.load(std::memory_order_relaxed); }
     // Set once a link names the pin at either end: from then on, a change of its types
     // may change what its links' retyping answers (PNTypeEpoch.h).
     void NoteLinked() { FLinked.store(true, std::memory_order_relaxed); }
@@ -171,11 +175,14 @@ private:
 
     // Waits until no TPNPinHold keeps the pin any more.
     void WaitForLinkHolds();
+    // The hook run as AComponent begins to be freed (SetComponentFreeingHook).
+    static void LeaveWithComponent(TComponent* AComponent);
 
     TPNFormatConverter* FOfConverter = nullptr;
 
     std::atomic<int> FLinkHolds {0};
     std::atomic<bool> FGoing {false};
+    std::atomic<bool> FGoingWithOwner {false};
     std::atomic<bool> FLinked {false};
 };
 

@@ -111,11 +111,14 @@
 //                               |                               |   it; a placeholder forgets
 //                               |                               |   its window under both
 //                               |                               |   registers
-// a component or window freed   | links by name, pin lists      | caller's rule: its pins
-//   with its pins in it         |   reaching its pins           |   are freed before it is
-//                               |                               |   (a lookup reads a pin's
-//                               |                               |   owners, which the
-//                               |                               |   freeing takes apart)
+// a component or window freed   | links by name, pin lists      | order: before its owners,
+//   with its pins in it         |   reaching its pins           |   names or state change,
+//                               |                               |   its pins and those of all
+//                               |                               |   it owns leave the register
+//                               |                               |   under the link lock and
+//                               |                               |   take no link; then they
+//                               |                               |   are cut; hold: it waits
+//                               |                               |   for TPNPinHold
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"

@@ -3,6 +3,7 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -463,8 +464,18 @@ TComponent::TComponent(TComponent* AOwner)
         AOwner->InsertComponent(this);
 }
 
+namespace {
+std::atomic<TComponentFreeingHook> GFreeingHook {nullptr};
+}  // namespace
+
+void SetComponentFreeingHook(TComponentFreeingHook AHook) { GFreeingHook.store(AHook, std::memory_order_release); }
+
 void TComponent::BeforeDestruction()
 {
+    // Once for the whole tree: the components it owns are destroying from here on.
+    if (!FState.Contains(csDestroying))
+        if (TComponentFreeingHook hook = GFreeingHook.load(std::memory_order_acquire))
+            hook(this);
     Destroying();
     RemoveFreeNotifications();
     if (FOwner)

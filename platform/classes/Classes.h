@@ -404,6 +404,14 @@ private:
 
 bool IsValidIdent(std::string_view Ident, bool AllowDots = false);
 
+// Runs at the start of the freeing of every component that is not being freed with its
+// owner, while it and all it owns are still whole: before any of their names, owners or
+// states change. A layer above whose register lets other threads reach objects that
+// components own, and read their owners' names, takes them out of reach here. One hook
+// per process, set before the first such object exists; null for none.
+using TComponentFreeingHook = void (*)(TComponent* AComponent);
+void SetComponentFreeingHook(TComponentFreeingHook AHook);
+
 // ---------------------------------------------------------------------------------
 // Collections
 

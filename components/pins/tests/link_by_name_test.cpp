@@ -249,5 +249,57 @@ TEST_F(LinkByName, ThePinsLinkTextLinksItAgain)
     }
 }
 
+// Told as a component goes, before it leaves its owner or loses any part, whether other
+// threads could still reach a pin of it: by a walk over the live pins, as lookups by name
+// and pin lists make, or over its link.
+class TPinWatch : public TComponent {
+public:
+    TPinWatch(TComponent* AWatched, TPNBasicPin* APin) : TComponent(nullptr), FWatched(AWatched), FPin(APin)
+    {
+        FreeNotification(AWatched);
+    }
+    void Notification(TComponent* AComponent, TOperation AOperation) override
+    {
+        TComponent::Notification(AComponent, AOperation);
+        if (AOperation != TOperation::opRemove || AComponent != FWatched)
+            return;
+        Heard = true;
+        ForEachPinBackwards([this](TPNBasicPin* p) { Walked = Walked || p == FPin; });
+        Linked = FPin->IsConnected();
+    }
+    bool Heard = false;
+    bool Walked = false;
+    bool Linked = false;
+
+private:
+    TComponent* FWatched;
+    TPNBasicPin* FPin;
+};
+
+TEST_F(LinkByName, APinLinkedByNameIsOutOfReachBeforeItsComponentOrWindowComesApart)
+{
+    for (bool window : {false, true}) {
+        SCOPED_TRACE(window ? "its window freed" : "its component freed");
+        TPLForm* other = NewRoot("G");
+        auto* out = NewNamed<TPLOut>(other, "out");
+        TPLForm* form = NewRoot("F");
+        auto* gen = NewNamed<TPLGen>(form, "gen");
+        ASSERT_TRUE(out->InputPin()->LinkByName(nullptr, "F.gen.OutputPin"));
+        ASSERT_EQ(out->InputPin()->SourcePin(), gen->OutputPin());
+        TOwned<TPinWatch> watch(Create<TPinWatch>(window ? static_cast<TComponent*>(form) : gen, gen->OutputPin()));
+        if (window)
+            FreeRoot(form);
+        else
+            Free(gen);
+        EXPECT_TRUE(watch->Heard);
+        EXPECT_FALSE(watch->Walked);
+        EXPECT_FALSE(watch->Linked);
+        EXPECT_EQ(out->InputPin()->SourcePin(), nullptr);
+        if (!window)
+            FreeRoot(form);
+        FreeRoot(other);
+    }
+}
+
 }  // namespace
 }  // namespace dcs::pintest

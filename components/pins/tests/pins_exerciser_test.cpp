@@ -989,9 +989,10 @@ void MakeLate(TWorld& X, TThread& T)
         LinkLate(X, T);
 }
 
-// Components of a thread's own window, named before their pins are made and letting them
-// go before they leave the window: other threads read the names and owners of pins'
-// owners while they look pins up.
+// Components of a thread's own window, named before their pins are made and freeing them
+// in their destructors, as the program's components do: other threads read the names and
+// owners of pins' owners while they look pins up, and the far ends of links by name read
+// them too.
 template <class TPin, TPin* (*AMake)(TComponent*)> class TOwnPart : public TCKComponent {
 public:
     TOwnPart(TComponent* AOwner, const std::string& AName) : TCKComponent(AOwner)
@@ -999,12 +1000,7 @@ public:
         SetName(AName);
         Pin = AMake(this);
     }
-    void BeforeDestruction() override
-    {
-        Free(Pin);
-        Pin = nullptr;
-        TCKComponent::BeforeDestruction();
-    }
+    ~TOwnPart() override { Free(Pin); }
     TPin* Pin;
 };
 using TOwnOut = TOwnPart<TSnk, NewSink>;
@@ -1026,10 +1022,9 @@ void WindowLife(TWorld& X, TThread& T)
         if (T.Coin(2))
             out->Pin->LinkByName(nullptr, AnyLate(T));
     }
-    // Its components go before it: lookups on other threads walk their pins up to the
-    // window, which must still be whole.
-    Free(gen);
-    Free(out);
+    // Freed whole with its pins in it, now and then one component first.
+    if (T.Coin(3))
+        Free(gen && T.Coin(2) ? static_cast<TComponent*>(gen) : out);
     Free(form);
 }
 
@@ -1093,6 +1088,7 @@ const std::vector<TPairRow<TWorld>>& Rows()
         {"link by a name no pin bears yet | the same, the pin of that name made, claiming, freed", LinkLate, 8, MakeLate,
          8, 40},
         {"link by a name no pin bears yet | windows waiting for it freed", LinkLate, 6, WindowLife, 6, 20},
+        {"a component or window freed with its pins in it | links by name, pin lists", WindowLife, 6, ByName, 8, 30},
         {"every operation | every operation", Everything, 16, Everything, 0, 45},
     };
     return rows;
@@ -1322,7 +1318,8 @@ TEST_F(PinExerciser, EveryPairOfTheTableRunsWithoutHangCrashRaiseLostSendOrDisag
     RunWatchedTimes(
         "exerciser", EnvInt("PINS_EXERCISER_RUNS", 1), [&](int ARun) { return RunOnce(first + unsigned(ARun)); },
         [](int AStatus) {
-            return std::string(AStatus & KWrong ? "a burst went wrong " : "") + (AStatus & KLeftAlive ? "pins left alive" : "");
+            return std::string(AStatus & KWrong ? "a burst went wrong " : "") +
+                (AStatus & KLeftAlive ? "pins left alive" : "");
         },
         WatchLimit("PINS_HANG_SECONDS", 120));
 }
