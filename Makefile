@@ -37,7 +37,7 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST)
 
-# ThreadSanitizer over every test.
+# ThreadSanitizer over every test program that starts threads (dcs_tests' NO_THREADS).
 test-tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDCS_SANITIZE=thread -DDCS_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS)

@@ -2,7 +2,7 @@
 # no sources yet is an interface library, so dependents can already name it.
 #
 #   dcs_library(<target> [DEPS <targets...>] [PUBLIC_LIBS <libs...>])
-#   dcs_tests(<target> LABEL <label> [DEPS <targets...>])
+#   dcs_tests(<target> LABEL <label> [NO_THREADS] [DEPS <targets...>])
 #
 # One CTest label per test executable (the subsystem). A test that cannot run under a
 # sanitizer skips itself (GTEST_SKIP under __SANITIZE_THREAD__ / __SANITIZE_ADDRESS__).
@@ -33,10 +33,12 @@ function(dcs_unity_tests target)
 endfunction()
 
 # Every tests/*.cpp of the folder goes into one GoogleTest executable <target>_tests.
+# NO_THREADS: neither the folder's code nor its tests start a thread, so a race cannot
+# happen there and the thread-sanitizer build leaves the program out.
 function(dcs_tests target)
-  cmake_parse_arguments(A "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_THREADS" "LABEL" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(NOT srcs)
+  if(NOT srcs OR (A_NO_THREADS AND DCS_SANITIZE STREQUAL "thread"))
     return()
   endif()
   add_executable(${target}_tests ${srcs})
