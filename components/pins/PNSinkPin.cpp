@@ -948,6 +948,9 @@ void TPNSinkPin::PropagateType(const TGUID& AID, TPNBasicPin* ATarget)
 
 void TPNBasicSinkPin::PropagateFromSource(TPNSourcePin* ASource, const TGUID& AID, TPNBasicPin* ATarget)
 {
+    // The callers found the source linked, under the link lock; its retyping gives that
+    // lock up for the new-link notices, and another thread may cut and free it meanwhile.
+    TPNPinHold hold(ASource);
     int n = ASource->DataTypeSources().Count();
     if (n == 0) {
         ASource->RetypeLinks(AID, ATarget);
