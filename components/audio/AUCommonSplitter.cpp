@@ -47,6 +47,10 @@ void TAUCommonSplitter::BeforeDestruction()
         // unlinked: nothing may reach the splitter once its parts begin to go.
         for (int i = 0; i < FOutputPins->Count(); ++i)
             FOutputPins->GetPin(i)->Disconnect();
+        // One over a link that another thread cut meanwhile may still run here: that cut
+        // waits for it, these did not.
+        for (int i = 0; i < FOutputPins->Count(); ++i)
+            FOutputPins->GetPin(i)->WaitForCutLinks();
     }
     TCKComponent::BeforeDestruction();
 }

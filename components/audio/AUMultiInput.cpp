@@ -54,6 +54,9 @@ void TAUMultiInput::BeforeDestruction()
             Input(i)->Disconnect();
         StopOutput();
         FOutputPin->Disconnect();
+        // One over a link that another thread cut meanwhile may still run here: that cut
+        // waits for it, this one did not.
+        FOutputPin->WaitForCutLinks();
         StopOutput();
         delete FMasterPumpThread;
         FMasterPumpThread = nullptr;

@@ -51,8 +51,12 @@ void TSGBasicCommonGen::BeforeDestruction()
         CutInputs();
         ReleaseClock();
         StopGenerating();
-        if (TPNSourcePin* pin = GetOutputPin())
+        if (TPNSourcePin* pin = GetOutputPin()) {
             pin->Disconnect();
+            // An operation from downstream over a link that another thread cut meanwhile
+            // may still run here: that cut waits for it, this one did not.
+            pin->WaitForCutLinks();
+        }
         // An operation from downstream that came while the output was being cut may have
         // started a clock again.
         ReleaseClock();

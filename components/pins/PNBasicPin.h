@@ -138,6 +138,14 @@ class TPNBasicPin : public TPNPinObject, public virtual IPNStream {
     void SetCurrentEditorPtr(TPNBasicPin** APtr) { CurrentEditorPtr = APtr; }
 
     const IntfPtr<IPNDestroyLock>& DestroyLockIntf() const { return FDestroyLock; }
+    // After the pin's links are cut: waits until the threads that found it through a link
+    // have let go of it, as its freeing does. Among them is a delivery over a link of the
+    // pin that another thread has cut: that cut waits for it once the link is gone, so the
+    // pin's own cut found nothing to wait for. A component being freed calls this after
+    // cutting its outputs and before it takes itself apart, as an operation sent upstream
+    // over such a link may still run in its code. Every lock of the thread is given up
+    // meanwhile (TPNWaitOutside); not called inside a delivery over a link of the pin.
+    void WaitForCutLinks();
     // Set, under the link lock, once the pin is being freed: it takes no new link.
     bool Going() const { return FGoing.load(std::memory_order_relaxed); }
     // Set with Going when the pin goes with a component being freed, before that

@@ -179,4 +179,8 @@ void TPNBasicPin::WaitForLinkHolds()
     WaitOutside([this] { return FLinkHolds.load(std::memory_order_seq_cst) == 0; });
 }
 
+// A cut waits for the deliveries over the link only once it is gone from the tables, and
+// holds both pins until then.
+void TPNBasicPin::WaitForCutLinks() { WaitForLinkHolds(); }
+
 }  // namespace dcs

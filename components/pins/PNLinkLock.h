@@ -80,7 +80,12 @@
 // send                          | the receiving pin freed       | guard: its cut waits for
 //                               |                               |   the delivery's flight
 // upstream send                 | cut, the pins freed           | guard: as a send; refused
-//                               |                               |   while its owner stops
+//                               |                               |   while its owner stops; a
+//                               |                               |   component freed waits,
+//                               |                               |   its output cut, for one
+//                               |                               |   over a link another
+//                               |                               |   thread cut
+//                               |                               |   (WaitForCutLinks)
 // component freed whole (under  | sends into it and out of it   | refusal: its lock answers
 //   its stop: output, input)    |                               |   nil; hold: a send out of
 //                               |                               |   it keeps its output

@@ -9,9 +9,9 @@
 // - both ends of every link among the long-lived pins agree, and neither they nor the
 //   states still name a pin of a freed component;
 // - no pin, clock or state of a freed component is left.
-// Left out for now, as the pins do not cover it yet: operations sent upstream over a link
-// that a thread other than the component's cuts (a component freed meanwhile finds the
-// link gone and does not wait for them).
+// Operations sent upstream over a component's output run while a thread other than the
+// component's cuts that link: a component freed meanwhile finds the link gone, and still
+// must not take itself apart before they have ended.
 //
 // AUDIO_EXERCISER_RUNS and AUDIO_EXERCISER_ROUNDS scale the runs for measuring;
 // AUDIO_HANG_SECONDS shortens the watchdog.
@@ -67,9 +67,8 @@ struct TWorld {
     std::vector<TOwned<TPNClockSourcePin>> Clocks;   // ticked by the tickers
     std::vector<TOwned<TAUPNAudioSourcePin>> Feeds;  // running streams, sent by the senders
     std::vector<TOwned<TAUPNAudioSinkPin>> Slow;     // slow inputs the relinkers link to the streams
-    // Slow inputs of each worker's components: only that worker links them, so that an
-    // input another thread cuts from a component's output carries nothing upstream (see
-    // the top of the file).
+    // Slow inputs of each worker's components: only that worker links them, so that none
+    // is left on a freed component; the cutters cut them too.
     std::vector<std::vector<TOwned<TAUPNAudioSinkPin>>> Own;
     // Members of the states the components' value pins join; the switchers write one.
     TOwned<TPNFloatIntStatePin> Frequency {Create<TPNFloatIntStatePin>(nullptr, nullptr, nullptr)};
@@ -255,6 +254,13 @@ void Upstream(TThread& T)
     std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
+// Links of the components' outputs cut while operations go upstream over them.
+void Cut(TThread& T)
+{
+    T.Any(T.X.Own[T.Rng() % T.X.Own.size()])->Disconnect();
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+}
+
 void Switch(TThread& T)
 {
     T.X.Switch->SetValue(!T.Coin(4));
@@ -280,13 +286,13 @@ struct TShape {
 const std::vector<TShape>& Shapes()
 {
     static const std::vector<TShape> shapes = {
-        {"external_clock", 8, 40, {{1, OwnGenerator}}, {Tick, Tick, Relink, Upstream}},
-        {"splitter", 8, 40, {{1, OwnSplitter}}, {Send, Send, Relink, Upstream}},
-        {"mixer", 8, 30, {{1, OwnMixer}}, {Send, Send, Relink, Upstream}},
+        {"external_clock", 8, 40, {{1, OwnGenerator}}, {Tick, Tick, Relink, Upstream, Upstream, Cut}},
+        {"splitter", 8, 40, {{1, OwnSplitter}}, {Send, Send, Relink, Upstream, Upstream, Cut}},
+        {"mixer", 8, 30, {{1, OwnMixer}}, {Send, Send, Relink, Upstream, Upstream, Cut}},
         {"player", 6, 30, {{1, OwnPlayer}}, {Send, Send, Play, Switch}},
         {"everything", 10, 30,
          {{2, OwnGenerator}, {2, OwnSplitter}, {2, OwnMixer}, {1, OwnPlayer}, {3, OwnChain}},
-         {Tick, Tick, Send, Send, Relink, Upstream, Switch, Play}},
+         {Tick, Tick, Send, Send, Relink, Upstream, Upstream, Cut, Switch, Play}},
     };
     return shapes;
 }

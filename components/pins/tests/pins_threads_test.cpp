@@ -78,6 +78,53 @@ TEST_F(PinTest, ACutWaitsForTheDeliveryInFlightOverTheLink)
     }
 }
 
+// An output whose link another thread has cut while an operation goes upstream over it
+// finds nothing left to cut (that cut waits for the delivery after the link is gone), and
+// still waits for the delivery when asked to: a component being freed asks after cutting
+// its outputs, and its parts go right after.
+TEST_F(PinTest, AnOutputWaitsForTheUpstreamDeliveryOverALinkAnotherThreadCut)
+{
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
+    auto op = MakeOperation<TPNClockOperation>();
+    const struct {
+        const char* What;
+        std::function<void()> Cut;
+    } cases[] = {
+        {"cut by the input", [&] { k->Disconnect(); }},
+        {"cut by the output", [&] { s->DisconnectFrom(k.get()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(s->Connect(k.get()));
+        std::promise<void> entered, release;
+        auto releaseFuture = release.get_future().share();
+        s->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState) {
+            entered.set_value();
+            releaseFuture.wait();
+            return TPNNotifyResult {};
+        };
+        std::thread sender([&] { k->Notify(op.Get()); });
+        entered.get_future().wait();
+        std::thread cutter(c.Cut);
+        EXPECT_TRUE(WaitUntil([&] { return !s->IsConnectedTo(k.get()) && !k->IsConnectedTo(s.get()); }));
+        std::atomic<bool> waited {false};
+        std::thread freeing([&] {
+            s->Disconnect();
+            s->WaitForCutLinks();
+            waited = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(waited.load()) << "the wait returned while a delivery over the cut link ran";
+        release.set_value();
+        sender.join();
+        cutter.join();
+        freeing.join();
+        EXPECT_TRUE(waited.load());
+        s->OnReceive = nullptr;
+    }
+}
+
 // Sends from one output on many threads at once are no loop of links coming back to it:
 // with more threads inside sends from it than a loop may nest, a link made to it sends
 // its new-link notice, and another send goes out, with no raise. (Counted over all
