@@ -431,6 +431,20 @@ void TPNSinkPin::SetConnectionSource(TPNBasicPin* APin)
     NotePinReference(this, APin);
 }
 
+void TPNSinkPin::ForgetUnlistedSource(TPNBasicPin* ASource)
+{
+    TPNLinkSection link;
+    // Asked before this pin's section is taken: a source's section is never taken inside
+    // its sink's. The link lock keeps the answer.
+    if (ASource->IsConnectedTo(this))
+        return;
+    IPNLockSection w = WriteLock();
+    if (FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource)) {
+        ClearSourceFields();
+        FSubmitFunction = {};
+    }
+}
+
 void TPNSinkPin::TakeSourceFields(TPNBasicPin* ASource)
 {
     NewFlight();

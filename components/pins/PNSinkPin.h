@@ -111,6 +111,9 @@ class TPNSinkPin : public TPNBasicSinkPin {
 
     // The source records the converter's output pin as the pin that sends here.
     void SetConnectionSource(TPNBasicPin* APin);
+    // Under the link lock: a converter's output that no longer lists this pin is
+    // forgotten if this pin still names it.
+    void ForgetUnlistedSource(TPNBasicPin* ASource);
     // A converter's input pin records the source that feeds it, so that operations sent
     // upstream through the converter reach that source. The source holds no link entry
     // for it: its link entry is the one to the far sink.

@@ -313,6 +313,10 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
                 if (FLinks.Remove(e))
                     FLinks.DropUnusedConverters();
             }
+            // A cut of this link that came meanwhile found the sink naming the converter's
+            // output, not this pin, and left it so; the converter goes with this call.
+            if (auto* sink = dynamic_cast<TPNSinkPin*>(APin))
+                sink->ForgetUnlistedSource(c->OutputPin());
             return;
         }
         if (auto* sink = dynamic_cast<TPNSinkPin*>(APin))
