@@ -409,6 +409,11 @@ TPNSinkPin::~TPNSinkPin()
     Connect(nullptr);
 }
 
+bool TPNSinkPin::NamesSource(TPNBasicPin* ASource) const
+{
+    return FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource);
+}
+
 void TPNSinkPin::ClearSourceFields()
 {
     DrainAfterCut(this, FConnectionSourcePin, std::move(FFlight));
@@ -439,7 +444,7 @@ void TPNSinkPin::ForgetUnlistedSource(TPNBasicPin* ASource)
     if (ASource->IsConnectedTo(this))
         return;
     IPNLockSection w = WriteLock();
-    if (FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource)) {
+    if (NamesSource(ASource)) {
         ClearSourceFields();
         FSubmitFunction = {};
     }
@@ -478,7 +483,7 @@ bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
     if (source && !ConverterOfPin(ASource)) {
         {
             IPNLockSection r = ReadLock();
-            if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
+            if (!NamesSource(ASource))
                 return false;
         }
         // Cut as from the source's end, so that its stop is the last this pin hears over
@@ -488,7 +493,7 @@ bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
             IPNLockSection w = WriteLock();
             // Named still, but no longer listed by the source: another thread's cut left
             // these. A link made again meanwhile is listed, and stays.
-            if ((FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource)) &&
+            if (NamesSource(ASource) &&
                 !source->IsConnectedTo(this))
                 ClearSourceFields();
             if (!FRealSourcePin && !FIntRealSourcePin)
@@ -501,7 +506,7 @@ bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
     // its input.
     {
         IPNLockSection r = ReadLock();
-        if (FRealSourcePin != ASource && (FRealSourcePin || FIntRealSourcePin != ASource))
+        if (!NamesSource(ASource))
             return false;
     }
     const bool keep = IsDesigning() && IsRootDestroying();
@@ -509,7 +514,7 @@ bool TPNSinkPin::CutSource(TPNBasicPin* ASource)
     {
         IPNLockSection w = WriteLock();
         // A link another thread made meanwhile (while the stop went out) stays.
-        if (FRealSourcePin == ASource || (!FRealSourcePin && FIntRealSourcePin == ASource)) {
+        if (NamesSource(ASource)) {
             ClearSourceFields();
             FSubmitFunction = {};
         }

@@ -129,6 +129,9 @@ class TPNSinkPin : public TPNBasicSinkPin {
 private:
     // Under the write section: the link to the source ends; its upstream deliveries are
     // waited for once the link lock is let go.
+    // Whether ASource is the pin this one names as its source: the real source once the
+    // link is made, else the one being linked. Under this pin's section.
+    bool NamesSource(TPNBasicPin* ASource) const;
     void ClearSourceFields();
     // Under the write section: the upstream deliveries from now on go over a new link.
     void NewFlight();
