@@ -4,6 +4,7 @@
 #include "components/pins/PNPinReferrers.h"
 #include "components/pins/PNPropertyWalkInternal.h"
 #include "components/pins/PNTypeEpoch.h"
+#include "components/pins/PNUnloadedPin.h"
 #include "platform/threads/Sync.h"
 
 #include <algorithm>
@@ -233,6 +234,7 @@ void TPNBasicPin::LeaveWithComponent(TComponent* AComponent)
     // refusing links, under the link lock, so that a lookup or link change in progress
     // ends first; then their links are cut, and the threads that hold them let go. Their
     // freeing later finds nothing left to undo that another thread could see.
+    UnloadedPins::ForgetRootsWithin(AComponent);
     auto& r = PinRegister();
     {
         // Most components freed own no pin: those leave the link lock alone.

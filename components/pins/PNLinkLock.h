@@ -109,13 +109,15 @@
 //                               |                               |   out of its register frees
 //                               |                               |   it; lookups and holds of
 //                               |                               |   one run under that lock
-// link by a name no pin bears   | the window waiting for it     | order: the lists of free
-//   yet                         |   freed                       |   notifications are a leaf
-//                               |                               |   of their own, no
-//                               |                               |   notification made under
-//                               |                               |   it; a placeholder forgets
-//                               |                               |   its window under both
-//                               |                               |   registers
+// link by a name no pin bears   | the window waiting for it     | order: as the window
+//   yet                         |   freed                       |   begins to be freed, while
+//                               |                               |   it is whole, its
+//                               |                               |   placeholders forget it
+//                               |                               |   under both registers
+// link by a name no pin bears   | components of its window made | order: letting a
+//   yet, cut                    |   and freed by the thread that|   placeholder go touches
+//                               |   changes that window         |   the registers only, never
+//                               |                               |   its window
 // a component or window freed   | links by name, pin lists      | order: before its owners,
 //   with its pins in it         |   reaching its pins           |   names or state change,
 //                               |                               |   its pins and those of all

@@ -216,23 +216,6 @@ void UnloadedPins::Clear()
 
 // ------------------------------------------------------------------- placeholder
 
-// Forgets the placeholder's window when the window goes: a later window of that name
-// may then claim it (links from other windows wait for the window to come back).
-class TPNUnloadedPin::TRootWatch : public TComponent {
-    DCS_CLASS(TRootWatch, TComponent)
-
-    TRootWatch(TComponent* AOwner, TPNUnloadedPin* APin) : TComponent(AOwner), FPin(APin) {}
-    void Notification(TComponent* AComponent, TOperation Operation) override
-    {
-        inherited::Notification(AComponent, Operation);
-        if (Operation == TOperation::opRemove && AComponent == FPin->FRoot)
-            FPin->ForgetRoot();
-    }
-
-private:
-    TPNUnloadedPin* FPin;
-};
-
 TPNUnloadedPin::TPNUnloadedPin(TComponent* ARoot, TPNPinType AType, std::string APinIdentName,
                                std::string APinDisplayName, std::string ACreatedFrom)
     : FDisplayName(std::move(APinDisplayName)), FIdentName(std::move(APinIdentName)), FSerial(GNextSerial.fetch_add(1)),
@@ -242,21 +225,25 @@ TPNUnloadedPin::TPNUnloadedPin(TComponent* ARoot, TPNPinType AType, std::string 
         FDesignTime = ARoot->ComponentState().Contains(csDesigning);
         if (SameText(ARoot->Name(), FirstPart(FIdentName)) && !ARoot->ComponentState().Contains(csDestroying)) {
             FRoot = ARoot;
-            FRootWatch = Create<TRootWatch>(nullptr, this);
-            FRootWatch->FreeNotification(ARoot);
         }
     }
 }
 
-void TPNUnloadedPin::ForgetRoot()
+void UnloadedPins::ForgetRootsWithin(TComponent* AComponent)
 {
-    // Lookups on other threads read the window's name through the placeholder under
-    // either register: they finish before the window goes on.
+    // The window is still whole here. Lookups on other threads read a placeholder's window
+    // under either register, and a placeholder let go of leaves both before its window is
+    // read no more: holding both, nothing else reads or writes these fields.
     auto& pins = TPNPinRegister<TPNBasicPin>::Instance();
     TPNCriticalSectionLock a(pins.Section);
     auto& r = Unloaded();
     TPNCriticalSectionLock b(r.Section);
-    FRoot = nullptr;
+    for (TPNUnloadedPin* p : r.Pins)
+        for (TComponent* c = p->FRoot; c; c = c->Owner())
+            if (c == AComponent) {
+                p->FRoot = nullptr;
+                break;
+            }
 }
 
 bool TPNUnloadedPin::TakeForFreeing()
@@ -284,9 +271,6 @@ void TPNUnloadedPin::BeforeDestruction()
     FDestroying = true;
     LeaveUnloaded(this);
     inherited::BeforeDestruction();
-    FRoot = nullptr;
-    Free(FRootWatch);  // leaves the root's notification list
-    FRootWatch = nullptr;
 }
 
 TPNPlaceholderHold::TPNPlaceholderHold(std::initializer_list<TPNBasicPin*> APins)

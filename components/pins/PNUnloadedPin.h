@@ -39,6 +39,11 @@ TPNUnloadedPin* Get(int AIndex);
 TPNUnloadedPin* GetByIdentName(TComponent* ARoot, const std::string& APinName);
 // Frees every placeholder left (shutdown; tests).
 void Clear();
+// As AComponent begins to be freed: the placeholders made by its stored links, or by
+// those of a window it owns, forget their window, so that a later window of that name
+// may claim them (links from other windows wait for the window to come back). Takes both
+// registers' sections.
+void ForgetRootsWithin(TComponent* AComponent);
 }  // namespace UnloadedPins
 
 // Placeholders standing for any pin of AComponent hand their links to it. Run when a
@@ -96,8 +101,6 @@ class TPNUnloadedPin : public TPNBasicPin {
     // Under the link lock: takes the placeholder out of the register for the caller to
     // free; false when another thread took it first.
     bool TakeForFreeing();
-    // Its window has gone; waits for the lookups that read the window through it.
-    void ForgetRoot();
     // Frees the placeholder unless it still has links, sits in a pin list, orders a
     // link, is being edited or is handing its links over.
     void ReleaseIfUnused();
@@ -136,7 +139,7 @@ class TPNUnloadedPin : public TPNBasicPin {
     bool NamesAfterPin(TPNBasicPin* APin) override;
 
 private:
-    class TRootWatch;
+    friend void UnloadedPins::ForgetRootsWithin(TComponent* AComponent);
     friend void ReleaseUnusedPlaceholders(std::vector<TPNPlaceholderRef> ARefs);
     struct TRecord {
         TPNBasicPin* Pin;
@@ -149,7 +152,6 @@ private:
     std::string FDisplayName;
     std::string FIdentName;
     TComponent* FRoot = nullptr;
-    TRootWatch* FRootWatch = nullptr;
     uint64_t FSerial;
     TPNPinType FType;
     bool FDesignTime = false;

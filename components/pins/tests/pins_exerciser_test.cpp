@@ -1028,6 +1028,17 @@ void WindowLife(TWorld& X, TThread& T)
     Free(form);
 }
 
+// A component of the named window made, named before its pins, and freed whole by the
+// one thread that changes that window's components, while others link by names no pin
+// bears yet within that window and cut those links, letting its placeholders go.
+void PartLife(TWorld& X, TThread& T)
+{
+    auto* part = Create<TOwnGen>(X.Named.Form, "part" + std::to_string(T.Index));
+    if (T.Coin(2))
+        std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 100));
+    Free(part);
+}
+
 // The operations around which a thread may hold any component's lock: they send nothing
 // themselves (the deliveries the links they change make, they make under the link lock,
 // which gives up every lock of the thread for them).
@@ -1088,6 +1099,7 @@ const std::vector<TPairRow<TWorld>>& Rows()
         {"link by a name no pin bears yet | the same, the pin of that name made, claiming, freed", LinkLate, 8, MakeLate,
          8, 40},
         {"link by a name no pin bears yet | windows waiting for it freed", LinkLate, 6, WindowLife, 6, 20},
+        {"link by a name no pin bears yet, cut | components of its window made, freed", LinkLate, 8, PartLife, 1, 200},
         {"a component or window freed with its pins in it | links by name, pin lists", WindowLife, 6, ByName, 8, 30},
         {"every operation | every operation", Everything, 16, Everything, 0, 45},
     };

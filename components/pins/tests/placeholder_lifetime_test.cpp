@@ -165,5 +165,67 @@ end
     EXPECT_EQ(ComponentToText(again), written);
 }
 
+// A window waiting for one of its own pins.
+constexpr const char* KWaiting = R"(object Form1: TPLForm
+  object out1: TPLOut
+    InputPin.SourcePin = Form1.late.OutputPin
+  end
+end
+)";
+
+// Counts what its window tells it of components going, as an owned component hears it.
+class TPLNotifySpy : public TComponent {
+    DCS_CLASS(TPLNotifySpy, TComponent)
+    using TComponent::TComponent;
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        inherited::Notification(AComponent, Operation);
+        if (Operation == TOperation::opRemove)
+            ++Told;
+    }
+    int Told = 0;
+};
+
+TEST_F(PinListTest, APlaceholderLetGoTellsItsWindowNothing)
+{
+    // The last link to a placeholder may be cut on any thread while the window's own
+    // thread frees its components: letting the placeholder go must not walk them.
+    TComponent* form = Load(KWaiting);
+    auto* spy = Create<TPLNotifySpy>(form);
+    ASSERT_EQ(UnloadedPins::Count(), 1);
+    Find<TPLOut>(form, "out1")->InputPin()->Disconnect();
+    EXPECT_EQ(UnloadedPins::Count(), 0);
+    EXPECT_EQ(spy->Told, 0);
+}
+
+TEST_F(PinListTest, APlaceholderOutlivingItsWindowWaitsForTheNextOfThatName)
+{
+    TComponent* first = Load(KWaiting);
+    // Another window waits for the same pin: the placeholder is shared, and stays when
+    // the window that made it goes.
+    TComponent* other = Load(R"(object Form3: TPLForm
+  object c: TPLOut
+    InputPin.SourcePin = Form1.late.OutputPin
+  end
+end
+)");
+    ASSERT_EQ(UnloadedPins::Count(), 1);
+    TPNUnloadedPin* waiting = UnloadedPins::Get(0);
+    EXPECT_EQ(waiting->StoredRoot(), first);
+    FreeRoot(first);
+    ASSERT_EQ(UnloadedPins::Count(), 1);
+    EXPECT_EQ(waiting->StoredRoot(), nullptr);
+
+    // A window of that name read later hands the other window's link to its pin.
+    TComponent* again = Load(R"(object Form1: TPLForm
+  object late: TPLGen
+  end
+end
+)");
+    ClaimPlaceholdersOf(again);
+    EXPECT_EQ(UnloadedPins::Count(), 0);
+    EXPECT_EQ(Find<TPLOut>(other, "c")->InputPin()->SourcePin(), Find<TPLGen>(again, "late")->OutputPin());
+}
+
 }  // namespace
 }  // namespace dcs::pintest
