@@ -192,7 +192,9 @@ TEST(SdlPresenter, TheWindowShowsItsPictureAsDrawn)
              XSetWindowAttributes a {};
              a.override_redirect = True;
              a.background_pixel = 0x00FF00;
-             const Window cover = XCreateWindow(d, DefaultRootWindow(d), x + 20, y + 20, 120, 80, 0, CopyFromParent,
+             // Over the panel: a part of the form's colour alone comes out as it was
+             // without a new picture, the X server filling it in that colour itself.
+             const Window cover = XCreateWindow(d, DefaultRootWindow(d), x + 100, y + 60, 200, 150, 0, CopyFromParent,
                                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
              XMapRaised(d, cover);
              XSync(d, False);
