@@ -16,6 +16,7 @@
 #include "platform/win/PlatformFacts.h"
 #include "testing/ScreenFit.h"
 #include "testing/SdlTestPresenter.h"
+#include "testing/WindowManager.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -25,17 +26,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace dcs {
 namespace {
@@ -100,60 +96,7 @@ private:
     std::filesystem::path FHome;
 };
 
-// A window manager for the test's X server; none (with the reason) without openbox.
-class WindowManager {
-public:
-    explicit WindowManager(std::string& Skip)
-    {
-        const char* argv[] = {"openbox", "--sm-disable", nullptr};
-        if (posix_spawnp(&FPid, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            FPid = 0;
-            Skip = "openbox is not installed";
-            return;
-        }
-        // Running once it manages a window mapped for the purpose. The screen's "window
-        // manager check" proves nothing: a manager that ended leaves it behind, and one
-        // that is starting up may drop a map request, which left the window shown next
-        // unmapped and SDL waiting for it for good. A map request that goes unanswered
-        // is made again.
-        Display* d = XOpenDisplay(nullptr);
-        const Atom state = XInternAtom(d, "WM_STATE", False);
-        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
-        for (int i = 0; i < 500 && !FRunning; ++i) {
-            if (i % 20 == 0) {
-                XMapWindow(d, probe);
-                XSync(d, False);
-            }
-            Atom type;
-            int format;
-            unsigned long n = 0, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, probe, state, 0, 1, False, state, &type, &format, &n, &after, &data) == Success &&
-                data) {
-                XFree(data);
-                FRunning = n > 0;
-            }
-            if (!FRunning)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        XDestroyWindow(d, probe);
-        XCloseDisplay(d);
-        if (!FRunning)
-            Skip = "openbox did not start";
-    }
-    ~WindowManager()
-    {
-        if (FPid > 0) {
-            kill(FPid, SIGTERM);
-            waitpid(FPid, nullptr, 0);
-        }
-    }
-    bool Running() const { return FRunning; }
-
-private:
-    pid_t FPid = 0;
-    bool FRunning = false;
-};
+using testing::WindowManager;
 
 // The screen of the test's X server, when it is one of the sizes the windows must fit.
 bool OneOfTheSmallScreens(std::string& Skip)

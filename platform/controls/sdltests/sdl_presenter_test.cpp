@@ -11,6 +11,7 @@
 #include "platform/win/PlatformFacts.h"
 #include "platform/win/Timer.h"
 #include "testing/SdlTestPresenter.h"
+#include "testing/WindowManager.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -192,7 +193,9 @@ TEST(SdlPresenter, TheWindowShowsItsPictureAsDrawn)
              XSetWindowAttributes a {};
              a.override_redirect = True;
              a.background_pixel = 0x00FF00;
-             const Window cover = XCreateWindow(d, DefaultRootWindow(d), x + 20, y + 20, 120, 80, 0, CopyFromParent,
+             // Over the panel: a part of the form's colour alone comes out as it was
+             // without a new picture, the X server filling it in that colour itself.
+             const Window cover = XCreateWindow(d, DefaultRootWindow(d), x + 100, y + 60, 200, 150, 0, CopyFromParent,
                                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
              XMapRaised(d, cover);
              XSync(d, False);
@@ -352,6 +355,62 @@ TEST(SdlPresenter, MinimiseAndMaximiseFollowTheirOwnBorderIcons)
         SDL_Window* w = sdl.Presenter()->WindowOf(form->Handle());
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(MotifFunctions(w) & (kMinimize | kMaximize), r.Functions);
+    }
+}
+
+// A framed window comes up with its client area where it was placed, its frame around
+// it, under a window manager whose frame has a border all round as under one whose
+// frame is a title bar alone: the desktop puts the frame's corner where it is asked to
+// put the window, which then stood a title bar lower.
+TEST(SdlPresenter, AFramedWindowComesUpWhereItWasPlaced)
+{
+    const struct {
+        const char* What;
+        const char* Theme;
+        bool LeftBorder;
+    } managers[] = {
+        {"a border all round", nullptr, true},
+        {"a title bar alone",
+         "border.width: 0\nwindow.handle.width: 0\nwindow.client.padding.width: 0\nwindow.client.padding.height: 0\n",
+         false},
+    };
+    for (const auto& m : managers) {
+        SCOPED_TRACE(m.What);
+        std::string skip;
+        if (!testing::OpenSdlPresenter(skip))
+            GTEST_SKIP() << skip;
+        testing::WindowManager manager(skip, m.Theme);
+        if (!manager.Running())
+            GTEST_SKIP() << skip;
+        testing::SdlTestApp sdl;  // opened once the manager runs
+        ASSERT_TRUE(sdl) << sdl.SkipReason();
+        TOwned<TForm> form(Create<TForm>(nullptr));
+        form->SetCaption("Placed");
+        form->SetBounds(100, 120, 300, 200);
+        form->Show();
+        SDL_Window* w = sdl.Presenter()->WindowOf(form->Handle());
+        ASSERT_NE(w, nullptr);
+        auto placedAt = [&] {
+            Display* d = nullptr;
+            const Window xw = X11Window(w, d);
+            int x = 0, y = 0;
+            Window child;
+            XTranslateCoordinates(d, xw, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+            return TPoint {x, y};
+        };
+        const TPoint first = placedAt();
+        int top = 0, left = 0;
+        for (int i = 0; i < 300 && top == 0; ++i) {
+            sdl.Presenter()->PumpEvents();
+            sdl.App()->ProcessMessages();
+            SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GT(top, 0) << "not framed";
+        ASSERT_EQ(left > 0, m.LeftBorder) << "the frame's left border is " << left;
+        const TPoint settled = placedAt();
+        EXPECT_TRUE(first.X == 100 && first.Y == 120) << "first shown at " << first.X << "," << first.Y;
+        EXPECT_TRUE(settled.X == 100 && settled.Y == 120) << "then at " << settled.X << "," << settled.Y;
     }
 }
 

@@ -268,6 +268,49 @@ TEST_F(Graphics, StretchedPicturesThatMeetLeaveNoSeam)
     }
 }
 
+// Each edge of a stretched picture shows that edge's own pixels: wrapped around instead
+// of repeated, the top row took in the bottom row's colour (a zone picture whose lower
+// edge meets the next one would show its sky along the seam), in pictures of one colour
+// all over no different.
+TEST_F(Graphics, AStretchedPicturesEdgesAreItsOwn)
+{
+    struct TCase {
+        int PictureW, PictureH;
+        TRect Shown;
+    };
+    const TCase cases[] = {
+        {4, 4, TRect::Bounds(8, 6, 37, 23)},
+        {180, 130, TRect::Bounds(10, 10, 7, 187)},
+    };
+    // Its quarters in four colours, as the form draws them.
+    const uint32_t quarters[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFF00u}};
+    const TColor colours[2][2] = {{clRed, clLime}, {clBlue, clYellow}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.PictureW) + "x" + std::to_string(c.PictureH));
+        TForm* f = MakeForm(300, 500);
+        f->SetColor(clWhite);
+        TBitmap picture;
+        picture.SetSize(c.PictureW, c.PictureH);
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col) {
+                picture.Canvas()->Brush.Color = colours[row][col];
+                picture.Canvas()->FillRect(
+                    TRect::Bounds(col * c.PictureW / 2, row * c.PictureH / 2, c.PictureW / 2, c.PictureH / 2));
+            }
+        auto* image = testing::Add<TImage>(f, "", c.Shown);
+        image->SetStretch(true);
+        image->Picture()->Assign(&picture);
+        f->PaintNow();
+        const TRect& r = c.Shown;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col)
+                EXPECT_EQ(f->Backbuffer().Pixel(col ? r.Right - 1 : r.Left, row ? r.Bottom - 1 : r.Top),
+                          quarters[row][col])
+                    << "the corner " << row << "," << col;
+        Free(f);
+    }
+}
+
 TEST_F(Graphics, AStoredPictureWithABadClassOrNoPictureIsAReadError)
 {
     auto stored = [](const std::string& Class, const std::vector<uint8_t>& Bytes) {

@@ -38,6 +38,27 @@ TEST(FormResizerLoad, CorrectsAHigherScreenResolution)
     EXPECT_TRUE(rig.Wnd->Intercepting);
 }
 
+// A form stored at one resolution across and another down is corrected along each axis
+// by that axis's own ratio: its heights too by the vertical one.
+TEST(FormResizerLoad, EachAxisIsCorrectedByItsOwnDesignResolution)
+{
+    struct Case {
+        int DpiW, DpiH;
+        std::vector<int> Bounds;
+    };
+    // 50 / 0.8 falls just below the half; the bottom edge, 80 / 0.8, is 100.
+    for (const Case& c : {Case {96, 120, {125, 50, 250, 30}}, Case {120, 96, {100, 62, 200, 38}}}) {
+        SCOPED_TRACE(std::to_string(c.DpiW) + " x " + std::to_string(c.DpiH));
+        fake::Rig rig;
+        rig.Sys->Dpi = 120;
+        fake::Comp& a = rig.F->Add("A");
+        a.Bounds(100, 50, 200, 30);
+        rig.Make().SetDesignLayout(1210, 736, c.DpiW, c.DpiH);
+        rig.Kit->Loaded();
+        EXPECT_EQ(BoundsOf(a), c.Bounds);
+    }
+}
+
 // A form whose reading scaled it to the screen's resolution already is recorded as it
 // stands; its scaled client size then keeps it so, and a larger one scales it on from
 // there: the layout is scaled once.
@@ -210,6 +231,27 @@ TEST(FormResizerRescale, ControlsThatMeetStillMeetAtEverySize)
         EXPECT_EQ(head.T + head.H, body.T) << dpi << " DPI";
         EXPECT_EQ(body.T + body.H, legs.T) << dpi << " DPI";
         EXPECT_EQ(body.L + body.W, beside.L) << dpi << " DPI";
+    }
+}
+
+// Controls added after a rescale that meet as they are added go on meeting: each is
+// recorded by its edges scaled back, not by a size rounded on its own (31 / 1.5 rounds
+// up, as its left edge does, where its right edge 62 / 1.5 rounds down).
+TEST(FormResizerRescale, ControlsAddedAfterARescaleThatMeetStillMeet)
+{
+    fake::Rig rig;
+    rig.F->Add("Loaded").Bounds(10, 10, 100, 50);
+    rig.Load();
+    rig.Wnd->Size(1815, 1104);
+    fake::Comp& first = rig.F->Add("First");
+    first.Bounds(31, 31, 31, 31);
+    fake::Comp& next = rig.F->Add("Next");
+    next.Bounds(62, 62, 31, 31);
+    rig.Kit->DynamicAdd();
+    for (int size = 300; size <= 1500; ++size) {
+        rig.Wnd->Size(size * 1210 / 736, size);
+        ASSERT_EQ(first.L + first.W, next.L) << "client height " << size;
+        ASSERT_EQ(first.T + first.H, next.T) << "client height " << size;
     }
 }
 
