@@ -2,9 +2,10 @@
 // from the module beside it and runs it. The program's libraries take a tenth of a second
 // and more to load, and no code of a program runs while its own libraries load: a kill in
 // that time found the signal's default and ended it by the signal. This executable needs
-// the C library alone and holds them within its first milliseconds; the program's
-// handlers let them through once they are in place, and one that came meanwhile is
-// handled then, as any later one.
+// the C library alone and holds them from its first instruction, which comes some half a
+// millisecond after it is started (the system's time to start any program); the
+// program's handlers let them through once they are in place, and one that came
+// meanwhile is handled then, as any later one.
 //
 // While it holds them, nothing it does may wait without end: the module is looked at
 // without opening anything but a regular file (a FIFO in its place would wait for a
