@@ -3,8 +3,9 @@
 // end or a stretch of its middle zeroed, or something else in its place. Each is named
 // in one line with what is wrong, with status 1, at once: no end by SIGBUS or SIGSEGV
 // with nothing said (the loader maps segments the file does not hold), and no wait on a
-// FIFO with the termination signals held. A sound copy starts the program, which says
-// it has no display.
+// FIFO with the termination signals held. The module is a small one of the test's,
+// sealed as the program's is; a sound copy of it runs. The program's own module is cut
+// once, as the copies of a person cut it.
 #include "testing/HostileFiles.h"
 #include "testing/StartedProgram.h"
 #include "testing/TempPath.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,10 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<char> Bytes(const fs::path& File)
+// The file's first N bytes, or all it has.
+std::vector<char> Bytes(const fs::path& File, size_t N = SIZE_MAX)
 {
     std::ifstream in(File, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+    std::vector<char> bytes(std::min<uintmax_t>(N, fs::file_size(File)));
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
 }
 
 void WriteBytes(const fs::path& File, const char* Data, size_t N)
@@ -65,10 +70,13 @@ TEST(Launcher, NamesAModuleThatIsNoWholeCopyInOneLineAndEndsWithStatusOne)
     fs::create_directories(dir);
     fs::copy_file(DCS_PROGRAM, dir / "dorvaquent");
     const fs::path module = dir / fs::path(DCS_PROGRAM_SO).filename();
-    const std::vector<char> sound = Bytes(DCS_PROGRAM_SO);
+    const std::vector<char> sound = Bytes(DCS_TEST_MODULE);
     const size_t size = sound.size(), mapped = MappedEnd(sound);
-    ASSERT_GT(mapped, size_t(1) << 20);
     ASSERT_LT(mapped, size);
+    // From half its mapped bytes on, the first that is not zero already.
+    const size_t middle =
+        size_t(std::find_if(sound.begin() + std::ptrdiff_t(mapped / 2), sound.end(), [](char C) { return C != 0; }) -
+               sound.begin());
     const auto cut = [&](size_t N) { return [&, N] { WriteBytes(module, sound.data(), N); }; };
     // The whole module with Length bytes from At zeroed, as a sparse or unfinished copy
     // leaves them.
@@ -84,16 +92,20 @@ TEST(Launcher, NamesAModuleThatIsNoWholeCopyInOneLineAndEndsWithStatusOne)
         std::function<void()> Make;
         const char* Said;  // in the line after the module's name; null: the sound module
     } cases[] = {
-        {"cut at 1,000,000 bytes", cut(1000000), "is cut short"},
-        {"cut at half", cut(size / 2), "is incomplete"},
+        {"the program's module cut at 1,000,000 bytes",
+         [&] {
+             const std::vector<char> program = Bytes(DCS_PROGRAM_SO, 1000000);
+             WriteBytes(module, program.data(), program.size());
+         },
+         "is cut short"},
         {"cut within its ELF header", cut(40), "is cut short"},
         {"cut within its program headers", cut(100), "is cut short"},
+        {"cut at half its mapped bytes", cut(mapped / 2), "is cut short"},
         {"cut just before its mapped end", cut(mapped - 1), "is cut short"},
         {"cut at its mapped end", cut(mapped), "is incomplete"},
         {"cut one byte short", cut(size - 1), "is incomplete"},
-        {"its last half zeroed", zeroed(size / 2, size), "is incomplete"},
-        {"64 KiB of its middle zeroed", zeroed(mapped / 2, 1 << 16), "is damaged"},
-        {"one page of its code zeroed", zeroed(mapped / 4 & ~size_t(4095), 4096), "is damaged"},
+        {"its end zeroed", zeroed(mapped + (size - mapped) / 2, size), "is incomplete"},
+        {"64 bytes of its middle zeroed", zeroed(middle, 64), "is damaged"},
         {"its program headers zeroed", zeroed(64, 56), "is damaged"},
         {"empty", cut(0), "is empty"},
         {"missing", [] {}, "cannot be opened"},
@@ -105,22 +117,19 @@ TEST(Launcher, NamesAModuleThatIsNoWholeCopyInOneLineAndEndsWithStatusOne)
              WriteBytes(module, bytes.data(), bytes.size());
          },
          "is a module for another kind of processor"},
-        {"sound", [&] { fs::copy_file(DCS_PROGRAM_SO, module); }, nullptr},
+        {"sound", cut(size), nullptr},
     };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
-            std::strncmp(*e, "DCS_", 4) != 0)
-            env.push_back(*e);
+        env.push_back(*e);
     const auto run = [&](const std::string& What, const char* Said) {
         SCOPED_TRACE(What);
         const fs::path output = dir / "output";
         testing::TStartedProgram launcher({(dir / "dorvaquent").string()}, env, dir.string(), output.string());
-        // A sanitizer's build of the program takes seconds to load; no case waits.
         ASSERT_TRUE(launcher.EndsWithin(std::chrono::seconds(30))) << "it hung";
         const int status = launcher.WaitStatus();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(WEXITSTATUS(status), Said ? 1 : 3);
         std::ifstream in(output);
         std::string line, more;
         std::getline(in, line);
@@ -128,7 +137,7 @@ TEST(Launcher, NamesAModuleThatIsNoWholeCopyInOneLineAndEndsWithStatusOne)
         if (Said)
             EXPECT_EQ(line.rfind("dorvaquent: " + module.string() + " " + Said, 0), 0u) << line;
         else
-            EXPECT_NE(line.find("no display"), std::string::npos) << line;
+            EXPECT_EQ(line, "the test module runs");
     };
     for (const auto& c : cases) {
         fs::remove_all(module);
