@@ -231,7 +231,7 @@ inline bool CheckSealed(int Fd, uint64_t Size, char* Why, size_t WhySize)
         std::memcmp(seal.Magic, kSealMagic, sizeof kSealMagic) != 0) {
         std::snprintf(Why, WhySize,
                       "is incomplete: its %llu bytes end without the seal its build puts there (a copy cut short or "
-                      "not finished, or a module of another build)",
+                      "not finished, or a module no build of this program sealed)",
                       (unsigned long long)Size);
         return false;
     }
