@@ -2,6 +2,8 @@
 // wrong instead of hanging or dying with it.
 #pragma once
 
+#include "testing/StartedProgram.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -54,13 +56,17 @@ inline TWatchedRun RunWatched(const std::string& AName, const std::function<int(
 }
 #else
 // Runs ABody in a child process, whose exit status is ABody's answer; one that has not
-// ended after ALimit is killed. A crash ends that run alone.
+// ended after ALimit is killed, and so is one whose test is killed meanwhile (its
+// time-out). A crash ends that run alone.
 inline TWatchedRun RunWatched(const std::string&, const std::function<int()>& ABody, std::chrono::seconds ALimit)
 {
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
-    if (child == 0)
+    if (child == 0) {
+        testing::EndWithTheTest(parent);
         _exit(ABody());
+    }
     if (child < 0)
         return {TWatchedRun::TEnd::Crashed, 0};
     const auto end = std::chrono::steady_clock::now() + ALimit;

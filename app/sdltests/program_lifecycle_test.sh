@@ -14,7 +14,13 @@ prog=$1
 predata=$2
 sanitizer=${3:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pid=
+# The program started last is killed with the script, on every way out of it; and when
+# the script itself is killed (its time-out), by the system (setpriv's parent-death
+# signal, where util-linux has it).
+trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null; rm -rf "$work"' EXIT
+ends_with_script=
+if setpriv --pdeathsig KILL true 2>/dev/null; then ends_with_script="setpriv --pdeathsig KILL"; fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 ms() { date +%s%3N; }
 
@@ -58,7 +64,7 @@ command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; e
 
 # Starts the program in the folder $1, its sound recorded there; its process in $pid.
 start_in() {
-  (cd "$1" && DCS_AUDIO=recorded DCS_AUDIO_DIR="$1" exec "$prog" </dev/null >"$1/out" 2>"$1/err") &
+  (cd "$1" && DCS_AUDIO=recorded DCS_AUDIO_DIR="$1" exec $ends_with_script "$prog" </dev/null >"$1/out" 2>"$1/err") &
   pid=$!
 }
 # The first window whose name matches $1, waited for up to 10 s; the program is killed
@@ -81,6 +87,7 @@ end_by() {
   if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$1 did not end it within 2 s ($2)"; fi
   wait $pid
   rc=$?
+  pid=
   took=$(($(ms) - start))
 }
 

@@ -7,6 +7,7 @@
 // without a display or xdotool, and under the sanitizers: the X libraries' own
 // allocations are not ours to answer for), and without a screen, which the sanitizers
 // watch too.
+#include "testing/StartedProgram.h"
 #include "testing/WavFiles.h"
 
 #include <X11/Xlib.h>
@@ -16,9 +17,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -120,7 +121,8 @@ std::string ReadText(const std::filesystem::path& Path)
 }
 
 // The program started in a folder of its own, as from a terminal (the termination
-// signals at their defaults, none held), its sound recorded in that folder.
+// signals at their defaults, none held), its sound recorded in that folder; killed with
+// the test, however the test ends.
 class TProgram {
 public:
     // A pre.data that cannot be read (a folder of that name) makes the start-up's box.
@@ -143,41 +145,18 @@ public:
         env.push_back("APPDATA=" + FDir.string());
         if (!Screen)
             env.push_back("DCS_HEADLESS=1");
-        std::vector<char*> envp;
-        for (std::string& v : env)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(DCS_PROGRAM), nullptr};
-        const std::string dir = FDir.string(), out = (FDir / "output").string();
-        FPid = fork();
-        if (FPid == 0) {
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int sig : {SIGTERM, SIGINT, SIGHUP})
-                std::signal(sig, SIG_DFL);
-            const int in = open("/dev/null", O_RDONLY), log = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (chdir(dir.c_str()) != 0 || in < 0 || log < 0)
-                _exit(126);
-            dup2(in, 0);
-            dup2(log, 1);
-            dup2(log, 2);
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
+        FRun = std::make_unique<testing::TStartedProgram>(std::vector<std::string> {DCS_PROGRAM}, env, FDir.string(),
+                                                          (FDir / "output").string());
     }
     ~TProgram()
     {
-        if (FPid > 0 && !FEnded) {
-            kill(FPid, SIGKILL);
-            waitpid(FPid, nullptr, 0);
-        }
+        FRun.reset();
         std::filesystem::remove_all(FDir);
     }
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
 
-    pid_t Pid() const { return FPid; }
+    pid_t Pid() const { return FRun->Pid(); }
     const std::filesystem::path& Dir() const { return FDir; }
     std::string Calls() const { return ReadText(FDir / "calls.log"); }
     std::string Output() const { return ReadText(FDir / "output"); }
@@ -188,22 +167,17 @@ public:
     // Whether it has loaded the display's library yet.
     bool LoadedTheDisplaysLibrary() const
     {
-        return ReadText("/proc/" + std::to_string(FPid) + "/maps").find("libSDL2") != std::string::npos;
+        return ReadText("/proc/" + std::to_string(Pid()) + "/maps").find("libSDL2") != std::string::npos;
     }
     // Reaps the program once it has ended; its wait status in WaitStatus().
-    bool Ended()
-    {
-        if (!FEnded && waitpid(FPid, &FStatus, WNOHANG) == FPid)
-            FEnded = true;
-        return FEnded;
-    }
-    int WaitStatus() const { return FStatus; }
+    bool Ended() { return FRun->Ended(); }
+    int WaitStatus() const { return FRun->WaitStatus(); }
 
 private:
     // Whether the three signals are in the mask of /proc/<pid>/status's line Field.
     bool Has(const char* Field) const
     {
-        std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
+        std::ifstream status("/proc/" + std::to_string(Pid()) + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind(Field, 0) == 0) {
                 const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
@@ -215,9 +189,8 @@ private:
     }
 
     std::filesystem::path FDir = std::filesystem::temp_directory_path() / ("dcs-signals-" + std::to_string(getpid()));
-    pid_t FPid = -1;
-    bool FEnded = false;
-    int FStatus = 0;
+    // Killed and reaped when the test ends, however it ends.
+    std::unique_ptr<testing::TStartedProgram> FRun;
 };
 
 bool Shell(const std::string& Command) { return std::system((Command + " >/dev/null 2>&1").c_str()) == 0; }

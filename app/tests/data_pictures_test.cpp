@@ -12,13 +12,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+
+#include <dlfcn.h>
 #include <unistd.h>
+
+// Every image surface the program makes passes here, so that a test can refuse the large
+// ones as a machine out of memory does: while gNoRoomAbove is set, a surface of more
+// pixels than that is cairo's failed surface. The call goes on to cairo's own.
+namespace {
+std::atomic<long> gNoRoomAbove {-1};
+}
+
+extern "C" cairo_surface_t* cairo_image_surface_create(cairo_format_t Format, int Width, int Height)
+{
+    using TCreate = cairo_surface_t* (*)(cairo_format_t, int, int);
+    static const auto next = reinterpret_cast<TCreate>(dlsym(RTLD_NEXT, "cairo_image_surface_create"));
+    if (const long above = gNoRoomAbove; above >= 0 && long(Width) * Height > above)
+        return next(CAIRO_FORMAT_INVALID, Width, Height);
+    return next(Format, Width, Height);
+}
 
 namespace dcs {
 namespace {
@@ -95,8 +114,8 @@ TEST(DataPictures, EachFileIsDecodedOnceAndReadAgainOnlyWhenItChanges)
     fs::remove_all(dir);
 }
 
-// A picture file that is there but gives no picture is named on stderr in one line with
-// the reason, once a run: not again when it is asked for again, nor when it is read
+// A picture file that is there but gives no picture, or one decoded that finds no room to
+// be kept, is named on stderr in one line with the reason, once a run: not again when it is asked for again, nor when it is read
 // again after a change and refused once more. A missing file and a shown one say nothing.
 TEST(DataPictures, ARefusedPictureIsNamedOnceWithTheReason)
 {
@@ -111,6 +130,7 @@ TEST(DataPictures, ARefusedPictureIsNamedOnceWithTheReason)
         const char* Name;
         std::function<void(const std::string&)> Make;
         const char* Why;  // in the line; null: no line
+        bool NoRoomToKeep = false;  // no memory for the copy the folder keeps of the decoded picture
     } cases[] = {
         {"Large.bmp", [&](const std::string& n) { write(n, testing::RleBitmapEndingAtOnce(8192, 8192, 0)); },
          "too large"},
@@ -131,6 +151,18 @@ TEST(DataPictures, ARefusedPictureIsNamedOnceWithTheReason)
         {"HeadOn.jpg", [&](const std::string& n) { fs::copy_file(fs::path(DCS_ARTWORK) / "data" / n, dir / n); },
          nullptr},
         {"Missing.jpg", [](const std::string&) {}, nullptr},
+        // Decoded, but larger than the folder keeps a picture: its scaled copy finds no room.
+        {"NoRoom.jpg",
+         [&](const std::string& n) {
+             imaging::TDecodedImage picture;
+             picture.Width = 2048;
+             picture.Height = 1024;
+             picture.Pixels.assign(size_t(2048) * 1024, 0xFF336699u);
+             std::vector<uint8_t> bytes;
+             ASSERT_EQ(imaging::EncodeImage(picture, imaging::EncoderClsidJPEG, bytes), imaging::TCodecResult::Ok);
+             write(n, bytes);
+         },
+         "Not enough memory", true},
     };
     TDataPictures pictures;
     TOwned<TImage> image(Create<TImage>(nullptr));
@@ -138,11 +170,13 @@ TEST(DataPictures, ARefusedPictureIsNamedOnceWithTheReason)
         SCOPED_TRACE(c.Name);
         c.Make(c.Name);
         ::testing::internal::CaptureStderr();
+        gNoRoomAbove = c.NoRoomToKeep ? long(TDataPictures::kMaxKeptPixels) / 2 : -1;
         pictures.Load(image.get(), dir.string(), c.Name);
         pictures.Load(image.get(), dir.string(), c.Name);
         if (fs::exists(dir / c.Name))
             fs::last_write_time(dir / c.Name, fs::last_write_time(dir / c.Name) + std::chrono::seconds(1));
         const bool shown = pictures.Load(image.get(), dir.string(), c.Name);
+        gNoRoomAbove = -1;
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(shown, c.Why == nullptr && fs::exists(dir / c.Name));
         if (!c.Why) {

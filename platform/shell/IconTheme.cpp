@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,51 +58,134 @@ struct TThemeIndex {
     std::vector<std::string> Inherits;
 };
 
-std::string Trim(const std::string& S)
+std::string_view Trim(std::string_view S)
 {
     const size_t b = S.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
+    if (b == std::string_view::npos)
         return {};
     return S.substr(b, S.find_last_not_of(" \t\r") - b + 1);
 }
 
-std::vector<std::string> SplitList(const std::string& S)
+std::vector<std::string> SplitList(std::string_view S)
 {
     std::vector<std::string> items;
-    std::stringstream in(S);
-    std::string item;
-    while (std::getline(in, item, ','))
-        if (std::string t = Trim(item); !t.empty())
-            items.push_back(t);
+    for (size_t b = 0; b <= S.size();) {
+        const size_t e = std::min(S.find(',', b), S.size());
+        if (const std::string_view t = Trim(S.substr(b, e - b)); !t.empty())
+            items.emplace_back(t);
+        b = e + 1;
+    }
     return items;
 }
 
-int Number(const std::map<std::string, std::string>& Keys, const char* Key, int Default)
+int Number(std::string_view Value, int Default)
 {
-    auto it = Keys.find(Key);
-    if (it == Keys.end())
-        return Default;
-    char* end = nullptr;
-    const long v = std::strtol(it->second.c_str(), &end, 10);
-    return end != it->second.c_str() && v > 0 && v < 100000 ? int(v) : Default;
+    int v = 0;
+    const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), v);
+    return error == std::errc() && end != Value.data() && v > 0 && v < 100000 ? v : Default;
 }
 
-bool IsFile(const std::string& Path)
+// The keys of an index's section that the lookup reads; the last of each name counts.
+struct TSection {
+    std::string_view Size, MinSize, MaxSize, Threshold, Scale, Type;
+    std::string_view Directories, ScaledDirectories, Inherits;
+};
+
+// The index's folders of scale 1 and the themes it inherits, in one pass over its text;
+// false for one that lists more than kIconThemeFolders folders.
+bool ParseIndex(std::string_view Text, TThemeIndex& Index)
 {
-    struct stat st;
-    return ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::unordered_map<std::string_view, TSection> sections;
+    TSection* section = nullptr;
+    for (size_t b = 0; b < Text.size();) {
+        const size_t e = std::min(Text.find('\n', b), Text.size());
+        const std::string_view line = Trim(Text.substr(b, e - b));
+        b = e + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            section = &sections[line.substr(1, line.size() - 2)];
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos || !section)
+            continue;
+        const std::string_view key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+        for (auto [name, field] : {std::pair {"Size", &TSection::Size},
+                                   {"MinSize", &TSection::MinSize},
+                                   {"MaxSize", &TSection::MaxSize},
+                                   {"Threshold", &TSection::Threshold},
+                                   {"Scale", &TSection::Scale},
+                                   {"Type", &TSection::Type},
+                                   {"Directories", &TSection::Directories},
+                                   {"ScaledDirectories", &TSection::ScaledDirectories},
+                                   {"Inherits", &TSection::Inherits}})
+            if (key == name)
+                section->*field = value;
+    }
+    const TSection head = sections["Icon Theme"];
+    std::vector<std::string> folders = SplitList(head.Directories);
+    for (std::string& f : SplitList(head.ScaledDirectories))
+        folders.push_back(std::move(f));
+    if (folders.size() > size_t(kIconThemeFolders))
+        return false;
+    Index.Inherits = SplitList(head.Inherits);
+    for (std::string& path : folders) {
+        const auto s = sections.find(path);
+        if (s == sections.end() || path.find("..") != std::string::npos)
+            continue;
+        const TSection& keys = s->second;
+        TIconFolder f;
+        f.Size = Number(keys.Size, 0);
+        if (f.Size <= 0)
+            continue;
+        f.MinSize = Number(keys.MinSize, f.Size);
+        f.MaxSize = Number(keys.MaxSize, f.Size);
+        f.Threshold = Number(keys.Threshold, 2);
+        f.Scale = Number(keys.Scale, 1);
+        if (keys.Type == "Fixed")
+            f.Type = TIconFolder::Fixed;
+        else if (keys.Type == "Scalable")
+            f.Type = TIconFolder::Scalable;
+        f.Path = std::move(path);
+        if (f.Scale == 1)
+            Index.Folders.push_back(std::move(f));
+    }
+    return true;
 }
 
-// The whole of a regular file of at most kIconThemeIndexBytes; false for anything else:
-// a device or a huge file would be read into memory whole. Opened without waiting, as the
-// open of a FIFO would wait for a writer.
-bool ReadSmallFile(const std::string& Path, std::string& Text)
+// What one chain (the theme asked with those it inherits, the default theme with its own,
+// or hicolor) may still read and ask the system about in one lookup.
+struct TBudget {
+    size_t Bytes = kIconThemeChainBytes;
+    int Probes = kIconThemeProbes;
+
+    // Whether Path is what Is says, asked of the system if a question is left.
+    bool Probe(const std::string& Path, bool (*Is)(mode_t), struct stat* St = nullptr)
+    {
+        if (Probes <= 0)
+            return false;
+        --Probes;
+        struct stat st;
+        St = St ? St : &st;
+        return ::stat(Path.c_str(), St) == 0 && Is(St->st_mode);
+    }
+};
+
+bool IsRegular(mode_t M) { return S_ISREG(M); }
+bool IsFolder(mode_t M) { return S_ISDIR(M); }
+
+// The whole of the regular file Expected describes; false when it is another by now, or
+// does not read whole. Opened without waiting, as the open of a FIFO put in its place
+// since would wait for a writer.
+bool ReadFile(const std::string& Path, const struct stat& Expected, std::string& Text)
 {
     const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= off_t(kIconThemeIndexBytes);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == Expected.st_dev &&
+        st.st_ino == Expected.st_ino && st.st_size == Expected.st_size;
     if (ok) {
         // A byte more than the file holds: a file grown since the fstat is refused.
         Text.resize(size_t(st.st_size) + 1);
@@ -117,90 +203,75 @@ bool ReadSmallFile(const std::string& Path, std::string& Text)
     return ok;
 }
 
-// The index of the theme in the first root that has one; false when none has.
-bool ReadIndex(const std::vector<std::string>& Roots, const std::string& Theme, TThemeIndex& Index)
-{
-    for (const std::string& root : Roots) {
-        std::string text;
-        if (!ReadSmallFile(root + "/" + Theme + "/index.theme", text))
-            continue;
-        std::istringstream in(std::move(text));
-        std::map<std::string, std::map<std::string, std::string>> sections;
-        std::string line, section;
-        while (std::getline(in, line)) {
-            line = Trim(line);
-            if (line.empty() || line[0] == '#')
-                continue;
-            if (line.front() == '[' && line.back() == ']') {
-                section = line.substr(1, line.size() - 2);
-                continue;
-            }
-            const size_t eq = line.find('=');
-            if (eq != std::string::npos)
-                sections[section][Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
-        }
-        const auto& head = sections["Icon Theme"];
-        std::vector<std::string> folders;
-        for (const char* key : {"Directories", "ScaledDirectories"})
-            if (auto it = head.find(key); it != head.end())
-                for (std::string& f : SplitList(it->second))
-                    folders.push_back(std::move(f));
-        if (folders.size() > size_t(kIconThemeFolders))
-            continue;
-        if (auto it = head.find("Inherits"); it != head.end())
-            Index.Inherits = SplitList(it->second);
-        for (const std::string& path : folders) {
-            auto s = sections.find(path);
-            if (s == sections.end() || path.find("..") != std::string::npos)
-                continue;
-            TIconFolder f;
-            f.Path = path;
-            f.Size = Number(s->second, "Size", 0);
-            if (f.Size <= 0)
-                continue;
-            f.MinSize = Number(s->second, "MinSize", f.Size);
-            f.MaxSize = Number(s->second, "MaxSize", f.Size);
-            f.Threshold = Number(s->second, "Threshold", 2);
-            f.Scale = Number(s->second, "Scale", 1);
-            const auto type = s->second.find("Type");
-            if (type != s->second.end() && type->second == "Fixed")
-                f.Type = TIconFolder::Fixed;
-            else if (type != s->second.end() && type->second == "Scalable")
-                f.Type = TIconFolder::Scalable;
-            if (f.Scale == 1)
-                Index.Folders.push_back(f);
-        }
-        return true;
-    }
-    return false;
-}
+}  // namespace
 
-// One name in one theme: a folder of the size asked for first, else the nearest.
-std::string LookUp(const std::vector<std::string>& Roots, const std::string& Theme, const TThemeIndex& Index,
-                   const std::string& Name, int Size)
-{
-    std::string best;
-    int bestDistance = INT_MAX;
-    for (const TIconFolder& f : Index.Folders)
+// Each index parsed, by its path, with what its file was then; one that is no theme's
+// (too many folders, or unreadable) is kept as such, without an index.
+struct TIconTheme::TIndexes {
+    struct TEntry {
+        dev_t Dev;
+        ino_t Ino;
+        off_t Size;
+        timespec Time;
+        std::unique_ptr<TThemeIndex> Index;  // null: no theme's
+        unsigned Used;                       // the lookup that last asked for it
+        bool Read = false;
+    };
+    std::mutex Mutex;
+    std::map<std::string, TEntry> Entries;
+    unsigned Lookup = 0;
+
+    // The index of Theme in the first root that has one, while Budget allows; null when
+    // none has, or its chain has read its bytes (Spent then).
+    const TThemeIndex* Of(const std::vector<std::string>& Roots, const std::string& Theme, TBudget& Budget,
+                          bool& Spent)
+    {
         for (const std::string& root : Roots) {
-            const std::string path = root + "/" + Theme + "/" + f.Path + "/" + Name + ".png";
-            if (!IsFile(path))
+            const std::string path = root + "/" + Theme + "/index.theme";
+            struct stat st;
+            if (!Budget.Probe(path, IsRegular, &st) || st.st_size > off_t(kIconThemeIndexBytes))
                 continue;
-            if (f.Matches(Size))
-                return path;
-            if (const int d = f.Distance(Size); d < bestDistance) {
-                bestDistance = d;
-                best = path;
+            if (size_t(st.st_size) > Budget.Bytes) {
+                Spent = true;
+                return nullptr;
             }
+            Budget.Bytes -= size_t(st.st_size);
+            TEntry& e = Entries[path];
+            if (!e.Read || e.Dev != st.st_dev || e.Ino != st.st_ino || e.Size != st.st_size ||
+                e.Time.tv_sec != st.st_mtim.tv_sec || e.Time.tv_nsec != st.st_mtim.tv_nsec) {
+                e = TEntry {st.st_dev, st.st_ino, st.st_size, st.st_mtim, std::make_unique<TThemeIndex>(), 0, true};
+                std::string text;
+                if (!ReadFile(path, st, text) || !ParseIndex(text, *e.Index))
+                    e.Index.reset();
+            }
+            e.Used = Lookup;
+            if (e.Index)
+                return e.Index.get();
         }
-    return best;
-}
+        return nullptr;
+    }
+
+    // Forgets the indexes the last lookup did not ask for: what is kept is one chain's.
+    void Trim()
+    {
+        std::erase_if(Entries, [&](const auto& E) { return E.second.Used != Lookup; });
+    }
+};
+
+namespace {
+
+struct TChainTheme {
+    std::string Name;
+    const TThemeIndex* Index;
+    TBudget* Budget;  // its chain's
+};
 
 // Appends to Chain the themes of First's chain that Seen lacks, depth first, each once:
 // at most kIconThemeNamesTried names are looked for in the roots, whatever the indexes
-// inherit.
-void WalkChain(const std::vector<std::string>& Roots, const std::string& First, std::set<std::string>& Seen,
-               std::vector<std::pair<std::string, TThemeIndex>>& Chain)
+// inherit, and no more indexes than Budget's bytes are read.
+template <class TIndexes>
+void WalkChain(TIndexes& Indexes, const std::vector<std::string>& Roots, const std::string& First,
+               std::set<std::string>& Seen, TBudget& Budget, std::vector<TChainTheme>& Chain)
 {
     // The names still to try, the next on top: a theme's parents go on in reverse, above
     // its siblings, and a name already seen is not put on again.
@@ -211,15 +282,54 @@ void WalkChain(const std::vector<std::string>& Roots, const std::string& First, 
         if (!PlainIconName(theme) || !Seen.insert(theme).second)
             continue;
         ++tried;
-        TThemeIndex index;
-        if (!ReadIndex(Roots, theme, index))
+        bool spent = false;
+        const TThemeIndex* index = Indexes.Of(Roots, theme, Budget, spent);
+        if (spent)
+            return;
+        if (!index)
             continue;
-        for (auto it = index.Inherits.rbegin(); it != index.Inherits.rend(); ++it)
+        for (auto it = index->Inherits.rbegin(); it != index->Inherits.rend(); ++it)
             if (!Seen.count(*it))
-                pending.push_back(std::move(*it));
-        index.Inherits.clear();
-        Chain.emplace_back(theme, std::move(index));
+                pending.push_back(*it);
+        Chain.push_back({theme, index, &Budget});
     }
+}
+
+// The first of Names that one theme has: a folder of the size asked for first, else the
+// nearest. Only the roots that hold the theme's folder are looked in, and only the
+// folders there, each asked for once; what Budget leaves unasked is not looked in.
+std::string LookUp(const std::vector<std::string>& Roots, const TChainTheme& Theme,
+                   const std::vector<std::string>& Names, int Size)
+{
+    std::vector<std::string> roots;
+    for (const std::string& root : Roots)
+        if (Theme.Budget->Probe(root + "/" + Theme.Name, IsFolder))
+            roots.push_back(root + "/" + Theme.Name + "/");
+    std::vector<std::pair<const TIconFolder*, std::string>> folders;
+    for (const TIconFolder& f : Theme.Index->Folders)
+        for (const std::string& root : roots)
+            if (Theme.Budget->Probe(root + f.Path, IsFolder))
+                folders.emplace_back(&f, root + f.Path + "/");
+    for (const std::string& name : Names) {
+        if (!PlainIconName(name))
+            continue;
+        std::string best;
+        int bestDistance = INT_MAX;
+        for (const auto& [f, folder] : folders) {
+            const std::string path = folder + name + ".png";
+            if (!Theme.Budget->Probe(path, IsRegular))
+                continue;
+            if (f->Matches(Size))
+                return path;
+            if (const int d = f->Distance(Size); d < bestDistance) {
+                bestDistance = d;
+                best = path;
+            }
+        }
+        if (!best.empty())
+            return best;
+    }
+    return {};
 }
 
 }  // namespace
@@ -230,7 +340,7 @@ bool PlainIconName(const std::string& Name)
 }
 
 TIconTheme::TIconTheme(std::vector<std::string> Roots, std::string Theme)
-    : FRoots(std::move(Roots)), FTheme(std::move(Theme))
+    : FRoots(std::move(Roots)), FTheme(std::move(Theme)), FIndexes(std::make_shared<TIndexes>())
 {
 }
 
@@ -251,20 +361,26 @@ std::string TIconTheme::Find(const std::vector<std::string>& Names, int Size) co
 {
     // The chain: the theme and the themes it inherits, depth first, each once; then the
     // default theme and its own, for the names a theme set by the desktop lacks; hicolor
-    // last, even where a theme names it among others. The default theme's walk has a
-    // bound of its own, so a theme that inherits without end still leaves it asked.
-    std::vector<std::pair<std::string, TThemeIndex>> chain;
+    // last, even where a theme names it among others. The default theme's walk and
+    // hicolor have bounds of their own, so a theme that inherits without end, or whose
+    // indexes are as large and list as many folders as the bounds allow, still leaves
+    // them asked.
+    std::lock_guard lock(FIndexes->Mutex);
+    ++FIndexes->Lookup;
+    TBudget budgets[3];
+    std::vector<TChainTheme> chain;
     std::set<std::string> seen {"hicolor"};
-    WalkChain(FRoots, FTheme, seen, chain);
-    WalkChain(FRoots, kDefaultIconTheme, seen, chain);
-    if (TThemeIndex index; ReadIndex(FRoots, "hicolor", index))
-        chain.emplace_back("hicolor", std::move(index));
-    for (const auto& [theme, index] : chain)
-        for (const std::string& name : Names)
-            if (PlainIconName(name))
-                if (std::string path = LookUp(FRoots, theme, index, name, Size); !path.empty())
-                    return path;
-    return {};
+    WalkChain(*FIndexes, FRoots, FTheme, seen, budgets[0], chain);
+    WalkChain(*FIndexes, FRoots, kDefaultIconTheme, seen, budgets[1], chain);
+    bool spent = false;
+    if (const TThemeIndex* index = FIndexes->Of(FRoots, "hicolor", budgets[2], spent))
+        chain.push_back({"hicolor", index, &budgets[2]});
+    std::string found;
+    for (const TChainTheme& theme : chain)
+        if (!(found = LookUp(FRoots, theme, Names, Size)).empty())
+            break;
+    FIndexes->Trim();
+    return found;
 }
 
 }  // namespace dcs

@@ -283,8 +283,9 @@ void Log(const std::string& line)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     const std::string text = std::to_string(ms) + " " + line + "\n";
-    // One write of the whole line, and a line the disk took only part of is cut off
-    // again (shrinking needs no room): the log ends with whole lines.
+    // A line the disk took only part of is cut off again (shrinking needs no room): the log
+    // ends with whole lines. The rest of a line cut short is asked for once more, so that
+    // the reason said is the system's (a full disk, a file size limit).
     int error = 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -292,16 +293,17 @@ void Log(const std::string& line)
     } else {
         struct stat before {};
         const bool sized = ::fstat(fd, &before) == 0;
-        ssize_t written;
-        do {
-            written = ::write(fd, text.data(), text.size());
-        } while (written < 0 && errno == EINTR);
-        if (written < 0) {
-            error = errno;
-        } else if (std::size_t(written) < text.size()) {
-            error = ENOSPC;
-            if (sized)
-                (void)::ftruncate(fd, before.st_size);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                if (done > 0 && sized)
+                    (void)::ftruncate(fd, before.st_size);
+                break;
+            }
+            done += std::size_t(n);
         }
         ::close(fd);
     }

@@ -6,11 +6,52 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
+
+// Every stat() and open() of this test program passes here, so that a test can count what
+// a lookup asks the system about and opens below a folder; the call goes on to the next
+// definition (the C library's, or a sanitizer's in front of it).
+namespace {
+std::atomic<long> gStatsBelow {0}, gOpensBelow {0};
+// Set while one thread alone runs.
+std::string gCountedBelow;
+
+bool Counted(const char* Path) { return !gCountedBelow.empty() && std::string_view(Path).starts_with(gCountedBelow); }
+}  // namespace
+
+extern "C" int stat(const char* __restrict Path, struct stat* __restrict St) noexcept
+{
+    using TStat = int (*)(const char*, struct stat*);
+    static const auto next = reinterpret_cast<TStat>(dlsym(RTLD_NEXT, "stat"));
+    gStatsBelow += Counted(Path);
+    return next(Path, St);
+}
+
+extern "C" int open(const char* Path, int Flags, ...)
+{
+    using TOpen = int (*)(const char*, int, ...);
+    static const auto next = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if (Flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, Flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    gOpensBelow += Counted(Path);
+    return next(Path, Flags, mode);
+}
 
 namespace dcs {
 namespace {
@@ -227,6 +268,65 @@ TEST_F(IconThemeTest, HostileThemesCostLittleAndLeaveTheDefaultAsked)
         EXPECT_EQ(run.End, TWatchedRun::TEnd::Returned) << c.Theme;
         EXPECT_EQ(run.Status, 0) << c.Theme << ": 1 near, 2 the default theme, 4 hicolor, 8 memory";
     }
+}
+
+// An index is parsed once, and again only once its file has changed: here its bytes are
+// replaced by others of the same length, its time put back, which a parse would find to
+// name no folder.
+TEST_F(IconThemeTest, AnIndexIsParsedOnceAndAgainOnlyWhenItsFileChanges)
+{
+    const TIconTheme theme({A.string(), B.string()}, "Mine");
+    ASSERT_EQ(theme.Find({"a"}, 16), (A / "Mine/16x16/apps/a.png").string());
+    const fs::path index = A / "Mine/index.theme";
+    const fs::file_time_type time = fs::last_write_time(index);
+    const std::string blank("[Icon Theme]\nInherits=Parent\n");
+    Write(index, blank + std::string(fs::file_size(index) - blank.size(), '#'));
+    fs::last_write_time(index, time);
+    EXPECT_EQ(theme.Find({"a"}, 16), (A / "Mine/16x16/apps/a.png").string()) << "parsed again";
+    EXPECT_EQ(TIconTheme(theme).Find({"a"}, 16), (A / "Mine/16x16/apps/a.png").string()) << "a copy parsed again";
+    fs::last_write_time(index, time + std::chrono::seconds(1));
+    EXPECT_EQ(theme.Find({"a"}, 16), (A / "Parent/16x16/apps/a.png").string()) << "not parsed again once changed";
+}
+
+// A chain as long and wide as the bounds allow: a theme that inherits through 40 themes,
+// and Adwaita through 40 more, each index listing 4096 folders (130 KB). A lookup of names
+// no theme has asks the system about as many files and folders as the bounds say, at
+// most, where it asked about each name in every folder of every theme under every root
+// (some seconds), reads no more indexes than their bound, parses none of them again, and
+// still finds hicolor's pictures.
+TEST_F(IconThemeTest, AChainAtTheBoundsCostsLittleAndLeavesHicolorAsked)
+{
+    std::string folders, sections;
+    for (int i = 0; i < kIconThemeFolders; ++i) {
+        const std::string f = std::to_string(i) + "/apps";
+        folders += (i ? "," : "") + f;
+        sections += "[" + f + "]\nSize=" + std::to_string(16 + i % 64) + "\n";
+    }
+    const auto index = [&](const std::string& Inherits) {
+        return "[Icon Theme]\nInherits=" + Inherits + "\nDirectories=" + folders + "\n" + sections;
+    };
+    for (int i = 0; i <= 40; ++i) {
+        const std::string next = i < 40 ? std::to_string(i + 1) : "";
+        Write(A / ("T" + std::to_string(i)) / "index.theme", index(next.empty() ? "" : "T" + next));
+        Write(A / (i ? "A" + std::to_string(i) : std::string(kDefaultIconTheme)) / "index.theme",
+              index(next.empty() ? "" : "A" + next));
+    }
+    const TIconTheme theme({A.string(), B.string()}, "T0");
+    gStatsBelow = gOpensBelow = 0;
+    gCountedBelow = Root.string();
+    const std::string missing = theme.Find({"x", "y", "z"}, 16);
+    const long firstStats = gStatsBelow.exchange(0), firstOpens = gOpensBelow.exchange(0);
+    const std::string d = theme.Find({"x", "d"}, 48);
+    const long secondStats = gStatsBelow.exchange(0), secondOpens = gOpensBelow.exchange(0);
+    gCountedBelow.clear();
+    EXPECT_EQ(missing, "");
+    EXPECT_EQ(d, (B / "hicolor/48x48/apps/d.png").string());
+    for (const long asked : {firstStats, secondStats})
+        EXPECT_LE(asked, 3 * kIconThemeProbes) << "files and folders asked about in one lookup";
+    // As many of the chains' indexes as their bytes allow, and hicolor's.
+    const long indexes = long(kIconThemeChainBytes / fs::file_size(A / "T0/index.theme"));
+    EXPECT_LE(firstOpens, 2 * indexes + 1) << "indexes read";
+    EXPECT_EQ(secondOpens, 0) << "indexes read again";
 }
 
 TEST(IconThemeRoots, FollowTheDataFolders)

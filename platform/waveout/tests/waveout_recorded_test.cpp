@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include <sys/resource.h>
@@ -112,6 +114,45 @@ private:
     void (*FOldAction)(int) = SIG_DFL;
 };
 
+// What the process writes on standard error meanwhile, through a pipe: a file would be
+// held to the size limit of the disk the test fills, and lose what is said then.
+class StderrThroughPipe {
+public:
+    StderrThroughPipe()
+    {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        std::fflush(stderr);
+        FSaved = ::dup(2);
+        ::dup2(ends[1], 2);
+        ::close(ends[1]);
+        FReader = std::thread([this, in = ends[0]] {
+            char buffer[512];
+            for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;)
+                FText.append(buffer, std::size_t(n));
+            ::close(in);
+        });
+    }
+    ~StderrThroughPipe() { Said(); }
+    // Ends the capture (the pipe's last writer goes) and answers what was said.
+    const std::string& Said()
+    {
+        if (FSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(FSaved, 2);
+            ::close(FSaved);
+            FSaved = -1;
+            FReader.join();
+        }
+        return FText;
+    }
+
+private:
+    int FSaved = -1;
+    std::thread FReader;
+    std::string FText;
+};
+
 // Bytes that tell their place apart: every byte of a block its own.
 std::vector<char> Numbered(std::size_t ABytes, unsigned ASeed)
 {
@@ -159,6 +200,7 @@ TEST(RecordedWaveOut, AFullDiskEndsTheRecordingsAsValidFilesAndIsReportedOnce)
         const std::size_t blockBytes = 4096 * c.Bits / 8;
         std::vector<char> played;
         int refused = 0;
+        StderrThroughPipe stderrPipe;
         {
             FileSizeLimit limit(c.Limit);
             Messages m;
@@ -185,6 +227,14 @@ TEST(RecordedWaveOut, AFullDiskEndsTheRecordingsAsValidFilesAndIsReportedOnce)
             ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
         }
         EXPECT_EQ(refused, 1) << "one report for the handle";
+        // Each file is named once, with the system's reason and what it kept.
+        const std::string said = stderrPipe.Said();
+        for (const char* file : {"out-", "mix-"}) {
+            const std::string line = "waveout: cannot write " + folder.Only(file).string() + " (" + std::strerror(EFBIG) +
+                "): its recording ends after ";
+            EXPECT_NE(said.find(line), std::string::npos) << said;
+            EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+        }
         WavOnDisk out(folder.Only("out-"));
         ASSERT_TRUE(out.Valid());
         EXPECT_LE(out.Bytes.size(), c.Limit);
@@ -198,45 +248,6 @@ TEST(RecordedWaveOut, AFullDiskEndsTheRecordingsAsValidFilesAndIsReportedOnce)
         EXPECT_EQ(mix.DataBytes % 4, 0u);
     }
 }
-
-// What the process writes on standard error meanwhile, through a pipe: a file would be
-// held to the size limit of the disk the test fills, and lose what is said then.
-class StderrThroughPipe {
-public:
-    StderrThroughPipe()
-    {
-        int ends[2];
-        EXPECT_EQ(::pipe(ends), 0);
-        std::fflush(stderr);
-        FSaved = ::dup(2);
-        ::dup2(ends[1], 2);
-        ::close(ends[1]);
-        FReader = std::thread([this, in = ends[0]] {
-            char buffer[512];
-            for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;)
-                FText.append(buffer, std::size_t(n));
-            ::close(in);
-        });
-    }
-    ~StderrThroughPipe() { Said(); }
-    // Ends the capture (the pipe's last writer goes) and answers what was said.
-    const std::string& Said()
-    {
-        if (FSaved >= 0) {
-            std::fflush(stderr);
-            ::dup2(FSaved, 2);
-            ::close(FSaved);
-            FSaved = -1;
-            FReader.join();
-        }
-        return FText;
-    }
-
-private:
-    int FSaved = -1;
-    std::thread FReader;
-    std::string FText;
-};
 
 // The files of a folder whose names begin with APrefix.
 std::vector<fs::path> Named(const fs::path& ADir, const std::string& APrefix)
@@ -342,20 +353,34 @@ TEST(RecordedWaveOut, ASessionAfterAFullDiskRecordsAgainOrSaysItIsNot)
 }
 
 // A disk that is full from the start: the device cannot open, and leaves no file behind
-// that a player could not read.
+// that a player could not read. The file that could not be written is named on stderr
+// with the system's reason, and so is the call log, which a line does not fit either.
+// (The reason: the file size limit that stands for the full disk here.)
 TEST(RecordedWaveOut, AFullDiskRefusesTheOpenAndLeavesNoBrokenFile)
 {
     // 0: the mix's header does not fit; 50: the mix's 44 do, the handle's 68 do not.
-    for (rlim_t bytes : {rlim_t(0), rlim_t(50)}) {
+    for (const auto& [bytes, unwritten] : {std::pair {rlim_t(0), "mix-"}, {rlim_t(50), "out-"}}) {
         SCOPED_TRACE(bytes);
         RecordingFolder folder("start" + std::to_string(bytes));
         const int threads = ThreadCount();
+        StderrThroughPipe stderrPipe;
         {
             FileSizeLimit limit(bytes);
             Messages m;
             HWAVEOUT h = nullptr;
             EXPECT_EQ(Open(h, Format(2, 16, 44100, 0), m), MMSYSERR_ERROR);
         }
+        const std::string said = stderrPipe.Said();
+        const std::string why = std::string(" (") + std::strerror(EFBIG) + ")";
+        EXPECT_TRUE(std::regex_search(
+            said, std::regex("waveout: cannot write " + (folder.Dir / unwritten).string() + "[0-9]+\\.wav \\(" +
+                             std::strerror(EFBIG) + "\\)\n")))
+            << said;
+        // Once a mix has begun, the log writes again (an earlier test may have ended it).
+        if (bytes > 0)
+            EXPECT_NE(said.find("waveout: cannot write " + (folder.Dir / "calls.log").string() + why),
+                      std::string::npos)
+                << said;
         EXPECT_LE(SettledThreadCount(threads), threads);
         EXPECT_TRUE(folder.Only("out-").empty());
         const fs::path mix = folder.Only("mix-");

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -31,6 +33,33 @@ extern "C" int close(int Fd)
     if (Fd >= 0 && Fd < int(std::size(gClosed)))
         ++gClosed[Fd];
     return next(Fd);
+}
+
+// Every write() passes here too. On a thread that sets tWritesWait (in its signal handler
+// as well) a write first waits, up to 100 ms, for its descriptor to be closed, and counts
+// a write that found it closed: a handler that has taken the pipe's descriptor is slow to
+// write to it, and the object must keep the pipe till it has.
+namespace {
+thread_local bool tWritesWait = false;
+std::atomic<bool> gWriteWaits {false};
+std::atomic<int> gWroteToAClosedDescriptor {0};
+}  // namespace
+
+extern "C" ssize_t write(int Fd, const void* Buf, size_t N)
+{
+    using TWrite = ssize_t (*)(int, const void*, size_t);
+    // Found by the test program's first output, long before a handler writes.
+    static const auto next = reinterpret_cast<TWrite>(dlsym(RTLD_NEXT, "write"));
+    if (tWritesWait && Fd >= 0 && Fd < int(std::size(gClosed))) {
+        const int closes = gClosed[Fd];
+        gWriteWaits = true;
+        const timespec ms {0, 1000000};
+        for (int i = 0; i < 100 && gClosed[Fd] == closes; ++i)
+            nanosleep(&ms, nullptr);
+        if (gClosed[Fd] != closes)
+            ++gWroteToAClosedDescriptor;
+    }
+    return next(Fd, Buf, N);
 }
 
 namespace dcs {
@@ -189,6 +218,39 @@ TEST(CloseOnSignals, LeftIgnoredNoSignalFindsItsDefaultOrAClosedPipeAsTheObjectG
         for (size_t i = 0; i < std::size(kSignals); ++i)
             ASSERT_EQ(now.Of[i].sa_handler, SIG_IGN) << "signal " << kSignals[i];
     }
+    TMsg m;
+    while (PeekMessage(m, true)) {}
+    DeallocateHWnd(wnd);
+    before.Put();
+}
+
+// A handler that has taken the pipe's descriptor but not yet written to it when the object
+// goes: the object waits for its write before it closes the pipe. Closed before, the
+// write would meet a closed pipe (SIGPIPE ends the program) or a descriptor the program
+// has opened since under the same number.
+TEST(CloseOnSignals, ThePipeStaysOpenTillAHandlerHasWrittenToIt)
+{
+    const THandlers before;
+    HWND wnd = AllocateHWnd([](TMessage&) {});
+    auto signals = std::make_unique<TCloseOnSignals>(wnd, TCloseOnSignals::TAfterwards::Ignored);
+    gWriteWaits = false;
+    gWroteToAClosedDescriptor = 0;
+    std::atomic<bool> ready {false}, stop {false};
+    std::thread slow([&] {
+        tWritesWait = true;
+        ready = true;
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!ready)
+        std::this_thread::yield();
+    pthread_kill(slow.native_handle(), SIGTERM);
+    const bool written = WaitUntil([] { return gWriteWaits.load(); });
+    signals.reset();
+    stop = true;
+    slow.join();
+    EXPECT_TRUE(written) << "the handler did not write";
+    EXPECT_EQ(gWroteToAClosedDescriptor, 0) << "the pipe was closed while a handler was about to write to it";
     TMsg m;
     while (PeekMessage(m, true)) {}
     DeallocateHWnd(wnd);
