@@ -93,12 +93,17 @@ class TSGPNSourcePin : public TPNSourcePin, public virtual IPNSGGenericStream {
     IntfPtr<IPNNotifyOperation> StartOperation() { return Remembered(roStart); }
 
     // A new link receives the remembered start first; until it has, no buffer sent on
-    // another thread reaches it.
+    // another thread reaches it, also through a converter. A converter's output fed by a
+    // stream output replays nothing itself: the output feeding it does, to the new link
+    // alone.
     void AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin) override;
     // Sends a new link what it missed: the remembered start, then the remembered resume.
     virtual void ReplayTo(TPNBasicPin* APin);
-    // A removed link receives a stop; the other links receive nothing.
+    // A removed link receives a stop, the last it hears; the other links receive nothing,
+    // also those that share its converter.
     void RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder) override;
+    // A link made from this end hears the remembered start a second time, and no buffer
+    // before it.
     bool InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin) override;
 
     // Submit functions.
@@ -139,14 +144,37 @@ protected:
 
     // Links made but not yet brought up to date: a buffer (or any supplied value) sent
     // meanwhile on another thread would reach the sink ahead of the start it needs, so
-    // none is sent to them. Links through a converter are not covered: the converter's
-    // input is what the submit functions see.
+    // none is sent to them. A link through a converter is held so at the converter's
+    // output, until the output feeding the converter has replayed to it (HoldForReplay).
     bool IsLinkPending(IPNStream* AHandler);
     void SetLinkPending(TPNBasicPin* APin, bool APending);
 
+    // Sends AOperation over the link to APin alone. Through a converter, which other links
+    // may share, the converter's output sends it to APin: through the converter's input
+    // it would reach every link behind the converter, or none (a shared converter is sent
+    // each operation once, over the link listed first).
+    TPNNotifyResult NotifyLink(TPNBasicPin* APin, IPNNotifyOperation* AOperation);
+
 private:
+    // The stream output feeding this pin when it is a converter's output, or null.
+    TSGPNSourcePin* ConverterFeed();
+    // Under the link lock, on the output feeding AOutput's converter: when this pin is
+    // making its link to APin, it keeps AOutput's link to APin pending until it has
+    // replayed to it, and answers true.
+    bool HoldForReplay(TPNBasicPin* APin, TSGPNSourcePin* AOutput);
+    // On a converter's output, for the output feeding it as it cuts its link to APin:
+    // sends APin the stop, the last it hears over this pin's link, which goes with it.
+    void StopAndCut(TPNBasicPin* APin);
+
     std::vector<IPNStream*> FPendingLinks;
     std::atomic<int32_t> FPendingCount {0};
+    // Converters' outputs whose links HoldForReplay keeps pending, with the sink and a
+    // reference to the converter; let go when this pin's last pending link to that sink is.
+    struct THeldOutput {
+        IPNStream* Sink;
+        IntfPtr<IPNFormatConverter> Converter;
+    };
+    std::vector<THeldOutput> FHeldOutputs;
 };
 
 class TSGPNSinkPin : public TPNSinkPin, public virtual IPNSGGenericStream {
