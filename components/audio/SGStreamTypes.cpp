@@ -96,19 +96,60 @@ void TSGPNSourcePin::FileEndNoStop() { Notify(MakeOperation<TPNFileEndNoStopOper
 TPNNotifyResult TSGPNSourcePin::Notify(IPNNotifyOperation* AOperation)
 {
     IntfPtr<IPNNotifyOperation> hold(AOperation);
-    TPNNotifyResult result = TPNSourcePin::Notify(AOperation);
     // Buffers are nearly every send and never remembered: one exact type compare spares
     // them the three class searches below.
     if (AOperation && typeid(*AOperation->Instance()) == typeid(TPNSuppliedBufferOperation))
-        return result;
-    TPNCriticalSectionLock s(FCKDataSection);
-    if (OperationAs<TPNStartOperation>(AOperation))
-        FRemembered[roStart] = hold;
-    else if (FRemembersResume && OperationAs<TPNSGResumeOperation>(AOperation))
-        FRemembered[roResume] = hold;
-    else if (OperationAs<TPNStopOperation>(AOperation))
-        for (IntfPtr<IPNNotifyOperation>& remembered : FRemembered)
-            remembered = nullptr;
+        return TPNSourcePin::Notify(AOperation);
+    // Remembered before it goes out: a link made meanwhile hears it replayed, or sent, or
+    // both, never neither.
+    uint64_t turn = 0;
+    IntfPtr<IPNNotifyOperation> before[roCount];
+    {
+        TPNCriticalSectionLock s(FCKDataSection);
+        if (OperationAs<TPNStartOperation>(AOperation)) {
+            before[roStart] = FRemembered[roStart];
+            FRemembered[roStart] = hold;
+            turn = ++FStartStopTurn;
+        } else if (FRemembersResume && OperationAs<TPNSGResumeOperation>(AOperation)) {
+            FRemembered[roResume] = hold;
+        } else if (OperationAs<TPNStopOperation>(AOperation)) {
+            for (int kind = 0; kind < roCount; ++kind)
+                before[kind] = std::move(FRemembered[kind]);
+            FLastStop = hold;
+            turn = ++FStartStopTurn;
+        }
+    }
+    TPNNotifyResult result;
+    try {
+        result = TPNSourcePin::Notify(AOperation);
+    } catch (...) {
+        // Not sent: what was remembered stands, unless another start or stop came since.
+        TPNCriticalSectionLock s(FCKDataSection);
+        if (turn && FStartStopTurn == turn) {
+            if (OperationAs<TPNStopOperation>(AOperation))
+                for (int kind = 0; kind < roCount; ++kind)
+                    FRemembered[kind] = std::move(before[kind]);
+            else
+                FRemembered[roStart] = std::move(before[roStart]);
+        }
+        throw;
+    }
+    // A start or stop that another thread sent meanwhile may have reached some links
+    // before this one: whatever is remembered now goes out again, until no other came,
+    // so that every link hears last what a new link would be replayed.
+    while (turn) {
+        IntfPtr<IPNNotifyOperation> now;
+        {
+            TPNCriticalSectionLock s(FCKDataSection);
+            if (FStartStopTurn == turn)
+                break;
+            turn = FStartStopTurn;
+            now = FRemembered[roStart] ? FRemembered[roStart] : FLastStop;
+        }
+        if (!now)
+            now = MakeOperation<TPNStopOperation>();
+        TPNSourcePin::Notify(now.Get());
+    }
     return result;
 }
 

@@ -86,10 +86,12 @@ class TSGPNSourcePin : public TPNSourcePin, public virtual IPNSGGenericStream {
     void EndStop();
     void FileEndNoStop();
 
-    // Sends to every link, then remembers a start (any kind), and a resume when the pin
-    // replays resumes; a stop forgets both (a pause leaves them).
+    // Remembers a start (any kind), and a resume when the pin replays resumes; a stop
+    // forgets both (a pause leaves them); then sends it to every link. A send that raises
+    // is not remembered. Starts and stops sent at once from several threads: each link
+    // hears last the one remembered, which may mean hearing it twice.
     TPNNotifyResult Notify(IPNNotifyOperation* AOperation) override;
-    // The last start sent and not stopped since, or null.
+    // The last start sent (or being sent) and not stopped since, or null.
     IntfPtr<IPNNotifyOperation> StartOperation() { return Remembered(roStart); }
 
     // A new link receives the remembered start first; until it has, no buffer sent on
@@ -136,6 +138,10 @@ protected:
     // operation is sent.
     TPNCriticalSection FCKDataSection;
     IntfPtr<IPNNotifyOperation> FRemembered[roCount];
+    // The last stop remembered, and how many starts and stops were: a send that finds the
+    // count moved on when it ends sends what is remembered again.
+    IntfPtr<IPNNotifyOperation> FLastStop;
+    uint64_t FStartStopTurn = 0;
     // Audio streams replay their resume too; other streams only their start.
     bool FRemembersResume = false;
     TNotifyEvent FOnConnect;

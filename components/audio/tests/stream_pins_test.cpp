@@ -2,6 +2,7 @@
 #include "components/audio/tests/StreamPinFixtures.h"
 
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -259,6 +260,106 @@ TEST_F(StreamPins, LinkToRunningStreamHearsStartBeforeAnyBuffer)
         EXPECT_EQ(t.back(), 'X');
         EXPECT_EQ(t.find_first_not_of('B', 1), t.size() - 1) << "only buffers between start and stop";
     }
+}
+
+// A start or stop is remembered before it goes out: an input linked by another thread
+// while it goes out (here: while the first input hears it) hears it too, replayed, before
+// the buffers that follow. One whose send raises is not remembered.
+TEST_F(StreamPins, AStartIsRememberedAsItGoesOutAndNotWhenItsSendRaises)
+{
+    auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+    TRecorder late;
+    auto lateSink = Make<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), late.Event());
+    bool refuse = false;
+    auto first = Make<TSGPNIntegerSinkPin>(
+        nullptr, IntfPtr<IPNLock>(), [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+            if (OperationAs<TPNStartOperation>(Op) || OperationAs<TPNStopOperation>(Op)) {
+                if (refuse)
+                    throw std::runtime_error("refused");
+                if (OperationAs<TPNStartOperation>(Op) && !lateSink->IsConnected()) {
+                    std::thread linker([&] { EXPECT_TRUE(lateSink->Connect(source.get())); });
+                    linker.join();
+                }
+            }
+            return TPNNotifyResult {};
+        });
+    ASSERT_TRUE(first->Connect(source.get()));
+    source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+    const int32_t ints[1] = {7};
+    source->SubmitBuffer(TSGIntegerBuffer::CreateData(ints, 1).Get());
+    EXPECT_EQ(late.Trace(), "RB");
+
+    // Refused: a stop leaves the start remembered, a start the stop.
+    IntfPtr<IPNNotifyOperation> started = source->StartOperation();
+    refuse = true;
+    EXPECT_ANY_THROW(source->Stop());
+    EXPECT_EQ(source->StartOperation().Get(), started.Get());
+    refuse = false;
+    source->Stop();
+    refuse = true;
+    EXPECT_ANY_THROW(source->Notify(MakeOperation<TPNStartSampleRateOperation>(4000.0).Get()));
+    EXPECT_FALSE(source->StartOperation());
+    refuse = false;
+}
+
+// A start and a stop sent at once from two threads: whichever the stream remembers is what
+// every input heard last.
+TEST_F(StreamPins, StartAndStopFromTwoThreadsEndAsTheStreamRemembers)
+{
+    auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+    TRecorder heard[8];
+    std::vector<TOwned<TSGPNIntegerSinkPin>> sinks;
+    for (TRecorder& r : heard) {
+        sinks.push_back(Make<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), r.Event()));
+        ASSERT_TRUE(sinks.back()->Connect(source.get()));
+    }
+    // Two threads meet at each trial and send at once: 1000 trials, fewer when the machine
+    // is too busy to run both at once in two seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int trials = 0;
+    std::atomic<int> round {0}, ready {0}, sent {0};
+    auto sender = [&](bool AStarts) {
+        for (int t = 1;; ++t) {
+            while (round.load() != t && round.load() >= 0)
+                std::this_thread::yield();
+            if (round.load() < 0)
+                return;
+            // A short spin sets both off together; on a busy machine they yield.
+            ++ready;
+            for (int spin = 0; ready.load() < 2 * t; ++spin)
+                if (spin > 1000)
+                    std::this_thread::yield();
+            if (AStarts)
+                source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+            else
+                source->Stop();
+            ++sent;
+        }
+    };
+    std::thread starter(sender, true), stopper(sender, false);
+    int disagreeing = 0;
+    std::string example;
+    while (trials < 1000 && (trials < 10 || std::chrono::steady_clock::now() < until)) {
+        const int t = ++trials;
+        for (TRecorder& r : heard)
+            r.Clear();
+        round = t;
+        while (sent.load() < 2 * t)
+            std::this_thread::yield();
+        const bool started = source->StartOperation().Get();
+        for (TRecorder& r : heard) {
+            const std::string trace = r.Trace();
+            if (trace.empty() || (trace.back() == 'R') != started) {
+                ++disagreeing;
+                example = trace + (started ? ", started" : ", stopped");
+                break;
+            }
+        }
+    }
+    round = -1;
+    starter.join();
+    stopper.join();
+    EXPECT_EQ(disagreeing, 0) << "of " << trials << " trials, e.g. an input heard " << example;
 }
 
 // A started stream sent on one thread while two others link inputs to it and cut them,
