@@ -228,9 +228,15 @@ void TAUMultiInput::HandleMasterPump(IPNNotifyOperation* AOperation)
         IPNLockSection inputs = FInputLock->WriteLock();
         if (!inputs)
             return;
+        // An input's pump that finds the lock gone (the mixer stopping) ends the round.
         for (int i = 0; i < InputCount(); ++i)
-            Input(i)->MasterPump(AOperation, FCalculatedRate);
+            if (!Input(i)->MasterPump(AOperation, FCalculatedRate))
+                return;
     }
+    // The output half comes back refused too while another thread stops the mixer, which
+    // then frees the pump thread.
+    if (!FOutputLock->Instance()->HeldByCurrentThread())
+        return;
     if (FMasterPump.load())
         if (TSGNotifyThread* thread = MasterPumpThread())
             thread->Notify();

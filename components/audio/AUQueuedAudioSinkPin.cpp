@@ -149,15 +149,20 @@ TAUSamplesQueue::TAddResult TAUPNQueuedAudioSinkPin::StretchAddBuffer(IAUAudioBu
     return FBufferQueue.PopAdd(ATarget, AWords);
 }
 
-void TAUPNQueuedAudioSinkPin::MasterPump(IPNNotifyOperation* AOperation, double AOutputRate)
+bool TAUPNQueuedAudioSinkPin::MasterPump(IPNNotifyOperation* AOperation, double AOutputRate)
 {
     if (!Running() || !(AOutputRate > 0.0))
-        return;
+        return true;
     FMasterPumpCounter += double(InputRate()) / AOutputRate;
     while (FMasterPumpCounter >= 1.0) {
         FMasterPumpCounter -= 1.0;
         Notify(AOperation);
+        // The send gave the owner's lock up; another thread's stop may have kept it, and
+        // then the count is that thread's now.
+        if (OwnerLock() && !OwnerLock()->Instance()->HeldByCurrentThread())
+            return false;
     }
+    return true;
 }
 
 }  // namespace dcs

@@ -63,7 +63,10 @@ class TAUPNQueuedAudioSinkPin : public TAUPNAudioSinkPin {
     // With AWords, into ATarget's samples held as words (TAUSamplesQueue::PopAdd).
     TAUSamplesQueue::TAddResult StretchAddBuffer(IAUAudioBuffer* ATarget, int32_t* AWords = nullptr);
     // Asks upstream once per input buffer that one output buffer of AOutputRate needs.
-    void MasterPump(IPNNotifyOperation* AOperation, double AOutputRate);
+    // Under the owner's lock, which each request gives up while it travels; false when the
+    // lock came back refused (another thread stops the owner): the rest is not asked, and
+    // the caller holds nothing of the owner any more.
+    bool MasterPump(IPNNotifyOperation* AOperation, double AOutputRate);
     uint32_t InputRate() const { return FWaveFormat.Format.nSamplesPerSec; }
 
 private:

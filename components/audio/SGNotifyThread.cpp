@@ -3,6 +3,7 @@
 #include "components/audio/buffers/SGInternalStore.h"
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -44,6 +45,13 @@ std::condition_variable gHandlerEnded;
 TSGMainWindowNode* gNode = nullptr;
 int gNotifyCount = 0;
 uint64_t gNextNotifyId = 1;
+// The handlers running now, by their notifier's id: how many, and on which thread. Kept
+// apart from the notifiers, as a handler may free its own.
+struct TRunning {
+    int Calls = 0;
+    std::thread::id Thread;
+};
+std::map<uint64_t, TRunning> gRunning;
 }  // namespace
 
 TSGMainWindowNode::TSGMainWindowNode()
@@ -80,26 +88,31 @@ void TSGMainWindowNode::WndProc(TMessage& Msg)
         return;
     }
     Msg.Result = 0;
+    const uint64_t id = uint64_t(Msg.WParam);
     TSGMainThreadNotify* item;
     TNotifyEvent handler;
     {
         std::lock_guard g(gNodeMutex);
-        auto it = FNotifyList.find(uint64_t(Msg.WParam));
+        auto it = FNotifyList.find(id);
         if (it == FNotifyList.end())
             return;  // its notifier was destroyed after posting
         item = it->second;
         handler = item->FOnNotify;
-        if (item->FCalls++ == 0)
-            item->FCallThread = std::this_thread::get_id();
+        TRunning& running = gRunning[id];
+        if (running.Calls++ == 0)
+            running.Thread = std::this_thread::get_id();
     }
     item->FSignaled.store(false);
     if (handler)
         handler(item);
-    // The handler may have freed this node (with the last notifier), and its own notifier.
+    // The handler may have freed this node (with the last notifier), and its own notifier:
+    // neither is touched any more.
     {
         std::lock_guard g(gNodeMutex);
-        if (--item->FCalls > 0)
+        auto it = gRunning.find(id);
+        if (--it->second.Calls > 0)
             return;
+        gRunning.erase(it);
     }
     gHandlerEnded.notify_all();
 }
@@ -122,7 +135,10 @@ TSGMainThreadNotify::~TSGMainThreadNotify()
     // it is this thread's own (a handler that frees its notifier), and only then may the
     // window go with the last notifier.
     gNode->FNotifyList.erase(FId);
-    gHandlerEnded.wait(l, [this] { return FCalls == 0 || FCallThread == std::this_thread::get_id(); });
+    gHandlerEnded.wait(l, [this] {
+        auto it = gRunning.find(FId);
+        return it == gRunning.end() || it->second.Thread == std::this_thread::get_id();
+    });
     TSGMainWindowNode::RemoveReff(this);
 }
 

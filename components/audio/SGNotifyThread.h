@@ -57,9 +57,6 @@ private:
     std::atomic<bool> FSignaled {false};
     uint64_t FId;      // what the message carries: a notifier freed meanwhile is not found
     HWND FWindow = 0;  // the node's window, fixed for the notifier's life
-    // Its handlers running now, and on which thread (under the node's lock).
-    int FCalls = 0;
-    std::thread::id FCallThread;
 };
 
 // The hidden window shared by every main-thread notifier: made with the first, freed

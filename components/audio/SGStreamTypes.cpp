@@ -96,19 +96,60 @@ void TSGPNSourcePin::FileEndNoStop() { Notify(MakeOperation<TPNFileEndNoStopOper
 TPNNotifyResult TSGPNSourcePin::Notify(IPNNotifyOperation* AOperation)
 {
     IntfPtr<IPNNotifyOperation> hold(AOperation);
-    TPNNotifyResult result = TPNSourcePin::Notify(AOperation);
     // Buffers are nearly every send and never remembered: one exact type compare spares
     // them the three class searches below.
     if (AOperation && typeid(*AOperation->Instance()) == typeid(TPNSuppliedBufferOperation))
-        return result;
-    TPNCriticalSectionLock s(FCKDataSection);
-    if (OperationAs<TPNStartOperation>(AOperation))
-        FRemembered[roStart] = hold;
-    else if (FRemembersResume && OperationAs<TPNSGResumeOperation>(AOperation))
-        FRemembered[roResume] = hold;
-    else if (OperationAs<TPNStopOperation>(AOperation))
-        for (IntfPtr<IPNNotifyOperation>& remembered : FRemembered)
-            remembered = nullptr;
+        return TPNSourcePin::Notify(AOperation);
+    // Remembered before it goes out: a link made meanwhile hears it replayed, or sent, or
+    // both, never neither.
+    uint64_t turn = 0;
+    IntfPtr<IPNNotifyOperation> before[roCount];
+    {
+        TPNCriticalSectionLock s(FCKDataSection);
+        if (OperationAs<TPNStartOperation>(AOperation)) {
+            before[roStart] = FRemembered[roStart];
+            FRemembered[roStart] = hold;
+            turn = ++FStartStopTurn;
+        } else if (FRemembersResume && OperationAs<TPNSGResumeOperation>(AOperation)) {
+            FRemembered[roResume] = hold;
+        } else if (OperationAs<TPNStopOperation>(AOperation)) {
+            for (int kind = 0; kind < roCount; ++kind)
+                before[kind] = std::move(FRemembered[kind]);
+            FLastStop = hold;
+            turn = ++FStartStopTurn;
+        }
+    }
+    TPNNotifyResult result;
+    try {
+        result = TPNSourcePin::Notify(AOperation);
+    } catch (...) {
+        // Not sent: what was remembered stands, unless another start or stop came since.
+        TPNCriticalSectionLock s(FCKDataSection);
+        if (turn && FStartStopTurn == turn) {
+            if (OperationAs<TPNStopOperation>(AOperation))
+                for (int kind = 0; kind < roCount; ++kind)
+                    FRemembered[kind] = std::move(before[kind]);
+            else
+                FRemembered[roStart] = std::move(before[roStart]);
+        }
+        throw;
+    }
+    // A start or stop that another thread sent meanwhile may have reached some links
+    // before this one: whatever is remembered now goes out again, until no other came,
+    // so that every link hears last what a new link would be replayed.
+    while (turn) {
+        IntfPtr<IPNNotifyOperation> now;
+        {
+            TPNCriticalSectionLock s(FCKDataSection);
+            if (FStartStopTurn == turn)
+                break;
+            turn = FStartStopTurn;
+            now = FRemembered[roStart] ? FRemembered[roStart] : FLastStop;
+        }
+        if (!now)
+            now = MakeOperation<TPNStopOperation>();
+        TPNSourcePin::Notify(now.Get());
+    }
     return result;
 }
 
@@ -128,35 +169,82 @@ bool TSGPNSourcePin::IsLinkPending(IPNStream* AHandler)
 
 void TSGPNSourcePin::SetLinkPending(TPNBasicPin* APin, bool APending)
 {
-    TPNCriticalSectionLock s(FCKDataSection);
     auto* h = static_cast<IPNStream*>(APin);
-    if (APending) {
-        FPendingLinks.push_back(h);
-        FPendingCount.fetch_add(1, std::memory_order_release);
-    } else {
-        auto it = std::find(FPendingLinks.begin(), FPendingLinks.end(), h);
-        if (it != FPendingLinks.end()) {
-            FPendingLinks.erase(it);
-            FPendingCount.fetch_sub(1, std::memory_order_release);
+    std::vector<THeldOutput> released;
+    {
+        TPNCriticalSectionLock s(FCKDataSection);
+        if (APending) {
+            FPendingLinks.push_back(h);
+            FPendingCount.fetch_add(1, std::memory_order_release);
+            return;
         }
+        auto it = std::find(FPendingLinks.begin(), FPendingLinks.end(), h);
+        if (it == FPendingLinks.end())
+            return;
+        FPendingLinks.erase(it);
+        FPendingCount.fetch_sub(1, std::memory_order_release);
+        if (std::find(FPendingLinks.begin(), FPendingLinks.end(), h) != FPendingLinks.end())
+            return;
+        for (size_t i = FHeldOutputs.size(); i-- > 0;)
+            if (FHeldOutputs[i].Sink == h) {
+                released.push_back(std::move(FHeldOutputs[i]));
+                FHeldOutputs.erase(FHeldOutputs.begin() + long(i));
+            }
     }
+    for (THeldOutput& held : released) {
+        static_cast<TSGPNSourcePin*>(held.Converter->Converter()->OutputPin())->SetLinkPending(APin, false);
+        // The last reference frees the converter, which waits for the link changes of
+        // this thread to end.
+        AfterLinkChange([converter = std::move(held.Converter)]() {});
+    }
+}
+
+TSGPNSourcePin* TSGPNSourcePin::ConverterFeed()
+{
+    TPNFormatConverter* c = ConverterOfPin(this);
+    if (!c || c->OutputPin() != this || !c->InputPin())
+        return nullptr;
+    return dynamic_cast<TSGPNSourcePin*>(c->InputPin()->SourcePin());
+}
+
+bool TSGPNSourcePin::HoldForReplay(TPNBasicPin* APin, TSGPNSourcePin* AOutput)
+{
+    IntfPtr<IPNFormatConverter> converter = TPNFormatConverter::HoldIfAlive(ConverterOfPin(AOutput));
+    if (!converter)
+        return false;
+    auto* h = static_cast<IPNStream*>(APin);
+    TPNCriticalSectionLock s(FCKDataSection);
+    if (std::find(FPendingLinks.begin(), FPendingLinks.end(), h) == FPendingLinks.end())
+        return false;
+    FHeldOutputs.push_back({h, std::move(converter)});
+    return true;
 }
 
 void TSGPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
 {
     SetLinkPending(APin, true);
+    // A converter's output links the sink while the output feeding the converter makes its
+    // link to it: that output replays to the sink through this pin, and lets the link
+    // go from pending once it has.
+    TSGPNSourcePin* feed = ConverterFeed();
+    const bool replayedByFeed = feed && feed->HoldForReplay(APin, this);
     struct TEnd {
         TSGPNSourcePin* Pin;
         TPNBasicPin* Sink;
-        ~TEnd() { Pin->SetLinkPending(Sink, false); }
-    } end {this, APin};
+        bool HandedOver;
+        ~TEnd()
+        {
+            if (!HandedOver)
+                Pin->SetLinkPending(Sink, false);
+        }
+    } end {this, APin, replayedByFeed};
     TPNSourcePin::AddLink(APin, ANotifyAfterPin);
     TNotifyEvent onConnect;
     {
         TPNCriticalSectionLock s(FCKDataSection);
         onConnect = FOnConnect;
     }
-    {
+    if (!replayedByFeed) {
         // The caller links under this pin's write section: no section of it is held
         // while the new link hears what it missed.
         IPNLockSection u = UnlockAll();
@@ -171,11 +259,43 @@ void TSGPNSourcePin::ReplayTo(TPNBasicPin* APin)
     // Each is read as it is sent, as a stop may come between them.
     for (int kind = 0; kind < roCount; ++kind)
         if (IntfPtr<IPNNotifyOperation> remembered = Remembered(TRemembered(kind)))
-            NotifyPin(APin, remembered.Get());
+            NotifyLink(APin, remembered.Get());
+}
+
+TPNNotifyResult TSGPNSourcePin::NotifyLink(TPNBasicPin* APin, IPNNotifyOperation* AOperation)
+{
+    IntfPtr<IPNFormatConverter> converter;
+    {
+        IPNLockSection r = ReadLock();
+        if (const TPNPinEntry* e = FLinks.Find(APin); e && e->ConnectionPin != APin)
+            converter = e->Converter;
+    }
+    if (converter)
+        if (auto* out = dynamic_cast<TSGPNSourcePin*>(converter->Converter()->OutputPin()))
+            return out->NotifyPin(APin, AOperation);
+    return NotifyPin(APin, AOperation);
 }
 
 bool TSGPNSourcePin::InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin)
 {
+    TPNLinkSection link;
+    // The output feeding this converter's output sends the sink its starts itself.
+    TSGPNSourcePin* feed = ConverterFeed();
+    const bool replayedByFeed = feed && AOtherPin && feed->IsLinkPending(static_cast<IPNStream*>(AOtherPin));
+    // A link made here waits for its second start too; one that is there already (with
+    // this after-pin) hears the start again, between the buffers it is hearing anyway.
+    const bool pending = AOtherPin && !replayedByFeed && !IsConnectedToAfter(AOtherPin, ANotifyAfterPin);
+    if (pending)
+        SetLinkPending(AOtherPin, true);
+    struct TEnd {
+        TSGPNSourcePin* Pin;
+        TPNBasicPin* Sink;
+        ~TEnd()
+        {
+            if (Sink)
+                Pin->SetLinkPending(Sink, false);
+        }
+    } end {this, pending ? AOtherPin : nullptr};
     bool result = TPNSourcePin::InternalConnectAfter(AOtherPin, ANotifyAfterPin);
     IntfPtr<IPNNotifyOperation> start;
     TNotifyEvent onConnect;
@@ -186,17 +306,21 @@ bool TSGPNSourcePin::InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* A
     }
     if (onConnect)
         onConnect(this);
-    if (start && AOtherPin)
-        NotifyPin(AOtherPin, start.Get());
+    if (start && AOtherPin && !replayedByFeed)
+        NotifyLink(AOtherPin, start.Get());
     return result;
 }
 
 void TSGPNSourcePin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 {
     bool linked;
+    IntfPtr<IPNFormatConverter> converter;
     {
         IPNLockSection r = ReadLock();
-        linked = APin && FLinks.IndexOfRealPin(APin) >= 0;
+        const TPNPinEntry* e = APin ? FLinks.Find(APin) : nullptr;
+        linked = e;
+        if (e && e->ConnectionPin != APin)
+            converter = e->Converter;
     }
     // A converter's output is cut from the sink when the source that feeds the converter
     // drops that converted link; that source's stop has just passed through, and a
@@ -207,12 +331,31 @@ void TSGPNSourcePin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
                 if (feed->IsConnectedByConverterTo(APin))
                     linked = false;
     if (linked) {
-        // The link is still listed, so the stop reaches the sink (through its converter,
-        // when it has one); no section of this pin is held while it does.
+        if (auto* out = converter ? dynamic_cast<TSGPNSourcePin*>(converter->Converter()->OutputPin()) : nullptr) {
+            out->StopAndCut(APin);
+        } else {
+            // The link is still listed, so the stop reaches the sink; no section of this
+            // pin is held while it does.
+            IPNLockSection u = UnlockAll();
+            NotifyPin(APin, MakeOperation<TPNStopOperation>().Get());
+        }
+    }
+    TPNSourcePin::RemoveLink(APin, AKeepPlaceholder);
+}
+
+void TSGPNSourcePin::StopAndCut(TPNBasicPin* APin)
+{
+    // The buffers that reach APin through the converter may come over another link of
+    // the output feeding it, which shares the converter: this pin's own link to APin is
+    // quieted, so that none comes after the stop.
+    TPNLinkQuiet quiet(LinkFlight(APin));
+    if (!quiet)
+        return;  // cut by another thread meanwhile
+    {
         IPNLockSection u = UnlockAll();
         NotifyPin(APin, MakeOperation<TPNStopOperation>().Get());
     }
-    TPNSourcePin::RemoveLink(APin, AKeepPlaceholder);
+    TPNSourcePin::RemoveLink(APin, false);
 }
 
 TPNNotifyResult TSGPNSourcePin::NotificationClock(IPNStream* Handler, const TGUID* DataTypeID,

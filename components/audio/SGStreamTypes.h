@@ -86,19 +86,26 @@ class TSGPNSourcePin : public TPNSourcePin, public virtual IPNSGGenericStream {
     void EndStop();
     void FileEndNoStop();
 
-    // Sends to every link, then remembers a start (any kind), and a resume when the pin
-    // replays resumes; a stop forgets both (a pause leaves them).
+    // Remembers a start (any kind), and a resume when the pin replays resumes; a stop
+    // forgets both (a pause leaves them); then sends it to every link. A send that raises
+    // is not remembered. Starts and stops sent at once from several threads: each link
+    // hears last the one remembered, which may mean hearing it twice.
     TPNNotifyResult Notify(IPNNotifyOperation* AOperation) override;
-    // The last start sent and not stopped since, or null.
+    // The last start sent (or being sent) and not stopped since, or null.
     IntfPtr<IPNNotifyOperation> StartOperation() { return Remembered(roStart); }
 
     // A new link receives the remembered start first; until it has, no buffer sent on
-    // another thread reaches it.
+    // another thread reaches it, also through a converter. A converter's output fed by a
+    // stream output replays nothing itself: the output feeding it does, to the new link
+    // alone.
     void AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin) override;
     // Sends a new link what it missed: the remembered start, then the remembered resume.
     virtual void ReplayTo(TPNBasicPin* APin);
-    // A removed link receives a stop; the other links receive nothing.
+    // A removed link receives a stop, the last it hears; the other links receive nothing,
+    // also those that share its converter.
     void RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder) override;
+    // A link made from this end hears the remembered start a second time, and no buffer
+    // before it.
     bool InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin) override;
 
     // Submit functions.
@@ -131,6 +138,10 @@ protected:
     // operation is sent.
     TPNCriticalSection FCKDataSection;
     IntfPtr<IPNNotifyOperation> FRemembered[roCount];
+    // The last stop remembered, and how many starts and stops were: a send that finds the
+    // count moved on when it ends sends what is remembered again.
+    IntfPtr<IPNNotifyOperation> FLastStop;
+    uint64_t FStartStopTurn = 0;
     // Audio streams replay their resume too; other streams only their start.
     bool FRemembersResume = false;
     TNotifyEvent FOnConnect;
@@ -139,14 +150,37 @@ protected:
 
     // Links made but not yet brought up to date: a buffer (or any supplied value) sent
     // meanwhile on another thread would reach the sink ahead of the start it needs, so
-    // none is sent to them. Links through a converter are not covered: the converter's
-    // input is what the submit functions see.
+    // none is sent to them. A link through a converter is held so at the converter's
+    // output, until the output feeding the converter has replayed to it (HoldForReplay).
     bool IsLinkPending(IPNStream* AHandler);
     void SetLinkPending(TPNBasicPin* APin, bool APending);
 
+    // Sends AOperation over the link to APin alone. Through a converter, which other links
+    // may share, the converter's output sends it to APin: through the converter's input
+    // it would reach every link behind the converter, or none (a shared converter is sent
+    // each operation once, over the link listed first).
+    TPNNotifyResult NotifyLink(TPNBasicPin* APin, IPNNotifyOperation* AOperation);
+
 private:
+    // The stream output feeding this pin when it is a converter's output, or null.
+    TSGPNSourcePin* ConverterFeed();
+    // Under the link lock, on the output feeding AOutput's converter: when this pin is
+    // making its link to APin, it keeps AOutput's link to APin pending until it has
+    // replayed to it, and answers true.
+    bool HoldForReplay(TPNBasicPin* APin, TSGPNSourcePin* AOutput);
+    // On a converter's output, for the output feeding it as it cuts its link to APin:
+    // sends APin the stop, the last it hears over this pin's link, which goes with it.
+    void StopAndCut(TPNBasicPin* APin);
+
     std::vector<IPNStream*> FPendingLinks;
     std::atomic<int32_t> FPendingCount {0};
+    // Converters' outputs whose links HoldForReplay keeps pending, with the sink and a
+    // reference to the converter; let go when this pin's last pending link to that sink is.
+    struct THeldOutput {
+        IPNStream* Sink;
+        IntfPtr<IPNFormatConverter> Converter;
+    };
+    std::vector<THeldOutput> FHeldOutputs;
 };
 
 class TSGPNSinkPin : public TPNSinkPin, public virtual IPNSGGenericStream {

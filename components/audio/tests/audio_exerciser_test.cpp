@@ -8,7 +8,10 @@
 // afterwards:
 // - both ends of every link among the long-lived pins agree, and neither they nor the
 //   states still name a pin of a freed component;
-// - no pin, clock or state of a freed component is left.
+// - no pin, clock or state of a freed component is left;
+// - every input the relinkers link to a running stream (straight, or through a converter
+//   to bytes or to reals, from either end) heard its starts before any buffer, and no
+//   buffer after a stop until the next start.
 // Operations sent upstream over a component's output run while a thread other than the
 // component's cuts that link: a component freed meanwhile finds the link gone, and still
 // must not take itself apart before they have ended.
@@ -33,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -64,9 +69,19 @@ const char* const KSwitches = "audio exerciser switches";
 
 // The pins that outlive every component of a run, and the streams through them.
 struct TWorld {
+    // What the relinked inputs heard: each input's place in its stream, and how often one
+    // heard a buffer outside a start or a start after buffers with no stop between.
+    // Declared first: the inputs are freed before, and hear their stops.
+    struct TPlace {
+        std::mutex Mutex;
+        bool Started = false;
+        bool Buffers = false;
+    };
+    std::vector<std::unique_ptr<TPlace>> Places;
+    std::atomic<int64_t> OutOfOrder {0};
     std::vector<TOwned<TPNClockSourcePin>> Clocks;   // ticked by the tickers
     std::vector<TOwned<TAUPNAudioSourcePin>> Feeds;  // running streams, sent by the senders
-    std::vector<TOwned<TAUPNAudioSinkPin>> Slow;     // slow inputs the relinkers link to the streams
+    std::vector<TOwned<TSGPNSinkPin>> Slow;          // slow inputs the relinkers link to the streams
     // Slow inputs of each worker's components: only that worker links them, so that none
     // is left on a freed component; the cutters cut them too.
     std::vector<std::vector<TOwned<TAUPNAudioSinkPin>>> Own;
@@ -82,6 +97,30 @@ struct TWorld {
             nullptr, nullptr,
             [this](TPNBasicPin*, const TGUID*, IPNNotifyOperation*, TPNNotifyState) { return Slowly(Heard); });
     }
+    // A slow input of the pin class TPin that watches the order of what it hears; an
+    // audio stream reaches inputs of other types through a converter.
+    template <class TPin> TSGPNSinkPin* WatchedInput()
+    {
+        TPlace* place = Places.emplace_back(std::make_unique<TPlace>()).get();
+        return Create<TPin>(nullptr, nullptr,
+                            [this, place](TPNBasicPin*, const TGUID*, IPNNotifyOperation* AOperation, TPNNotifyState) {
+                                Hear(*place, AOperation);
+                                return Slowly(Heard);
+                            });
+    }
+    void Hear(TPlace& APlace, IPNNotifyOperation* AOperation)
+    {
+        std::lock_guard g(APlace.Mutex);
+        if (OperationAs<TPNStartOperation>(AOperation)) {
+            OutOfOrder += APlace.Buffers;
+            APlace.Started = true;
+        } else if (OperationAs<TPNStopOperation>(AOperation)) {
+            APlace.Started = APlace.Buffers = false;
+        } else if (OperationAs<TPNSuppliedBufferOperation>(AOperation)) {
+            OutOfOrder += !APlace.Started;
+            APlace.Buffers = true;
+        }
+    }
 
     void Make(int AWorkers)
     {
@@ -91,8 +130,11 @@ struct TWorld {
             Feeds.emplace_back(Create<TAUPNAudioSourcePin>(nullptr, nullptr, nullptr, nullptr));
             Feeds.back()->Notify(MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(2, 44100, 16), false).Get());
         }
-        for (int i = 0; i < 4; ++i)
-            Slow.emplace_back(SlowInput());
+        for (int i = 0; i < 2; ++i) {
+            Slow.emplace_back(WatchedInput<TAUPNAudioSinkPin>());
+            Slow.emplace_back(WatchedInput<streamtest::TTypedSink<IPNSGBinaryStream>>());
+            Slow.emplace_back(WatchedInput<TSGPNRealSinkPin>());
+        }
         Own.resize(size_t(AWorkers));
         for (auto& own : Own)
             for (int i = 0; i < 2; ++i)
@@ -229,12 +271,15 @@ void Send(TThread& T)
     std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
-// Links between the long-lived pins, made and cut beside the components' own.
+// Links between the long-lived pins, made and cut beside the components' own. An input
+// linked again to its stream would hear the start again between buffers (as a link made
+// from the output's end does): it is cut instead.
 void Relink(TThread& T)
 {
-    TAUPNAudioSinkPin* k = T.Any(T.X.Slow);
-    if (T.Coin(2))
-        T.Link(T.Any(T.X.Feeds), k);
+    TSGPNSinkPin* k = T.Any(T.X.Slow);
+    TAUPNAudioSourcePin* f = T.Any(T.X.Feeds);
+    if (T.Coin(2) && k->SourcePin() != f)
+        T.Link(f, k);
     else
         k->Disconnect();
     std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -302,12 +347,15 @@ const std::vector<TShape>& Shapes()
 enum : int {
     KEndsDisagree = 2,
     KLeftAlive = 4,
+    KOutOfOrder = 8,
 };
 
 std::string Faults(int AStatus)
 {
     std::string r;
-    for (auto [bit, text] : {std::pair {KEndsDisagree, "ends disagree"}, std::pair {KLeftAlive, "parts of components left alive"}})
+    for (auto [bit, text] :
+         {std::pair {KEndsDisagree, "ends disagree"}, std::pair {KLeftAlive, "parts of components left alive"},
+          std::pair {KOutOfOrder, "an input heard a buffer outside a start, or a start after buffers"}})
         if (AStatus & bit)
             r += r.empty() ? text : std::string(", ") + text;
     return r.empty() ? "exit status " + std::to_string(AStatus) : r;
@@ -325,7 +373,7 @@ std::string LinkDisagreement(TWorld& X)
         for (int i = 0; i < f->SinkCount(); ++i) {
             TPNBasicPin* k = f->GetSink(i);
             const bool known =
-                std::any_of(X.Slow.begin(), X.Slow.end(), [k](const TOwned<TAUPNAudioSinkPin>& s) { return s.get() == k; });
+                std::any_of(X.Slow.begin(), X.Slow.end(), [k](const TOwned<TSGPNSinkPin>& s) { return s.get() == k; });
             if (!known)
                 wrong += " a stream still feeds a freed input;";
         }
@@ -393,6 +441,11 @@ int RunShape(const TShape& AShape, unsigned ASeed)
         if (const std::string wrong = LinkDisagreement(x); !wrong.empty()) {
             std::fprintf(stderr, "audio exerciser %s: the ends disagree:%s\n", AShape.Name, wrong.c_str());
             status |= KEndsDisagree;
+        }
+        if (const int64_t wrong = x.OutOfOrder.load()) {
+            std::fprintf(stderr, "audio exerciser %s: %lld times an input heard a buffer outside a start, or a start after buffers\n",
+                         AShape.Name, static_cast<long long>(wrong));
+            status |= KOutOfOrder;
         }
     }
     const int pins = AllPinsCount() - pinsBefore;

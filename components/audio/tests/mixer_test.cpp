@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -539,6 +540,100 @@ TEST_F(Mixer, ADownstreamMasterPacesItAndPumpsFastInputsMoreOften)
     EXPECT_EQ(pumps, 2u);
     // The mix runs on the mixer's own pump thread.
     EXPECT_TRUE(WaitUntil([&] { return mixedHeard() == 1; }));
+}
+
+// The mixer, with its output half and whether it has made its pump thread in view.
+class TPumpedMixer : public TAUAudioMixer {
+    DCS_CLASS(TPumpedMixer, TAUAudioMixer)
+    using TAUAudioMixer::TAUAudioMixer;
+    const IntfPtr<ICKLock>& OutputHalf() const { return FOutputLock; }
+    bool HasPumpThread() const { return FMasterPumpThread; }
+};
+
+// A master's pump reaches each input's source from the mixer with the mixer's lock given
+// up. When another thread stops the mixer meanwhile, the lock comes back refused, and the
+// pumping thread leaves the mixer alone: it neither goes on pumping that input (its count
+// is the mixer's, under its lock) nor the other inputs, which it would find by asking the
+// mixer's lock again while the other thread holds its stop, nor makes the mixer's pump
+// thread, which the stopping thread may be freeing. The stop taken on the output half
+// alone stands for one that comes between the halves' return.
+TEST_F(Mixer, APumpWhoseLockComesBackRefusedLeavesTheMixerAlone)
+{
+    for (const bool wholeStop : {true, false}) {
+        SCOPED_TRACE(wholeStop ? "the mixer stopped" : "its output half stopped");
+        auto* mixer = Create<TPumpedMixer>(nullptr);
+        Mix.reset(mixer);
+        Sources.clear();
+        TObject device;
+        auto claimant = Make<TAUPNAudioSinkPin>(
+            nullptr, IntfPtr<IPNLock>(), [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+                if (auto* r = OperationAs<TPNPumpRequestOperation>(Op)) {
+                    r->Pump = &device;
+                    r->PumpType = TPNPumpType::ptHardware;
+                }
+                return TPNNotifyResult {};
+            });
+        ASSERT_TRUE(claimant->Connect(Mix->OutputPin()));
+        // Each input's rate twice the output's: two pumps up for each master pump.
+        Format(true, 22050, 16, 1, 256);
+        std::atomic<int> pumps {0};
+        std::atomic<bool> stopping {false}, release {false};
+        std::thread stopper;
+        auto upstream = [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+            if (OperationAs<TPNMasterPumpOperation>(Op) && ++pumps == 1) {
+                stopper = std::thread([&] {
+                    IPNLockSection stop = (wholeStop ? mixer->Lock() : mixer->OutputHalf())->StopLock();
+                    stopping = true;
+                    while (!release)
+                        std::this_thread::yield();
+                });
+                EXPECT_TRUE(WaitUntil([&] { return stopping.load(); }));
+            }
+            return TPNNotifyResult {};
+        };
+        TObject generator;
+        for (int i = 0; i < 2; ++i) {
+            Sources.push_back(Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), upstream));
+            TAUPNAudioSourcePin* in = Sources.back().get();
+            ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(in));
+            // The master downstream answers the inputs' requests: the mixer follows it.
+            in->Notify(MakeOperation<TPNPumpRequestOperation>(&generator, TPNPumpType::ptMaster, 0, 1.0f).Get());
+            in->Notify(MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 44100, 16), false).Get());
+        }
+        ASSERT_FALSE(Mix->IsPump());
+        // The requests the pumping thread makes of the mixer's input half while the stop
+        // is held.
+        struct TWatch : IPNLockTraceMonitor {
+            TPNLock* Lock;
+            uint32_t Thread;
+            std::atomic<bool>& Stopping;
+            std::atomic<int> Asked {0};
+            TWatch(TPNLock* ALock, uint32_t AThread, std::atomic<bool>& AStopping)
+                : Lock(ALock), Thread(AThread), Stopping(AStopping)
+            {
+            }
+            void LockTrace(TPNLock* ALock, const void*, TPNLockTraceEvent AEvent, uint32_t AThread) override
+            {
+                if (ALock == Lock && AThread == Thread && Stopping &&
+                    (AEvent == TPNLockTraceEvent::BeginReadCreate || AEvent == TPNLockTraceEvent::BeginWriteCreate))
+                    ++Asked;
+            }
+        } watch(Mix->Channels()->GetItem(0)->InputPin()->OwnerLock()->Instance(), GetCurrentThreadId(), stopping);
+        AddLockTraceMonitor(&watch);
+        claimant->MasterPump(&device);
+        RemoveLockTraceMonitor(&watch);
+        const bool pumpThread = mixer->HasPumpThread();
+        release = true;
+        if (stopper.joinable())
+            stopper.join();
+        if (wholeStop) {
+            EXPECT_EQ(pumps.load(), 1);
+            EXPECT_EQ(watch.Asked.load(), 0) << "the pumping thread went on in the mixer without its lock";
+        } else {
+            EXPECT_EQ(pumps.load(), 4);
+        }
+        EXPECT_FALSE(pumpThread);
+    }
 }
 
 // Each pump request is answered afresh: a mixer that paced itself follows a master

@@ -3,6 +3,7 @@
 #include "components/audio/buffers/SGInternalStore.h"
 
 #include "platform/threads/Sync.h"
+#include "testing/WatchedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,35 @@ TEST_F(MainThreadNotify, ANotifierFreedOnAnotherThreadWaitsForItsRunningHandler)
     Pump();
     freer.join();
     EXPECT_TRUE(finishedWhenFreed) << "the notifier went while its handler ran";
+}
+
+// A handler may free its own notifier (a component freed by what its notifier runs), also
+// the last one, with the window: the freeing does not wait for the handler it runs in.
+// Watched, so that a freeing that waits for itself fails instead of hanging.
+TEST_F(MainThreadNotify, AHandlerFreesItsOwnNotifier)
+{
+    for (const bool last : {false, true}) {
+        const TWatchedRun run = RunWatched(
+            last ? "the last notifier freed by its handler" : "a notifier freed by its handler",
+            [last] {
+                std::unique_ptr<TSGMainThreadNotify> keeper;
+                if (!last)
+                    keeper = std::make_unique<TSGMainThreadNotify>(TNotifyEvent());
+                int calls = 0;
+                TSGMainThreadNotify* self = nullptr;
+                self = new TSGMainThreadNotify([&](TObject*) {
+                    ++calls;
+                    delete self;
+                });
+                self->Notify(true);
+                Pump();
+                return calls == 1 ? 0 : 1;
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(int(run.End), int(TWatchedRun::TEnd::Returned))
+            << (last ? "the last notifier" : "a notifier beside another") << " hung or crashed";
+        EXPECT_EQ(run.Status, 0);
+    }
 }
 
 TEST_F(MainThreadNotify, TheLastNotifierTakesTheWindowAndItsMessagesAlong)

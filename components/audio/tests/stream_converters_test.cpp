@@ -157,6 +157,52 @@ TEST_F(StreamConverters, IntegerToBinaryPassesStartsAndViewsBuffers)
     EXPECT_EQ(source->ConverterCount(), 0);
 }
 
+// Inputs of one type linked to one output share its converter; each still hears its own
+// starts and its own stop, and none of another's: whichever end links and cuts, and also
+// an input that comes to the converter after one has left it. The first input hears the
+// stream's start as it is sent, the others as it is replayed to them.
+TEST_F(StreamConverters, InputsSharingAConverterHearOnlyTheirOwnStartsAndStops)
+{
+    for (const bool linkFromOutput : {false, true})
+        for (const bool cutFromOutput : {false, true}) {
+            auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+            TRecorder r[3];
+            TOwned<TTypedSink<IPNSGBinaryStream>> sinks[3];
+            for (int i = 0; i < 3; ++i)
+                sinks[i] = Make<TTypedSink<IPNSGBinaryStream>>(nullptr, IntfPtr<IPNLock>(), r[i].Event());
+            auto link = [&](int i) {
+                ASSERT_TRUE(linkFromOutput ? source->Connect(sinks[i].get()) : sinks[i]->Connect(source.get()));
+            };
+            auto cut = [&](int i) {
+                if (cutFromOutput)
+                    source->DisconnectFrom(sinks[i].get());
+                else
+                    sinks[i]->Disconnect();
+            };
+            const int32_t ints[2] = {1, 2};
+            auto send = [&] { source->SubmitBuffer(TSGIntegerBuffer::CreateData(ints, 2).Get()); };
+            link(0);
+            source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+            link(1);
+            EXPECT_EQ(source->ConverterCount(), 1);
+            send();
+            cut(0);
+            send();
+            link(2);
+            send();
+            cut(1);
+            send();
+            const std::string starts = linkFromOutput ? "RR" : "R";
+            const std::string how = std::string("linked from the ") + (linkFromOutput ? "output" : "input") +
+                ", cut from the " + (cutFromOutput ? "output" : "input");
+            EXPECT_EQ(r[0].Trace(), "RBX") << how;
+            EXPECT_EQ(r[1].Trace(), starts + "BBBX") << how;
+            EXPECT_EQ(r[2].Trace(), starts + "BB") << how;
+            cut(2);
+            EXPECT_EQ(source->ConverterCount(), 0) << how;
+        }
+}
+
 TEST_F(StreamConverters, AudioToBinary)
 {
     auto source = Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);

@@ -1,7 +1,12 @@
+#include "components/audio/buffers/SGNumericBuffers.h"
 #include "components/audio/tests/StreamPinFixtures.h"
 
 #include <atomic>
+#include <chrono>
+#include <iterator>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace dcs::streamtest {
@@ -255,6 +260,220 @@ TEST_F(StreamPins, LinkToRunningStreamHearsStartBeforeAnyBuffer)
         EXPECT_EQ(t.back(), 'X');
         EXPECT_EQ(t.find_first_not_of('B', 1), t.size() - 1) << "only buffers between start and stop";
     }
+}
+
+// A start or stop is remembered before it goes out: an input linked by another thread
+// while it goes out (here: while the first input hears it) hears it too, replayed, before
+// the buffers that follow. One whose send raises is not remembered.
+TEST_F(StreamPins, AStartIsRememberedAsItGoesOutAndNotWhenItsSendRaises)
+{
+    auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+    TRecorder late;
+    auto lateSink = Make<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), late.Event());
+    bool refuse = false;
+    auto first = Make<TSGPNIntegerSinkPin>(
+        nullptr, IntfPtr<IPNLock>(), [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+            if (OperationAs<TPNStartOperation>(Op) || OperationAs<TPNStopOperation>(Op)) {
+                if (refuse)
+                    throw std::runtime_error("refused");
+                if (OperationAs<TPNStartOperation>(Op) && !lateSink->IsConnected()) {
+                    std::thread linker([&] { EXPECT_TRUE(lateSink->Connect(source.get())); });
+                    linker.join();
+                }
+            }
+            return TPNNotifyResult {};
+        });
+    ASSERT_TRUE(first->Connect(source.get()));
+    source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+    const int32_t ints[1] = {7};
+    source->SubmitBuffer(TSGIntegerBuffer::CreateData(ints, 1).Get());
+    EXPECT_EQ(late.Trace(), "RB");
+
+    // Refused: a stop leaves the start remembered, a start the stop.
+    IntfPtr<IPNNotifyOperation> started = source->StartOperation();
+    refuse = true;
+    EXPECT_ANY_THROW(source->Stop());
+    EXPECT_EQ(source->StartOperation().Get(), started.Get());
+    refuse = false;
+    source->Stop();
+    refuse = true;
+    EXPECT_ANY_THROW(source->Notify(MakeOperation<TPNStartSampleRateOperation>(4000.0).Get()));
+    EXPECT_FALSE(source->StartOperation());
+    refuse = false;
+}
+
+// A start and a stop sent at once from two threads: whichever the stream remembers is what
+// every input heard last.
+TEST_F(StreamPins, StartAndStopFromTwoThreadsEndAsTheStreamRemembers)
+{
+    auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+    TRecorder heard[8];
+    std::vector<TOwned<TSGPNIntegerSinkPin>> sinks;
+    for (TRecorder& r : heard) {
+        sinks.push_back(Make<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), r.Event()));
+        ASSERT_TRUE(sinks.back()->Connect(source.get()));
+    }
+    // Two threads meet at each trial and send at once: 1000 trials, fewer when the machine
+    // is too busy to run both at once in two seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int trials = 0;
+    std::atomic<int> round {0}, ready {0}, sent {0};
+    auto sender = [&](bool AStarts) {
+        for (int t = 1;; ++t) {
+            while (round.load() != t && round.load() >= 0)
+                std::this_thread::yield();
+            if (round.load() < 0)
+                return;
+            // A short spin sets both off together; on a busy machine they yield.
+            ++ready;
+            for (int spin = 0; ready.load() < 2 * t; ++spin)
+                if (spin > 1000)
+                    std::this_thread::yield();
+            if (AStarts)
+                source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+            else
+                source->Stop();
+            ++sent;
+        }
+    };
+    std::thread starter(sender, true), stopper(sender, false);
+    int disagreeing = 0;
+    std::string example;
+    while (trials < 1000 && (trials < 10 || std::chrono::steady_clock::now() < until)) {
+        const int t = ++trials;
+        for (TRecorder& r : heard)
+            r.Clear();
+        round = t;
+        while (sent.load() < 2 * t)
+            std::this_thread::yield();
+        const bool started = source->StartOperation().Get();
+        for (TRecorder& r : heard) {
+            const std::string trace = r.Trace();
+            if (trace.empty() || (trace.back() == 'R') != started) {
+                ++disagreeing;
+                example = trace + (started ? ", started" : ", stopped");
+                break;
+            }
+        }
+    }
+    round = -1;
+    starter.join();
+    stopper.join();
+    EXPECT_EQ(disagreeing, 0) << "of " << trials << " trials, e.g. an input heard " << example;
+}
+
+// A started stream sent on one thread while two others link inputs to it and cut them,
+// from either end, straight and through the registered converters (integers to bytes,
+// integers to reals; a converter already in place for another input is shared). Every
+// input hears its start first, twice when linked from the output's end, and no buffer
+// before the last of them; then buffers only, then its stop.
+TEST_F(StreamPins, LinksMadeWhileBuffersFlowHearTheirStartsFirst)
+{
+    enum TSink {
+        skInteger,
+        skBytes,
+        skReals
+    };
+    struct TKind {
+        TSink Sink;
+        bool FromOutput;
+        const char* Name;
+    };
+    const TKind kinds[] = {
+        {skInteger, false, "straight, linked from the input"},
+        {skInteger, true, "straight, linked from the output"},
+        {skBytes, false, "through a converter to bytes, linked from the input"},
+        {skBytes, true, "through a converter to bytes, linked from the output"},
+        {skReals, false, "through a converter to reals, linked from the input"},
+        {skReals, true, "through a converter to reals, linked from the output"},
+    };
+    constexpr size_t KKinds = std::size(kinds);
+    auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+    source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+    std::atomic<bool> done {false};
+    std::thread sender([&] {
+        const int32_t ints[4] = {1, 2, 3, 4};
+        IntfPtr<TSGIntegerBuffer> b = TSGIntegerBuffer::CreateData(ints, 4);
+        while (!done.load())
+            source->SubmitBuffer(b.Get());
+    });
+    struct TTally {
+        std::atomic<int> Links {0}, Early {0}, Malformed {0};
+        std::mutex Mutex;
+        std::string EarlyExample, MalformedExample;
+    };
+    // "RRBBBX" as "R2 B3 X".
+    auto condensed = [](const std::string& ATrace) {
+        std::string r;
+        for (size_t i = 0; i < ATrace.size();) {
+            size_t j = ATrace.find_first_not_of(ATrace[i], i);
+            j = j == std::string::npos ? ATrace.size() : j;
+            r += (r.empty() ? "" : " ") + std::string(1, ATrace[i]) + (j - i > 1 ? std::to_string(j - i) : "");
+            i = j;
+        }
+        return r;
+    };
+    TTally tally[KKinds];
+    const int rounds = 90;
+    auto linker = [&](unsigned ASeed) {
+        for (int round = 0; round < rounds; ++round) {
+            const size_t k = (ASeed + unsigned(round)) % KKinds;
+            const TKind& kind = kinds[k];
+            TRecorder heard;
+            TOwned<TSGPNSinkPin> sink;
+            if (kind.Sink == skInteger)
+                sink.reset(Create<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), heard.Event()));
+            else if (kind.Sink == skBytes)
+                sink.reset(Create<TTypedSink<IPNSGBinaryStream>>(nullptr, IntfPtr<IPNLock>(), heard.Event()));
+            else
+                sink.reset(Create<TSGPNRealSinkPin>(nullptr, IntfPtr<IPNLock>(), heard.Event()));
+            const bool linked = kind.FromOutput ? source->Connect(sink.get()) : sink->Connect(source.get());
+            if (!linked) {
+                ADD_FAILURE() << kind.Name << ": not linked";
+                continue;
+            }
+            for (int spin = 0; spin < 20000 && heard.Count() < 5; ++spin)
+                std::this_thread::yield();
+            if ((round / int(KKinds)) % 2 == 0)
+                sink->Disconnect();
+            else
+                source->DisconnectFrom(sink.get());
+            const std::string t = heard.Trace();
+            const size_t firstBuffer = t.find('B');
+            const size_t starts = t.find_first_not_of('R');
+            const bool early = t.empty() || t[0] != 'R' ||
+                (firstBuffer != std::string::npos && t.find('R', firstBuffer) != std::string::npos) ||
+                (kind.FromOutput && starts < 2);
+            const bool malformed = !early && (t.back() != 'X' || t.find_first_not_of('B', starts) != t.size() - 1);
+            TTally& x = tally[k];
+            ++x.Links;
+            if (early)
+                ++x.Early;
+            if (malformed)
+                ++x.Malformed;
+            if (early || malformed) {
+                std::lock_guard g(x.Mutex);
+                std::string& example = early ? x.EarlyExample : x.MalformedExample;
+                if (example.empty())
+                    example = condensed(t);
+            }
+        }
+    };
+    std::thread a(linker, 0u), b(linker, 1u);
+    a.join();
+    b.join();
+    done = true;
+    sender.join();
+    for (size_t k = 0; k < KKinds; ++k) {
+        EXPECT_EQ(tally[k].Early.load(), 0)
+            << kinds[k].Name << ": of " << tally[k].Links << " links, " << tally[k].Early
+            << " heard a buffer before their start(s), e.g. " << tally[k].EarlyExample;
+        EXPECT_EQ(tally[k].Malformed.load(), 0)
+            << kinds[k].Name << ": of " << tally[k].Links << " links, " << tally[k].Malformed
+            << " heard more than starts, buffers and one stop, e.g. " << tally[k].MalformedExample;
+    }
+    EXPECT_EQ(source->SinkCount(), 0);
+    EXPECT_EQ(source->ConverterCount(), 0);
 }
 
 }  // namespace
