@@ -466,6 +466,28 @@ TEST_F(AudioOutStream, ADrySpellAfterThePlayersLookCountsOnceAndTheRefillWaitsFo
     EXPECT_EQ(Out->Underruns(), 1u);
 }
 
+// A flush drops what the device holds and starts the stream over: the device waits for a
+// new prefill, and a dry spell before the flush (the device ran out while the stream
+// played, and no block has shown yet that it played on) is none of what plays after it.
+TEST_F(AudioOutStream, AFlushStartsOverWithAPrefillAndForgetsTheDrySpellBeforeIt)
+{
+    Start(48000);
+    for (int i = 0; i < 4; ++i)
+        Send(4800, 48000);  // past the 300 ms prefill: playing
+    ASSERT_FALSE(Out->IsPaused());
+    waveout_virtual::Advance(4 * 4800 + 480);  // every block, then 10 ms of silence
+    ASSERT_TRUE(WaitUntil([&] { return Out->CompletedBlocks() == 4; }));
+    Source->Notify(MakeOperation<TPNFlushStreamOperation>().Get());
+    for (int i = 0; i < 3; ++i)
+        Send(4800, 48000);
+    EXPECT_TRUE(Out->IsPaused()) << "the device waits for a new prefill";
+    EXPECT_EQ(waveout_virtual::Advance(2400)[2 * 1200], 0.0f);
+    Send(4800, 48000);
+    EXPECT_FALSE(Out->IsPaused());
+    EXPECT_NEAR(waveout_virtual::Advance(2400)[2 * 1200], 0.5, 1e-3);
+    EXPECT_EQ(Out->Underruns(), 0u);
+}
+
 TEST_F(AudioOutStream, AFailedRestartIsReportedAndTriedAgainWithTheNextBuffer)
 {
     for (bool handled : {true, false}) {
