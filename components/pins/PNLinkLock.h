@@ -65,8 +65,12 @@
 //                               |                               |   cut leaves the order and
 //                               |                               |   weights alone
 // link through a converter      | the same, a converted input   | hold: a link holds its
-//                               |   freed, sends over it        |   converter; a converter
-//                               |                               |   freed takes no new link
+//                               |   freed, sends over it either |   converter; a converter
+//                               |   way                         |   freed takes no new link;
+//                               |                               |   a new link leaves the
+//                               |                               |   converter's input its
+//                               |                               |   flight, which sends
+//                               |                               |   upstream ride
 // link, cut of a multi-source   | the same from the other end,  | order: both ends change
 //   input                       |   the input's Disconnect      |   with no lock given up
 //                               |                               |   between them

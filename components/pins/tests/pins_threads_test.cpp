@@ -641,6 +641,80 @@ TEST_F(PinTest, ALinkCutDuringASendIsNotServedButTheOthersAre)
     }
 }
 
+// The links of one output through a format converter share the converter. Sends upstream
+// over one of them reach the output while other threads link and cut others through that
+// converter: a new link left the converter's input with a new flight, and the sends
+// upstream that had read the old one were refused (6 to 30 of the 15,000 were lost, in
+// each of 20 runs).
+TEST_F(PinTest, UpstreamSendsThroughASharedConverterAllArriveWhileItsOtherLinksComeAndGo)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int KSends = 2000;
+#else
+    constexpr int KSends = 5000;
+#endif
+    constexpr int KSenders = 3;
+    RegisterTypeConverter(TypeA, TypeC, TConverterAtoC::StaticClass());
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto w = MakePin<TTestSink>("w", std::initializer_list<TGUID> {TypeC});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeC});
+    ASSERT_TRUE(w->Connect(s.get()));
+    std::atomic<int> heard {0};
+    s->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (!st.Contains(nsNewLink))
+            ++heard;
+        return TPNNotifyResult {};
+    };
+    std::atomic<int> sending {KSenders};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < KSenders; ++t)
+        senders.emplace_back([&] {
+            auto op = MakeOperation<TPNClockOperation>();
+            for (int i = 0; i < KSends; ++i)
+                w->Notify(op.Get());
+            --sending;
+        });
+    while (sending > 0) {
+        s->Connect(k.get());
+        k->Disconnect();
+    }
+    for (auto& t : senders)
+        t.join();
+    EXPECT_EQ(heard.load(), KSenders * KSends);
+    EXPECT_EQ(ConvertersMade.load(), 1);
+    s->OnReceive = nullptr;
+}
+
+// An input linked through a converter whose link another thread cuts while the
+// converter's own link to the input announces itself (the link lock given up): the cut
+// finds the input naming the converter's output, not the output it links, and leaves it
+// so; the link, no longer listed by the converter, must not stay named by the input. The
+// converter, kept by another link, outlives the cut.
+TEST_F(PinTest, AnInputCutWhileItsConverterLinkAnnouncesItselfNamesNoConverter)
+{
+    RegisterTypeConverter(TypeA, TypeC, TConverterAtoC::StaticClass());
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto w = MakePin<TTestSink>("w", std::initializer_list<TGUID> {TypeC});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeC});
+    ASSERT_TRUE(s->Connect(w.get()));
+    TPNBasicPin* converted = w->FormatConverter()->Converter()->OutputPin();
+    std::thread cutter;
+    k->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (st.Contains(nsNewLink) && !cutter.joinable()) {
+            cutter = std::thread([&] { s->DisconnectFrom(k.get()); });
+            EXPECT_TRUE(WaitUntil([&] { return !s->IsConnectedTo(k.get()); }));
+        }
+        return TPNNotifyResult {};
+    };
+    s->Connect(k.get());
+    ASSERT_TRUE(cutter.joinable());
+    cutter.join();
+    EXPECT_EQ(k->SourcePin(), nullptr);
+    EXPECT_FALSE(converted->IsConnectedTo(k.get()));
+    EXPECT_EQ(ConvertersMade.load(), 1);
+    EXPECT_TRUE(w->IsConnectedTo(s.get()));
+}
+
 // One thread links a source to a sink from the source's end, or asks it about the sink,
 // while another links the sink to it and unlinks it from the sink's end. Wherever the two
 // pins' sections nest, the source's is the outer one, so the rounds end; taken the other
