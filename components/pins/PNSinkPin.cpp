@@ -761,6 +761,7 @@ TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
     TPNFlightDelivery delivery(flight.get());
     if (!delivery)
         return {};
+    pnhazard::TDelivery inDelivery(this);
     return submit(static_cast<IPNStream*>(source), &id, AOperation, TPNNotifyState {nsLastIteration});
 }
 
