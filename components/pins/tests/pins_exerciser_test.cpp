@@ -338,6 +338,7 @@ struct TRelinked {
         for (size_t i = 0; i < Inputs.size(); ++i) {
             auto* owner = NewNamed<TCKComponent>(Form, "in" + std::to_string(i));
             Inputs[i] = Create<TExSink>(AInputId, std::initializer_list<TGUID> {TypeA}, owner, nullptr);
+            Inputs[i]->Slow = true;  // a relink's cut waits for the delivery over the old link
             Stay->Connect(Inputs[i]);
         }
     }
