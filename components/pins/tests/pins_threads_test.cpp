@@ -2,6 +2,7 @@
 #include "components/pins/PNLinkTable.h"
 #include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNStatePins.h"
+#include "components/pins/PNWaitRoom.h"
 #include "testing/PinListFixtures.h"
 #include "testing/WaitUntil.h"
 #include "testing/WatchedRun.h"
@@ -316,31 +317,51 @@ TEST_F(PinTest, FreeingAPinUnderAComponentsLockLetsItsRunningSendTakeThatLock)
 }
 
 // A pin being freed waits until the threads that found it through a link let it go; it
-// sleeps meanwhile. Spinning, it took 0.7 s of CPU per second of waiting.
+// sleeps meanwhile, and wakes when the last of them lets go. Spinning, it took 0.7 s of
+// CPU per second of waiting. A component freed with the pin in it waits the same way,
+// with a hold of its own on the pin: letting go of the other hold woke nobody then, and
+// the freeing slept on until some other wait in the process ended.
 TEST_F(PinTest, APinBeingFreedSleepsWhileAnotherThreadHoldsIt)
 {
-    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
-    std::promise<void> held;
-    constexpr auto kHeld = std::chrono::milliseconds(300);
-    std::thread holder([&] {
-        TPNPinHold hold(k.get());
-        held.set_value();
-        std::this_thread::sleep_for(kHeld);
-    });
-    held.get_future().wait();
-    auto cpu = [] {
-        timespec t {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    };
-    const auto wallStart = std::chrono::steady_clock::now();
-    const auto cpuStart = cpu();
-    k.reset();
-    const auto cpuUsed = cpu() - cpuStart;
-    const auto waited = std::chrono::steady_clock::now() - wallStart;
-    holder.join();
-    EXPECT_GT(waited, kHeld / 2) << "the pin was freed while another thread held it";
-    EXPECT_LT(cpuUsed, waited / 10);
+    for (bool withComponent : {false, true}) {
+        SCOPED_TRACE(withComponent ? "its component freed" : "the pin freed");
+        TComponent* owner = withComponent ? Create<TComponent>(nullptr) : nullptr;
+        TPNBasicPin* k = Create<TTestSink>("k", std::initializer_list<TGUID> {TypeA}, owner);
+        std::promise<void> held;
+        std::atomic<bool> freed {false};
+        bool slept = false;
+        constexpr auto kHeld = std::chrono::milliseconds(300);
+        std::thread holder([&] {
+            {
+                TPNPinHold hold(k);
+                held.set_value();
+                std::this_thread::sleep_for(kHeld);
+            }
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!freed && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!freed) {
+                slept = true;
+                PNWakeWaiters();  // ends the wait the test is about, so that the test ends
+            }
+        });
+        held.get_future().wait();
+        auto cpu = [] {
+            timespec t {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        };
+        const auto wallStart = std::chrono::steady_clock::now();
+        const auto cpuStart = cpu();
+        Free(withComponent ? owner : static_cast<TObject*>(k));
+        freed = true;
+        const auto cpuUsed = cpu() - cpuStart;
+        const auto waited = std::chrono::steady_clock::now() - wallStart;
+        holder.join();
+        EXPECT_GT(waited, kHeld / 2) << "the pin was freed while another thread held it";
+        EXPECT_LT(cpuUsed, waited / 10);
+        EXPECT_FALSE(slept) << "the freeing slept on after the hold was let go";
+    }
 }
 
 // A pin being freed takes no new link. Another thread holds it (as one that found it
