@@ -522,8 +522,8 @@ std::string TPNPin::ComposeFullName(bool AIncludeRootForm, bool AIdentForm)
     if (!FOwner)
         return "(No owner)";
     std::string path;
-    if (FOwnerPinList)
-        path = PinListEntryPath(FOwnerPinList, this, AIdentForm);
+    if (TPNPinList* list = FOwnerPinList.load())
+        path = PinListEntryPath(list, this, AIdentForm);
     if (path.empty())
         path = PinPath();
     std::string n = FOwner->Name();

@@ -168,7 +168,8 @@ protected:
     virtual bool GetInterface(const TGUID& iid, void** obj);
 
     TPNBasicPin** CurrentEditorPtr = nullptr;
-    TPNPinList* FOwnerPinList = nullptr;
+    // Written under the list's section; read by the names other threads compose meanwhile.
+    std::atomic<TPNPinList*> FOwnerPinList {nullptr};
     TObject* FCustomData = nullptr;
     std::string FLoadFormName;
     IntfPtr<IPNDestroyLock> FDestroyLock;

@@ -35,8 +35,8 @@ void CollectPublishedPins(TComponent* AComponent, std::vector<TPNBasicPin*>& APi
                 if (auto* pin = dynamic_cast<TPNBasicPin*>(AValue)) {
                     AddPin(found, pin);
                 } else if (auto* list = dynamic_cast<TPNPinList*>(AValue)) {
-                    for (int k = 0; k < list->EntryCount(); ++k)
-                        AddPin(found, list->EntryPin(k));
+                    for (TPNBasicPin* p : list->EntryPins())
+                        AddPin(found, p);
                 }
                 return false;
             });
@@ -61,6 +61,10 @@ bool LinkWouldLoop(TPNBasicPin* APin, TPNBasicPin* ACandidate)
 
 std::vector<TPNLinkCandidate> CollectLinkCandidates(TPNBasicPin* APin, TComponent* ARoot, bool ASkipDependent)
 {
+    // A pin found in a component or a pin list is asked for its name after the walk: its
+    // freeing, which another thread may begin as soon as the pin leaves its list, waits
+    // for the link lock.
+    TPNLinkSection question;
     std::vector<TPNLinkCandidate> candidates;
     TComponent* own = APin->GetRoot();
     TComponent* root = ARoot ? ARoot : own;
@@ -85,12 +89,17 @@ bool LinkToCandidate(TPNBasicPin* APin, TComponent* ARoot, const std::string& AN
         APin->Disconnect();
         return true;
     }
+    TPNLinkSection link;
     TComponent* own = APin->GetRoot();
     const std::string prefix = own && !own->Name().empty() ? own->Name() + "." : std::string();
     for (const TPNLinkCandidate& c : CollectLinkCandidates(APin, ARoot, ASkipDependent))
         for (const std::string* n : {&c.Name, &c.IdentName})
-            if (*n == AName || (!prefix.empty() && prefix + *n == AName))
+            if (*n == AName || (!prefix.empty() && prefix + *n == AName)) {
+                // Alive while the link lock has been held since the walk found it; held, it
+                // stays while APin's old link is cut with the lock given up.
+                TPNPinHold held(c.Pin);
                 return APin->IsConnectedTo(c.Pin) || APin->Connect(c.Pin);
+            }
     return false;
 }
 
@@ -184,6 +193,9 @@ bool TPNSinkPin::TryLinkTo(TComponent* ARoot, const std::string& ASource, const 
     if (!far)
         return false;
     TPNPlaceholderHold hold {far};
+    // Found in the register under the link lock, so not freed yet: held, it stays while
+    // this pin's old link is cut with the lock given up.
+    TPNPinHold held(IsUnloadedPin(far) ? nullptr : far);
     return Connect(far);
 }
 

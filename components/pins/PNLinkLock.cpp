@@ -169,8 +169,9 @@ TPNPinHold::TPNPinHold(TPNBasicPin* APin) : FPin(APin)
 
 TPNPinHold::~TPNPinHold()
 {
-    // The pin may be freed as soon as the count drops: the wake touches nothing of it.
-    if (FPin && FPin->FLinkHolds.fetch_sub(1, std::memory_order_seq_cst) == 1)
+    // The pin may be freed as soon as the count drops: the wake touches nothing of it. A
+    // pin's freeing waits for no hold left, a component's freeing for its own hold alone.
+    if (FPin && FPin->FLinkHolds.fetch_sub(1, std::memory_order_seq_cst) <= 2)
         PNWakeWaiters();
 }
 

@@ -34,8 +34,9 @@
 // section and delivers over each with nothing held but the link's flight.
 //
 // The lifetime rule: a pin another thread may be freeing is touched only while the link
-// lock has been held since it was found through a link (freeing a pin cuts its links
-// under this lock first), or while a TPNPinHold keeps it, or, for a converter's pins, a
+// lock has been held since it was found through a link or in the register of live pins
+// (freeing a pin cuts its links, and takes it out of the register, under this lock before
+// it waits for holds), or while a TPNPinHold keeps it, or, for a converter's pins, a
 // reference to the converter: a pin being freed waits, after its links are cut, until no
 // hold on it is left, and a link keeps the converter it goes through. A converter whose
 // last reference has gone is being freed: a pin still linked to it takes no new one
@@ -65,8 +66,12 @@
 //                               |                               |   cut leaves the order and
 //                               |                               |   weights alone
 // link through a converter      | the same, a converted input   | hold: a link holds its
-//                               |   freed, sends over it        |   converter; a converter
-//                               |                               |   freed takes no new link
+//                               |   freed, sends over it either |   converter; a converter
+//                               |   way                         |   freed takes no new link;
+//                               |                               |   a new link leaves the
+//                               |                               |   converter's input its
+//                               |                               |   flight, which sends
+//                               |                               |   upstream ride
 // link, cut of a multi-source   | the same from the other end,  | order: both ends change
 //   input                       |   the input's Disconnect      |   with no lock given up
 //                               |                               |   between them
@@ -118,6 +123,21 @@
 //   yet, cut                    |   and freed by the thread that|   placeholder go touches
 //                               |   changes that window         |   the registers only, never
 //                               |                               |   its window
+// link by name, the old link cut| the pin found freed, with its | hold: the pin found, in the
+//   with the link lock given up |   component or window; sends  |   register or a component,
+//                               |   over the old link           |   under the link lock, is
+//                               |                               |   held until it is linked;
+//                               |                               |   one whose freeing began
+//                               |                               |   meanwhile takes no link:
+//                               |                               |   the answer is false, the
+//                               |                               |   old link gone
+// names of pin-list entries     | entries added and freed       | order: an entry's index and
+//   (links by name, candidates) |                               |   name are read in one
+//                               |                               |   section, the entries of a
+//                               |                               |   list in one; candidates
+//                               |                               |   are gathered and named
+//                               |                               |   under the link lock, which
+//                               |                               |   a pin's freeing waits for
 // a component or window freed   | links by name, pin lists      | order: before its owners,
 //   with its pins in it         |   reaching its pins           |   names or state change,
 //                               |                               |   its pins and those of all

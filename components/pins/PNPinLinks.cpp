@@ -225,6 +225,22 @@ void LinkStored(TPNBasicPin* APin, TPNBasicPin* AFar, TPNBasicPin* AAfter)
         APin->ConnectAfter(AFar, AAfter);
 }
 
+// A stored link by the names of its far pin and of the pin it is ordered after (none when
+// AAfter is empty), found or made as placeholders, and held: another thread may begin
+// freeing a pin found as soon as the lookup ends, and the link lock is given up while
+// APin's old link is cut.
+void LinkStoredByName(TPNBasicPin* APin, TComponent* ARoot, TPNPinType AFarType, TPNPinType AAfterType,
+                      const std::string& AIdent, const std::string& ADisplay, const std::string& AAfter,
+                      const std::string& AFrom)
+{
+    TPNLinkSection link;
+    TPNBasicPin* far = AllPins::GetByNameCreate(ARoot, AFarType, AIdent, ADisplay, AFrom);
+    TPNBasicPin* after = AAfter.empty() ? nullptr : AllPins::GetByNameCreate(ARoot, AAfterType, AAfter, AAfter, AFrom);
+    TPNPinHold farHeld(IsUnloadedPin(far) ? nullptr : far);
+    TPNPinHold afterHeld(IsUnloadedPin(after) ? nullptr : after);
+    LinkStored(APin, far, after);
+}
+
 }  // namespace
 
 void ClaimPlaceholdersOf(TComponent* AComponent)
@@ -272,11 +288,8 @@ void TPNPin::DefineProperties(TFiler& Filer)
         R.ReadListBegin();
         while (!R.EndOfList()) {
             TStoredLink n = ReadLinkEntry(R);
-            TPNBasicPin* far = AllPins::GetByNameCreate(GetRoot(), AFarType, adjust(n.Ident), adjust(n.Display), from);
-            TPNBasicPin* after = nullptr;
-            if (!n.After.empty())
-                after = AllPins::GetByNameCreate(GetRoot(), AFarType, adjust(n.After), adjust(n.After), from);
-            LinkStored(this, far, after);
+            LinkStoredByName(this, GetRoot(), AFarType, AFarType, adjust(n.Ident), adjust(n.Display),
+                             n.After.empty() ? std::string() : adjust(n.After), from);
         }
         R.ReadListEnd();
     };
@@ -297,13 +310,8 @@ void TPNPin::DefineProperties(TFiler& Filer)
                 ClaimPlaceholders(this);
                 std::string from = GetFullName(true);
                 TStoredLink n = ReadSinkForm(R);
-                TPNBasicPin* far =
-                    AllPins::GetByNameCreate(GetRoot(), TPNPinType::ptSource, adjust(n.Ident), adjust(n.Display), from);
-                TPNBasicPin* after = nullptr;
-                if (!n.After.empty())
-                    after =
-                        AllPins::GetByNameCreate(GetRoot(), TPNPinType::ptSink, adjust(n.After), adjust(n.After), from);
-                LinkStored(sink, far, after);
+                LinkStoredByName(sink, GetRoot(), TPNPinType::ptSource, TPNPinType::ptSink, adjust(n.Ident),
+                                 adjust(n.Display), n.After.empty() ? std::string() : adjust(n.After), from);
             },
             [sink](TWriter& W) {
                 TPNBasicPin* s = sink->SourcePin();
@@ -491,12 +499,8 @@ void TPNPinList::ResolveAt(int AItem, TPNPinType AFarType, const std::string& AI
     if (!pin)
         return;
     TComponent* root = FOwner ? GetRootComponent(FOwner) : nullptr;
-    std::string from = pin->GetFullName(true);
-    TPNBasicPin* far = AllPins::GetByNameCreate(root, AFarType, Adjust(AIdent), Adjust(ADisplay), from);
-    TPNBasicPin* after = nullptr;
-    if (!AAfter.empty())
-        after = AllPins::GetByNameCreate(root, TPNPinType::ptSink, Adjust(AAfter), Adjust(AAfter), from);
-    LinkStored(pin, far, after);
+    LinkStoredByName(pin, root, AFarType, TPNPinType::ptSink, Adjust(AIdent), Adjust(ADisplay),
+                     AAfter.empty() ? std::string() : Adjust(AAfter), pin->GetFullName(true));
 }
 
 // ------------------------------------------------------------ stored state links

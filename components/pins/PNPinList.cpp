@@ -75,6 +75,16 @@ int TPNPinList::EntryCount()
     return int(FPinsList.size());
 }
 
+std::vector<TPNBasicPin*> TPNPinList::EntryPins()
+{
+    std::vector<TPNBasicPin*> pins;
+    IPNLockSection r = ReadLock();
+    pins.reserve(FPinsList.size());
+    for (const TEntry& e : FPinsList)
+        pins.push_back(e.Pin);
+    return pins;
+}
+
 TPNBasicPin* TPNPinList::EntryPin(int AIndex)
 {
     IPNLockSection r = ReadLock();
@@ -123,11 +133,16 @@ void TPNPinList::SetPin(int AItem, TPNBasicPin* APin)
     ReleaseUnusedPlaceholders(std::move(released));
 }
 
-std::string TPNPinList::GetName(int AItem)
+namespace {
+
+std::string ShownName(int AItem, const std::string& AStored)
 {
-    std::string n = GetStoredName(AItem);
-    return n.empty() ? "Pin [" + std::to_string(AItem) + "]" : n;
+    return AStored.empty() ? "Pin [" + std::to_string(AItem) + "]" : AStored;
 }
+
+}  // namespace
+
+std::string TPNPinList::GetName(int AItem) { return ShownName(AItem, GetStoredName(AItem)); }
 
 std::string TPNPinList::GetStoredName(int AItem)
 {
@@ -296,13 +311,25 @@ std::string TPNPinList::Name() { return FOwner ? ObjectPathIn(FOwner, this) : st
 
 std::string TPNPinList::EntryPath(TPNBasicPin* APin, bool AIdentForm)
 {
-    int i = IndexOf(APin);
+    // The index and the stored name are read together: another thread may add or remove
+    // entries between two looks.
+    int i = -1;
+    std::string stored;
+    {
+        IPNLockSection r = ReadLock();
+        for (size_t k = 0; k < FPinsList.size(); ++k)
+            if (FPinsList[k].Pin == APin) {
+                i = int(k);
+                stored = FPinsList[k].Name;
+                break;
+            }
+    }
     if (i < 0)
         return "";
     std::string path = Name();
     if (path.empty())
         return "";
-    return path + (AIdentForm ? "._Pin" + std::to_string(i) : "." + GetName(i));
+    return path + (AIdentForm ? "._Pin" + std::to_string(i) : "." + ShownName(i, stored));
 }
 
 std::string PinListEntryPath(TPNPinList* AList, TPNBasicPin* APin, bool AIdentForm)

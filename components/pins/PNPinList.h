@@ -47,6 +47,8 @@ class TPNPinList : public TPNObject {
     // Entries including placeholders, and their pins (loading; diagnostics).
     int EntryCount();
     TPNBasicPin* EntryPin(int AIndex);
+    // The pins of every entry, read in one look: other threads may add or remove entries.
+    std::vector<TPNBasicPin*> EntryPins();
     int UnloadedCount();
 
     TComponent* Owner() const { return FOwner; }

@@ -464,7 +464,11 @@ void TPNSinkPin::RecordConverterSource(TPNSourcePin* ASource)
     TPNLinkSection link;
     auto [id, submit] = AgreeType(ASource, false);
     IPNLockSection w = WriteLock();
-    TakeSourceFields(ASource);
+    // A converter shared by several links of its source hears of each new one. The source
+    // it has named all along keeps its flight: a new one would refuse the sends upstream
+    // that other threads are making over the links that stay.
+    if (FRealSourcePin != ASource || FConnectionSourcePin != ASource || !FFlight)
+        TakeSourceFields(ASource);
     FConnectedID = id;
     FSubmitFunction = submit;
 }
@@ -757,6 +761,7 @@ TPNNotifyResult TPNSinkPin::Notify(IPNNotifyOperation* AOperation)
     TPNFlightDelivery delivery(flight.get());
     if (!delivery)
         return {};
+    pnhazard::TDelivery inDelivery(this);
     return submit(static_cast<IPNStream*>(source), &id, AOperation, TPNNotifyState {nsLastIteration});
 }
 

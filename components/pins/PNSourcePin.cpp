@@ -398,6 +398,9 @@ void TPNSourcePin::RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder)
 
 void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
 {
+    // The cuts from either end and the freeing of either pin come here: a thread inside a
+    // send upstream from APin would wait below for that very send.
+    PN_ASSERT_HAZARD(!pnhazard::InDeliveryOf(APin), "a sink is unlinked by a thread inside one of its sends upstream");
     // Under the link lock, with no section held; the caller holds APin. The deliveries
     // other threads make over this link end first, and none starts any more, so that a
     // stream pin's stop is the last the sink hears over it; the other links carry on.

@@ -3,6 +3,11 @@
 #include "components/pins/PNLinkCandidates.h"
 #include "testing/PinListFixtures.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace dcs::pintest {
 namespace {
 
@@ -297,6 +302,76 @@ TEST_F(LinkByName, APinLinkedByNameIsOutOfReachBeforeItsComponentOrWindowComesAp
         EXPECT_EQ(out->InputPin()->SourcePin(), nullptr);
         if (!window)
             FreeRoot(form);
+        FreeRoot(other);
+    }
+}
+
+// The pin a link by name finds may be freed by another thread while a link the change
+// cuts first (the input's old link, or the link an output at its limit makes room with)
+// sends its stop with the link lock given up: the freeing waits until the link by name
+// has let go of the pin, which then answers false; the old link is gone.
+TEST_F(LinkByName, APinFoundByNameIsHeldWhileAnOldLinkIsCut)
+{
+    const struct {
+        const char* What;
+        bool InputFound;  // an output links by an input's name, else an input by an output's
+        bool Window;      // the window of the pin found is freed, else its component
+        bool MakesRoom;   // the output keeps one link, and cuts it for the new one
+    } cases[] = {
+        {"an input links by name, the output's component freed", false, false, false},
+        {"an input links by name, the output's window freed", false, true, false},
+        {"an output links by name, the input's component freed", true, false, false},
+        {"an output links by name, the input's window freed", true, true, false},
+        {"an output at its limit links by name, the input's component freed", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPLForm* other = NewRoot("G");
+        auto* form = Create<TPLForm>(nullptr);
+        form->SetName("F");
+        auto* gen = NewNamed<TPLGen>(form, "gen");
+        auto* out = NewNamed<TPLOut>(c.InputFound ? form : other, "out");
+        auto* input = static_cast<TSnk*>(out->InputPin());
+        TComponent* found = c.InputFound ? static_cast<TComponent*>(out) : gen;
+        TPNBasicPin* foundPin = c.InputFound ? static_cast<TPNBasicPin*>(input) : gen->OutputPin();
+        // The link cut first, and the input that hears its stop.
+        auto cut = MakePin<TStopsOnCut<TTestSource>>("old", std::initializer_list<TGUID> {TypeA});
+        TTestSink* hears = input;
+        auto first = MakePin<TTestSink>("first", std::initializer_list<TGUID> {TypeA});
+        TPNSourcePin* linking = c.InputFound ? gen->OutputPin() : nullptr;
+        if (c.MakesRoom) {
+            linking = Create<TStopsOnCut<TTestSource>>("s", std::initializer_list<TGUID> {TypeA}, 1,
+                                                       NewNamed<TCKComponent>(form, "src"));
+            ASSERT_TRUE(linking->Connect(first.get()));
+            hears = first.get();
+        } else {
+            ASSERT_TRUE(input->Connect(cut.get()));
+        }
+        std::thread freeing;
+        std::atomic<bool> freed {false};
+        bool freedMeanwhile = true;
+        hears->OnReceive = [&](IPNNotifyOperation* op, TPNNotifyState) {
+            if (OperationAs<TPNStopOperation>(op) && !freeing.joinable()) {
+                freeing = std::thread([&] {
+                    Free(c.Window ? static_cast<TComponent*>(form) : found);
+                    freed = true;
+                });
+                while (!foundPin->Going())
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));  // it waits for a hold by now
+                freedMeanwhile = freed;
+            }
+            return TPNNotifyResult {};
+        };
+        const bool linked = linking ? linking->LinkByName(nullptr, "out.InputPin")
+                                    : input->LinkByName(nullptr, "F.gen.OutputPin");
+        ASSERT_TRUE(freeing.joinable());
+        freeing.join();
+        EXPECT_FALSE(freedMeanwhile);
+        EXPECT_FALSE(linked);
+        EXPECT_FALSE(c.MakesRoom ? linking->IsConnectedTo(first.get()) : cut->IsConnectedTo(input));
+        if (!c.Window)
+            Free(form);
         FreeRoot(other);
     }
 }

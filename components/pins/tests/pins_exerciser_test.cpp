@@ -294,6 +294,9 @@ struct TNamed {
     TPLOut* Out = nullptr;
     TSTMix* Mix = nullptr;
     TPLMixer* Mixer = nullptr;
+    // Channels beyond the first two come and go (ChannelLife). Their collection is the
+    // component's, not the pins' to guard: a thread changes it under this lock.
+    std::mutex Channels;
 
     void Make()
     {
@@ -306,6 +309,38 @@ struct TNamed {
         Mixer = NewNamed<TPLMixer>(Form, "mixer");
         Mixer->Channels()->Add();
         Mixer->Channels()->Add();
+    }
+    void Free_()
+    {
+        Free(Form);
+        Form = nullptr;
+    }
+};
+
+// A window "R" whose inputs are linked by name, each input by one thread, between its
+// output "R.stay", over which threads send all the while, and the outputs "H<n>.gen" of
+// windows that other threads make and free meanwhile (RelinkByName, WindowsNamedLife).
+struct TRelinked {
+    static constexpr int KWindows = 4;
+    TPLForm* Form = nullptr;
+    TExSource* Stay = nullptr;
+    std::array<TExSink*, 16> Inputs {};
+    // Links by name that answered false but left the input without its old link, or
+    // answered false for the output that stays.
+    std::atomic<int> Wrong {0};
+
+    void Make(int AStayId, int AInputId)
+    {
+        Form = Create<TPLForm>(nullptr);
+        Form->SetName("R");
+        Stay = Create<TExSource>(AStayId, std::initializer_list<TGUID> {TypeA}, NewNamed<TCKComponent>(Form, "stay"),
+                                 nullptr, nullptr, -1);
+        for (size_t i = 0; i < Inputs.size(); ++i) {
+            auto* owner = NewNamed<TCKComponent>(Form, "in" + std::to_string(i));
+            Inputs[i] = Create<TExSink>(AInputId, std::initializer_list<TGUID> {TypeA}, owner, nullptr);
+            Inputs[i]->Slow = true;  // a relink's cut waits for the delivery over the old link
+            Stay->Connect(Inputs[i]);
+        }
     }
     void Free_()
     {
@@ -349,7 +384,11 @@ struct TWorld {
         for (int i = 0; i < 4; ++i)
             Components.push_back(TPNLock::Create());
     }
-    ~TWorld() { Named.Free_(); }
+    ~TWorld()
+    {
+        Named.Free_();
+        Relinked.Free_();
+    }
 
     // Outputs: plain A sources (SA[0] the busy one every sender may send from), one that
     // keeps two links at most, streams of type B, an output whose type follows the
@@ -378,6 +417,7 @@ struct TWorld {
     std::vector<int32_t> Weights;
     std::vector<int> Order;
     TNamed Named;
+    TRelinked Relinked;
 
     // The pin each thread has made for itself, while it is there: other threads hold it
     // (TPNPinHold, taken while the pin is surely not freed yet), link it and send from it
@@ -445,6 +485,8 @@ struct TWorld {
             SW->Connect(e.get());
         std::tie(Weights, Order) = WeightsNow();
         Named.Make();
+        Relinked.Make(NextId, NextId + 1);
+        NextId += 2;
     }
 
     std::pair<std::vector<int32_t>, std::vector<int>> WeightsNow()
@@ -1039,6 +1081,83 @@ void PartLife(TWorld& X, TThread& T)
     Free(part);
 }
 
+// An input of the window "R" (the calling thread's own) linked by name back to the output
+// that stays, then to the output of a window that another thread may be making or freeing
+// right now (a name no pin bears yet is waited for by a placeholder). The library holds
+// what it finds; the thread holds nothing. An answer of false leaves the old link as it
+// was, carrying sends, unless the pin found began to be freed while the old link was cut:
+// then the input is left with no link.
+void RelinkByName(TWorld& X, TThread& T)
+{
+    TRelinked& R = X.Relinked;
+    TExSink* k = R.Inputs[size_t(T.Index) % R.Inputs.size()];
+    if (!k->LinkByName(nullptr, "R.stay")) {
+        ++R.Wrong;
+        return;
+    }
+    if (k->LinkByName(nullptr, "H" + std::to_string(T.Rng() % TRelinked::KWindows) + ".gen"))
+        return;
+    TPNBasicPin* now = k->SourcePin();
+    if (!now)
+        return;
+    const int64_t before = k->Ear.Heard[size_t(R.Stay->Id)];
+    R.Stay->SendPlain();
+    if (now != R.Stay || k->Ear.Heard[size_t(R.Stay->Id)] == before)
+        ++R.Wrong;
+}
+
+// A window "H<n>" with an output "gen", made, sent over from the output that stays, and
+// freed whole, now and then its component first, while other threads link to it by name.
+void WindowsNamedLife(TWorld& X, TThread& T)
+{
+    auto* form = Create<TPLForm>(nullptr);
+    form->SetName("H" + std::to_string(T.Index % TRelinked::KWindows));
+    auto* gen = Create<TOwnGen>(form, "gen");
+    for (int i = 0; i < 3; ++i)
+        X.Relinked.Stay->SendPlain();
+    if (T.Coin(3))
+        Free(gen);
+    Free(form);
+}
+
+// A channel added to the named window's mixer, its input linked by name now and then,
+// and freed: the entries after it move down, and the names of their pins with them.
+void ChannelLife(TWorld& X, TThread& T)
+{
+    TNamed& N = X.Named;
+    TCollectionItem* item;
+    {
+        std::lock_guard g(N.Channels);
+        item = N.Mixer->Channels()->Add();
+    }
+    if (T.Coin(2))
+        static_cast<TPLChannel*>(item)->FInputPin->LinkByName(nullptr, "gen.OutputPin");
+    std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 200));
+    std::lock_guard g(N.Channels);
+    Free(item);
+}
+
+// Pins of the named window looked up by name while its mixer's channels come and go:
+// names of the entries that move, and names of pins that stay, which must be found.
+void ListNames(TWorld& X, TThread& T)
+{
+    TNamed& N = X.Named;
+    static const char* const KMoving[] = {"mixer.InputPins._Pin2", "F.mixer.InputPins._Pin3",
+                                          "mixer.InputPins.Pin [2]"};
+    switch (T.Rng() % 4) {
+    case 0: N.Gen2->OutputPin()->LinkByName(nullptr, KMoving[T.Rng() % std::size(KMoving)]); break;
+    case 1:
+        if (!N.Gen2->OutputPin()->LinkByName(nullptr, "mixer.InputPins._Pin1"))
+            ++X.Relinked.Wrong;
+        break;
+    case 2:
+        if (!N.Out->InputPin()->LinkByName(nullptr, "F.gen.OutputPin"))
+            ++X.Relinked.Wrong;
+        break;
+    default: CollectLinkCandidates(N.Gen->OutputPin(), nullptr, true); break;
+    }
+}
+
 // The operations around which a thread may hold any component's lock: they send nothing
 // themselves (the deliveries the links they change make, they make under the link lock,
 // which gives up every lock of the thread for them).
@@ -1055,10 +1174,11 @@ bool SendsNothing(TOp AOp)
 void Everything(TWorld& X, TThread& T)
 {
     static const std::pair<int, TOp> ops[] = {
-        {4, LinkPair},   {2, LinkMulti}, {1, CutAll},        {2, LinkToBusy},   {1, CutWeighted},
-        {2, Ask},        {3, SendDown},  {2, SendBusy},      {2, SendUp},       {3, Stream},
-        {2, State},      {2, OwnPin},    {2, LinkConverted}, {1, OwnConverted}, {2, UseOthersPin},
-        {1, SendOthers}, {1, RelayLife}, {2, RelaySend},     {2, ByName},       {1, MakeNamed},
+        {4, LinkPair},     {2, LinkMulti},        {1, CutAll},        {2, LinkToBusy},   {1, CutWeighted},
+        {2, Ask},          {3, SendDown},         {2, SendBusy},      {2, SendUp},       {3, Stream},
+        {2, State},        {2, OwnPin},           {2, LinkConverted}, {1, OwnConverted}, {2, UseOthersPin},
+        {1, SendOthers},   {1, RelayLife},        {2, RelaySend},     {2, ByName},       {1, MakeNamed},
+        {1, RelinkByName}, {1, WindowsNamedLife}, {1, ChannelLife},   {1, ListNames},
     };
     int total = 0;
     for (auto& [w, op] : ops)
@@ -1100,6 +1220,9 @@ const std::vector<TPairRow<TWorld>>& Rows()
          8, 40},
         {"link by a name no pin bears yet | windows waiting for it freed", LinkLate, 6, WindowLife, 6, 20},
         {"link by a name no pin bears yet, cut | components of its window made, freed", LinkLate, 8, PartLife, 1, 200},
+        {"link by name, the old link cut | the pin found freed, with its component or window; sends over the old link",
+         RelinkByName, 8, WindowsNamedLife, 6, 40},
+        {"names of pin-list entries | entries added and freed", ListNames, 8, ChannelLife, 6, 40},
         {"a component or window freed with its pins in it | links by name, pin lists", WindowLife, 6, ByName, 8, 30},
         {"every operation | every operation", Everything, 16, Everything, 0, 45},
     };
@@ -1151,6 +1274,9 @@ std::string LinkDisagreement(TWorld& X)
     for (int i = 0; i < 2; ++i)
         singles.push_back(N.Mixer->InputPins()->GetPin(i));
     multis.push_back(N.Mix->FInputPin);
+    outputs.push_back(X.Relinked.Stay);
+    for (TExSink* k : X.Relinked.Inputs)
+        singles.push_back(k);
     auto known = [](const std::vector<TPNBasicPin*>& AList, TPNBasicPin* APin) {
         return IsUnloadedPin(APin) || std::find(AList.begin(), AList.end(), APin) != AList.end();
     };
@@ -1258,6 +1384,9 @@ std::string AfterBurst(TWorld& X)
         wrong = " the ends disagree:" + wrong;
     if (int64_t lost = LostSends(X))
         wrong += " " + std::to_string(lost) + " sends lost on links nobody touched;";
+    if (int n = X.Relinked.Wrong.exchange(0))
+        wrong += " " + std::to_string(n) +
+            " links by name answered false and left the old link not carrying sends, or found no pin that stays;";
     if (int64_t after = BuffersAfterStops(X))
         wrong += " " + std::to_string(after) + " buffers heard after a stop;";
     const auto [weights, order] = X.WeightsNow();

@@ -1,7 +1,9 @@
 // Faults of the link protocol that the pins must not have.
+#include "components/pins/PNMultiSinkPin.h"
 #include "testing/PinFixtures.h"
 #include "testing/ScriptThread.h"
 
+#include <functional>
 #include <thread>
 
 namespace dcs::pintest {
@@ -142,6 +144,33 @@ TEST_F(PinTest, HazardsAbortInDebugBuilds)
     auto op = MakeOperation<TPNClockOperation>();
     EXPECT_DEATH(s->Notify(op.Get()), "inside a delivery");
     k->OnReceive = nullptr;
+    // The output that a send upstream reaches cuts that link, or is freed, in its handler:
+    // the cut would wait for that very send. From a sink, and from a multi-source sink.
+    auto up = MakePin<TTestSource>("up", std::initializer_list<TGUID> {TypeA});
+    auto one = MakePin<TTestSink>("one", std::initializer_list<TGUID> {TypeA});
+    auto many = MakePin<TTestPin<TPNMultiSinkPin>>("many", nullptr, nullptr);
+    many->SetTypes({TypeA});
+    ASSERT_TRUE(one->Connect(up.get()));
+    ASSERT_TRUE(many->Connect(up.get()));
+    const struct {
+        const char* What;
+        TPNBasicPin* Sender;
+        std::function<void()> InHandler;
+    } upstream[] = {
+        {"the output freed", one.get(), [&] { up.reset(); }},
+        {"the output cuts the sink", one.get(), [&] { up->DisconnectFrom(one.get()); }},
+        {"the output of a multi-source sink freed", many.get(), [&] { up.reset(); }},
+    };
+    for (const auto& c : upstream) {
+        SCOPED_TRACE(c.What);
+        up->OnReceive = [&c](IPNNotifyOperation*, TPNNotifyState st) {
+            if (!st.Contains(nsNewLink))
+                c.InHandler();
+            return TPNNotifyResult {};
+        };
+        EXPECT_DEATH(c.Sender->Notify(op.Get()), "sends upstream");
+    }
+    up->OnReceive = nullptr;
     // A worker thread holding a pin's section makes a pin.
     EXPECT_DEATH(
         {

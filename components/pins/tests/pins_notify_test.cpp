@@ -135,6 +135,71 @@ TEST_F(PinTest, AnOperationLoopingBackRaisesAndTheCountComesBack)
     EXPECT_EQ(k->Operations().size(), 1u);
 }
 
+// The limit on sends that come back to their pin through a loop counts one output's own
+// sends on the calling thread, its new-link notices among them: a link announced inside a
+// dozen nested sends of other outputs goes through, while new-link notices of one output
+// nested a dozen deep (each handler links that output anew) raise, and the count comes
+// back afterwards.
+TEST_F(PinTest, TheNestingLimitCountsOneOutputsOwnSendsAndNotices)
+{
+    constexpr int KDeep = 12;
+    auto op = MakeOperation<TPNClockOperation>();
+    {
+        SCOPED_TRACE("a link announced inside sends of other outputs");
+        std::vector<TPinPtr<TTestSource>> outputs;
+        std::vector<TPinPtr<TTestSink>> inputs;
+        for (int i = 0; i < KDeep; ++i) {
+            outputs.push_back(MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA}));
+            inputs.push_back(MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA}));
+            ASSERT_TRUE(outputs.back()->Connect(inputs.back().get()));
+        }
+        auto fresh = MakePin<TTestSource>("fresh", std::initializer_list<TGUID> {TypeA});
+        auto late = MakePin<TTestSink>("late", std::initializer_list<TGUID> {TypeA});
+        for (int i = 0; i < KDeep; ++i)
+            inputs[size_t(i)]->OnReceive = [&, i](IPNNotifyOperation* AOp, TPNNotifyState st) {
+                if (st.Contains(nsNewLink))
+                    return TPNNotifyResult {};
+                if (i + 1 < KDeep)
+                    return outputs[size_t(i) + 1]->Notify(AOp);
+                bool linked = false;
+                EXPECT_NO_THROW(linked = fresh->Connect(late.get()));
+                EXPECT_TRUE(linked);
+                return TPNNotifyResult {};
+            };
+        EXPECT_NO_THROW(outputs[0]->Notify(op.Get()));
+        ASSERT_EQ(late->Deliveries().size(), 1u);
+        EXPECT_TRUE(late->Deliveries()[0].NewLink());
+    }
+    {
+        SCOPED_TRACE("new-link notices of one output");
+        auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+        std::vector<TPinPtr<TTestSink>> inputs;
+        for (int i = 0; i <= KDeep; ++i)
+            inputs.push_back(MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA}));
+        int notices = 0;
+        for (int i = 0; i < KDeep; ++i)
+            inputs[size_t(i)]->OnReceive = [&, i](IPNNotifyOperation*, TPNNotifyState st) {
+                if (st.Contains(nsNewLink)) {
+                    ++notices;
+                    s->Connect(inputs[size_t(i) + 1].get());
+                }
+                return TPNNotifyResult {};
+            };
+        try {
+            s->Connect(inputs[0].get());
+            FAIL() << "no exception";
+        } catch (const EPNException& e) {
+            EXPECT_STREQ(e.what(), SPNDependsOnItself);
+        }
+        EXPECT_EQ(notices, 11);
+        for (auto& k : inputs)
+            k->OnReceive = nullptr;
+        EXPECT_TRUE(s->Connect(inputs[KDeep].get()));
+        ASSERT_EQ(inputs[KDeep]->Deliveries().size(), 1u);
+        EXPECT_TRUE(inputs[KDeep]->Deliveries()[0].NewLink());
+    }
+}
+
 TEST_F(PinTest, UpstreamAnswersAreTheSourcesAndTheStateIsLast)
 {
     auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});

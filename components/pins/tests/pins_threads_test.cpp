@@ -2,6 +2,7 @@
 #include "components/pins/PNLinkTable.h"
 #include "components/pins/PNMultiSinkPin.h"
 #include "components/pins/PNStatePins.h"
+#include "components/pins/PNWaitRoom.h"
 #include "testing/PinListFixtures.h"
 #include "testing/WaitUntil.h"
 #include "testing/WatchedRun.h"
@@ -316,31 +317,51 @@ TEST_F(PinTest, FreeingAPinUnderAComponentsLockLetsItsRunningSendTakeThatLock)
 }
 
 // A pin being freed waits until the threads that found it through a link let it go; it
-// sleeps meanwhile. Spinning, it took 0.7 s of CPU per second of waiting.
+// sleeps meanwhile, and wakes when the last of them lets go. Spinning, it took 0.7 s of
+// CPU per second of waiting. A component freed with the pin in it waits the same way,
+// with a hold of its own on the pin: letting go of the other hold woke nobody then, and
+// the freeing slept on until some other wait in the process ended.
 TEST_F(PinTest, APinBeingFreedSleepsWhileAnotherThreadHoldsIt)
 {
-    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeA});
-    std::promise<void> held;
-    constexpr auto kHeld = std::chrono::milliseconds(300);
-    std::thread holder([&] {
-        TPNPinHold hold(k.get());
-        held.set_value();
-        std::this_thread::sleep_for(kHeld);
-    });
-    held.get_future().wait();
-    auto cpu = [] {
-        timespec t {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    };
-    const auto wallStart = std::chrono::steady_clock::now();
-    const auto cpuStart = cpu();
-    k.reset();
-    const auto cpuUsed = cpu() - cpuStart;
-    const auto waited = std::chrono::steady_clock::now() - wallStart;
-    holder.join();
-    EXPECT_GT(waited, kHeld / 2) << "the pin was freed while another thread held it";
-    EXPECT_LT(cpuUsed, waited / 10);
+    for (bool withComponent : {false, true}) {
+        SCOPED_TRACE(withComponent ? "its component freed" : "the pin freed");
+        TComponent* owner = withComponent ? Create<TComponent>(nullptr) : nullptr;
+        TPNBasicPin* k = Create<TTestSink>("k", std::initializer_list<TGUID> {TypeA}, owner);
+        std::promise<void> held;
+        std::atomic<bool> freed {false};
+        bool slept = false;
+        constexpr auto kHeld = std::chrono::milliseconds(300);
+        std::thread holder([&] {
+            {
+                TPNPinHold hold(k);
+                held.set_value();
+                std::this_thread::sleep_for(kHeld);
+            }
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!freed && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!freed) {
+                slept = true;
+                PNWakeWaiters();  // ends the wait the test is about, so that the test ends
+            }
+        });
+        held.get_future().wait();
+        auto cpu = [] {
+            timespec t {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        };
+        const auto wallStart = std::chrono::steady_clock::now();
+        const auto cpuStart = cpu();
+        Free(withComponent ? owner : static_cast<TObject*>(k));
+        freed = true;
+        const auto cpuUsed = cpu() - cpuStart;
+        const auto waited = std::chrono::steady_clock::now() - wallStart;
+        holder.join();
+        EXPECT_GT(waited, kHeld / 2) << "the pin was freed while another thread held it";
+        EXPECT_LT(cpuUsed, waited / 10);
+        EXPECT_FALSE(slept) << "the freeing slept on after the hold was let go";
+    }
 }
 
 // A pin being freed takes no new link. Another thread holds it (as one that found it
@@ -639,6 +660,80 @@ TEST_F(PinTest, ALinkCutDuringASendIsNotServedButTheOthersAre)
         for (const TDelivery& d : b->Operations())
             EXPECT_EQ(d.ID, TypeA) << "the type of the copy";
     }
+}
+
+// The links of one output through a format converter share the converter. Sends upstream
+// over one of them reach the output while other threads link and cut others through that
+// converter: a new link left the converter's input with a new flight, and the sends
+// upstream that had read the old one were refused (6 to 30 of the 15,000 were lost, in
+// each of 20 runs).
+TEST_F(PinTest, UpstreamSendsThroughASharedConverterAllArriveWhileItsOtherLinksComeAndGo)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int KSends = 2000;
+#else
+    constexpr int KSends = 5000;
+#endif
+    constexpr int KSenders = 3;
+    RegisterTypeConverter(TypeA, TypeC, TConverterAtoC::StaticClass());
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto w = MakePin<TTestSink>("w", std::initializer_list<TGUID> {TypeC});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeC});
+    ASSERT_TRUE(w->Connect(s.get()));
+    std::atomic<int> heard {0};
+    s->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (!st.Contains(nsNewLink))
+            ++heard;
+        return TPNNotifyResult {};
+    };
+    std::atomic<int> sending {KSenders};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < KSenders; ++t)
+        senders.emplace_back([&] {
+            auto op = MakeOperation<TPNClockOperation>();
+            for (int i = 0; i < KSends; ++i)
+                w->Notify(op.Get());
+            --sending;
+        });
+    while (sending > 0) {
+        s->Connect(k.get());
+        k->Disconnect();
+    }
+    for (auto& t : senders)
+        t.join();
+    EXPECT_EQ(heard.load(), KSenders * KSends);
+    EXPECT_EQ(ConvertersMade.load(), 1);
+    s->OnReceive = nullptr;
+}
+
+// An input linked through a converter whose link another thread cuts while the
+// converter's own link to the input announces itself (the link lock given up): the cut
+// finds the input naming the converter's output, not the output it links, and leaves it
+// so; the link, no longer listed by the converter, must not stay named by the input. The
+// converter, kept by another link, outlives the cut.
+TEST_F(PinTest, AnInputCutWhileItsConverterLinkAnnouncesItselfNamesNoConverter)
+{
+    RegisterTypeConverter(TypeA, TypeC, TConverterAtoC::StaticClass());
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto w = MakePin<TTestSink>("w", std::initializer_list<TGUID> {TypeC});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeC});
+    ASSERT_TRUE(s->Connect(w.get()));
+    TPNBasicPin* converted = w->FormatConverter()->Converter()->OutputPin();
+    std::thread cutter;
+    k->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (st.Contains(nsNewLink) && !cutter.joinable()) {
+            cutter = std::thread([&] { s->DisconnectFrom(k.get()); });
+            EXPECT_TRUE(WaitUntil([&] { return !s->IsConnectedTo(k.get()); }));
+        }
+        return TPNNotifyResult {};
+    };
+    s->Connect(k.get());
+    ASSERT_TRUE(cutter.joinable());
+    cutter.join();
+    EXPECT_EQ(k->SourcePin(), nullptr);
+    EXPECT_FALSE(converted->IsConnectedTo(k.get()));
+    EXPECT_EQ(ConvertersMade.load(), 1);
+    EXPECT_TRUE(w->IsConnectedTo(s.get()));
 }
 
 // One thread links a source to a sink from the source's end, or asks it about the sink,
