@@ -467,7 +467,22 @@ struct TSendCopy {
     TPNSubmit Submit;
     TPNFormatConverter* Converter;  // counted while the send runs
     TPNLinkFlight* Flight;          // kept by its link, or by the table (KeepForSends)
+    bool Delivered;
 };
+
+// A converter shared by several links gets each operation once: over the first of them
+// that delivers it. Not the first listed: that link may be being cut, and the converter
+// then serves the others all the same.
+bool DeliveredBefore(const TSendCopy* ACopies, size_t AIndex)
+{
+    const TSendCopy& c = ACopies[AIndex];
+    if (c.ConnectionPin == c.RealPin)
+        return false;
+    for (size_t j = 0; j < AIndex; ++j)
+        if (ACopies[j].Delivered && ACopies[j].ConnectionPin == c.ConnectionPin)
+            return true;
+    return false;
+}
 
 // Sends of one pin nested deeper than this on one thread go round a loop of links.
 constexpr int KMaxNesting = 200;
@@ -553,18 +568,8 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
             TPNFormatConverter* conv = e.Converter ? e.Converter->Converter() : nullptr;
             if (conv)
                 conv->_AddRef();
-            copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv, e.Flight.get()};
+            copies[i] = {e.ConnectionPin, e.RealPin, e.ConnectedID, e.SubmitFunction, conv, e.Flight.get(), false};
         }
-    }
-    // A converter shared by several links gets each operation once.
-    for (size_t i = n; i-- > 0;) {
-        if (!copies[i].Submit.Assigned() || copies[i].ConnectionPin == copies[i].RealPin)
-            continue;
-        for (size_t j = 0; j < i; ++j)
-            if (copies[j].ConnectionPin == copies[i].ConnectionPin) {
-                copies[i].Submit = {};
-                break;
-            }
     }
 
     // Whichever way the send ends: the order is brought up to date, and the converter
@@ -601,7 +606,7 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
         TSendCopy& c = copies[i];
         if (AOnlyTo && c.RealPin != AOnlyTo)
             continue;
-        if (!c.Submit.Assigned())
+        if (!c.Submit.Assigned() || DeliveredBefore(copies, i))
             continue;
         TPNNotifyState state;
         if (i + 1 == n)
@@ -617,6 +622,7 @@ TPNNotifyResult TPNLinkTable::Send(IPNNotifyOperation* AOperation, TPNBasicPin* 
             TPNFlightDelivery delivery(c.Flight);
             if (!delivery)
                 continue;
+            c.Delivered = true;
             pnhazard::TDelivery inDelivery(FOwner);
             answer = c.Submit(static_cast<IPNStream*>(c.ConnectionPin), &c.ID, AOperation, state);
         }

@@ -464,6 +464,9 @@ struct TWorld {
 
         for (int i = 0; i < 2; ++i) {
             SA[size_t(i)]->Connect(WA[size_t(i)].get());
+            // A link through the converter that threads cut, listed before the witness's:
+            // the converter serves the witness whichever of its links is being cut.
+            SA[size_t(i)]->Connect(KC[size_t(i)].get());
             WC[size_t(i)]->Connect(SA[size_t(i)].get());
             SB[size_t(i)]->Connect(WB[size_t(i)].get());
         }

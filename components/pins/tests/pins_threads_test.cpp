@@ -706,6 +706,32 @@ TEST_F(PinTest, UpstreamSendsThroughASharedConverterAllArriveWhileItsOtherLinksC
     s->OnReceive = nullptr;
 }
 
+// Links of one output through one converter: a send reaches the converter once, over
+// the first of those links that delivers it. Another thread cuts the first listed while a
+// send is on its way to it: the converter still gets the send for the link that stays.
+TEST_F(PinTest, ASendReachesASharedConverterWhileTheFirstLinkThroughItIsCut)
+{
+    RegisterTypeConverter(TypeA, TypeC, TConverterAtoC::StaticClass());
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto first = MakePin<TTestSink>("first", std::initializer_list<TGUID> {TypeA});
+    auto cut = MakePin<TTestSink>("cut", std::initializer_list<TGUID> {TypeC});
+    auto stays = MakePin<TTestSink>("stays", std::initializer_list<TGUID> {TypeC});
+    ASSERT_TRUE(s->Connect(first.get()));
+    ASSERT_TRUE(s->Connect(cut.get()));
+    ASSERT_TRUE(s->Connect(stays.get()));
+    ASSERT_EQ(ConvertersMade.load(), 1);
+    first->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (!st.Contains(nsNewLink))
+            std::thread([&] { s->DisconnectFrom(cut.get()); }).join();
+        return TPNNotifyResult {};
+    };
+    stays->Clear();
+    s->Notify(MakeOperation<TPNClockOperation>().Get());
+    first->OnReceive = nullptr;
+    EXPECT_FALSE(s->IsConnectedTo(cut.get()));
+    EXPECT_EQ(stays->Operations().size(), 1u);
+}
+
 // An input linked through a converter whose link another thread cuts while the
 // converter's own link to the input announces itself (the link lock given up): the cut
 // finds the input naming the converter's output, not the output it links, and leaves it
