@@ -152,6 +152,8 @@ void TAUAudioMixer::UpdateSendState()
 void TAUAudioMixer::StartOutput()
 {
     TAUMultiInput::StartOutput();
+    if (InputHalfLost())
+        return;
     {
         IPNLockSection section = FInputLock->WriteLock();
         if (section)
@@ -174,6 +176,9 @@ void TAUAudioMixer::ArbitratePump(TPNPumpRequestOperation* ARequest)
         MakeOperation<TPNPumpRequestOperation>(this, TPNPumpType::ptMaster, FPumpPriority, 1.0f);
     auto* answer = OperationAs<TPNPumpRequestOperation>(own.Get());
     FOutputPin->Notify(own.Get());
+    // The answer came with the lock given up: a stop that kept it leaves it unanswered.
+    if (InputHalfLost())
+        return;
     if (answer->Pump == this) {
         FPumpFrameRate = std::bit_cast<uint32_t>(answer->DesiredRate);
         Apply(TAUOutputEvent::Pace);

@@ -112,13 +112,6 @@ TAUBasicAudioOut::~TAUBasicAudioOut()
     Free(FEnablePin);
 }
 
-void TAUBasicAudioOut::CutLinks()
-{
-    FInputPin->Disconnect();
-    FEnablePin->Disconnect();
-    FClockOutputPin->Disconnect();
-}
-
 void TAUBasicAudioOut::SetEnabled(bool AValue)
 {
     FLock->Setter(FStoredEnabled, AValue, [this] {
@@ -160,9 +153,10 @@ void TAUAudioOut::BeforeDestruction()
 {
     {
         IPNLockSection stop = FLock->StopLock();
-        FDestroying = true;
+        // The freeing cuts every pin's links here, or did as an owner's freeing began: from
+        // then on nothing reaches the player (a value on the enable pin would open the
+        // device again).
         TAUBasicAudioOut::BeforeDestruction();
-        CutLinks();
         // A failure was reported already; destruction goes on.
         try {
             CloseDevice(true);
@@ -660,13 +654,6 @@ void TAUAudioOut::Flush()
 
 void TAUAudioOut::EnabledChanged()
 {
-    // A write that found the lock refused leaves the device alone: another thread stops
-    // the player (it is being freed, or a new stream reopens the device) and does with
-    // the device what is to be done. Such writes come without the lock, maybe on two
-    // threads at once (values that reach the enable pin while its link is being cut),
-    // and would open a device each.
-    if (!FLock->Instance()->HeldByCurrentThread())
-        return;
     {
         TPNCriticalSectionLock lock(FParams.Section);
         ++FSwitches;

@@ -148,10 +148,9 @@ class TAUBasicAudioOut : public TCKComponent {
     static void DeclareProperties(TClassBuilder<TAUBasicAudioOut>& P);
 
 protected:
+    // Runs from SetEnabled when the value changed, under the write lock: a value that
+    // comes while another thread stops the output (its lock refused) is dropped before.
     virtual void EnabledChanged() {}
-    // Cuts the links of every pin: nothing reaches the output any more once its parts
-    // begin to go (a value on the enable pin would open the device again).
-    void CutLinks();
 
     std::atomic<bool> FEnabled {true};
     TCKMasterPumping FMasterPumping;
@@ -314,7 +313,6 @@ private:
     TSGLossCounter FDroppedBlocks {"blocks dropped to keep in step with real time"};
     TSGErrorEvent FOnError;
     TSGWarningEvent FOnWarning;
-    bool FDestroying = false;
 };
 
 }  // namespace dcs

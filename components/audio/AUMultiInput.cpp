@@ -47,9 +47,9 @@ void TAUMultiInput::BeforeDestruction()
         // Nothing may reach the mixer once its parts begin to go: its inputs are cut first
         // (what was under way over them has ended when the cut returns), then its output
         // stops, and the output is cut once its stop has gone downstream (operations from
-        // downstream restart the mixer or pump it). What such an operation started while
-        // the output was being cut stops again, and the threads go, which nothing can
-        // start any more.
+        // downstream restart the mixer or pump it). Such an operation under way finds the
+        // lock refused once its send returns and goes no further; the output is stopped
+        // once more all the same, and the threads go, which nothing can start any more.
         for (int i = 0; i < InputCount(); ++i)
             Input(i)->Disconnect();
         StopOutput();
@@ -250,6 +250,8 @@ void TAUMultiInput::ArbitratePump(TPNPumpRequestOperation* ARequest)
         FMasterPump = ARequest->Pump;
 }
 
+bool TAUMultiInput::InputHalfLost() { return !FInputLock->Instance()->HeldByCurrentThread(); }
+
 void TAUMultiInput::StartOutput()
 {
     IPNLockSection section = FInputLock->WriteLock();
@@ -263,18 +265,26 @@ void TAUMultiInput::StartOutput()
     if (PrepareFormat()) {
         FRunningAudioFormat->SetSampleRate(uint32_t(std::nearbyint(FCalculatedRate)));
         const TAUWaveFormatExtensible format = RunningWaveFormat();
+        // Each send gives the lock up; another thread's stop may keep it, and then the
+        // output is that thread's: the start goes no further.
         try {
             FOutputPin->Notify(MakeOperation<TPNStartWaveOperation>(format, false).Get());
         } catch (...) {
             // Downstream could not start (a player that cannot open its device): the
             // caller learns it, and the mixer stays cleanly stopped, so that the next
             // start or resume tries again.
-            Apply(TAUOutputEvent::EndStart);
+            if (!InputHalfLost())
+                Apply(TAUOutputEvent::EndStart);
             throw;
         }
+        if (InputHalfLost())
+            return;
         Apply(TAUOutputEvent::Run);
-        if (OutputState().Has(omPumpStarted))
+        if (OutputState().Has(omPumpStarted)) {
             FOutputPin->Notify(MakeOperation<TPNPumpRequestOperation>().Get());
+            if (InputHalfLost())
+                return;
+        }
         Apply(TAUOutputEvent::TakePump);
         if (!FMasterPump.load() && FThreading->Enabled() && !FFilterThread) {
             FFilterThread = NewThread<TSGFilterThread>(this, IntfPtr<IPNLock>(FInputLock), FThreading,

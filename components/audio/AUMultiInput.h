@@ -57,6 +57,8 @@ protected:
     virtual bool CanMix() { return true; }
     virtual void UpdateSendState() {}
     virtual bool ForwardPumpRequests() { return false; }
+    // Under the input half, which every caller holds; gives it up while it sends, and
+    // leaves the output alone when it comes back refused (another thread's stop).
     virtual void StartOutput();
     virtual void ScheduleProcessing();
     virtual void ArbitratePump(TPNPumpRequestOperation* ARequest);
@@ -77,6 +79,9 @@ protected:
     void CalculateSampleCounts();
     void StopWhenAllStopped();
     void HandleMasterPump(IPNNotifyOperation* AOperation);
+    // After a send under the input half: the half came back refused (another thread's
+    // stop kept it), and nothing of the mixer may be touched any more.
+    bool InputHalfLost();
     void DestroyInputs();
 
     IntfPtr<ICKLock> FInputLock;

@@ -546,8 +546,10 @@ TEST_F(Mixer, ADownstreamMasterPacesItAndPumpsFastInputsMoreOften)
 class TPumpedMixer : public TAUAudioMixer {
     DCS_CLASS(TPumpedMixer, TAUAudioMixer)
     using TAUAudioMixer::TAUAudioMixer;
+    const IntfPtr<ICKLock>& InputHalf() const { return FInputLock; }
     const IntfPtr<ICKLock>& OutputHalf() const { return FOutputLock; }
     bool HasPumpThread() const { return FMasterPumpThread; }
+    bool HasFilterThread() const { return FFilterThread; }
 };
 
 // A master's pump reaches each input's source from the mixer with the mixer's lock given
@@ -633,6 +635,119 @@ TEST_F(Mixer, APumpWhoseLockComesBackRefusedLeavesTheMixerAlone)
             EXPECT_EQ(pumps.load(), 4);
         }
         EXPECT_FALSE(pumpThread);
+    }
+}
+
+// A start from an input, and a pump request, reach downstream from the mixer with the
+// mixer's lock given up. When another thread stops the mixer meanwhile, the lock comes back
+// refused, and the sending thread leaves the mixer to the stopping one: it neither runs
+// the output, takes the pump or makes a filter thread, nor falls back to stopped after a
+// start refused downstream, nor takes the answer to its request, and it asks the stopped
+// lock nothing more. The stop is held from inside the send, where downstream hears it.
+TEST_F(Mixer, AStartOrPumpRequestWhoseLockComesBackRefusedLeavesTheMixerAlone)
+{
+    struct TRow {
+        const char* Name;
+        bool Paced;        // an earlier pump request found no master: the mixer paces itself
+        bool PumpStarted;  // a start of the pump arrived before the output ran
+        bool (*HeldAt)(IPNNotifyOperation*);
+        bool Refused;  // downstream refuses what it holds
+        bool Start;    // the input sends a start, else a pump request
+    };
+    auto start = [](IPNNotifyOperation* Op) { return OperationAs<TPNStartWaveOperation>(Op) != nullptr; };
+    auto request = [](IPNNotifyOperation* Op) { return OperationAs<TPNPumpRequestOperation>(Op) != nullptr; };
+    const TRow rows[] = {
+        {"a start, held in its send", true, false, start, false, true},
+        {"a start, held in its pump request", true, true, request, false, true},
+        {"a start, refused downstream", false, false, start, true, true},
+        {"a pump request, held in its own", false, false, request, false, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        auto* mixer = Create<TPumpedMixer>(nullptr);
+        Mix.reset(mixer);
+        Sources.clear();
+        std::atomic<bool> armed {false}, stopping {false}, release {false};
+        TAUOutputState atStop;
+        std::thread stopper;
+        auto downstream = Make<TAUPNAudioSinkPin>(
+            nullptr, IntfPtr<IPNLock>(), [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+                if (!armed || !row.HeldAt(Op))
+                    return TPNNotifyResult {};
+                armed = false;
+                stopper = std::thread([&] {
+                    IPNLockSection stop = mixer->Lock()->StopLock();
+                    stopping = true;
+                    while (!release)
+                        std::this_thread::yield();
+                });
+                EXPECT_TRUE(WaitUntil([&] { return stopping.load(); }));
+                atStop = mixer->OutputState();
+                if (row.Refused)
+                    throw ESGException("refused downstream");
+                return TPNNotifyResult {};
+            });
+        ASSERT_TRUE(downstream->Connect(Mix->OutputPin()));
+        Format(true, 22050, 16, 1, 256);
+        Mix->Threading()->SetEnabled(true);
+        Sources.push_back(Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), Upstream.Event()));
+        TAUPNAudioSourcePin* in = Sources.back().get();
+        ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(in));
+        TObject generator;
+        auto pumpRequest = [&] {
+            in->Notify(MakeOperation<TPNPumpRequestOperation>(&generator, TPNPumpType::ptMaster, 0, 1.0f).Get());
+        };
+        if (row.Paced)
+            pumpRequest();
+        if (row.PumpStarted)
+            in->Notify(MakeOperation<TPNStartPumpOperation>(&generator).Get());
+        ASSERT_EQ(Mix->IsPump(), row.Paced);
+        // The requests the sending thread makes of either half once the send has taken
+        // the lock back, or found it refused.
+        struct TWatch : IPNLockTraceMonitor {
+            TPNLock* Input;
+            TPNLock* Output;
+            uint32_t Thread;
+            std::atomic<bool>& Stopping;
+            std::atomic<bool> Back {false};
+            std::atomic<int> Asked {0};
+            TWatch(TPNLock* AInput, TPNLock* AOutput, uint32_t AThread, std::atomic<bool>& AStopping)
+                : Input(AInput), Output(AOutput), Thread(AThread), Stopping(AStopping)
+            {
+            }
+            void LockTrace(TPNLock* ALock, const void*, TPNLockTraceEvent AEvent, uint32_t AThread) override
+            {
+                if ((ALock != Input && ALock != Output) || AThread != Thread || !Stopping)
+                    return;
+                // The output pin's send takes the output half back last.
+                if (ALock == Output && AEvent == TPNLockTraceEvent::UnlockDestroy)
+                    Back = true;
+                else if (Back && (AEvent == TPNLockTraceEvent::BeginReadCreate ||
+                                  AEvent == TPNLockTraceEvent::BeginWriteCreate))
+                    ++Asked;
+            }
+        } watch(mixer->InputHalf()->Instance(), mixer->OutputHalf()->Instance(), GetCurrentThreadId(), stopping);
+        AddLockTraceMonitor(&watch);
+        armed = true;
+        try {
+            if (row.Start)
+                in->Notify(MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 44100, 16), false).Get());
+            else
+                pumpRequest();
+        } catch (const ESGException&) {
+            EXPECT_TRUE(row.Refused);
+        }
+        RemoveLockTraceMonitor(&watch);
+        const TAUOutputState atReturn = mixer->OutputState();
+        const bool filterThread = mixer->HasFilterThread();
+        release = true;
+        if (stopper.joinable())
+            stopper.join();
+        ASSERT_TRUE(stopping.load()) << "the send was not held";
+        EXPECT_TRUE(watch.Back.load());
+        EXPECT_EQ(watch.Asked.load(), 0) << "the sending thread asked the stopped lock again";
+        EXPECT_EQ(atReturn.Word(), atStop.Word()) << "the mixer's state changed without its lock";
+        EXPECT_FALSE(filterThread);
     }
 }
 
