@@ -216,10 +216,10 @@ const std::vector<uint8_t>& NoiseGrey()
 }
 
 // A JPEG of 4:4:4 YCbCr `w` by `h` written from its coefficients, `coefficient(k)` for
-// every block (k in natural order), in the scans of `script` (one sequential scan when
-// empty), arithmetic-coded.
-std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg_scan_info>& script,
-                                            int (*coefficient)(int k))
+// every block in turn (k in natural order), in the scans of `script` (one sequential scan
+// when empty), arithmetic-coded or in Huffman codes made for it.
+std::vector<uint8_t> CodedCoefficients(int w, int h, const std::vector<jpeg_scan_info>& script,
+                                       const std::function<int(int k)>& coefficient, bool arithmetic)
 {
     return dcs::testing::JpegWrittenBy(
         w, h, 3, JCS_YCbCr,
@@ -227,7 +227,8 @@ std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg
             for (int i = 0; i < 3; ++i)
                 c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
             jpeg_set_quality(&c, 100, TRUE);
-            c.arith_code = TRUE;
+            c.arith_code = arithmetic;
+            c.optimize_coding = !arithmetic;
             if (!script.empty()) {
                 c.scan_info = script.data();
                 c.num_scans = int(script.size());
@@ -249,6 +250,31 @@ std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg
                 }
             jpeg_write_coefficients(&c, arrays);
         });
+}
+
+std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg_scan_info>& script,
+                                            int (*coefficient)(int k))
+{
+    return CodedCoefficients(w, h, script, coefficient, true);
+}
+
+// Random AC coefficients from -3 to 3 in Huffman codes: the DC coefficients in one scan,
+// then each component's band from 1 to 63 at half its values and refined once, or in one
+// scan (`refined` false), or sequential: the most a byte of each kind of scan costs the
+// library, each symbol short and each branch taken at random.
+std::vector<uint8_t> SmallRandomCoefficients(int w, int h, const char* coding)
+{
+    std::vector<jpeg_scan_info> script;
+    const bool refined = std::strcmp(coding, "refined") == 0;
+    if (std::strcmp(coding, "sequential") != 0) {
+        script.push_back({3, {0, 1, 2}, 0, 0, 0, 0});
+        for (int k = 0; k < 3; ++k)
+            script.push_back({1, {k}, 1, 63, 0, refined});
+        for (int k = 0; refined && k < 3; ++k)
+            script.push_back({1, {k}, 1, 63, 1, 0});
+    }
+    std::mt19937 rng(9);
+    return CodedCoefficients(w, h, script, [&](int k) { return k ? int(rng() % 7) - 3 : 0; }, false);
 }
 
 // Every AC coefficient 1023, coded at a tenth of its bits and then refined once for each
@@ -690,6 +716,32 @@ void AddJpegWorkPictures()
     });
     AddPicture("jpeg_photo_cmyk_q90_8192x4096.jpg",
                [] { return dcs::testing::PhotoJpeg({.Width = 8192, .Height = 4096, .Components = 4}); });
+    // Every coded byte weighed 144, in a sequential scan as in a progressive one, where a
+    // sequential scan's cost 4.6 ns (noise) to 19 ns (the shortest symbols) and a
+    // refinement's up to 52: a 33 MP photograph at quality 100 without subsampling, its
+    // sensor noise apart in each channel (60 MB), and a 24 MP CMYK one were refused,
+    // though they cost 0.7 to 0.8 times the largest real picture. Each kind of scan is
+    // weighed at its own cost now, and the costliest of each that loads is here: small
+    // random coefficients in a sequential scan, in one progressive pass and refined once.
+    // The same photograph in progressive scans costs 1.8 times and is refused.
+    AddPicture("jpeg_photo_q100_444_7008x4672_noise_per_channel.jpg", [] {
+        return dcs::testing::PhotoJpeg(
+            {.Width = 7008, .Height = 4672, .Quality = 100, .PerChannel = true, .Noise = 16, .Seed = 1});
+    });
+    AddPicture("jpeg_photo_cmyk_q100_6000x4000_noise_per_channel.jpg", [] {
+        return dcs::testing::PhotoJpeg(
+            {.Width = 6000, .Height = 4000, .Components = 4, .Quality = 100, .PerChannel = true, .Seed = 2});
+    });
+    AddPicture("jpeg_photo_q100_444_7008x4672_progressive_noise_per_channel.jpg", [] {
+        return dcs::testing::PhotoJpeg({.Width = 7008, .Height = 4672, .Quality = 100, .Progressive = true,
+                                        .PerChannel = true, .Noise = 8, .Seed = 1});
+    });
+    AddPicture("jpeg_small_random_coefficients_8192x4096_sequential.jpg",
+               [] { return SmallRandomCoefficients(8192, 4096, "sequential"); });
+    AddPicture("jpeg_small_random_coefficients_8192x4096_progressive.jpg",
+               [] { return SmallRandomCoefficients(8192, 4096, "first"); });
+    AddPicture("jpeg_small_random_coefficients_8192x3200_progressive_refined.jpg",
+               [] { return SmallRandomCoefficients(8192, 3200, "refined"); });
 }
 
 void RegisterPictureFiles()

@@ -15,8 +15,8 @@
 namespace dcs::imaging::detail {
 
 // Checks the size against the picture size rule for `pixelDataBytes` of pixel data,
-// then sets Width, Height and a zeroed pixel buffer. TooLarge for a size the rule
-// refuses, OutOfMemory when allocation fails.
+// then sets Width, Height and a zeroed pixel buffer. As CheckDecodedSize for a size the
+// rule refuses, OutOfMemory when allocation fails.
 TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t pixelDataBytes);
 
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -121,8 +121,12 @@ public:
     TJpegWeigher& operator=(const TJpegWeigher&) = delete;
     // False when the library cannot read the stream's frame, or the tables.
     bool Weigh(const uint8_t* data, size_t size, TJpegWork& work);
+    // A JPEG file with its own tables, weighed as its decoder weighs it.
+    static bool WeighFile(const uint8_t* data, size_t size, TJpegWork& work);
 
 private:
+    bool Read(const uint8_t* data, size_t size, TJpegWork& work, bool ownTables);
+
     struct TLibjpeg;
     std::unique_ptr<TLibjpeg> F;
 };

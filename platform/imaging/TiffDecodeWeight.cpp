@@ -87,14 +87,14 @@ TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>
             if (!weigher.Weigh(data + piece.first, size_t(piece.second - piece.first), work))
                 return TCodecResult::Corrupt;
             if (work.Scans > kMaxJpegScans)
-                return TCodecResult::TooLarge;
+                return TCodecResult::TooMuchWork;
             kept = std::max(kept, work.KeptBytes);
         }
         piece.second = piece.first + std::min<uint64_t>(piece.second - piece.first, work.End);
         passes += work.Scans * work.Pixels;
         worked += work.Work;
         if (passes > kMaxScanPixels || worked > uint64_t(kMaxJpegWork))
-            return TCodecResult::TooLarge;
+            return TCodecResult::TooMuchWork;
     }
     return TCodecResult::Ok;
 }
@@ -144,7 +144,7 @@ TCodecResult WeighTiffDecode(TIFF* tif, const uint8_t* data, size_t size, int64_
     if (count == 0)
         return TCodecResult::Corrupt;
     if (count > kMaxTiffPieces)
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchWork;
     // A piece's bytes as libtiff hands them to its decoder, in place: as far as the data
     // holds them, and past 1 MiB no more than ten times the piece decoded and 4 KiB.
     const TPieceSize decoded = PieceSize(tif, uint64_t(width), uint64_t(height));
@@ -166,9 +166,9 @@ TCodecResult WeighTiffDecode(TIFF* tif, const uint8_t* data, size_t size, int64_
     if (auto r = CheckDecodedSize(width, height, read); r != TCodecResult::Ok)
         return r;
     if (read > uint64_t(kMaxPieceReadBytes))
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchWork;
     if (Times(decoded.Bytes, count) > uint64_t(kMaxPieceDecodedBytes))
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchWork;
     std::vector<TPiece> pieces(count);
     for (uint32_t i = 0; i < count; ++i)
         pieces[i] = piece(i);

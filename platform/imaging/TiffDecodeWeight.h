@@ -34,8 +34,9 @@ uint64_t CoveredBytes(std::vector<std::pair<uint64_t, uint64_t>>& ranges);
 // the largest decoded piece, a JPEG piece's coefficients) stays within kMaxDecodeBytes,
 // and a JPEG piece is held to the JPEG rules, each piece's scans a pass over its frame.
 // Unsupported for a compression or bit order libtiff would decode outside the weighing,
-// TooLarge past a bound, Corrupt for JPEG pieces libjpeg cannot read; otherwise Ok, and
-// `pixelData` is what pays for the size.
+// TooMuchWork past a bound of what the decoders read or work through (the size and
+// memory rules answer as CheckDecodedSize and CheckDecodeMemory do), Corrupt for JPEG
+// pieces libjpeg cannot read; otherwise Ok, and `pixelData` is what pays for the size.
 TCodecResult WeighTiffDecode(TIFF* tif, const uint8_t* data, size_t size, int64_t width, int64_t height,
                              uint64_t& pixelData);
 

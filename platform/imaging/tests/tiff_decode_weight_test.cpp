@@ -74,6 +74,13 @@ std::vector<uint8_t> WithField(std::vector<uint8_t> tiff, uint16_t tag, uint16_t
     return tiff;
 }
 
+// JpegScans' progressive grey streams, arithmetic-coded: what their bytes ask of the
+// library is weighed the same in every scan, its DC scans as others.
+std::vector<uint8_t> ArithmeticScans(uint16_t w, uint16_t h, int scans, size_t perScan)
+{
+    return JpegScans(w, h, scans, perScan, 0, 1, false, true);
+}
+
 // A TIFF of `w` by `h` whose pieces all hold the one JPEG stream given.
 std::vector<uint8_t> JpegTiff(TTiffLayout layout, const std::vector<uint8_t>& stream, uint64_t byteCount = 0)
 {
@@ -81,12 +88,12 @@ std::vector<uint8_t> JpegTiff(TTiffLayout layout, const std::vector<uint8_t>& st
     return TiffOfSharedPieces(layout, stream, byteCount).Bytes();
 }
 
-// A progressive 4:2:0 YCbCr JPEG of 8 by 16 pixels, one block wide, without tables: a DC
+// A progressive 4:2:0 YCbCr JPEG of 8 by 16 pixels, one block wide, arithmetic-coded: a DC
 // scan of its three components together, then each component's AC band apart, the last
-// followed by `bytes` bytes of data. The library fails on it as soon as it decodes.
+// followed by `bytes` bytes of data.
 std::vector<uint8_t> OneBlockWide420(size_t bytes)
 {
-    std::vector<uint8_t> v = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0, 16, 0, 8, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0};
+    std::vector<uint8_t> v = {0xFF, 0xD8, 0xFF, 0xCA, 0, 17, 8, 0, 16, 0, 8, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0};
     v.insert(v.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
     for (uint8_t k = 1; k <= 3; ++k)
         v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, k, 0x00, 1, 63, 0});
@@ -109,9 +116,9 @@ void ExpectRefusedPastTheEdge(const std::vector<TEdge>& cases)
         SCOPED_TRACE(c.What);
         TDecodedImage img;
         if (!c.AtEdge.empty()) {
-            EXPECT_NE(DecodeTiff(c.AtEdge, img), TCodecResult::TooLarge);
+            EXPECT_FALSE(IsRefusedAsTooLarge(DecodeTiff(c.AtEdge, img)));
         }
-        EXPECT_EQ(DecodeTiff(c.PastEdge, img), TCodecResult::TooLarge);
+        EXPECT_TRUE(IsRefusedAsTooLarge(DecodeTiff(c.PastEdge, img))) << int(DecodeTiff(c.PastEdge, img));
     }
 }
 
@@ -216,32 +223,32 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
     TTiffLayout strips {1024, 1024};
     strips.Rows = 16;
     constexpr int64_t kStripBlocks = 1024 / 8 * 16 / 8;
-    const size_t bytes =
-        size_t((kMaxJpegWork / 64 - kJpegStreamWork - kJpegScanWork - kStripBlocks * 64 * kJpegPixelWork -
-                kStripBlocks * (kJpegBlockWork + 1)) /
-               kJpegHuffmanByteWork);
+    constexpr int64_t kDcWork = kJpegArithmeticBlockWork + kJpegArithmeticCoefficientWork;
+    const size_t bytes = size_t((kMaxJpegWork / 64 - kJpegStreamWork - kJpegScanWork -
+                                 kStripBlocks * 64 * kJpegPixelWork - kStripBlocks * kDcWork) /
+                                kJpegArithmeticByteWork);
     // 2047 tiles of 16 by 16 on one stream of 99 scans: each tile's stream and scans cost
     // beside what its few blocks and bytes do.
     TTiffLayout smallTiles {16, 2047 * 16};
     smallTiles.Tile = 16;
-    constexpr int64_t kTileWork = kJpegStreamWork + 99 * (kJpegScanWork + 4 * (kJpegBlockWork + 1)) + 256 * kJpegPixelWork;
-    const size_t tileBytes = size_t((kMaxJpegWork / 2047 - kTileWork) / (99 * kJpegHuffmanByteWork));
+    constexpr int64_t kTileWork = kJpegStreamWork + 99 * (kJpegScanWork + 4 * kDcWork) + 256 * kJpegPixelWork;
+    const size_t tileBytes = size_t((kMaxJpegWork / 2047 - kTileWork) / (99 * kJpegArithmeticByteWork));
     // 2047 strips of 8 by 16 in 4:2:0 on one stream: the luma's blocks go two by two, as
     // the interleaved DC scan takes them (6 blocks, 4 in the luma's band scan).
     TTiffLayout narrow {8, 2047 * 16, 3, PHOTOMETRIC_YCBCR};
     narrow.Rows = 16;
     constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork +
-        6 * (kJpegBlockWork + 1) + (4 + 1 + 1) * (kJpegBlockWork + 63);
-    const size_t narrowBytes = size_t((kMaxJpegWork / 2047 - kNarrowWork) / kJpegHuffmanByteWork);
+        6 * kDcWork + (4 + 1 + 1) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
+    const size_t narrowBytes = size_t((kMaxJpegWork / 2047 - kNarrowWork) / kJpegArithmeticByteWork);
     // 65 strips of 1024 by 16 on one stream, the first cut short before its scan's data:
     // every other strip reads the stream whole, and is weighed so.
     TTiffLayout cut {1024, 65 * 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
     cut.Rows = 16;
     constexpr int64_t kStripWork =
-        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * (kJpegBlockWork + 1);
-    const size_t cutBytes = size_t((kMaxJpegWork - 65 * kStripWork) / (64 * kJpegHuffmanByteWork));
+        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * kDcWork;
+    const size_t cutBytes = size_t((kMaxJpegWork - 65 * kStripWork) / (64 * kJpegArithmeticByteWork));
     auto cutShort = [&](size_t n) {
-        const std::vector<uint8_t> stream = JpegScans(1024, 16, 1, n);
+        const std::vector<uint8_t> stream = ArithmeticScans(1024, 16, 1, n);
         std::vector<uint32_t> counts(65, uint32_t(stream.size()));
         counts[0] = uint32_t(stream.size() - n - 2);
         return TiffOfPiecesOnOneStream(cut, stream, counts).Bytes();
@@ -258,7 +265,8 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
         {"256 by 256 tiles of 2048 by 2048 on one stream of 256 scans", JpegTiff(tiles, JpegScans(256, 256, 256, 1)),
          JpegTiff(tiles, JpegScans(256, 256, 257, 1))},
         {"16 by 16 tiles on one stream of 99 scans, their work together",
-         JpegTiff(smallTiles, JpegScans(16, 16, 99, tileBytes)), JpegTiff(smallTiles, JpegScans(16, 16, 99, tileBytes + 1))},
+         JpegTiff(smallTiles, ArithmeticScans(16, 16, 99, tileBytes)),
+         JpegTiff(smallTiles, ArithmeticScans(16, 16, 99, tileBytes + 1))},
         {"strips of a one-block-wide 4:2:0 stream, their work together", JpegTiff(narrow, OneBlockWide420(narrowBytes)),
          JpegTiff(narrow, OneBlockWide420(narrowBytes + 1))},
         {"strips on one stream, the first cut short, their work together", cutShort(cutBytes), cutShort(cutBytes + 1)},
@@ -269,8 +277,8 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
         {"that progressive strip before a sequential one", {},
          TiffOfPieces(twoStrips, {JpegScans(32767, 768, 2, 1024, 0, 4), JpegScans(32767, 1, 1, 64, 0, 4, true)})
              .Bytes()},
-        {"64 strips on one stream, their work together", JpegTiff(strips, JpegScans(1024, 16, 1, bytes)),
-         JpegTiff(strips, JpegScans(1024, 16, 1, bytes + 1))},
+        {"64 strips on one stream, their work together", JpegTiff(strips, ArithmeticScans(1024, 16, 1, bytes)),
+         JpegTiff(strips, ArithmeticScans(1024, 16, 1, bytes + 1))},
         // 256 bytes of scan data pay for the picture; after its end of image they do not.
         {"a strip of one scan of 256 bytes, or of 2 bytes and 256 after its end",
          JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 256)),
@@ -348,7 +356,7 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         ASSERT_NE(tif, nullptr);
         uint64_t pixelData = 0;
         EXPECT_EQ(dcs::imaging::detail::WeighTiffDecode(tif, bytes.data(), bytes.size(), 16, 16, pixelData),
-                  depth > (1u << 20) ? TCodecResult::TooLarge : TCodecResult::Ok);
+                  depth > (1u << 20) ? TCodecResult::TooMuchWork : TCodecResult::Ok);
         TIFFClose(tif);
     }
     std::filesystem::remove(path);
@@ -440,7 +448,8 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
         }
         if (r.LibtiffRefuses) {
             TDecodedImage img;
-            EXPECT_EQ(DecodeTiff(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);
+            EXPECT_EQ(DecodeTiff(r.File.Bytes(), img),
+                      r.Read == "too large" ? TCodecResult::TooMuchBeside : TCodecResult::Corrupt);
         }
     }
     std::filesystem::remove(path);
