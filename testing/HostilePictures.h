@@ -706,6 +706,8 @@ struct TTiffLayout {
     // A JPEG picture's tables, which its pieces share.
     std::vector<uint8_t> JpegTables;
     uint16_t Bits = 8;
+    // The predictor, written when not 0 (libtiff takes 1, none).
+    uint16_t Predictor = 0;
     // A tiled picture's depth and its tiles', written when not 0 (libtiff takes 1): each
     // layer of the depth is tiled apart, and a tile holds `TileDepth` layers.
     uint32_t ImageDepth = 0, TileDepth = 0;
@@ -741,6 +743,8 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
     if (!counts.empty())
         fields.push_back({uint16_t(t.Tile ? 325 : 279), 4, pieces, 0});
     fields.push_back({284, 3, 1, t.Planar});
+    if (t.Predictor)
+        fields.push_back({317, 3, 1, t.Predictor});
     if (t.ImageDepth)
         fields.push_back({32997, 4, 1, t.ImageDepth});
     if (t.TileDepth)

@@ -103,7 +103,7 @@ TTiffWalk WalkTiff(const TReadAt& read, uint64_t size);
 // What decoding one JPEG stream takes, found before any of it is decoded: its scans, each
 // a pass over its frame's pixels, the coefficients kept for the whole frame while they
 // come in (none for a single sequential scan), what the library works through for it
-// (kMaxJpegWork), and the bytes read, up to its end of image.
+// (kMaxDecodeWork), and the bytes read, up to its end of image.
 struct TJpegWork {
     int64_t Scans = 0;
     int64_t Pixels = 0;
@@ -130,6 +130,11 @@ private:
     struct TLibjpeg;
     std::unique_ptr<TLibjpeg> F;
 };
+
+// What libpng works through for a PNG of the header given (see kPngRawByteWork), with
+// `coded` bytes in its data chunks: those past its rows' own bytes can only be padding
+// (empty stored blocks, say), which is read and inflated to nothing.
+uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, uint64_t coded);
 
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);

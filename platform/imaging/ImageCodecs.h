@@ -97,9 +97,11 @@ inline constexpr int64_t kMaxJpegScans = 500;
 // the most its unit was measured to cost among hostile and honest shapes (noise at full
 // quality, coefficients of one, of 1023 and of small random values, runs of zeros,
 // refinements of nothing and of everything, arithmetic-coded at the bound, tiles of 16 by
-// 16 each decoded apart, tiny pieces of 99 scans). The largest real picture weighs 4.8e9,
+// 16 each decoded apart, tiny pieces of 99 scans). kMaxDecodeWork bounds what one decode
+// works through, in these units, whichever library does it (the JPEG pieces of a TIFF
+// and libtiff's work around them together). The largest real picture weighs 4.8e9,
 // honest photographs of 2^25 pixels (a camera's, progressive, 4:4:4 at quality 100, CMYK)
-// at most 7.4e9, and kMaxJpegWork lets the heaviest of them through: the shapes measured
+// at most 7.4e9, and kMaxDecodeWork lets the heaviest of them through: the shapes measured
 // cost at most 1.6 to 1.7 times the largest real picture's load where they weigh that
 // much, on the machine measured (a refinement of small random coefficients costs per
 // byte what a photograph's refinements do, and only a photograph's first passes and DC
@@ -121,7 +123,41 @@ inline constexpr int64_t kJpegRefineByteWork = 289;
 inline constexpr int64_t kJpegArithmeticBlockWork = 128;
 inline constexpr int64_t kJpegArithmeticCoefficientWork = 8;
 inline constexpr int64_t kJpegArithmeticByteWork = 1300;
-inline constexpr int64_t kMaxJpegWork = int64_t(29) << 28;
+inline constexpr int64_t kMaxDecodeWork = int64_t(29) << 28;
+// What libpng works through for a PNG, in the same units, weighed from its header and
+// chunks: each byte of its filtered rows (each pass's rows of an interlaced picture, a
+// filter byte each) kPngRawByteWork, inflated and unfiltered as the dearest filter
+// (Paeth) and the dearest deflate stream take it; each pixel kPngPixelWork as it is
+// turned into 32 bits, kPngInterlacedPixelWork in an interlaced picture, whose passes are
+// spread over the rows; each byte of its data chunks past its rows' own bytes, which can
+// only be padding, kPngPaddingByteWork (the reading, inflating and checking of the
+// others is in their rows' weight). Measured on 16-bit RGBA noise under Paeth (5.9 ns a
+// row byte), empty stored blocks (2.2 ns a byte) and 1-bit grey and palettes interlaced
+// (8.5 ns a pixel). An honest 16-bit RGB photograph under adaptive filters costs 7.0 to
+// 7.3 ns a row byte, 33 MP of it 1.8 to 1.9 times the largest real picture's load: no
+// PNG may weigh more than kMaxPngWork, what such a photograph weighs (7.4e9) and a
+// little, and a PNG as heavy costs what it does.
+inline constexpr int64_t kMaxPngWork = 7'500'000'000;
+inline constexpr int64_t kPngRawByteWork = 36;
+inline constexpr int64_t kPngPixelWork = 10;
+inline constexpr int64_t kPngInterlacedPixelWork = 47;
+inline constexpr int64_t kPngPaddingByteWork = 14;
+// What libtiff works through for a TIFF, in the same units, beside its JPEG pieces' own
+// work: each pixel kTiffPixelWork as its RGBA reader turns it into 32 bits, each strip or
+// tile kTiffPieceWork as often as pointed at, each byte read kTiffReadByteWork, and each
+// byte a piece decodes to by its compression (kTiffUncompressedByteWork,
+// kTiffPackBitsByteWork, kTiffLzwDeflateByteWork, kTiffCcittByteWork) and
+// kTiffPredictorByteWork more where a predictor undoes its differences (LZW and Deflate). Measured on 16-bit RGBA noise in LZW and Deflate under
+// the horizontal predictor, in tiles of 256 and of 16, uncompressed 16-bit RGBA, honest
+// 16-bit photographs, PackBits noise and Group 4 noise (100 ns a decoded byte).
+inline constexpr int64_t kTiffPixelWork = 50;
+inline constexpr int64_t kTiffPieceWork = 11000;
+inline constexpr int64_t kTiffReadByteWork = 3;
+inline constexpr int64_t kTiffPredictorByteWork = 7;
+inline constexpr int64_t kTiffUncompressedByteWork = 2;
+inline constexpr int64_t kTiffPackBitsByteWork = 6;
+inline constexpr int64_t kTiffLzwDeflateByteWork = 14;
+inline constexpr int64_t kTiffCcittByteWork = 560;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of
 // each component; libtiff's buffer of a decoded strip or tile, a plane of it for each of

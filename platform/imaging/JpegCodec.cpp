@@ -181,7 +181,7 @@ uint64_t CoefficientBytes(const jpeg_decompress_struct& c)
     return total;
 }
 
-// What a scan costs beside its blocks (see kMaxJpegWork): the lesser of what its blocks'
+// What a scan costs beside its blocks (see kMaxDecodeWork): the lesser of what its blocks'
 // coefficients and what its bytes can ask, by how it is coded.
 uint64_t ScanCodingWork(bool progressive, const TScanShape& scan, uint64_t blocks)
 {
@@ -198,7 +198,7 @@ uint64_t ScanCodingWork(bool progressive, const TScanShape& scan, uint64_t block
                     bits * kJpegFirstBitWork + bits / std::max<uint8_t>(scan.SymbolBits, 1) * kJpegFirstSymbolWork);
 }
 
-// What decoding the stream of the frame `c` read takes (see kMaxJpegWork). A scan naming
+// What decoding the stream of the frame `c` read takes (see kMaxDecodeWork). A scan naming
 // a component the frame lacks, or malformed, is weighed as one of every component: the
 // library refuses it as it comes to it.
 uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
@@ -311,7 +311,7 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
         return r;
     // The sides are bounded now, so the product stays in range.
     if (layout.Scans > kMaxJpegScans || layout.Scans * width * height > kMaxScanPixels ||
-        DecodeWork(c, layout) > uint64_t(kMaxJpegWork))
+        DecodeWork(c, layout) > uint64_t(kMaxDecodeWork))
         return TCodecResult::TooMuchWork;
     const bool buffered = c.progressive_mode || layout.Scans > 1;
     if (auto r = CheckDecodeMemory(width * height, buffered ? CoefficientBytes(c) : 0); r != TCodecResult::Ok)

@@ -628,7 +628,7 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
     // many as fill the work a picture may take.
     constexpr int kScans = 17;
     constexpr int64_t kScanWork = (int64_t(1) << 19) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
-    const size_t perScan = size_t((kMaxJpegWork - kJpegStreamWork - (int64_t(1) << 25) * kJpegPixelWork -
+    const size_t perScan = size_t((kMaxDecodeWork - kJpegStreamWork - (int64_t(1) << 25) * kJpegPixelWork -
                                    kScans * (kJpegScanWork + kScanWork)) /
                                   (kScans * kJpegArithmeticByteWork));
     const struct {
@@ -767,6 +767,65 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
         const std::vector<uint8_t> jpeg = JpegScans(8192, 4096, 1, bytes, 0, 1, false, true);
         TDecodedImage img;
         EXPECT_EQ(Decode(jpeg, img), bytes == 5597766u ? TCodecResult::Corrupt : TCodecResult::TooMuchWork);
+    }
+}
+
+// A PNG of `w` by `h` of the depth, colour type and interlacing given whose one data
+// chunk holds `idat` zeros: no zlib stream, so one that passes every rule fails as libpng
+// inflates it.
+std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, bool interlaced, size_t idat)
+{
+    std::vector<uint8_t> v = Bytes(std::string_view("\x89PNG\r\n\x1a\n", 8)), header;
+    PutBe(header, w, 4);
+    PutBe(header, h, 4);
+    header.insert(header.end(), {depth, colour, 0, 0, uint8_t(interlaced)});
+    dcs::testing::PutPngChunk(v, "IHDR", header);
+    dcs::testing::PutPngChunk(v, "IDAT", std::vector<uint8_t>(idat, 0));
+    dcs::testing::PutPngChunk(v, "IEND", {});
+    return v;
+}
+
+// What libpng works through for a PNG, pinned on headers of fixed shapes: its rows' bytes
+// (each pass's rows of an interlaced picture, a filter byte each) at 36, its pixels at 10
+// or, interlaced, 47, and the bytes of its data chunks past its rows' own at 14. The
+// largest that loads (7.5e9) is pinned by 16-bit RGBA 8192 wide, interlaced (2.3 times
+// the largest real picture at 4080 rows) and not, at the bound and a row past it; 16-bit
+// RGB of 7008 by 4672, an honest photograph's shape, loads (7.4e9). Every allocation past 4 KiB fails meanwhile: one that passes
+// every rule stops short of its pixels.
+TEST(ImageCodecs, PngWorkOfFixedShapes)
+{
+    const struct {
+        const char* What;
+        uint64_t Width, Height;
+        int Depth, Channels;
+        bool Interlaced;
+        uint64_t Coded, Work;
+    } cases[] = {
+        {"16-bit RGBA, interlaced", 8192, 4080, 16, 4, true, 1000, 11197101000},
+        {"a 33 MP 16-bit RGB photograph", 7008, 4672, 16, 3, false, 139'000'000, 7399719168},
+        {"8-bit grey of a MB of data", 64, 64, 8, 1, false, 1'000'000, 14132480},
+        {"1-bit grey, interlaced", 8192, 4096, 1, 1, true, 1000, 1728329728},
+        {"2-bit grey of 7 rows, interlaced, some passes empty", 100, 7, 2, 1, true, 10, 39920},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(imaging::detail::PngWork(c.Width, c.Height, c.Depth, c.Channels, c.Interlaced, c.Coded), c.Work);
+    }
+    const struct {
+        uint32_t Width, Height;
+        uint8_t Colour;
+        bool Interlaced;
+    } edges[] = {{8192, 2732, 6, true}, {8192, 3072, 6, false}};
+    for (const auto& e : edges) {
+        for (const uint32_t rows : {e.Height, e.Height + 1}) {
+            SCOPED_TRACE(std::to_string(e.Width) + " by " + std::to_string(rows));
+            const std::vector<uint8_t> png = PngHeaded(e.Width, rows, 16, e.Colour, e.Interlaced, 210'000);
+            TDecodedImage img;
+            dcs::testing::tFailNewAbove = 4096;
+            const TCodecResult r = Decode(png, img);
+            dcs::testing::tFailNewAbove = SIZE_MAX;
+            EXPECT_EQ(r, rows == e.Height ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
+        }
     }
 }
 

@@ -219,34 +219,47 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 {
     TTiffLayout tiles {2048, 2048};
     tiles.Tile = 256;
+    // The bytes of data in each stream that fill the work a picture may take, read and
+    // decoded by as many pieces as point at the stream: beside their JPEG work, libtiff's
+    // pixels, pieces and the pieces' bytes read (the stream's `fixed` bytes and its data).
+    auto filling = [](int64_t jpegWork, int64_t pieces, int64_t pixels, int64_t fixed, int64_t dataPerPiece) {
+        const int64_t work = jpegWork + pixels * kTiffPixelWork + pieces * (kTiffPieceWork + fixed * kTiffReadByteWork);
+        return size_t((kMaxDecodeWork - work) /
+                      (pieces * dataPerPiece * (kJpegArithmeticByteWork + kTiffReadByteWork)));
+    };
     // 64 strips of 1024 by 16 on one stream, whose bytes fill their work together.
     TTiffLayout strips {1024, 1024};
     strips.Rows = 16;
     constexpr int64_t kStripBlocks = 1024 / 8 * 16 / 8;
     constexpr int64_t kDcWork = kJpegArithmeticBlockWork + kJpegArithmeticCoefficientWork;
-    const size_t bytes = size_t((kMaxJpegWork / 64 - kJpegStreamWork - kJpegScanWork -
-                                 kStripBlocks * 64 * kJpegPixelWork - kStripBlocks * kDcWork) /
-                                kJpegArithmeticByteWork);
+    constexpr int64_t kStripWork =
+        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * kDcWork;
+    const int64_t stripFixed = int64_t(ArithmeticScans(1024, 16, 1, 0).size());
+    const size_t bytes = filling(64 * kStripWork, 64, 1024 * 1024, stripFixed, 1);
     // 2047 tiles of 16 by 16 on one stream of 99 scans: each tile's stream and scans cost
     // beside what its few blocks and bytes do.
     TTiffLayout smallTiles {16, 2047 * 16};
     smallTiles.Tile = 16;
     constexpr int64_t kTileWork = kJpegStreamWork + 99 * (kJpegScanWork + 4 * kDcWork) + 256 * kJpegPixelWork;
-    const size_t tileBytes = size_t((kMaxJpegWork / 2047 - kTileWork) / (99 * kJpegArithmeticByteWork));
+    const size_t tileBytes =
+        filling(2047 * kTileWork, 2047, 16 * 2047 * 16, int64_t(ArithmeticScans(16, 16, 99, 0).size()), 99);
     // 2047 strips of 8 by 16 in 4:2:0 on one stream: the luma's blocks go two by two, as
     // the interleaved DC scan takes them (6 blocks, 4 in the luma's band scan).
     TTiffLayout narrow {8, 2047 * 16, 3, PHOTOMETRIC_YCBCR};
     narrow.Rows = 16;
     constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork +
         6 * kDcWork + (4 + 1 + 1) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
-    const size_t narrowBytes = size_t((kMaxJpegWork / 2047 - kNarrowWork) / kJpegArithmeticByteWork);
+    const size_t narrowBytes = filling(2047 * kNarrowWork, 2047, 8 * 2047 * 16, int64_t(OneBlockWide420(0).size()), 1);
     // 65 strips of 1024 by 16 on one stream, the first cut short before its scan's data:
     // every other strip reads the stream whole, and is weighed so.
     TTiffLayout cut {1024, 65 * 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
     cut.Rows = 16;
-    constexpr int64_t kStripWork =
-        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * kDcWork;
-    const size_t cutBytes = size_t((kMaxJpegWork - 65 * kStripWork) / (64 * kJpegArithmeticByteWork));
+    // The first strip reads the stream's fixed bytes but its scan's last 2 bytes, and
+    // none of its data.
+    const size_t cutBytes = size_t(
+        (kMaxDecodeWork - 65 * kStripWork - 1024 * 65 * 16 * kTiffPixelWork -
+         65 * (kTiffPieceWork + stripFixed * kTiffReadByteWork) + 2 * kTiffReadByteWork) /
+        (64 * (kJpegArithmeticByteWork + kTiffReadByteWork)));
     auto cutShort = [&](size_t n) {
         const std::vector<uint8_t> stream = ArithmeticScans(1024, 16, 1, n);
         std::vector<uint32_t> counts(65, uint32_t(stream.size()));
@@ -287,6 +300,44 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
     ExpectRefusedPastTheEdge(cases);
 }
 
+// What libtiff works through around its decoders, pinned on fixed shapes: each pixel 50,
+// each piece 11000, each byte read 3, each byte decoded 2 uncompressed, 6 in PackBits, 14
+// in LZW or Deflate and 7 more under a predictor, 560 in CCITT, none in JPEG (weighed by
+// the JPEG rules). The largest that loads is pinned by tiles of 8 MiB of 16-bit RGBA in
+// LZW under the horizontal predictor, 44 of them down a picture one pixel wide, and 45.
+TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
+{
+    const struct {
+        const char* What;
+        uint16_t Compression, Predictor;
+        uint64_t Pixels, Pieces, Read, Decoded, Work;
+    } cases[] = {
+        {"16-bit RGBA in LZW tiles of 256 under the predictor", COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 8192 * 4096,
+         512, 205'000'000, 268435456, 7935498176},
+        {"PackBits", COMPRESSION_PACKBITS, PREDICTOR_NONE, 8192 * 4096, 256, 34'000'000, 33554432, 1983864192},
+        {"uncompressed, its predictor unused", COMPRESSION_NONE, PREDICTOR_HORIZONTAL, 1000, 10, 4000, 4000, 180000},
+        {"Group 4", COMPRESSION_CCITTFAX4, PREDICTOR_NONE, 8192 * 4096, 4096, 9'000'000, 4194304, 4098587840},
+        {"JPEG", COMPRESSION_JPEG, PREDICTOR_NONE, 8192 * 4096, 256, 12'000'000, 100663296, 1716537600},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, PREDICTOR_NONE, 100, 1, 10, 1000, 30030},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(dcs::imaging::detail::LibtiffWork(c.Compression, c.Predictor, c.Pixels, c.Pieces, c.Read, c.Decoded),
+                  c.Work);
+    }
+    auto tiles = [](uint32_t n) {
+        TTiffLayout layout {1, 16 * n, 4, PHOTOMETRIC_RGB, COMPRESSION_LZW};
+        layout.Bits = 16;
+        layout.Predictor = PREDICTOR_HORIZONTAL;
+        layout.Tile = 65536;
+        layout.TileLength = 16;
+        return TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0)).Bytes();
+    };
+    TDecodedImage img;
+    EXPECT_FALSE(IsRefusedAsTooLarge(DecodeTiff(tiles(44), img)));
+    EXPECT_EQ(DecodeTiff(tiles(45), img), TCodecResult::TooMuchWork);
+}
+
 // What the decoders read and decode in all: each strip's bytes as often as strips point
 // at them, at most 256 MiB (here 256 and 257 strips on one MiB that inflates to nothing;
 // a strip counted past 1 MiB is read no further than ten times its decoded bytes), and
@@ -297,7 +348,9 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 // up to four planes: 16-bit RGBA in planes of one strip each, 2^25 pixels, is refused (4
 // bytes a pixel and 8 of planes). At most 2^20 pieces are weighed, in all layers of a
 // picture's depth: libtiff's own count of them is held to that, whatever walk of the
-// directory came first (here one tile of 16 by 16 in each layer of a picture's depth).
+// directory came first (here one tile of 16 by 16 in each layer of a picture's depth),
+// and fewer already ask libtiff for more work than a picture may (11000 a piece). The
+// tiles of 1 MiB are PackBits-coded: Deflate's work on a GiB is far past the bound.
 TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
 {
     const std::vector<uint8_t> mebibyte(size_t(1) << 20, 0);
@@ -307,7 +360,7 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         return TiffOfSharedPieces(layout, mebibyte).Bytes();
     };
     auto tiles = [&](uint32_t height, uint32_t depth = 0) {
-        TTiffLayout layout {1, height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE};
+        TTiffLayout layout {1, height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS};
         layout.Tile = 65536;
         layout.TileLength = 16;
         layout.TileDepth = depth;
@@ -356,7 +409,7 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         ASSERT_NE(tif, nullptr);
         uint64_t pixelData = 0;
         EXPECT_EQ(dcs::imaging::detail::WeighTiffDecode(tif, bytes.data(), bytes.size(), 16, 16, pixelData),
-                  depth > (1u << 20) ? TCodecResult::TooMuchWork : TCodecResult::Ok);
+                  TCodecResult::TooMuchWork);
         TIFFClose(tif);
     }
     std::filesystem::remove(path);
