@@ -845,10 +845,10 @@ void AddPngAndTiffWorkPictures()
 {
     AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x4080.png",
                [] { return Png16(8192, 4080, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
-    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x2728.png",
-               [] { return Png16(8192, 2728, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
-    AddPicture("png_16bit_rgba_paeth_noise_8192x3064.png",
-               [] { return Png16(8192, 3064, 4, false, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x2560.png",
+               [] { return Png16(8192, 2560, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_paeth_noise_8192x2856.png",
+               [] { return Png16(8192, 2856, 4, false, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
     AddPicture("png_16bit_rgb_photo_7008x4672.png",
                [] { return Png16(7008, 4672, 3, false, PNG_ALL_FILTERS, 6, PhotoRows(7008, 3)); });
     AddPicture("tiff_16bit_rgba_lzw_predictor_8192x4096.tif",

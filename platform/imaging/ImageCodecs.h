@@ -102,8 +102,8 @@ inline constexpr int64_t kMaxJpegScans = 500;
 // and libtiff's work around them together). The largest real picture weighs 4.8e9,
 // honest photographs of 2^25 pixels (a camera's, progressive, 4:4:4 at quality 100, CMYK)
 // at most 7.4e9, and kMaxDecodeWork lets the heaviest of them through: the shapes measured
-// cost at most 1.6 to 1.7 times the largest real picture's load where they weigh that
-// much, on the machine measured (a refinement of small random coefficients costs per
+// cost at most 1.6 to 1.8 times the largest real picture's load where they weigh that
+// much, on the machine measured, as that photograph itself costs 1.5 to 1.8 times (a refinement of small random coefficients costs per
 // byte what a photograph's refinements do, and only a photograph's first passes and DC
 // scans cost less than they weigh).
 inline constexpr int64_t kJpegStreamWork = 16000;
@@ -129,7 +129,8 @@ inline constexpr int64_t kMaxDecodeWork = int64_t(29) << 28;
 // filter byte each) kPngRawByteWork, inflated and unfiltered as the dearest filter
 // (Paeth) and the dearest deflate stream take it; each pixel kPngPixelWork as it is
 // turned into 32 bits, kPngInterlacedPixelWork in an interlaced picture, whose passes are
-// spread over the rows; each byte of its data chunks past its rows' own bytes, which can
+// spread over the rows, and kPngAlphaPixelWork more with an alpha channel or transparency,
+// as its pixels are premultiplied; each byte of its data chunks past its rows' own bytes, which can
 // only be padding, kPngPaddingByteWork (the reading, inflating and checking of the
 // others is in their rows' weight). Measured on 16-bit RGBA noise under Paeth (5.9 ns a
 // row byte), empty stored blocks (2.2 ns a byte) and 1-bit grey and palettes interlaced
@@ -141,6 +142,7 @@ inline constexpr int64_t kMaxPngWork = 7'500'000'000;
 inline constexpr int64_t kPngRawByteWork = 36;
 inline constexpr int64_t kPngPixelWork = 10;
 inline constexpr int64_t kPngInterlacedPixelWork = 47;
+inline constexpr int64_t kPngAlphaPixelWork = 22;
 inline constexpr int64_t kPngPaddingByteWork = 14;
 // What libtiff works through for a TIFF, in the same units, beside its JPEG pieces' own
 // work: each pixel kTiffPixelWork as its RGBA reader turns it into 32 bits, each strip or

@@ -787,7 +787,8 @@ std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t co
 
 // What libpng works through for a PNG, pinned on headers of fixed shapes: its rows' bytes
 // (each pass's rows of an interlaced picture, a filter byte each) at 36, its pixels at 10
-// or, interlaced, 47, and the bytes of its data chunks past its rows' own at 14. The
+// or, interlaced, 47, and 22 more with alpha, and the bytes of its data chunks past its
+// rows' own at 14. The
 // largest that loads (7.5e9) is pinned by 16-bit RGBA 8192 wide, interlaced (2.3 times
 // the largest real picture at 4080 rows) and not, at the bound and a row past it; 16-bit
 // RGB of 7008 by 4672, an honest photograph's shape, loads (7.4e9). Every allocation past 4 KiB fails meanwhile: one that passes
@@ -798,24 +799,26 @@ TEST(ImageCodecs, PngWorkOfFixedShapes)
         const char* What;
         uint64_t Width, Height;
         int Depth, Channels;
-        bool Interlaced;
+        bool Interlaced, Alpha;
         uint64_t Coded, Work;
     } cases[] = {
-        {"16-bit RGBA, interlaced", 8192, 4080, 16, 4, true, 1000, 11197101000},
-        {"a 33 MP 16-bit RGB photograph", 7008, 4672, 16, 3, false, 139'000'000, 7399719168},
-        {"8-bit grey of a MB of data", 64, 64, 8, 1, false, 1'000'000, 14132480},
-        {"1-bit grey, interlaced", 8192, 4096, 1, 1, true, 1000, 1728329728},
-        {"2-bit grey of 7 rows, interlaced, some passes empty", 100, 7, 2, 1, true, 10, 39920},
+        {"16-bit RGBA, interlaced", 8192, 4080, 16, 4, true, true, 1000, 11932414920},
+        {"a 33 MP 16-bit RGB photograph", 7008, 4672, 16, 3, false, false, 139'000'000, 7399719168},
+        {"8-bit grey of a MB of data", 64, 64, 8, 1, false, false, 1'000'000, 14132480},
+        {"1-bit grey, interlaced", 8192, 4096, 1, 1, true, false, 1000, 1728329728},
+        {"2-bit grey of 7 rows with transparency, interlaced, some passes empty", 100, 7, 2, 1, true, true, 10,
+         55320},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        EXPECT_EQ(imaging::detail::PngWork(c.Width, c.Height, c.Depth, c.Channels, c.Interlaced, c.Coded), c.Work);
+        EXPECT_EQ(imaging::detail::PngWork(c.Width, c.Height, c.Depth, c.Channels, c.Interlaced, c.Alpha, c.Coded),
+                  c.Work);
     }
     const struct {
         uint32_t Width, Height;
         uint8_t Colour;
         bool Interlaced;
-    } edges[] = {{8192, 2732, 6, true}, {8192, 3072, 6, false}};
+    } edges[] = {{8192, 2564, 6, true}, {8192, 2860, 6, false}};
     for (const auto& e : edges) {
         for (const uint32_t rows : {e.Height, e.Height + 1}) {
             SCOPED_TRACE(std::to_string(e.Width) + " by " + std::to_string(rows));
