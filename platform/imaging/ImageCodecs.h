@@ -103,9 +103,9 @@ inline constexpr int64_t kMaxJpegScans = 500;
 // honest photographs of 2^25 pixels (a camera's, progressive, 4:4:4 at quality 100, CMYK)
 // at most 7.4e9, and kMaxDecodeWork lets the heaviest of them through: the shapes measured
 // cost at most 1.6 to 1.8 times the largest real picture's load where they weigh that
-// much, on the machine measured, as that photograph itself costs 1.5 to 1.8 times (a refinement of small random coefficients costs per
-// byte what a photograph's refinements do, and only a photograph's first passes and DC
-// scans cost less than they weigh).
+// much, on the machine measured, as that photograph itself costs 1.5 to 1.8 times (a
+// refinement of small random coefficients costs per byte what a photograph's refinements
+// do, and only a photograph's first passes and DC scans cost less than they weigh).
 inline constexpr int64_t kJpegStreamWork = 16000;
 inline constexpr int64_t kJpegScanWork = 5000;
 inline constexpr int64_t kJpegPixelWork = 13;
