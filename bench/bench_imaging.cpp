@@ -276,7 +276,8 @@ std::vector<uint8_t> SmallRandomCoefficients(int w, int h, const char* coding)
             script.push_back({1, {k}, 1, 63, 1, 0});
     }
     std::mt19937 rng(9);
-    return CodedCoefficients(w, h, script, [&](int k) { return k ? int(rng() % 7) - 3 : 0; }, false);
+    return CodedCoefficients(
+        w, h, script, [&](int k) { return k ? int(rng() % 7) - 3 : 0; }, false);
 }
 
 // Every AC coefficient 1023, coded at a tenth of its bits and then refined once for each
@@ -735,8 +736,13 @@ void AddJpegWorkPictures()
             {.Width = 6000, .Height = 4000, .Components = 4, .Quality = 100, .PerChannel = true, .Seed = 2});
     });
     AddPicture("jpeg_photo_q100_444_7008x4672_progressive_noise_per_channel.jpg", [] {
-        return dcs::testing::PhotoJpeg({.Width = 7008, .Height = 4672, .Quality = 100, .Progressive = true,
-                                        .PerChannel = true, .Noise = 8, .Seed = 1});
+        return dcs::testing::PhotoJpeg({.Width = 7008,
+                                        .Height = 4672,
+                                        .Quality = 100,
+                                        .Progressive = true,
+                                        .PerChannel = true,
+                                        .Noise = 8,
+                                        .Seed = 1});
     });
     AddPicture("jpeg_small_random_coefficients_8192x4096_sequential.jpg",
                [] { return SmallRandomCoefficients(8192, 4096, "sequential"); });

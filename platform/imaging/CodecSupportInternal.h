@@ -135,8 +135,7 @@ private:
 // pixels with an alpha channel or transparency or not, with `coded` bytes in its data
 // chunks: those past its rows' own bytes can only be padding (empty stored blocks, say),
 // which is read and inflated to nothing.
-uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, bool alpha,
-                 uint64_t coded);
+uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, bool alpha, uint64_t coded);
 
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);

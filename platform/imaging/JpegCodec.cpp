@@ -223,9 +223,8 @@ uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
         if (scan.Count == 0)
             blocks = all;
         if (arithmetic) {
-            const uint64_t band = c.progressive_mode && scan.Se >= scan.Ss && scan.Se < DCTSIZE2
-                ? scan.Se - scan.Ss + 1
-                : DCTSIZE2;
+            const uint64_t band =
+                c.progressive_mode && scan.Se >= scan.Ss && scan.Se < DCTSIZE2 ? scan.Se - scan.Ss + 1 : DCTSIZE2;
             work += blocks * (kJpegArithmeticBlockWork + band * kJpegArithmeticCoefficientWork);
         } else {
             work += blocks * kJpegBlockWork + ScanCodingWork(c.progressive_mode, scan, blocks);

@@ -158,11 +158,12 @@ TCodecResult WritePng(png_structp png, png_infop info, const TDecodedImage& imag
 
 }  // namespace
 
-uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, bool alpha,
-                 uint64_t coded)
+uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, bool alpha, uint64_t coded)
 {
     const uint64_t bits = uint64_t(depth) * uint64_t(channels);
-    auto rows = [&](uint64_t across, uint64_t down) { return across && down ? ((across * bits + 7) / 8 + 1) * down : 0; };
+    auto rows = [&](uint64_t across, uint64_t down) {
+        return across && down ? ((across * bits + 7) / 8 + 1) * down : 0;
+    };
     uint64_t raw = 0;
     if (!interlaced) {
         raw = rows(width, height);
@@ -170,8 +171,7 @@ uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool 
         for (int pass = 0; pass < 7; ++pass)
             raw += rows(PNG_PASS_COLS(width, pass), PNG_PASS_ROWS(height, pass));
     }
-    const uint64_t perPixel =
-        (interlaced ? kPngInterlacedPixelWork : kPngPixelWork) + (alpha ? kPngAlphaPixelWork : 0);
+    const uint64_t perPixel = (interlaced ? kPngInterlacedPixelWork : kPngPixelWork) + (alpha ? kPngAlphaPixelWork : 0);
     return raw * kPngRawByteWork + width * height * perPixel + (coded > raw ? coded - raw : 0) * kPngPaddingByteWork;
 }
 

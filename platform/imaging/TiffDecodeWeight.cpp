@@ -120,10 +120,10 @@ uint64_t LibtiffWork(uint16_t compression, uint16_t predictor, uint64_t pixels, 
     const bool lzwOrDeflate = compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
         compression == COMPRESSION_DEFLATE;
     const uint64_t perByte = compression == COMPRESSION_NONE ? kTiffUncompressedByteWork
-        : compression == COMPRESSION_PACKBITS               ? kTiffPackBitsByteWork
-        : lzwOrDeflate                                      ? kTiffLzwDeflateByteWork
-        : IsCcitt(compression)                              ? kTiffCcittByteWork
-                                                            : 0;
+        : compression == COMPRESSION_PACKBITS                ? kTiffPackBitsByteWork
+        : lzwOrDeflate                                       ? kTiffLzwDeflateByteWork
+        : IsCcitt(compression)                               ? kTiffCcittByteWork
+                                                             : 0;
     const uint64_t predicted = lzwOrDeflate && predictor != PREDICTOR_NONE ? kTiffPredictorByteWork : 0;
     return pixels * kTiffPixelWork + pieces * kTiffPieceWork + read * kTiffReadByteWork +
         Times(decoded, perByte + predicted);
@@ -193,8 +193,9 @@ TCodecResult WeighTiffDecode(TIFF* tif, const uint8_t* data, size_t size, int64_
             return r;
     uint16_t predictor = PREDICTOR_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
-    if (worked + LibtiffWork(compression, predictor, uint64_t(width * height), count, read,
-                             Times(decoded.Bytes, count)) > uint64_t(kMaxDecodeWork))
+    if (worked +
+            LibtiffWork(compression, predictor, uint64_t(width * height), count, read, Times(decoded.Bytes, count)) >
+        uint64_t(kMaxDecodeWork))
         return TCodecResult::TooMuchWork;
     pixelData = CoveredBytes(pieces);
     if (auto r = CheckDecodedSize(width, height, pixelData); r != TCodecResult::Ok)

@@ -184,21 +184,28 @@ TEST_F(Graphics, APictureFileThatGivesNoGraphicSaysWhy)
     const std::string passes = written("passes.jpg", testing::JpegScans(32767, 1024, 40, 64));
     const std::string comments = written("comments.jpg", testing::JpegScans(8, 8, 1, 8, size_t(17) << 20));
     const std::string channels = written("channels.jpg", testing::JpegScans(32767, 1000, 32, 64, 0, 4));
-    auto refusal = [](const std::string& file, const std::string& why) { return "The picture \"" + file + "\" " + why; };
+    auto refusal = [](const std::string& file, const std::string& why) {
+        return "The picture \"" + file + "\" " + why;
+    };
     const struct {
         std::string File;
         std::string Message;
     } rows[] = {
         {text, "Unknown picture file extension or format: \"" + text + "\""},
         {fixtures + "hostile_png_40000x1.png",
-         refusal(fixtures + "hostile_png_40000x1.png", "is too large: at most 32767 pixels a side and 33554432 in all")},
+         refusal(fixtures + "hostile_png_40000x1.png",
+                 "is too large: at most 32767 pixels a side and 33554432 in all")},
         {fixtures + "hostile_bmp_rle8_60.bmp",
          refusal(fixtures + "hostile_bmp_rle8_60.bmp",
                  "asks for more pixels than its data can fill: at most 16384 for each byte of pixel data")},
-        {passes, refusal(passes, "would ask too much work of its decoder: more scans, coded data or pieces to decode "
-                                 "than a picture may hold")},
-        {comments, refusal(comments, "holds too much beside its pixels: at most 16 MiB of headers, metadata and "
-                                     "framing")},
+        {passes,
+         refusal(passes,
+                 "would ask too much work of its decoder: more scans, coded data or pieces to decode "
+                 "than a picture may hold")},
+        {comments,
+         refusal(comments,
+                 "holds too much beside its pixels: at most 16 MiB of headers, metadata and "
+                 "framing")},
         {channels, refusal(channels, "would take more than 336 MiB to decode")},
         {fixtures + "jpeg_truncated.jpg",
          "The picture \"" + fixtures + "jpeg_truncated.jpg\" is damaged, or of a kind this program does not read"},

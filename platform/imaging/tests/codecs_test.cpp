@@ -608,9 +608,10 @@ TEST(ImageCodecs, SizeRuleAtItsEdges)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " by " + std::to_string(c.Height) + ", " + std::to_string(c.Bytes));
         EXPECT_EQ(PictureSizeFits(c.Width, c.Height), c.Fits || c.Bytes < kPlenty);
-        EXPECT_EQ(CheckDecodedSize(c.Width, c.Height, c.Bytes), c.Fits ? TCodecResult::Ok
-                      : c.Bytes < kPlenty                                   ? TCodecResult::TooSparse
-                                                                            : TCodecResult::TooLarge);
+        EXPECT_EQ(CheckDecodedSize(c.Width, c.Height, c.Bytes),
+                  c.Fits                  ? TCodecResult::Ok
+                      : c.Bytes < kPlenty ? TCodecResult::TooSparse
+                                          : TCodecResult::TooLarge);
     }
 }
 
@@ -806,8 +807,7 @@ TEST(ImageCodecs, PngWorkOfFixedShapes)
         {"a 33 MP 16-bit RGB photograph", 7008, 4672, 16, 3, false, false, 139'000'000, 7399719168},
         {"8-bit grey of a MB of data", 64, 64, 8, 1, false, false, 1'000'000, 14132480},
         {"1-bit grey, interlaced", 8192, 4096, 1, 1, true, false, 1000, 1728329728},
-        {"2-bit grey of 7 rows with transparency, interlaced, some passes empty", 100, 7, 2, 1, true, true, 10,
-         55320},
+        {"2-bit grey of 7 rows with transparency, interlaced, some passes empty", 100, 7, 2, 1, true, true, 10, 55320},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -923,8 +923,7 @@ TEST(ImageCodecs, WhatTheLibrariesTakeIsWeighed)
         {"icon of a PNG beside an unused 17 MiB image", besideUnused, TCodecResult::TooMuchBeside},
         {"icon of a bitmap whose entry runs 17 MiB past it", paddedBitmap, TCodecResult::TooMuchBeside},
         {"icon of a PNG behind 17 MiB of empty data chunks", IconOf(0, emptyChunks), TCodecResult::TooMuchBeside},
-        {"RLE8 BMP whose runs lie 17 MiB past its headers, 2 MiB before its end", farRuns,
-         TCodecResult::TooMuchBeside},
+        {"RLE8 BMP whose runs lie 17 MiB past its headers, 2 MiB before its end", farRuns, TCodecResult::TooMuchBeside},
         {"TIFF of a BYTE byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 1).Bytes(),
          TCodecResult::TooMuchBeside},
         {"TIFF of a LONG8 byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 16).Bytes(),
@@ -1136,8 +1135,9 @@ TEST(ImageCodecs, HonestPhotographsOfTheLargestSizeLoad)
     for (const uint8_t components : {3, 4}) {
         SCOPED_TRACE(int(components));
         const bool cmyk = components == 4;
-        const std::vector<uint8_t> bytes = JpegScans(cmyk ? 6000 : 7008, cmyk ? 4000 : 4672, components,
-                                                     (cmyk ? 54'000'000 : 60'000'000) / components, 0, components, true);
+        const std::vector<uint8_t> bytes =
+            JpegScans(cmyk ? 6000 : 7008, cmyk ? 4000 : 4672, components, (cmyk ? 54'000'000 : 60'000'000) / components,
+                      0, components, true);
         TDecodedImage img;
         EXPECT_EQ(Decode(bytes, img), TCodecResult::Corrupt);
     }

@@ -247,8 +247,8 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
     // the interleaved DC scan takes them (6 blocks, 4 in the luma's band scan).
     TTiffLayout narrow {8, 2047 * 16, 3, PHOTOMETRIC_YCBCR};
     narrow.Rows = 16;
-    constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork +
-        6 * kDcWork + (4 + 1 + 1) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
+    constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork + 6 * kDcWork +
+        (4 + 1 + 1) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
     const size_t narrowBytes = filling(2047 * kNarrowWork, 2047, 8 * 2047 * 16, int64_t(OneBlockWide420(0).size()), 1);
     // 65 strips of 1024 by 16 on one stream, the first cut short before its scan's data:
     // every other strip reads the stream whole, and is weighed so.
@@ -256,10 +256,9 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
     cut.Rows = 16;
     // The first strip reads the stream's fixed bytes but its scan's last 2 bytes, and
     // none of its data.
-    const size_t cutBytes = size_t(
-        (kMaxDecodeWork - 65 * kStripWork - 1024 * 65 * 16 * kTiffPixelWork -
-         65 * (kTiffPieceWork + stripFixed * kTiffReadByteWork) + 2 * kTiffReadByteWork) /
-        (64 * (kJpegArithmeticByteWork + kTiffReadByteWork)));
+    const size_t cutBytes = size_t((kMaxDecodeWork - 65 * kStripWork - 1024 * 65 * 16 * kTiffPixelWork -
+                                    65 * (kTiffPieceWork + stripFixed * kTiffReadByteWork) + 2 * kTiffReadByteWork) /
+                                   (64 * (kJpegArithmeticByteWork + kTiffReadByteWork)));
     auto cutShort = [&](size_t n) {
         const std::vector<uint8_t> stream = ArithmeticScans(1024, 16, 1, n);
         std::vector<uint32_t> counts(65, uint32_t(stream.size()));
@@ -283,11 +282,14 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
         {"strips of a one-block-wide 4:2:0 stream, their work together", JpegTiff(narrow, OneBlockWide420(narrowBytes)),
          JpegTiff(narrow, OneBlockWide420(narrowBytes + 1))},
         {"strips on one stream, the first cut short, their work together", cutShort(cutBytes), cutShort(cutBytes + 1)},
-        {"a progressive CMYK strip of 32767 by 768", {},
+        {"a progressive CMYK strip of 32767 by 768",
+         {},
          JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 2, 1024, 0, 4))},
-        {"a sequential CMYK strip of 32767 by 768 in a scan a component", {},
+        {"a sequential CMYK strip of 32767 by 768 in a scan a component",
+         {},
          JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 4, 1024, 0, 4, true))},
-        {"that progressive strip before a sequential one", {},
+        {"that progressive strip before a sequential one",
+         {},
          TiffOfPieces(twoStrips, {JpegScans(32767, 768, 2, 1024, 0, 4), JpegScans(32767, 1, 1, 64, 0, 4, true)})
              .Bytes()},
         {"64 strips on one stream, their work together", JpegTiff(strips, ArithmeticScans(1024, 16, 1, bytes)),
@@ -312,8 +314,8 @@ TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
         uint16_t Compression, Predictor;
         uint64_t Pixels, Pieces, Read, Decoded, Work;
     } cases[] = {
-        {"16-bit RGBA in LZW tiles of 256 under the predictor", COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 8192 * 4096,
-         512, 205'000'000, 268435456, 7935498176},
+        {"16-bit RGBA in LZW tiles of 256 under the predictor", COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 8192 * 4096, 512,
+         205'000'000, 268435456, 7935498176},
         {"PackBits", COMPRESSION_PACKBITS, PREDICTOR_NONE, 8192 * 4096, 256, 34'000'000, 33554432, 1983864192},
         {"uncompressed, its predictor unused", COMPRESSION_NONE, PREDICTOR_HORIZONTAL, 1000, 10, 4000, 4000, 180000},
         {"Group 4", COMPRESSION_CCITTFAX4, PREDICTOR_NONE, 8192 * 4096, 4096, 9'000'000, 4194304, 4098587840},
