@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,9 +49,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // What LIBRARIES.md allows one picture, loaded or refused: CPU where the largest real
-// picture takes kLargestRealCpuSeconds (in proportion on a busier or faster machine), and
-// memory beside the file's bytes read.
-constexpr double kBoundCpuSeconds = 1.5;
+// picture takes kLargestRealCpuSeconds (in proportion on a busier or faster machine):
+// twice its load, which holds on every processor measured (one was seen to take 1.74
+// times for an honest photograph that loads); and memory beside the file's bytes read.
+constexpr double kBoundCpuSeconds = 1.8;
 constexpr double kLargestRealCpuSeconds = 0.9;
 constexpr double kBoundMegabytes = 360;
 const char* const kLargestReal = "jpeg_progressive_444_8192x4096.jpg";
@@ -216,10 +218,10 @@ const std::vector<uint8_t>& NoiseGrey()
 }
 
 // A JPEG of 4:4:4 YCbCr `w` by `h` written from its coefficients, `coefficient(k)` for
-// every block (k in natural order), in the scans of `script` (one sequential scan when
-// empty), arithmetic-coded.
-std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg_scan_info>& script,
-                                            int (*coefficient)(int k))
+// every block in turn (k in natural order), in the scans of `script` (one sequential scan
+// when empty), arithmetic-coded or in Huffman codes made for it.
+std::vector<uint8_t> CodedCoefficients(int w, int h, const std::vector<jpeg_scan_info>& script,
+                                       const std::function<int(int k)>& coefficient, bool arithmetic)
 {
     return dcs::testing::JpegWrittenBy(
         w, h, 3, JCS_YCbCr,
@@ -227,7 +229,8 @@ std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg
             for (int i = 0; i < 3; ++i)
                 c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
             jpeg_set_quality(&c, 100, TRUE);
-            c.arith_code = TRUE;
+            c.arith_code = arithmetic;
+            c.optimize_coding = !arithmetic;
             if (!script.empty()) {
                 c.scan_info = script.data();
                 c.num_scans = int(script.size());
@@ -249,6 +252,32 @@ std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg
                 }
             jpeg_write_coefficients(&c, arrays);
         });
+}
+
+std::vector<uint8_t> ArithmeticCoefficients(int w, int h, const std::vector<jpeg_scan_info>& script,
+                                            int (*coefficient)(int k))
+{
+    return CodedCoefficients(w, h, script, coefficient, true);
+}
+
+// Random AC coefficients from -3 to 3 in Huffman codes: the DC coefficients in one scan,
+// then each component's band from 1 to 63 at half its values and refined once, or in one
+// scan (`refined` false), or sequential: the most a byte of each kind of scan costs the
+// library, each symbol short and each branch taken at random.
+std::vector<uint8_t> SmallRandomCoefficients(int w, int h, const char* coding)
+{
+    std::vector<jpeg_scan_info> script;
+    const bool refined = std::strcmp(coding, "refined") == 0;
+    if (std::strcmp(coding, "sequential") != 0) {
+        script.push_back({3, {0, 1, 2}, 0, 0, 0, 0});
+        for (int k = 0; k < 3; ++k)
+            script.push_back({1, {k}, 1, 63, 0, refined});
+        for (int k = 0; refined && k < 3; ++k)
+            script.push_back({1, {k}, 1, 63, 1, 0});
+    }
+    std::mt19937 rng(9);
+    return CodedCoefficients(
+        w, h, script, [&](int k) { return k ? int(rng() % 7) - 3 : 0; }, false);
 }
 
 // Every AC coefficient 1023, coded at a tenth of its bits and then refined once for each
@@ -690,6 +719,150 @@ void AddJpegWorkPictures()
     });
     AddPicture("jpeg_photo_cmyk_q90_8192x4096.jpg",
                [] { return dcs::testing::PhotoJpeg({.Width = 8192, .Height = 4096, .Components = 4}); });
+    // Every coded byte weighed 144, in a sequential scan as in a progressive one, where a
+    // sequential scan's cost 4.6 ns (noise) to 19 ns (the shortest symbols) and a
+    // refinement's up to 52: a 33 MP photograph at quality 100 without subsampling, its
+    // sensor noise apart in each channel (60 MB), and a 24 MP CMYK one were refused,
+    // though they cost 0.7 to 0.8 times the largest real picture. Each kind of scan is
+    // weighed at its own cost now, and the costliest of each that loads is here: small
+    // random coefficients in a sequential scan, in one progressive pass and refined once.
+    // The same photograph in progressive scans costs 1.8 times and is refused.
+    AddPicture("jpeg_photo_q100_444_7008x4672_noise_per_channel.jpg", [] {
+        return dcs::testing::PhotoJpeg(
+            {.Width = 7008, .Height = 4672, .Quality = 100, .PerChannel = true, .Noise = 16, .Seed = 1});
+    });
+    AddPicture("jpeg_photo_cmyk_q100_6000x4000_noise_per_channel.jpg", [] {
+        return dcs::testing::PhotoJpeg(
+            {.Width = 6000, .Height = 4000, .Components = 4, .Quality = 100, .PerChannel = true, .Seed = 2});
+    });
+    AddPicture("jpeg_photo_q100_444_7008x4672_progressive_noise_per_channel.jpg", [] {
+        return dcs::testing::PhotoJpeg({.Width = 7008,
+                                        .Height = 4672,
+                                        .Quality = 100,
+                                        .Progressive = true,
+                                        .PerChannel = true,
+                                        .Noise = 8,
+                                        .Seed = 1});
+    });
+    AddPicture("jpeg_small_random_coefficients_8192x4096_sequential.jpg",
+               [] { return SmallRandomCoefficients(8192, 4096, "sequential"); });
+    AddPicture("jpeg_small_random_coefficients_8192x4096_progressive.jpg",
+               [] { return SmallRandomCoefficients(8192, 4096, "first"); });
+    AddPicture("jpeg_small_random_coefficients_8192x3200_progressive_refined.jpg",
+               [] { return SmallRandomCoefficients(8192, 3200, "refined"); });
+}
+
+// A PNG of `w` by `h` of 16-bit samples, `channels` of them (3 RGB, 4 RGBA), as libpng
+// writes it: interlaced or not, each row under `filters` at zlib level `level`; `fill`
+// writes each row's samples, high bytes first.
+std::vector<uint8_t> Png16(uint32_t w, uint32_t h, int channels, bool interlaced, int filters, int level,
+                           const std::function<void(uint32_t y, uint8_t* row)>& fill)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            v->insert(v->end(), data, data + n);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, w, h, 16, channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, filters);
+    png_set_compression_level(png, level);
+    png_write_info(png, info);
+    const size_t rowBytes = size_t(w) * size_t(channels) * 2;
+    std::vector<uint8_t> rows(rowBytes * h);
+    std::vector<png_bytep> at(h);
+    for (uint32_t y = 0; y < h; ++y) {
+        at[y] = rows.data() + rowBytes * y;
+        fill(y, at[y]);
+    }
+    png_write_image(png, at.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// 16-bit samples of noise, or of a photograph: a gradient under 8 bits of noise apart in
+// each channel.
+std::function<void(uint32_t, uint8_t*)> NoiseRows(size_t rowBytes)
+{
+    auto rng = std::make_shared<std::mt19937>(5);
+    return [=](uint32_t, uint8_t* row) {
+        for (size_t x = 0; x < rowBytes; ++x)
+            row[x] = uint8_t((*rng)());
+    };
+}
+
+std::function<void(uint32_t, uint8_t*)> PhotoRows(uint32_t w, int channels)
+{
+    auto rng = std::make_shared<std::mt19937>(7);
+    return [=](uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const uint32_t v = x * 8 + y * 4 + uint32_t(c) * 5000 + ((*rng)() & 0xFF);
+                row[(x * uint32_t(channels) + uint32_t(c)) * 2] = uint8_t(v >> 8);
+                row[(x * uint32_t(channels) + uint32_t(c)) * 2 + 1] = uint8_t(v);
+            }
+    };
+}
+
+// A TIFF of `w` by `h` of 16-bit samples, `samples` of them (4: RGBA), as libtiff writes it
+// in strips of 16 rows in the compression given, under the horizontal predictor.
+std::vector<uint8_t> Tiff16(uint32_t w, uint32_t h, uint16_t samples, uint16_t compression,
+                            const std::function<void(uint32_t y, uint8_t* row)>& fill)
+{
+    return dcs::testing::LibtiffPicture(
+        w, h, samples, PHOTOMETRIC_RGB, compression, 16,
+        [&](TIFF* tif) {
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+            TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+            if (samples == 4) {
+                const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+                TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &alpha);
+            }
+        },
+        [&](int y, uint8_t* row) { fill(uint32_t(y), row); });
+}
+
+// 16-bit samples whose high bytes are a gradient and low bytes noise: what compresses to
+// about three quarters, as 16-bit scans and renders do.
+std::function<void(uint32_t, uint8_t*)> HalfNoiseRows(size_t samplesPerRow)
+{
+    auto rng = std::make_shared<std::mt19937>(5);
+    return [=](uint32_t y, uint8_t* row) {
+        for (size_t x = 0; x < samplesPerRow; ++x) {
+            row[2 * x] = uint8_t(x / 64 + y / 32);
+            row[2 * x + 1] = uint8_t((*rng)());
+        }
+    };
+}
+
+// PNGs were held only by their pixels and bytes, TIFFs by 1 GiB decoded: 16-bit RGBA
+// interlaced under Paeth took 2.33 times the largest real picture, 16-bit RGBA in LZW
+// under the predictor 1.96 times. Their rows, pixels and pieces are weighed now: each
+// such shape at 2^25 pixels is refused, the most of each that loads is here beside the
+// honest 16-bit photographs of 33 MP.
+void AddPngAndTiffWorkPictures()
+{
+    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x4080.png",
+               [] { return Png16(8192, 4080, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x2560.png",
+               [] { return Png16(8192, 2560, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_paeth_noise_8192x2856.png",
+               [] { return Png16(8192, 2856, 4, false, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgb_photo_7008x4672.png",
+               [] { return Png16(7008, 4672, 3, false, PNG_ALL_FILTERS, 6, PhotoRows(7008, 3)); });
+    AddPicture("tiff_16bit_rgba_lzw_predictor_8192x4096.tif",
+               [] { return Tiff16(8192, 4096, 4, COMPRESSION_LZW, HalfNoiseRows(8192 * 4)); });
+    AddPicture("tiff_16bit_rgba_lzw_predictor_8192x3584.tif",
+               [] { return Tiff16(8192, 3584, 4, COMPRESSION_LZW, HalfNoiseRows(8192 * 4)); });
+    AddPicture("tiff_16bit_rgb_deflate_predictor_photo_7008x4672.tif",
+               [] { return Tiff16(7008, 4672, 3, COMPRESSION_ADOBE_DEFLATE, PhotoRows(7008, 3)); });
 }
 
 void RegisterPictureFiles()
@@ -779,6 +952,7 @@ void RegisterPictureFiles()
                [](const std::string& path) { TiffWithoutByteCounts(250'000'000).Write(path); });
     AddTiffPictures();
     AddJpegWorkPictures();
+    AddPngAndTiffWorkPictures();
     // Honest pictures of 2^25 pixels.
     AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
     AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });

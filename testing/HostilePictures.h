@@ -154,12 +154,13 @@ std::vector<uint8_t> CompressJpeg(int w, int h, int components, J_COLOR_SPACE sp
 }
 
 // A photograph as a camera or an editor writes it: a gradient under sensor noise of
-// `Noise` levels (a power of two), `Width` by `Height` in RGB (3 components) or CMYK (4),
-// coded by the library at `Quality` in one scan or `Progressive`ly, an RGB one's colour at
-// half resolution each way or, `FullColour`, at full.
+// `Noise` levels (a power of two), the same in every channel of a pixel or, `PerChannel`,
+// apart in each, `Width` by `Height` in RGB (3 components) or CMYK (4), coded by the
+// library at `Quality` in one scan or `Progressive`ly, an RGB one's colour at half
+// resolution each way or, `FullColour`, at full.
 struct TPhoto {
     int Width = 0, Height = 0, Components = 3, Quality = 90;
-    bool FullColour = true, Progressive = false;
+    bool FullColour = true, Progressive = false, PerChannel = false;
     uint32_t Noise = 16;
     unsigned Seed = 11;
 };
@@ -180,12 +181,13 @@ inline std::vector<uint8_t> PhotoJpeg(const TPhoto& p)
         [&](int y, uint8_t* row) {
             for (int x = 0; x < p.Width; ++x) {
                 const uint32_t n = rng() & (p.Noise - 1);
+                auto noise = [&] { return p.PerChannel ? rng() & (p.Noise - 1) : n; };
                 uint8_t* px = row + size_t(x) * size_t(p.Components);
                 px[0] = uint8_t(x / 32 + n);
-                px[1] = uint8_t(y / 16 + n);
-                px[2] = uint8_t((x + y) / 64 + n);
+                px[1] = uint8_t(y / 16 + noise());
+                px[2] = uint8_t((x + y) / 64 + noise());
                 if (p.Components == 4)
-                    px[3] = uint8_t(x / 64 + n);
+                    px[3] = uint8_t(x / 64 + noise());
             }
         });
 }
@@ -704,6 +706,8 @@ struct TTiffLayout {
     // A JPEG picture's tables, which its pieces share.
     std::vector<uint8_t> JpegTables;
     uint16_t Bits = 8;
+    // The predictor, written when not 0 (libtiff takes 1, none).
+    uint16_t Predictor = 0;
     // A tiled picture's depth and its tiles', written when not 0 (libtiff takes 1): each
     // layer of the depth is tiled apart, and a tile holds `TileDepth` layers.
     uint32_t ImageDepth = 0, TileDepth = 0;
@@ -739,6 +743,8 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
     if (!counts.empty())
         fields.push_back({uint16_t(t.Tile ? 325 : 279), 4, pieces, 0});
     fields.push_back({284, 3, 1, t.Planar});
+    if (t.Predictor)
+        fields.push_back({317, 3, 1, t.Predictor});
     if (t.ImageDepth)
         fields.push_back({32997, 4, 1, t.ImageDepth});
     if (t.TileDepth)

@@ -46,7 +46,7 @@ private:
 std::unique_ptr<TGraphic> GraphicFromBytes(const uint8_t* Data, size_t Size, imaging::TCodecResult* Why = nullptr);
 
 // What is said of the picture file FileName when it gives no graphic, by the codecs'
-// answer: not a picture at all, too large for the size rule, or damaged.
+// answer: not a picture at all, refused by one of the rules (named), or damaged.
 std::string PictureRefusal(const std::string& FileName, imaging::TCodecResult Why);
 
 }  // namespace dcs

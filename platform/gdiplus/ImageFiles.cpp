@@ -69,7 +69,11 @@ Status FromCodec(TCodecResult r)
     case TCodecResult::Ok: return Ok;
     case TCodecResult::UnknownFormat: return UnknownImageFormat;
     case TCodecResult::Corrupt:
-    case TCodecResult::TooLarge: return InvalidParameter;
+    case TCodecResult::TooLarge:
+    case TCodecResult::TooSparse:
+    case TCodecResult::TooMuchBeside:
+    case TCodecResult::TooMuchWork:
+    case TCodecResult::TooMuchMemory: return InvalidParameter;
     case TCodecResult::Unsupported: return NotImplemented;
     case TCodecResult::OutOfMemory: return OutOfMemory;
     case TCodecResult::IoError: return Win32Error;

@@ -15,8 +15,8 @@
 namespace dcs::imaging::detail {
 
 // Checks the size against the picture size rule for `pixelDataBytes` of pixel data,
-// then sets Width, Height and a zeroed pixel buffer. TooLarge for a size the rule
-// refuses, OutOfMemory when allocation fails.
+// then sets Width, Height and a zeroed pixel buffer. As CheckDecodedSize for a size the
+// rule refuses, OutOfMemory when allocation fails.
 TCodecResult AllocatePixels(TDecodedImage& out, int64_t width, int64_t height, size_t pixelDataBytes);
 
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -103,7 +103,7 @@ TTiffWalk WalkTiff(const TReadAt& read, uint64_t size);
 // What decoding one JPEG stream takes, found before any of it is decoded: its scans, each
 // a pass over its frame's pixels, the coefficients kept for the whole frame while they
 // come in (none for a single sequential scan), what the library works through for it
-// (kMaxJpegWork), and the bytes read, up to its end of image.
+// (kMaxDecodeWork), and the bytes read, up to its end of image.
 struct TJpegWork {
     int64_t Scans = 0;
     int64_t Pixels = 0;
@@ -121,11 +121,21 @@ public:
     TJpegWeigher& operator=(const TJpegWeigher&) = delete;
     // False when the library cannot read the stream's frame, or the tables.
     bool Weigh(const uint8_t* data, size_t size, TJpegWork& work);
+    // A JPEG file with its own tables, weighed as its decoder weighs it.
+    static bool WeighFile(const uint8_t* data, size_t size, TJpegWork& work);
 
 private:
+    bool Read(const uint8_t* data, size_t size, TJpegWork& work, bool ownTables);
+
     struct TLibjpeg;
     std::unique_ptr<TLibjpeg> F;
 };
+
+// What libpng works through for a PNG of the header given (see kPngRawByteWork), of
+// pixels with an alpha channel or transparency or not, with `coded` bytes in its data
+// chunks: those past its rows' own bytes can only be padding (empty stored blocks, say),
+// which is read and inflated to nothing.
+uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, bool alpha, uint64_t coded);
 
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);

@@ -48,8 +48,10 @@ TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t pixelDataByt
 {
     // Past the cap every input is large enough: clamping keeps the product in range.
     const uint64_t bytes = std::min<uint64_t>(pixelDataBytes, uint64_t(kMaxPicturePixels));
-    if (!PictureSizeFits(width, height) || uint64_t(width * height) > bytes * uint64_t(kMaxPixelsPerEncodedByte))
+    if (!PictureSizeFits(width, height))
         return TCodecResult::TooLarge;
+    if (uint64_t(width * height) > bytes * uint64_t(kMaxPixelsPerEncodedByte))
+        return TCodecResult::TooSparse;
     return TCodecResult::Ok;
 }
 
@@ -57,7 +59,7 @@ TCodecResult CheckDecodeMemory(int64_t pixels, uint64_t workBytes)
 {
     const uint64_t pixelBytes = uint64_t(std::max<int64_t>(pixels, 0)) * sizeof(uint32_t);
     if (pixelBytes > uint64_t(kMaxDecodeBytes) || workBytes > uint64_t(kMaxDecodeBytes) - pixelBytes)
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchMemory;
     return TCodecResult::Ok;
 }
 
@@ -139,7 +141,7 @@ TCodecResult DecodeImage(const uint8_t* data, size_t size, TDecodedImage& out)
     // the picture's end are no part of it.
     const TPictureExtent extent = MeasurePicture(data, size);
     if (extent.OtherBytes > kMaxPictureOtherBytes)
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchBeside;
     if (extent.End)
         size = extent.End;
     TDecodedImage image;

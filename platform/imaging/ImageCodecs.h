@@ -15,8 +15,12 @@
 namespace dcs::imaging {
 
 // Results of every decoder and encoder. Malformed or truncated input is Corrupt,
-// never a crash, an endless loop or a huge allocation; a picture the size rule below
-// refuses is TooLarge, found before anything is made for it.
+// never a crash, an endless loop or a huge allocation. A picture the rules below refuse
+// is found before anything is made for it, and the result names the rule: TooLarge for
+// its sides or pixels, TooSparse for more pixels than its pixel data can fill,
+// TooMuchBeside for the bytes beside its pixel data, TooMuchWork for what its decoder
+// would work through (scans, coded data, pieces read and decoded), TooMuchMemory for
+// what its decode would hold at once. IsRefusedAsTooLarge tells any of them.
 enum class TCodecResult {
     Ok,
     UnknownFormat,
@@ -24,8 +28,18 @@ enum class TCodecResult {
     Unsupported,
     OutOfMemory,
     IoError,
-    TooLarge
+    TooLarge,
+    TooSparse,
+    TooMuchBeside,
+    TooMuchWork,
+    TooMuchMemory
 };
+
+inline constexpr bool IsRefusedAsTooLarge(TCodecResult r)
+{
+    return r == TCodecResult::TooLarge || r == TCodecResult::TooSparse || r == TCodecResult::TooMuchBeside ||
+        r == TCodecResult::TooMuchWork || r == TCodecResult::TooMuchMemory;
+}
 
 // One decoded frame: straight (not premultiplied) 0xAARRGGBB, rows top-down, no padding.
 struct TDecodedImage {
@@ -61,31 +75,91 @@ inline constexpr int64_t kMaxScanPixels = kMaxPicturePixels * 32;
 // picture could otherwise ask for millions of them.
 inline constexpr int64_t kMaxJpegScans = 500;
 // What the library works through for a JPEG, weighed from its markers before any scan is
-// decoded, in units of one coefficient of a Huffman-coded scan. Each stream (a JPEG file,
+// decoded, in units of about 0.18 ns of this library's decoding. Each stream (a JPEG file,
 // or each strip or tile of a TIFF, as often as pointed at) costs kJpegStreamWork for its
 // header and the set-up and tear-down around it, and each of its scans kJpegScanWork
 // beside the passes below (a scan's tables and statistics are set up anew, however small
-// its frame). Each scan costs, for every 8x8 block of the components it codes,
-// kJpegBlockWork and a unit for each coefficient of its band (all 64 in a sequential
-// scan), kJpegArithmeticCoefficientWork in an arithmetic-coded one (a refinement decides
-// each coefficient again, however few bytes it reads); each byte of its coded data costs
-// kJpegHuffmanByteWork or kJpegArithmeticByteWork (arithmetic decoding decides each bit
-// apart, several times over for a large coefficient); each pixel costs kJpegPixelWork
-// for each component as its blocks are turned into pixels. Each weight is the most its
-// unit was measured to cost against the largest real picture in the same run, among
-// hostile and honest shapes (noise at full quality, arithmetic-coded at the bound, the
-// largest coefficients, refinements of nothing and of everything, tiles of 16 by 16 each
-// decoded apart, tiny pieces of 99 scans); the largest real picture weighs 4.5e9, and
+// its frame); each pixel costs kJpegPixelWork for each component as its blocks are turned
+// into pixels. A Huffman-coded scan costs kJpegBlockWork for every 8x8 block of the
+// components it codes and, by what it codes, the lesser of two bounds: one for every
+// coefficient of its band in each block (all 64 in a sequential scan, the DC one in a DC
+// scan) and one for its coded bytes. A sequential scan's coefficient and byte each cost
+// kJpegSequentialCoefficientWork and kJpegSequentialByteWork; a DC scan's block and byte
+// kJpegDcBlockWork and kJpegDcByteWork; a progressive scan's first pass over its band
+// kJpegFirstCoefficientWork a coefficient and kJpegFirstSymbolWork for each symbol its
+// bytes can hold (its bits over the fewest bits a symbol takes in its Huffman table:
+// code and extra bits, 1 when it has no table); a refinement kJpegRefineCoefficientWork
+// and kJpegRefineByteWork (each bit may refine a coefficient, and decides where the next
+// one lies). An arithmetic-coded scan costs kJpegArithmeticBlockWork a block, beside
+// kJpegArithmeticCoefficientWork for each coefficient of its band (a refinement decides
+// each coefficient again, however few bytes it reads) and kJpegArithmeticByteWork a byte
+// (each bit is decided apart, several times over for a large coefficient). Each weight is
+// the most its unit was measured to cost among hostile and honest shapes (noise at full
+// quality, coefficients of one, of 1023 and of small random values, runs of zeros,
+// refinements of nothing and of everything, arithmetic-coded at the bound, tiles of 16 by
+// 16 each decoded apart, tiny pieces of 99 scans). kMaxDecodeWork bounds what one decode
+// works through, in these units, whichever library does it (the JPEG pieces of a TIFF
+// and libtiff's work around them together). The largest real picture weighs 4.8e9,
 // honest photographs of 2^25 pixels (a camera's, progressive, 4:4:4 at quality 100, CMYK)
-// weigh at most 7.1e9.
+// at most 7.4e9, and kMaxDecodeWork lets the heaviest of them through: the shapes measured
+// cost at most 1.6 to 1.8 times the largest real picture's load where they weigh that
+// much, on the machine measured, as that photograph itself costs 1.5 to 1.8 times (a
+// refinement of small random coefficients costs per byte what a photograph's refinements
+// do, and only a photograph's first passes and DC scans cost less than they weigh).
 inline constexpr int64_t kJpegStreamWork = 16000;
 inline constexpr int64_t kJpegScanWork = 5000;
-inline constexpr int64_t kJpegBlockWork = 128;
+inline constexpr int64_t kJpegPixelWork = 13;
+inline constexpr int64_t kJpegBlockWork = 44;
+inline constexpr int64_t kJpegSequentialCoefficientWork = 35;
+inline constexpr int64_t kJpegSequentialByteWork = 106;
+inline constexpr int64_t kJpegDcBlockWork = 333;
+inline constexpr int64_t kJpegDcByteWork = 706;
+inline constexpr int64_t kJpegFirstBlockWork = 222;
+inline constexpr int64_t kJpegFirstCoefficientWork = 34;
+inline constexpr int64_t kJpegFirstBitWork = 6;
+inline constexpr int64_t kJpegFirstSymbolWork = 28;
+inline constexpr int64_t kJpegRefineCoefficientWork = 48;
+inline constexpr int64_t kJpegRefineByteWork = 289;
+inline constexpr int64_t kJpegArithmeticBlockWork = 128;
 inline constexpr int64_t kJpegArithmeticCoefficientWork = 8;
-inline constexpr int64_t kJpegHuffmanByteWork = 144;
 inline constexpr int64_t kJpegArithmeticByteWork = 1300;
-inline constexpr int64_t kJpegPixelWork = 16;
-inline constexpr int64_t kMaxJpegWork = int64_t(7) << 30;
+inline constexpr int64_t kMaxDecodeWork = int64_t(29) << 28;
+// What libpng works through for a PNG, in the same units, weighed from its header and
+// chunks: each byte of its filtered rows (each pass's rows of an interlaced picture, a
+// filter byte each) kPngRawByteWork, inflated and unfiltered as the dearest filter
+// (Paeth) and the dearest deflate stream take it; each pixel kPngPixelWork as it is
+// turned into 32 bits, kPngInterlacedPixelWork in an interlaced picture, whose passes are
+// spread over the rows, and kPngAlphaPixelWork more with an alpha channel or transparency,
+// as its pixels are premultiplied; each byte of its data chunks past its rows' own bytes, which can
+// only be padding, kPngPaddingByteWork (the reading, inflating and checking of the
+// others is in their rows' weight). Measured on 16-bit RGBA noise under Paeth (5.9 ns a
+// row byte), empty stored blocks (2.2 ns a byte) and 1-bit grey and palettes interlaced
+// (8.5 ns a pixel). An honest 16-bit RGB photograph under adaptive filters costs 7.0 to
+// 7.3 ns a row byte, 33 MP of it 1.8 to 1.9 times the largest real picture's load: no
+// PNG may weigh more than kMaxPngWork, what such a photograph weighs (7.4e9) and a
+// little, and a PNG as heavy costs what it does.
+inline constexpr int64_t kMaxPngWork = 7'500'000'000;
+inline constexpr int64_t kPngRawByteWork = 36;
+inline constexpr int64_t kPngPixelWork = 10;
+inline constexpr int64_t kPngInterlacedPixelWork = 47;
+inline constexpr int64_t kPngAlphaPixelWork = 22;
+inline constexpr int64_t kPngPaddingByteWork = 14;
+// What libtiff works through for a TIFF, in the same units, beside its JPEG pieces' own
+// work: each pixel kTiffPixelWork as its RGBA reader turns it into 32 bits, each strip or
+// tile kTiffPieceWork as often as pointed at, each byte read kTiffReadByteWork, and each
+// byte a piece decodes to by its compression (kTiffUncompressedByteWork,
+// kTiffPackBitsByteWork, kTiffLzwDeflateByteWork, kTiffCcittByteWork) and
+// kTiffPredictorByteWork more where a predictor undoes its differences (LZW and Deflate). Measured on 16-bit RGBA noise in LZW and Deflate under
+// the horizontal predictor, in tiles of 256 and of 16, uncompressed 16-bit RGBA, honest
+// 16-bit photographs, PackBits noise and Group 4 noise (100 ns a decoded byte).
+inline constexpr int64_t kTiffPixelWork = 50;
+inline constexpr int64_t kTiffPieceWork = 11000;
+inline constexpr int64_t kTiffReadByteWork = 3;
+inline constexpr int64_t kTiffPredictorByteWork = 7;
+inline constexpr int64_t kTiffUncompressedByteWork = 2;
+inline constexpr int64_t kTiffPackBitsByteWork = 6;
+inline constexpr int64_t kTiffLzwDeflateByteWork = 14;
+inline constexpr int64_t kTiffCcittByteWork = 560;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of
 // each component; libtiff's buffer of a decoded strip or tile, a plane of it for each of
@@ -108,12 +182,13 @@ inline constexpr int64_t kMaxPieceReadBytes = int64_t(1) << 28;
 inline constexpr int64_t kMaxPieceDecodedBytes = int64_t(1) << 30;
 
 bool PictureSizeFits(int64_t width, int64_t height);
-// What every decoder asks before it allocates, with the bytes of its pixel data;
-// TooLarge when the rule refuses the size. New decoders call it too.
+// What every decoder asks before it allocates, with the bytes of its pixel data: TooLarge
+// for sides or pixels past the rule, TooSparse for more pixels than the bytes pay for.
+// New decoders call it too.
 TCodecResult CheckDecodedSize(int64_t width, int64_t height, size_t pixelDataBytes);
 
 // What a decoder asks before it allocates, beside the size rule: its pixels and the
-// `workBytes` it keeps beside them at once; TooLarge past kMaxDecodeBytes.
+// `workBytes` it keeps beside them at once; TooMuchMemory past kMaxDecodeBytes.
 TCodecResult CheckDecodeMemory(int64_t pixels, uint64_t workBytes);
 
 // Which container the bytes hold (by signature), or UnknownFormat.
@@ -134,7 +209,7 @@ TPictureExtent MeasurePicture(const uint8_t* data, size_t size);
 
 // Decodes the first frame of a JPEG, PNG, BMP, GIF, ICO or TIFF held whole in memory.
 // Bytes past the picture's end are not looked at; a picture with more than
-// kMaxPictureOtherBytes beside its pixel data is TooLarge. `out` is replaced only on
+// kMaxPictureOtherBytes beside its pixel data is TooMuchBeside. `out` is replaced only on
 // success.
 TCodecResult DecodeImage(const uint8_t* data, size_t size, TDecodedImage& out);
 

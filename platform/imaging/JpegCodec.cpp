@@ -29,13 +29,20 @@ namespace {
 constexpr long kMaxLibraryMemory = 256L << 20;
 
 // What a scan's header asks the library to work through: the components it codes (none
-// listed when its header is malformed, which the library refuses as it comes to it) and
-// its band of coefficients.
+// listed when its header is malformed, which the library refuses as it comes to it), its
+// band of coefficients and its successive approximation, the fewest bits a symbol of its
+// Huffman tables takes, and the bytes of entropy-coded data after it.
 struct TScanShape {
     uint8_t Count = 0;
     uint8_t Ids[4] = {};
-    uint8_t Ss = 0, Se = 63;
+    uint8_t Ss = 0, Se = 63, Ah = 0;
+    uint8_t SymbolBits = 1;
+    uint64_t Bytes = 0;
 };
+
+// The fewest bits one symbol of each Huffman table defined so far takes (its code and the
+// extra bits that follow it), DC tables first; 0 for a table not defined.
+using THuffmanBits = std::array<uint8_t, 8>;
 
 // What the marker segments say before anything is decoded: the scans, the bytes of
 // entropy-coded data after them, the only bytes that code pixels, and where the image
@@ -45,10 +52,36 @@ struct TJpegLayout {
     int64_t Scans = 0;
     size_t ScanBytes = 0;
     size_t End = 0;
+    THuffmanBits Huffman = {};
     std::array<TScanShape, kMaxJpegScans> Shapes;
 };
 
-TScanShape ReadScanShape(const uint8_t* segment, size_t length)
+// The Huffman tables of a DHT segment, as the library reads them: each the fewest bits
+// one of its symbols takes. A DC symbol is followed by as many bits as it says, an AC
+// one by its low four bits, or (a run of ends of band) its high four; a table the
+// library would refuse is left as it was, as the library fails on it.
+void ReadHuffmanTables(const uint8_t* segment, size_t length, THuffmanBits& bits)
+{
+    for (size_t at = 2; length - at >= 17;) {
+        const uint8_t klass = segment[at] >> 4, slot = segment[at] & 0x0F;
+        size_t symbols = 0;
+        for (size_t i = 1; i <= 16; ++i)
+            symbols += segment[at + i];
+        if (klass > 1 || slot > 3 || symbols > 256 || length - at - 17 < symbols)
+            return;
+        uint8_t fewest = UINT8_MAX;
+        for (size_t codeBits = 1, k = 0; codeBits <= 16; ++codeBits)
+            for (size_t n = 0; n < segment[at + codeBits]; ++n, ++k) {
+                const uint8_t symbol = segment[at + 17 + k];
+                const unsigned extra = klass == 0 ? symbol : (symbol & 0x0F) ? (symbol & 0x0F) : (symbol >> 4) % 15;
+                fewest = uint8_t(std::min<size_t>(fewest, codeBits + extra));
+            }
+        bits[size_t(klass * 4 + slot)] = symbols ? fewest : 0;
+        at += 17 + symbols;
+    }
+}
+
+TScanShape ReadScanShape(const uint8_t* segment, size_t length, const THuffmanBits& huffman)
 {
     TScanShape shape;
     const size_t count = length > 2 ? segment[2] : 0;
@@ -59,6 +92,16 @@ TScanShape ReadScanShape(const uint8_t* segment, size_t length)
         shape.Ids[i] = segment[3 + 2 * i];
     shape.Ss = segment[3 + 2 * count];
     shape.Se = segment[4 + 2 * count];
+    shape.Ah = segment[5 + 2 * count] >> 4;
+    // The tables the scan's components name for its band; one missing is a symbol of a
+    // bit, which the library refuses as the scan begins.
+    uint8_t fewest = UINT8_MAX;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t tables = segment[4 + 2 * i];
+        const uint8_t bits = shape.Ss == 0 ? huffman[(tables >> 4) & 3] : huffman[4 + (tables & 3)];
+        fewest = std::min<uint8_t>(fewest, bits ? bits : 1);
+    }
+    shape.SymbolBits = fewest;
     return shape;
 }
 
@@ -71,6 +114,11 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
     size_t pos = 2;  // past the start of image
     size_t scanStart = 0;
     bool inScan = false;
+    auto endScan = [&](size_t at) {
+        layout.ScanBytes += at - scanStart;
+        if (layout.Scans <= kMaxJpegScans)
+            layout.Shapes[size_t(layout.Scans - 1)].Bytes += at - scanStart;
+    };
     while (pos < size) {
         const auto* ff = static_cast<const uint8_t*>(std::memchr(data + pos, 0xFF, size - pos));
         const size_t at = ff ? size_t(ff - data) : size;
@@ -79,7 +127,7 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
             ++code;
         if (code >= size) {
             if (inScan)
-                layout.ScanBytes += size - scanStart;
+                endScan(size);
             return true;
         }
         const uint8_t marker = data[code];
@@ -87,7 +135,7 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
         if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (inScan)
-            layout.ScanBytes += at - scanStart;
+            endScan(at);
         inScan = false;
         if (marker == 0xD9) {
             layout.End = pos;
@@ -98,9 +146,11 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
         if (size - pos < 2 || Be16(data + pos) < 2 || size - pos < Be16(data + pos))
             return false;
         const size_t length = Be16(data + pos);
+        if (marker == 0xC4)
+            ReadHuffmanTables(data + pos, length, layout.Huffman);
         if (marker == 0xDA) {
             if (layout.Scans < kMaxJpegScans)
-                layout.Shapes[size_t(layout.Scans)] = ReadScanShape(data + pos, length);
+                layout.Shapes[size_t(layout.Scans)] = ReadScanShape(data + pos, length, layout.Huffman);
             ++layout.Scans;
             inScan = true;
             scanStart = pos + length;
@@ -108,7 +158,7 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
         pos += length;
     }
     if (inScan)
-        layout.ScanBytes += size - scanStart;
+        endScan(size);
     return true;
 }
 
@@ -131,7 +181,24 @@ uint64_t CoefficientBytes(const jpeg_decompress_struct& c)
     return total;
 }
 
-// What decoding the stream of the frame `c` read takes (see kMaxJpegWork). A scan naming
+// What a scan costs beside its blocks (see kMaxDecodeWork): the lesser of what its blocks'
+// coefficients and what its bytes can ask, by how it is coded.
+uint64_t ScanCodingWork(bool progressive, const TScanShape& scan, uint64_t blocks)
+{
+    // A sequential scan decodes whole blocks whatever its header says of the band.
+    if (!progressive)
+        return std::min(blocks * DCTSIZE2 * kJpegSequentialCoefficientWork, scan.Bytes * kJpegSequentialByteWork);
+    if (scan.Ss == 0)
+        return std::min(blocks * kJpegDcBlockWork, scan.Bytes * kJpegDcByteWork);
+    const uint64_t band = scan.Se >= scan.Ss && scan.Se < DCTSIZE2 ? scan.Se - scan.Ss + 1 : DCTSIZE2;
+    if (scan.Ah != 0)
+        return std::min(blocks * band * kJpegRefineCoefficientWork, scan.Bytes * kJpegRefineByteWork);
+    const uint64_t bits = scan.Bytes * 8;
+    return std::min(blocks * (kJpegFirstBlockWork + band * kJpegFirstCoefficientWork),
+                    bits * kJpegFirstBitWork + bits / std::max<uint8_t>(scan.SymbolBits, 1) * kJpegFirstSymbolWork);
+}
+
+// What decoding the stream of the frame `c` read takes (see kMaxDecodeWork). A scan naming
 // a component the frame lacks, or malformed, is weighed as one of every component: the
 // library refuses it as it comes to it.
 uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
@@ -141,8 +208,9 @@ uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
     for (int i = 0; i < c.num_components; ++i)
         all += ComponentBlocks(c.comp_info[i]);
     uint64_t work = kJpegStreamWork + uint64_t(std::min(layout.Scans, kMaxJpegScans)) * kJpegScanWork +
-        uint64_t(layout.ScanBytes) * (arithmetic ? kJpegArithmeticByteWork : kJpegHuffmanByteWork) +
         uint64_t(c.image_width) * c.image_height * uint64_t(std::max(c.num_components, 1)) * kJpegPixelWork;
+    if (arithmetic)
+        work += uint64_t(layout.ScanBytes) * kJpegArithmeticByteWork;
     for (int64_t s = 0; s < std::min(layout.Scans, kMaxJpegScans); ++s) {
         const TScanShape& scan = layout.Shapes[size_t(s)];
         uint64_t blocks = 0;
@@ -154,10 +222,13 @@ uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
         }
         if (scan.Count == 0)
             blocks = all;
-        // A sequential scan decodes whole blocks whatever its header says of the band.
-        const uint64_t band =
-            c.progressive_mode && scan.Se >= scan.Ss && scan.Se < DCTSIZE2 ? scan.Se - scan.Ss + 1 : DCTSIZE2;
-        work += blocks * (kJpegBlockWork + band * (arithmetic ? kJpegArithmeticCoefficientWork : 1));
+        if (arithmetic) {
+            const uint64_t band =
+                c.progressive_mode && scan.Se >= scan.Ss && scan.Se < DCTSIZE2 ? scan.Se - scan.Ss + 1 : DCTSIZE2;
+            work += blocks * (kJpegArithmeticBlockWork + band * kJpegArithmeticCoefficientWork);
+        } else {
+            work += blocks * kJpegBlockWork + ScanCodingWork(c.progressive_mode, scan, blocks);
+        }
     }
     return work;
 }
@@ -239,8 +310,8 @@ TCodecResult ReadJpeg(jpeg_decompress_struct& c, TJpegErrors& errors, const TJpe
         return r;
     // The sides are bounded now, so the product stays in range.
     if (layout.Scans > kMaxJpegScans || layout.Scans * width * height > kMaxScanPixels ||
-        DecodeWork(c, layout) > uint64_t(kMaxJpegWork))
-        return TCodecResult::TooLarge;
+        DecodeWork(c, layout) > uint64_t(kMaxDecodeWork))
+        return TCodecResult::TooMuchWork;
     const bool buffered = c.progressive_mode || layout.Scans > 1;
     if (auto r = CheckDecodeMemory(width * height, buffered ? CoefficientBytes(c) : 0); r != TCodecResult::Ok)
         return r;
@@ -367,10 +438,23 @@ TJpegWeigher::TJpegWeigher(const uint8_t* tables, size_t size) : F(std::make_uni
 
 TJpegWeigher::~TJpegWeigher() { jpeg_destroy_decompress(&F->C); }
 
-bool TJpegWeigher::Weigh(const uint8_t* data, size_t size, TJpegWork& work)
+bool TJpegWeigher::Weigh(const uint8_t* data, size_t size, TJpegWork& work) { return Read(data, size, work, false); }
+
+bool TJpegWeigher::WeighFile(const uint8_t* data, size_t size, TJpegWork& work)
+{
+    return TJpegWeigher(nullptr, 0).Read(data, size, work, true);
+}
+
+bool TJpegWeigher::Read(const uint8_t* data, size_t size, TJpegWork& work, bool ownTables)
 {
     TJpegLayout layout;
     ReadLayout(data, size, layout);  // as far as the segments go, as the library reads them
+    // The library keeps the Huffman tables one TIFF piece defines for the pieces it
+    // decodes after it, in whatever order: a piece's symbols are taken as short as any
+    // may be.
+    if (!ownTables)
+        for (TScanShape& scan : layout.Shapes)
+            scan.SymbolBits = 1;
     work = {};
     work.Scans = layout.Scans;
     work.End = layout.End ? layout.End : size;

@@ -100,6 +100,9 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
     uint64_t rawBytes = (uint64_t(png_get_rowbytes(png, info)) + 1) * height;
     if (rawBytes / kMaxInflateRatio > imageData)
         return TCodecResult::Corrupt;
+    if (PngWork(width, height, depth, png_get_channels(png, info), interlace != PNG_INTERLACE_NONE,
+                transparency || (colourType & PNG_COLOR_MASK_ALPHA), imageData) > uint64_t(kMaxPngWork))
+        return TCodecResult::TooMuchWork;
 
     png_set_strip_16(png);
     png_set_packing(png);
@@ -154,6 +157,23 @@ TCodecResult WritePng(png_structp png, png_infop info, const TDecodedImage& imag
 }
 
 }  // namespace
+
+uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, bool alpha, uint64_t coded)
+{
+    const uint64_t bits = uint64_t(depth) * uint64_t(channels);
+    auto rows = [&](uint64_t across, uint64_t down) {
+        return across && down ? ((across * bits + 7) / 8 + 1) * down : 0;
+    };
+    uint64_t raw = 0;
+    if (!interlaced) {
+        raw = rows(width, height);
+    } else {
+        for (int pass = 0; pass < 7; ++pass)
+            raw += rows(PNG_PASS_COLS(width, pass), PNG_PASS_ROWS(height, pass));
+    }
+    const uint64_t perPixel = (interlaced ? kPngInterlacedPixelWork : kPngPixelWork) + (alpha ? kPngAlphaPixelWork : 0);
+    return raw * kPngRawByteWork + width * height * perPixel + (coded > raw ? coded - raw : 0) * kPngPaddingByteWork;
+}
 
 // The chunks up to IEND. Only the IDAT chunks' bytes, each as far as the data holds
 // it, code pixels: text and other ancillary chunks can be any size, and every chunk's

@@ -65,10 +65,11 @@ using TPiece = std::pair<uint64_t, uint64_t>;
 
 // The JPEG rules for each piece, its tables shared: at most kMaxJpegScans scans, each a
 // pass over its frame, and every piece's passes together at most kMaxScanPixels, their
-// work at most kMaxJpegWork, a piece pointed at again costing again. Pieces read as the
+// work at most kMaxDecodeWork, a piece pointed at again costing again. Pieces read as the
 // one before them cost as much. Each piece's bytes end with its stream's end of image,
 // where the library stops reading.
-TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>& pieces, uint64_t& kept)
+TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>& pieces, uint64_t& kept,
+                             uint64_t& worked)
 {
     uint32_t tablesSize = 0;
     const uint8_t* tables = nullptr;
@@ -78,7 +79,6 @@ TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>
     TJpegWork work;
     TPiece last;
     int64_t passes = 0;
-    uint64_t worked = 0;
     for (TPiece& piece : pieces) {
         if (piece.second == piece.first)
             continue;  // libtiff refuses it
@@ -87,14 +87,14 @@ TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>
             if (!weigher.Weigh(data + piece.first, size_t(piece.second - piece.first), work))
                 return TCodecResult::Corrupt;
             if (work.Scans > kMaxJpegScans)
-                return TCodecResult::TooLarge;
+                return TCodecResult::TooMuchWork;
             kept = std::max(kept, work.KeptBytes);
         }
         piece.second = piece.first + std::min<uint64_t>(piece.second - piece.first, work.End);
         passes += work.Scans * work.Pixels;
         worked += work.Work;
-        if (passes > kMaxScanPixels || worked > uint64_t(kMaxJpegWork))
-            return TCodecResult::TooLarge;
+        if (passes > kMaxScanPixels || worked > uint64_t(kMaxDecodeWork))
+            return TCodecResult::TooMuchWork;
     }
     return TCodecResult::Ok;
 }
@@ -112,6 +112,21 @@ bool TiffCompressionWeighed(uint16_t compression)
     case COMPRESSION_JPEG: return true;
     default: return IsCcitt(compression);
     }
+}
+
+uint64_t LibtiffWork(uint16_t compression, uint16_t predictor, uint64_t pixels, uint64_t pieces, uint64_t read,
+                     uint64_t decoded)
+{
+    const bool lzwOrDeflate = compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
+        compression == COMPRESSION_DEFLATE;
+    const uint64_t perByte = compression == COMPRESSION_NONE ? kTiffUncompressedByteWork
+        : compression == COMPRESSION_PACKBITS                ? kTiffPackBitsByteWork
+        : lzwOrDeflate                                       ? kTiffLzwDeflateByteWork
+        : IsCcitt(compression)                               ? kTiffCcittByteWork
+                                                             : 0;
+    const uint64_t predicted = lzwOrDeflate && predictor != PREDICTOR_NONE ? kTiffPredictorByteWork : 0;
+    return pixels * kTiffPixelWork + pieces * kTiffPieceWork + read * kTiffReadByteWork +
+        Times(decoded, perByte + predicted);
 }
 
 uint64_t CoveredBytes(std::vector<std::pair<uint64_t, uint64_t>>& ranges)
@@ -144,7 +159,7 @@ TCodecResult WeighTiffDecode(TIFF* tif, const uint8_t* data, size_t size, int64_
     if (count == 0)
         return TCodecResult::Corrupt;
     if (count > kMaxTiffPieces)
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchWork;
     // A piece's bytes as libtiff hands them to its decoder, in place: as far as the data
     // holds them, and past 1 MiB no more than ten times the piece decoded and 4 KiB.
     const TPieceSize decoded = PieceSize(tif, uint64_t(width), uint64_t(height));
@@ -166,16 +181,22 @@ TCodecResult WeighTiffDecode(TIFF* tif, const uint8_t* data, size_t size, int64_
     if (auto r = CheckDecodedSize(width, height, read); r != TCodecResult::Ok)
         return r;
     if (read > uint64_t(kMaxPieceReadBytes))
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchWork;
     if (Times(decoded.Bytes, count) > uint64_t(kMaxPieceDecodedBytes))
-        return TCodecResult::TooLarge;
+        return TCodecResult::TooMuchWork;
     std::vector<TPiece> pieces(count);
     for (uint32_t i = 0; i < count; ++i)
         pieces[i] = piece(i);
-    uint64_t kept = 0;
+    uint64_t kept = 0, worked = 0;
     if (IsJpeg(compression))
-        if (auto r = WeighJpegPieces(tif, data, pieces, kept); r != TCodecResult::Ok)
+        if (auto r = WeighJpegPieces(tif, data, pieces, kept, worked); r != TCodecResult::Ok)
             return r;
+    uint16_t predictor = PREDICTOR_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
+    if (worked +
+            LibtiffWork(compression, predictor, uint64_t(width * height), count, read, Times(decoded.Bytes, count)) >
+        uint64_t(kMaxDecodeWork))
+        return TCodecResult::TooMuchWork;
     pixelData = CoveredBytes(pieces);
     if (auto r = CheckDecodedSize(width, height, pixelData); r != TCodecResult::Ok)
         return r;

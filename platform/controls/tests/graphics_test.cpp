@@ -7,6 +7,7 @@
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/PictureFiles.h"
 #include "testing/CountingNew.h"
+#include "testing/HostilePictures.h"
 #include "testing/TempPath.h"
 
 #include <cairo.h>
@@ -163,22 +164,49 @@ TEST_F(Graphics, EachFileComesBackAsTheClassThatKeepsItsFormat)
     EXPECT_THROW(icon.Assign(&bmp), Exception) << "an icon takes only another icon";
 }
 
-// An image's picture refused from a file says why: no picture at all, a size the rule
-// refuses, or damaged data. The picture it showed stays.
+// An image's picture refused from a file says why: no picture at all, damaged data, or
+// the rule that refused it, each in words of its own (one text for every rule named the
+// size rule for a picture of a legal size and one scan that asked for too much work).
+// The picture it showed stays.
 TEST_F(Graphics, APictureFileThatGivesNoGraphicSaysWhy)
 {
     const std::string fixtures = std::string(DCS_IMAGING_FIXTURES) + "/";
+    auto written = [](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = TempPath(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    };
     const std::string text = TempPath("notes.jpg");
     std::ofstream(text) << "no picture here";
+    // 40 passes over 32767 by 1024 pixels; 17 MiB of comments before 8 by 8; four
+    // components of 32767 by 1000 whose coefficients a progressive decode keeps.
+    const std::string passes = written("passes.jpg", testing::JpegScans(32767, 1024, 40, 64));
+    const std::string comments = written("comments.jpg", testing::JpegScans(8, 8, 1, 8, size_t(17) << 20));
+    const std::string channels = written("channels.jpg", testing::JpegScans(32767, 1000, 32, 64, 0, 4));
+    auto refusal = [](const std::string& file, const std::string& why) {
+        return "The picture \"" + file + "\" " + why;
+    };
     const struct {
         std::string File;
         std::string Message;
     } rows[] = {
         {text, "Unknown picture file extension or format: \"" + text + "\""},
         {fixtures + "hostile_png_40000x1.png",
-         "The picture \"" + fixtures +
-             "hostile_png_40000x1.png\" is too large: at most 32767 pixels a side, 33554432 in all, and no more "
-             "pixels or scans than its data can fill"},
+         refusal(fixtures + "hostile_png_40000x1.png",
+                 "is too large: at most 32767 pixels a side and 33554432 in all")},
+        {fixtures + "hostile_bmp_rle8_60.bmp",
+         refusal(fixtures + "hostile_bmp_rle8_60.bmp",
+                 "asks for more pixels than its data can fill: at most 16384 for each byte of pixel data")},
+        {passes,
+         refusal(passes,
+                 "would ask too much work of its decoder: more scans, coded data or pieces to decode "
+                 "than a picture may hold")},
+        {comments,
+         refusal(comments,
+                 "holds too much beside its pixels: at most 16 MiB of headers, metadata and "
+                 "framing")},
+        {channels, refusal(channels, "would take more than 336 MiB to decode")},
         {fixtures + "jpeg_truncated.jpg",
          "The picture \"" + fixtures + "jpeg_truncated.jpg\" is damaged, or of a kind this program does not read"},
     };
@@ -194,7 +222,8 @@ TEST_F(Graphics, APictureFileThatGivesNoGraphicSaysWhy)
         EXPECT_EQ(message, r.Message);
         EXPECT_EQ(picture.Width(), 3) << r.File;
     }
-    std::remove(text.c_str());
+    for (const std::string& file : {text, passes, comments, channels})
+        std::remove(file.c_str());
 }
 
 TEST_F(Graphics, AJpegImageShowsInAnImageAndIsStoredWithTheFormAsLoaded)

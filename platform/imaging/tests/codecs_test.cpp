@@ -1,3 +1,4 @@
+#include "platform/imaging/CodecSupportInternal.h"
 #include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/ImageFormats.h"
 #include "platform/imaging/PictureFiles.h"
@@ -530,16 +531,16 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
         TCodecResult Expected = TCodecResult::TooLarge;
     } cases[] = {
         {"BMP", BmpHeader(5000, 5000, 0, 100), 0, TCodecResult::Corrupt},
-        {"PNG", PngClaiming(5000, 5000)},
+        {"PNG", PngClaiming(5000, 5000), 0, TCodecResult::TooSparse},
         {"GIF", Gif(5000, 5000, {0x04, 0x00}), 0, TCodecResult::Corrupt},
         {"JPEG", JpegClaiming(65000, 65000)},
-        {"TIFF", TiffClaiming(5000, 5000)},
+        {"TIFF", TiffClaiming(5000, 5000), 0, TCodecResult::TooSparse},
         {"TIFF whose sides multiply past 64 bits", Fixture("hostile_tiff_sides_overflow.tif")},
         // Whole and valid, but a side longer than a drawing surface holds.
         {"PNG 40000 by 1", Fixture("hostile_png_40000x1.png"), 4096},
         {"GIF screen 65535 wide", Fixture("hostile_gif_screen_65535.gif"), 4096},
         // More pixels than a picture of so few bytes can plausibly fill.
-        {"RLE8 BMP of 60 bytes, 8192 by 4096", Fixture("hostile_bmp_rle8_60.bmp"), 4096},
+        {"RLE8 BMP of 60 bytes, 8192 by 4096", Fixture("hostile_bmp_rle8_60.bmp"), 4096, TCodecResult::TooSparse},
         // Within the size rule, but its runs (all ends of lines) stop half way up and no
         // end marker follows: corrupt, found out before the 128 MiB buffer is taken.
         {"RLE8 BMP 8192 by 4096 whose runs stop short",
@@ -556,15 +557,15 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
              PutLe(v, 8, 4096, 2);
              return v;
          }(),
-         4096},
+         4096, TCodecResult::TooSparse},
         // Hundreds of scans, each a pass over 32767 by 1024 pixels: seconds of decoding
         // in nine kilobytes.
-        {"JPEG of 500 scans, 32767 by 1024", JpegScans(32767, 1024, 500, 8), 4096},
+        {"JPEG of 500 scans, 32767 by 1024", JpegScans(32767, 1024, 500, 8), 4096, TCodecResult::TooMuchWork},
         // A big picture around one pixel of data, paid for by metadata of the size the
         // whole file would need.
-        {"GIF screen 8192 by 4096 among 2 KB of comments", GifScreen(8192, 4096, 2048), 4096},
-        {"JPEG 8192 by 4096 behind a 2 KB comment", JpegScans(8192, 4096, 1, 8, 2048), 4096},
-        {"PNG 8192 by 4096 behind 32 KB of text", PngPadded(8192, 4096, 32768, 64), 4096},
+        {"GIF screen 8192 by 4096 among 2 KB of comments", GifScreen(8192, 4096, 2048), 4096, TCodecResult::TooSparse},
+        {"JPEG 8192 by 4096 behind a 2 KB comment", JpegScans(8192, 4096, 1, 8, 2048), 4096, TCodecResult::TooSparse},
+        {"PNG 8192 by 4096 behind 32 KB of text", PngPadded(8192, 4096, 32768, 64), 4096, TCodecResult::TooSparse},
         // Its data chunk claims 2 GiB and ends with the file: only what is there counts.
         {"PNG 8192 by 4096 whose IDAT claims 2 GiB",
          [] {
@@ -574,8 +575,9 @@ TEST(ImageCodecs, HostileSizesFailBeforeAllocating)
              v[idat - 3] = v[idat - 2] = v[idat - 1] = 0xFF;
              return v;
          }(),
-         4096},
-        {"RLE8 BMP 8192 by 4096 with its runs 2 KB past its headers", RleBmp(8192, 4096, 2048), 4096},
+         4096, TCodecResult::TooSparse},
+        {"RLE8 BMP 8192 by 4096 with its runs 2 KB past its headers", RleBmp(8192, 4096, 2048), 4096,
+         TCodecResult::TooSparse},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -606,7 +608,10 @@ TEST(ImageCodecs, SizeRuleAtItsEdges)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " by " + std::to_string(c.Height) + ", " + std::to_string(c.Bytes));
         EXPECT_EQ(PictureSizeFits(c.Width, c.Height), c.Fits || c.Bytes < kPlenty);
-        EXPECT_EQ(CheckDecodedSize(c.Width, c.Height, c.Bytes), c.Fits ? TCodecResult::Ok : TCodecResult::TooLarge);
+        EXPECT_EQ(CheckDecodedSize(c.Width, c.Height, c.Bytes),
+                  c.Fits                  ? TCodecResult::Ok
+                      : c.Bytes < kPlenty ? TCodecResult::TooSparse
+                                          : TCodecResult::TooLarge);
     }
 }
 
@@ -623,13 +628,14 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
     // 17 arithmetic-coded refinements of every coefficient of 2^19 blocks, their bytes as
     // many as fill the work a picture may take.
     constexpr int kScans = 17;
-    constexpr int64_t kScanWork = (int64_t(1) << 19) * (kJpegBlockWork + 63 * kJpegArithmeticCoefficientWork);
-    const size_t perScan = size_t((kMaxJpegWork - kJpegStreamWork - (int64_t(1) << 25) * kJpegPixelWork -
+    constexpr int64_t kScanWork = (int64_t(1) << 19) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
+    const size_t perScan = size_t((kMaxDecodeWork - kJpegStreamWork - (int64_t(1) << 25) * kJpegPixelWork -
                                    kScans * (kJpegScanWork + kScanWork)) /
                                   (kScans * kJpegArithmeticByteWork));
     const struct {
         const char* What;
         std::vector<uint8_t> AtEdge, PastEdge;
+        TCodecResult Past = TCodecResult::TooSparse;
     } cases[] = {
         // One byte of LZW codes: 16384 pixels of screen.
         {"GIF", GifScreen(16384, 1, 4096), GifScreen(16385, 1, 4096)},
@@ -641,25 +647,188 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
         {"RLE8 BMP", RleBmp(16384, 2, 4096), RleBmp(16385, 2, 4096)},
         // The fixture's one strip of 8 bytes.
         {"TIFF", PackedTiffClaiming(16384, 8), PackedTiffClaiming(16385, 8)},
-        {"JPEG work", JpegScans(2048, 2048, 256, 2), JpegScans(2049, 2048, 256, 2)},
-        {"JPEG scans", JpegScans(8, 8, 500, 1), JpegScans(8, 8, 501, 1)},
+        {"JPEG work", JpegScans(2048, 2048, 256, 2), JpegScans(2049, 2048, 256, 2), TCodecResult::TooMuchWork},
+        {"JPEG scans", JpegScans(8, 8, 500, 1), JpegScans(8, 8, 501, 1), TCodecResult::TooMuchWork},
         // A progressive picture's coefficients for every block of every component,
         // beside its pixels: three components of 32767 by 1000 fit, four do not.
-        {"JPEG coefficients", JpegScans(32767, 1000, 32, 64, 0, 3), JpegScans(32767, 1000, 32, 64, 0, 4)},
+        {"JPEG coefficients", JpegScans(32767, 1000, 32, 64, 0, 3), JpegScans(32767, 1000, 32, 64, 0, 4),
+         TCodecResult::TooMuchMemory},
         // A sequential picture of a scan a component keeps them all the same.
         {"sequential JPEG coefficients", JpegScans(32767, 1000, 3, 1024, 0, 3, true),
-         JpegScans(32767, 1000, 4, 1024, 0, 4, true)},
+         JpegScans(32767, 1000, 4, 1024, 0, 4, true), TCodecResult::TooMuchMemory},
         {"JPEG arithmetic-coded bands and bytes", JpegScans(8192, 4096, kScans, perScan, 0, 1, false, true, 63),
-         JpegScans(8192, 4096, kScans, perScan + 1, 0, 1, false, true, 63)},
+         JpegScans(8192, 4096, kScans, perScan + 1, 0, 1, false, true, 63), TCodecResult::TooMuchWork},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         TDecodedImage img;
-        EXPECT_NE(DecodeImage(c.AtEdge.data(), c.AtEdge.size(), img), TCodecResult::TooLarge);
+        EXPECT_FALSE(IsRefusedAsTooLarge(DecodeImage(c.AtEdge.data(), c.AtEdge.size(), img)));
         dcs::testing::tFailNewAbove = 4096;
         const TCodecResult past = DecodeImage(c.PastEdge.data(), c.PastEdge.size(), img);
         dcs::testing::tFailNewAbove = SIZE_MAX;
-        EXPECT_EQ(past, TCodecResult::TooLarge);
+        EXPECT_EQ(past, c.Past);
+    }
+}
+
+// One scan of a hand-made JPEG: the ids of the components it codes (none: a malformed
+// header of no component), its band and successive approximation, the Huffman tables
+// its components name, and the bytes of data after it.
+struct TScanOf {
+    std::vector<uint8_t> Ids;
+    uint8_t Ss = 0, Se = 63, AhAl = 0, Tables = 0;
+    size_t Bytes = 0;
+};
+
+// A JPEG of `components` of 16 by 16 pixels without subsampling (4 blocks each) in the
+// frame `sof` (0xC0 sequential, 0xC2 progressive, 0xCA arithmetic-coded progressive),
+// after the segments `before`, in the scans given. No library made it: its weight is
+// what its markers say.
+std::vector<uint8_t> JpegOfScans(uint8_t sof, uint8_t components, const std::vector<uint8_t>& before,
+                                 const std::vector<TScanOf>& scans)
+{
+    std::vector<uint8_t> v = {0xFF, 0xD8};
+    v.insert(v.end(), before.begin(), before.end());
+    v.insert(v.end(), {0xFF, sof, 0, uint8_t(8 + 3 * components), 8, 0, 16, 0, 16, components});
+    for (uint8_t k = 1; k <= components; ++k)
+        v.insert(v.end(), {k, 0x11, 0});
+    for (const TScanOf& scan : scans) {
+        const uint8_t n = uint8_t(scan.Ids.size());
+        v.insert(v.end(), {0xFF, 0xDA, 0, uint8_t(6 + 2 * n), n});
+        for (uint8_t id : scan.Ids)
+            v.insert(v.end(), {id, scan.Tables});
+        v.insert(v.end(), {scan.Ss, scan.Se, scan.AhAl});
+        v.insert(v.end(), scan.Bytes, 0);
+    }
+    v.insert(v.end(), {0xFF, 0xD9});
+    return v;
+}
+
+// What the library works through for a JPEG, pinned on pictures of fixed shapes: each
+// weight and each of its terms changes one of these numbers. Each picture is 16 by 16
+// (4 blocks a component), its stream 16000, each scan 5000 and each pixel 13 a component
+// beside what the scans' kinds cost: a block 44 (128 arithmetic-coded), and the lesser of
+// a bound for the blocks' coefficients and one for the bytes. The largest work that
+// loads is pinned by an arithmetic-coded grey picture of 8192 by 4096 with one DC scan:
+// 507531784 for its stream, scan, pixels and blocks, and 1300 a byte.
+TEST(ImageCodecs, JpegWorkOfFixedShapes)
+{
+    // An AC table whose one symbol (a coefficient of one bit) has a two-bit code: three
+    // bits a symbol.
+    std::vector<uint8_t> threeBitSymbols = {0xFF, 0xC4, 0, 20, 0x10, 0, 1};
+    threeBitSymbols.insert(threeBitSymbols.end(), 14, 0);
+    threeBitSymbols.push_back(0x01);
+    const std::vector<uint8_t> all = {1, 2, 3};
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+        uint64_t Work;
+    } cases[] = {
+        // 12 blocks of 64 coefficients at 35 (26880), fewer than 2000 bytes at 106 ask.
+        {"a sequential scan of every component, its band read as whole blocks",
+         JpegOfScans(0xC0, 3, {}, {{all, 0, 0, 0, 0, 2000}}), 16000 + 5000 + 9984 + 528 + 26880},
+        {"a sequential scan of 10 bytes", JpegOfScans(0xC0, 1, {}, {{{1}, 0, 63, 0, 0, 10}}),
+         16000 + 5000 + 3328 + 176 + 1060},
+        // A scan naming no component (after one the library reads with the frame) is
+        // weighed as one of them all: a DC scan of 12 blocks at 333.
+        {"an empty scan", JpegOfScans(0xC2, 3, {}, {{all, 0, 0, 0, 0, 1}, {{}, 0, 0, 0, 0, 100}}),
+         16000 + 10000 + 9984 + 528 + 706 + 528 + 3996},
+        {"a scan naming a component the frame lacks",
+         JpegOfScans(0xC2, 3, {}, {{all, 0, 0, 0, 0, 1}, {{9}, 1, 63, 0, 0, 5}}),
+         16000 + 10000 + 9984 + 528 + 706 + 528 + 40 * 6 + 40 * 28},
+        // A byte at 706, then 4 blocks at 333.
+        {"a DC scan of a byte and a refinement of 100",
+         JpegOfScans(0xC2, 1, {}, {{{1}, 0, 0, 0x00, 0, 1}, {{1}, 0, 0, 0x10, 0, 100}}),
+         16000 + 10000 + 3328 + 176 + 706 + 176 + 1332},
+        // 4 blocks at 222 and 63 coefficients each at 34; 24 bits at 6 and 8 symbols of
+        // three bits at 28; 24 bits at 6 and 24 symbols of the bit a missing table gives.
+        {"first passes over bands, by their coefficients and by their symbols",
+         JpegOfScans(0xC2, 1, threeBitSymbols,
+                     {{{1}, 1, 63, 0, 0, 1000}, {{1}, 1, 5, 0, 0, 3}, {{1}, 6, 63, 0, 0x01, 3}}),
+         16000 + 15000 + 3328 + 176 + 4 * (222 + 63 * 34) + 176 + 24 * 6 + 8 * 28 + 176 + 24 * 6 + 24 * 28},
+        // 4 blocks of 63 coefficients at 48; 10 bytes at 289.
+        {"refinements, by their coefficients and by their bytes",
+         JpegOfScans(0xC2, 1, {}, {{{1}, 1, 63, 0x10, 0, 1000}, {{1}, 1, 63, 0x10, 0, 10}}),
+         16000 + 10000 + 3328 + 176 + 4 * 63 * 48 + 176 + 2890},
+        // 30 bytes at 1300; 12 blocks of a DC coefficient and 4 of 63, each block 128 and
+        // each coefficient 8.
+        {"arithmetic-coded scans", JpegOfScans(0xCA, 3, {}, {{all, 0, 0, 0, 0, 10}, {{1}, 1, 63, 0, 0, 20}}),
+         16000 + 10000 + 9984 + 39000 + 12 * (128 + 8) + 4 * (128 + 63 * 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        imaging::detail::TJpegWork work;
+        ASSERT_TRUE(imaging::detail::TJpegWeigher::WeighFile(c.Bytes.data(), c.Bytes.size(), work));
+        EXPECT_EQ(work.Work, c.Work);
+    }
+
+    // (29 * 2^28 - 507531784) / 1300 bytes of data, and one byte more: the picture has no
+    // tables, so one that passes every rule fails in the library as its decoding begins.
+    for (const size_t bytes : {5597766u, 5597767u}) {
+        SCOPED_TRACE(bytes);
+        const std::vector<uint8_t> jpeg = JpegScans(8192, 4096, 1, bytes, 0, 1, false, true);
+        TDecodedImage img;
+        EXPECT_EQ(Decode(jpeg, img), bytes == 5597766u ? TCodecResult::Corrupt : TCodecResult::TooMuchWork);
+    }
+}
+
+// A PNG of `w` by `h` of the depth, colour type and interlacing given whose one data
+// chunk holds `idat` zeros: no zlib stream, so one that passes every rule fails as libpng
+// inflates it.
+std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, bool interlaced, size_t idat)
+{
+    std::vector<uint8_t> v = Bytes(std::string_view("\x89PNG\r\n\x1a\n", 8)), header;
+    PutBe(header, w, 4);
+    PutBe(header, h, 4);
+    header.insert(header.end(), {depth, colour, 0, 0, uint8_t(interlaced)});
+    dcs::testing::PutPngChunk(v, "IHDR", header);
+    dcs::testing::PutPngChunk(v, "IDAT", std::vector<uint8_t>(idat, 0));
+    dcs::testing::PutPngChunk(v, "IEND", {});
+    return v;
+}
+
+// What libpng works through for a PNG, pinned on headers of fixed shapes: its rows' bytes
+// (each pass's rows of an interlaced picture, a filter byte each) at 36, its pixels at 10
+// or, interlaced, 47, and 22 more with alpha, and the bytes of its data chunks past its
+// rows' own at 14. The
+// largest that loads (7.5e9) is pinned by 16-bit RGBA 8192 wide, interlaced (2.3 times
+// the largest real picture at 4080 rows) and not, at the bound and a row past it; 16-bit
+// RGB of 7008 by 4672, an honest photograph's shape, loads (7.4e9). Every allocation past 4 KiB fails meanwhile: one that passes
+// every rule stops short of its pixels.
+TEST(ImageCodecs, PngWorkOfFixedShapes)
+{
+    const struct {
+        const char* What;
+        uint64_t Width, Height;
+        int Depth, Channels;
+        bool Interlaced, Alpha;
+        uint64_t Coded, Work;
+    } cases[] = {
+        {"16-bit RGBA, interlaced", 8192, 4080, 16, 4, true, true, 1000, 11932414920},
+        {"a 33 MP 16-bit RGB photograph", 7008, 4672, 16, 3, false, false, 139'000'000, 7399719168},
+        {"8-bit grey of a MB of data", 64, 64, 8, 1, false, false, 1'000'000, 14132480},
+        {"1-bit grey, interlaced", 8192, 4096, 1, 1, true, false, 1000, 1728329728},
+        {"2-bit grey of 7 rows with transparency, interlaced, some passes empty", 100, 7, 2, 1, true, true, 10, 55320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(imaging::detail::PngWork(c.Width, c.Height, c.Depth, c.Channels, c.Interlaced, c.Alpha, c.Coded),
+                  c.Work);
+    }
+    const struct {
+        uint32_t Width, Height;
+        uint8_t Colour;
+        bool Interlaced;
+    } edges[] = {{8192, 2564, 6, true}, {8192, 2860, 6, false}};
+    for (const auto& e : edges) {
+        for (const uint32_t rows : {e.Height, e.Height + 1}) {
+            SCOPED_TRACE(std::to_string(e.Width) + " by " + std::to_string(rows));
+            const std::vector<uint8_t> png = PngHeaded(e.Width, rows, 16, e.Colour, e.Interlaced, 210'000);
+            TDecodedImage img;
+            dcs::testing::tFailNewAbove = 4096;
+            const TCodecResult r = Decode(png, img);
+            dcs::testing::tFailNewAbove = SIZE_MAX;
+            EXPECT_EQ(r, rows == e.Height ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
+        }
     }
 }
 
@@ -702,8 +871,8 @@ TEST(ImageCodecs, PaddingTheDecoderNeverReadsPaysForNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         TDecodedImage img;
-        EXPECT_EQ(Decode(c.Bare, img), TCodecResult::TooLarge) << "bare";
-        EXPECT_EQ(Decode(c.Padded, img), TCodecResult::TooLarge) << "padded";
+        EXPECT_EQ(Decode(c.Bare, img), TCodecResult::TooSparse) << "bare";
+        EXPECT_EQ(Decode(c.Padded, img), TCodecResult::TooSparse) << "padded";
         ASSERT_EQ(Decode(c.Honest, img), TCodecResult::Ok) << "honest";
         EXPECT_EQ(img.Width, W);
         EXPECT_EQ(img.Height, H);
@@ -750,16 +919,15 @@ TEST(ImageCodecs, WhatTheLibrariesTakeIsWeighed)
          PngWithChunks(small, PngTextChunk("iTXt", (size_t(16) << 20) - 64), 4), TCodecResult::Ok},
         {"the zTXt PNG in an icon", IconOf(64, zTXt), TCodecResult::Ok},
         {"TIFF whose 64 tags all hold one 1 MiB blob", TiffWithTagsOnOneBlob(64, 1 << 20).Bytes(),
-         TCodecResult::TooLarge},
-        {"icon of a PNG beside an unused 17 MiB image", besideUnused, TCodecResult::TooLarge},
-        {"icon of a bitmap whose entry runs 17 MiB past it", paddedBitmap, TCodecResult::TooLarge},
-        {"icon of a PNG behind 17 MiB of empty data chunks", IconOf(0, emptyChunks), TCodecResult::TooLarge},
-        {"RLE8 BMP whose runs lie 17 MiB past its headers, 2 MiB before its end", farRuns,
-         TCodecResult::TooLarge},
+         TCodecResult::TooMuchBeside},
+        {"icon of a PNG beside an unused 17 MiB image", besideUnused, TCodecResult::TooMuchBeside},
+        {"icon of a bitmap whose entry runs 17 MiB past it", paddedBitmap, TCodecResult::TooMuchBeside},
+        {"icon of a PNG behind 17 MiB of empty data chunks", IconOf(0, emptyChunks), TCodecResult::TooMuchBeside},
+        {"RLE8 BMP whose runs lie 17 MiB past its headers, 2 MiB before its end", farRuns, TCodecResult::TooMuchBeside},
         {"TIFF of a BYTE byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 1).Bytes(),
-         TCodecResult::TooLarge},
+         TCodecResult::TooMuchBeside},
         {"TIFF of a LONG8 byte count, its directory 17 MiB on", TiffWithDirectoryAtEnd(kPast, 16).Bytes(),
-         TCodecResult::TooLarge},
+         TCodecResult::TooMuchBeside},
     };
     for (const auto& c : hostile) {
         SCOPED_TRACE(c.What);
@@ -818,7 +986,7 @@ TEST(ImageCodecs, TiffStripsOnTheSameBytesAtTheLimit)
     TDecodedImage img;
     ASSERT_EQ(Decode(atLimit, img), TCodecResult::Ok);
     EXPECT_EQ(img.Width * img.Height, 16 * kMaxPixelsPerEncodedByte);
-    EXPECT_EQ(Decode(oneRowOver, img), TCodecResult::TooLarge);
+    EXPECT_EQ(Decode(oneRowOver, img), TCodecResult::TooSparse);
 }
 
 // Every prefix of every fixture either fails or, where the tail is optional (a GIF's
@@ -935,9 +1103,10 @@ TEST(ImageCodecs, DecodesCmykJpeg)
     EXPECT_LE(MaxChannelError(img, expected), 6);
 }
 
-// Honest photographs of the largest size pass the weighing of a JPEG's work, the heaviest
-// it lets through (a camera's weighs two thirds as much): 4:4:4 at quality 100 in
-// progressive scans, and CMYK in one scan, each a gradient under sensor noise. Every
+// Honest photographs pass the weighing of a JPEG's work, the heaviest it lets through (a
+// camera's weighs four fifths as much): of the largest size 4:4:4 at quality 100 in
+// progressive scans and CMYK in one scan, each a gradient under sensor noise, and what an
+// editor's exports at quality 100 in one scan hold. Every
 // allocation past 4 KiB fails meanwhile, so each stops short of its pixels (a progressive
 // one once its scans are in) where a refused one would be too large.
 TEST(ImageCodecs, HonestPhotographsOfTheLargestSizeLoad)
@@ -958,6 +1127,19 @@ TEST(ImageCodecs, HonestPhotographsOfTheLargestSizeLoad)
         const TCodecResult r = Decode(bytes, img);
         dcs::testing::tFailNewAbove = SIZE_MAX;
         EXPECT_EQ(r, TCodecResult::OutOfMemory);
+    }
+    // What an editor's export at the top quality of a 33 MP camera's picture and of a 24 MP
+    // CMYK one holds, each channel's noise its own: 60 and 54 MB of sequential scans (here
+    // a component each, of zeros, which the library fails on as it begins), which every
+    // byte weighed as a progressive scan's refused.
+    for (const uint8_t components : {3, 4}) {
+        SCOPED_TRACE(int(components));
+        const bool cmyk = components == 4;
+        const std::vector<uint8_t> bytes =
+            JpegScans(cmyk ? 6000 : 7008, cmyk ? 4000 : 4672, components, (cmyk ? 54'000'000 : 60'000'000) / components,
+                      0, components, true);
+        TDecodedImage img;
+        EXPECT_EQ(Decode(bytes, img), TCodecResult::Corrupt);
     }
 }
 
@@ -1064,7 +1246,7 @@ TEST(PictureFiles, EmptyDataChunksCountAgainstThePicture)
     };
     TDecodedImage img;
     EXPECT_EQ(Decode(behind(1000), img), TCodecResult::Ok);
-    EXPECT_EQ(Decode(behind(size_t(kMaxPictureOtherBytes) / empty.size() + 1), img), TCodecResult::TooLarge);
+    EXPECT_EQ(Decode(behind(size_t(kMaxPictureOtherBytes) / empty.size() + 1), img), TCodecResult::TooMuchBeside);
     const std::vector<uint8_t> many = behind(size_t(kMaxPictureOtherBytes) / empty.size() * 3);
 
     const std::string path = TempPath("empty-chunks.png");
@@ -1074,7 +1256,7 @@ TEST(PictureFiles, EmptyDataChunksCountAgainstThePicture)
     ASSERT_TRUE(ReadKnownPictureFile(path, read));
     EXPECT_LE(read.size(), size_t(kMaxPictureOtherBytes) * 2 + 4096);
     EXPECT_LT(read.size(), many.size());
-    EXPECT_EQ(Decode(read, img), TCodecResult::TooLarge);
+    EXPECT_EQ(Decode(read, img), TCodecResult::TooMuchBeside);
     std::filesystem::remove(path);
 }
 
@@ -1090,7 +1272,7 @@ TEST(ImageCodecs, ATiffIsWeighedUpToItsFurthestPart)
     TDecodedImage img;
     EXPECT_EQ(Decode(stripAt(uint32_t(1) << 16), img), TCodecResult::Ok);
     EXPECT_EQ(img.Width, 16);
-    EXPECT_EQ(Decode(stripAt(uint32_t(kMaxPictureOtherBytes) + 256), img), TCodecResult::TooLarge);
+    EXPECT_EQ(Decode(stripAt(uint32_t(kMaxPictureOtherBytes) + 256), img), TCodecResult::TooMuchBeside);
     std::vector<uint8_t> tail = stripAt(1024);
     tail.resize(tail.size() + (size_t(kMaxPictureOtherBytes) << 1));
     EXPECT_EQ(MeasurePicture(tail.data(), tail.size()).End, 1024u + 256u);

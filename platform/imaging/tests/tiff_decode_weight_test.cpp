@@ -74,6 +74,13 @@ std::vector<uint8_t> WithField(std::vector<uint8_t> tiff, uint16_t tag, uint16_t
     return tiff;
 }
 
+// JpegScans' progressive grey streams, arithmetic-coded: what their bytes ask of the
+// library is weighed the same in every scan, its DC scans as others.
+std::vector<uint8_t> ArithmeticScans(uint16_t w, uint16_t h, int scans, size_t perScan)
+{
+    return JpegScans(w, h, scans, perScan, 0, 1, false, true);
+}
+
 // A TIFF of `w` by `h` whose pieces all hold the one JPEG stream given.
 std::vector<uint8_t> JpegTiff(TTiffLayout layout, const std::vector<uint8_t>& stream, uint64_t byteCount = 0)
 {
@@ -81,12 +88,12 @@ std::vector<uint8_t> JpegTiff(TTiffLayout layout, const std::vector<uint8_t>& st
     return TiffOfSharedPieces(layout, stream, byteCount).Bytes();
 }
 
-// A progressive 4:2:0 YCbCr JPEG of 8 by 16 pixels, one block wide, without tables: a DC
+// A progressive 4:2:0 YCbCr JPEG of 8 by 16 pixels, one block wide, arithmetic-coded: a DC
 // scan of its three components together, then each component's AC band apart, the last
-// followed by `bytes` bytes of data. The library fails on it as soon as it decodes.
+// followed by `bytes` bytes of data.
 std::vector<uint8_t> OneBlockWide420(size_t bytes)
 {
-    std::vector<uint8_t> v = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0, 16, 0, 8, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0};
+    std::vector<uint8_t> v = {0xFF, 0xD8, 0xFF, 0xCA, 0, 17, 8, 0, 16, 0, 8, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0};
     v.insert(v.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
     for (uint8_t k = 1; k <= 3; ++k)
         v.insert(v.end(), {0xFF, 0xDA, 0, 8, 1, k, 0x00, 1, 63, 0});
@@ -109,9 +116,9 @@ void ExpectRefusedPastTheEdge(const std::vector<TEdge>& cases)
         SCOPED_TRACE(c.What);
         TDecodedImage img;
         if (!c.AtEdge.empty()) {
-            EXPECT_NE(DecodeTiff(c.AtEdge, img), TCodecResult::TooLarge);
+            EXPECT_FALSE(IsRefusedAsTooLarge(DecodeTiff(c.AtEdge, img)));
         }
-        EXPECT_EQ(DecodeTiff(c.PastEdge, img), TCodecResult::TooLarge);
+        EXPECT_TRUE(IsRefusedAsTooLarge(DecodeTiff(c.PastEdge, img))) << int(DecodeTiff(c.PastEdge, img));
     }
 }
 
@@ -212,36 +219,48 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 {
     TTiffLayout tiles {2048, 2048};
     tiles.Tile = 256;
+    // The bytes of data in each stream that fill the work a picture may take, read and
+    // decoded by as many pieces as point at the stream: beside their JPEG work, libtiff's
+    // pixels, pieces and the pieces' bytes read (the stream's `fixed` bytes and its data).
+    auto filling = [](int64_t jpegWork, int64_t pieces, int64_t pixels, int64_t fixed, int64_t dataPerPiece) {
+        const int64_t work = jpegWork + pixels * kTiffPixelWork + pieces * (kTiffPieceWork + fixed * kTiffReadByteWork);
+        return size_t((kMaxDecodeWork - work) /
+                      (pieces * dataPerPiece * (kJpegArithmeticByteWork + kTiffReadByteWork)));
+    };
     // 64 strips of 1024 by 16 on one stream, whose bytes fill their work together.
     TTiffLayout strips {1024, 1024};
     strips.Rows = 16;
     constexpr int64_t kStripBlocks = 1024 / 8 * 16 / 8;
-    const size_t bytes =
-        size_t((kMaxJpegWork / 64 - kJpegStreamWork - kJpegScanWork - kStripBlocks * 64 * kJpegPixelWork -
-                kStripBlocks * (kJpegBlockWork + 1)) /
-               kJpegHuffmanByteWork);
+    constexpr int64_t kDcWork = kJpegArithmeticBlockWork + kJpegArithmeticCoefficientWork;
+    constexpr int64_t kStripWork =
+        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * kDcWork;
+    const int64_t stripFixed = int64_t(ArithmeticScans(1024, 16, 1, 0).size());
+    const size_t bytes = filling(64 * kStripWork, 64, 1024 * 1024, stripFixed, 1);
     // 2047 tiles of 16 by 16 on one stream of 99 scans: each tile's stream and scans cost
     // beside what its few blocks and bytes do.
     TTiffLayout smallTiles {16, 2047 * 16};
     smallTiles.Tile = 16;
-    constexpr int64_t kTileWork = kJpegStreamWork + 99 * (kJpegScanWork + 4 * (kJpegBlockWork + 1)) + 256 * kJpegPixelWork;
-    const size_t tileBytes = size_t((kMaxJpegWork / 2047 - kTileWork) / (99 * kJpegHuffmanByteWork));
+    constexpr int64_t kTileWork = kJpegStreamWork + 99 * (kJpegScanWork + 4 * kDcWork) + 256 * kJpegPixelWork;
+    const size_t tileBytes =
+        filling(2047 * kTileWork, 2047, 16 * 2047 * 16, int64_t(ArithmeticScans(16, 16, 99, 0).size()), 99);
     // 2047 strips of 8 by 16 in 4:2:0 on one stream: the luma's blocks go two by two, as
     // the interleaved DC scan takes them (6 blocks, 4 in the luma's band scan).
     TTiffLayout narrow {8, 2047 * 16, 3, PHOTOMETRIC_YCBCR};
     narrow.Rows = 16;
-    constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork +
-        6 * (kJpegBlockWork + 1) + (4 + 1 + 1) * (kJpegBlockWork + 63);
-    const size_t narrowBytes = size_t((kMaxJpegWork / 2047 - kNarrowWork) / kJpegHuffmanByteWork);
+    constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork + 6 * kDcWork +
+        (4 + 1 + 1) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
+    const size_t narrowBytes = filling(2047 * kNarrowWork, 2047, 8 * 2047 * 16, int64_t(OneBlockWide420(0).size()), 1);
     // 65 strips of 1024 by 16 on one stream, the first cut short before its scan's data:
     // every other strip reads the stream whole, and is weighed so.
     TTiffLayout cut {1024, 65 * 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
     cut.Rows = 16;
-    constexpr int64_t kStripWork =
-        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * (kJpegBlockWork + 1);
-    const size_t cutBytes = size_t((kMaxJpegWork - 65 * kStripWork) / (64 * kJpegHuffmanByteWork));
+    // The first strip reads the stream's fixed bytes but its scan's last 2 bytes, and
+    // none of its data.
+    const size_t cutBytes = size_t((kMaxDecodeWork - 65 * kStripWork - 1024 * 65 * 16 * kTiffPixelWork -
+                                    65 * (kTiffPieceWork + stripFixed * kTiffReadByteWork) + 2 * kTiffReadByteWork) /
+                                   (64 * (kJpegArithmeticByteWork + kTiffReadByteWork)));
     auto cutShort = [&](size_t n) {
-        const std::vector<uint8_t> stream = JpegScans(1024, 16, 1, n);
+        const std::vector<uint8_t> stream = ArithmeticScans(1024, 16, 1, n);
         std::vector<uint32_t> counts(65, uint32_t(stream.size()));
         counts[0] = uint32_t(stream.size() - n - 2);
         return TiffOfPiecesOnOneStream(cut, stream, counts).Bytes();
@@ -258,25 +277,67 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
         {"256 by 256 tiles of 2048 by 2048 on one stream of 256 scans", JpegTiff(tiles, JpegScans(256, 256, 256, 1)),
          JpegTiff(tiles, JpegScans(256, 256, 257, 1))},
         {"16 by 16 tiles on one stream of 99 scans, their work together",
-         JpegTiff(smallTiles, JpegScans(16, 16, 99, tileBytes)), JpegTiff(smallTiles, JpegScans(16, 16, 99, tileBytes + 1))},
+         JpegTiff(smallTiles, ArithmeticScans(16, 16, 99, tileBytes)),
+         JpegTiff(smallTiles, ArithmeticScans(16, 16, 99, tileBytes + 1))},
         {"strips of a one-block-wide 4:2:0 stream, their work together", JpegTiff(narrow, OneBlockWide420(narrowBytes)),
          JpegTiff(narrow, OneBlockWide420(narrowBytes + 1))},
         {"strips on one stream, the first cut short, their work together", cutShort(cutBytes), cutShort(cutBytes + 1)},
-        {"a progressive CMYK strip of 32767 by 768", {},
+        {"a progressive CMYK strip of 32767 by 768",
+         {},
          JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 2, 1024, 0, 4))},
-        {"a sequential CMYK strip of 32767 by 768 in a scan a component", {},
+        {"a sequential CMYK strip of 32767 by 768 in a scan a component",
+         {},
          JpegTiff({32767, 768, 4, PHOTOMETRIC_SEPARATED}, JpegScans(32767, 768, 4, 1024, 0, 4, true))},
-        {"that progressive strip before a sequential one", {},
+        {"that progressive strip before a sequential one",
+         {},
          TiffOfPieces(twoStrips, {JpegScans(32767, 768, 2, 1024, 0, 4), JpegScans(32767, 1, 1, 64, 0, 4, true)})
              .Bytes()},
-        {"64 strips on one stream, their work together", JpegTiff(strips, JpegScans(1024, 16, 1, bytes)),
-         JpegTiff(strips, JpegScans(1024, 16, 1, bytes + 1))},
+        {"64 strips on one stream, their work together", JpegTiff(strips, ArithmeticScans(1024, 16, 1, bytes)),
+         JpegTiff(strips, ArithmeticScans(1024, 16, 1, bytes + 1))},
         // 256 bytes of scan data pay for the picture; after its end of image they do not.
         {"a strip of one scan of 256 bytes, or of 2 bytes and 256 after its end",
          JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 256)),
          JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 2), JpegScans(2048, 2048, 1, 256).size())},
     };
     ExpectRefusedPastTheEdge(cases);
+}
+
+// What libtiff works through around its decoders, pinned on fixed shapes: each pixel 50,
+// each piece 11000, each byte read 3, each byte decoded 2 uncompressed, 6 in PackBits, 14
+// in LZW or Deflate and 7 more under a predictor, 560 in CCITT, none in JPEG (weighed by
+// the JPEG rules). The largest that loads is pinned by tiles of 8 MiB of 16-bit RGBA in
+// LZW under the horizontal predictor, 44 of them down a picture one pixel wide, and 45.
+TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
+{
+    const struct {
+        const char* What;
+        uint16_t Compression, Predictor;
+        uint64_t Pixels, Pieces, Read, Decoded, Work;
+    } cases[] = {
+        {"16-bit RGBA in LZW tiles of 256 under the predictor", COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 8192 * 4096, 512,
+         205'000'000, 268435456, 7935498176},
+        {"PackBits", COMPRESSION_PACKBITS, PREDICTOR_NONE, 8192 * 4096, 256, 34'000'000, 33554432, 1983864192},
+        {"uncompressed, its predictor unused", COMPRESSION_NONE, PREDICTOR_HORIZONTAL, 1000, 10, 4000, 4000, 180000},
+        {"Group 4", COMPRESSION_CCITTFAX4, PREDICTOR_NONE, 8192 * 4096, 4096, 9'000'000, 4194304, 4098587840},
+        {"JPEG", COMPRESSION_JPEG, PREDICTOR_NONE, 8192 * 4096, 256, 12'000'000, 100663296, 1716537600},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, PREDICTOR_NONE, 100, 1, 10, 1000, 30030},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(dcs::imaging::detail::LibtiffWork(c.Compression, c.Predictor, c.Pixels, c.Pieces, c.Read, c.Decoded),
+                  c.Work);
+    }
+    auto tiles = [](uint32_t n) {
+        TTiffLayout layout {1, 16 * n, 4, PHOTOMETRIC_RGB, COMPRESSION_LZW};
+        layout.Bits = 16;
+        layout.Predictor = PREDICTOR_HORIZONTAL;
+        layout.Tile = 65536;
+        layout.TileLength = 16;
+        return TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0)).Bytes();
+    };
+    TDecodedImage img;
+    EXPECT_FALSE(IsRefusedAsTooLarge(DecodeTiff(tiles(44), img)));
+    EXPECT_EQ(DecodeTiff(tiles(45), img), TCodecResult::TooMuchWork);
 }
 
 // What the decoders read and decode in all: each strip's bytes as often as strips point
@@ -289,7 +350,9 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 // up to four planes: 16-bit RGBA in planes of one strip each, 2^25 pixels, is refused (4
 // bytes a pixel and 8 of planes). At most 2^20 pieces are weighed, in all layers of a
 // picture's depth: libtiff's own count of them is held to that, whatever walk of the
-// directory came first (here one tile of 16 by 16 in each layer of a picture's depth).
+// directory came first (here one tile of 16 by 16 in each layer of a picture's depth),
+// and fewer already ask libtiff for more work than a picture may (11000 a piece). The
+// tiles of 1 MiB are PackBits-coded: Deflate's work on a GiB is far past the bound.
 TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
 {
     const std::vector<uint8_t> mebibyte(size_t(1) << 20, 0);
@@ -299,7 +362,7 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         return TiffOfSharedPieces(layout, mebibyte).Bytes();
     };
     auto tiles = [&](uint32_t height, uint32_t depth = 0) {
-        TTiffLayout layout {1, height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE};
+        TTiffLayout layout {1, height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS};
         layout.Tile = 65536;
         layout.TileLength = 16;
         layout.TileDepth = depth;
@@ -348,7 +411,7 @@ TEST(TiffDecodeWeight, WhatTheDecodersReadHoldAndDecodeIsBounded)
         ASSERT_NE(tif, nullptr);
         uint64_t pixelData = 0;
         EXPECT_EQ(dcs::imaging::detail::WeighTiffDecode(tif, bytes.data(), bytes.size(), 16, 16, pixelData),
-                  depth > (1u << 20) ? TCodecResult::TooLarge : TCodecResult::Ok);
+                  TCodecResult::TooMuchWork);
         TIFFClose(tif);
     }
     std::filesystem::remove(path);
@@ -440,7 +503,8 @@ TEST(TiffDecodeWeight, TiffFilesAreReadAsFarAsTheirDirectoriesAllow)
         }
         if (r.LibtiffRefuses) {
             TDecodedImage img;
-            EXPECT_EQ(DecodeTiff(r.File.Bytes(), img), r.Read == "too large" ? TCodecResult::TooLarge : TCodecResult::Corrupt);
+            EXPECT_EQ(DecodeTiff(r.File.Bytes(), img),
+                      r.Read == "too large" ? TCodecResult::TooMuchBeside : TCodecResult::Corrupt);
         }
     }
     std::filesystem::remove(path);
