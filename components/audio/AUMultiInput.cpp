@@ -21,8 +21,9 @@ TAUMultiInput::TAUMultiInput(TComponent* AOwner) : TCKComponent(AOwner)
     FAllInputPins = Create<TPNPinList>(this, IntfPtr<IPNLock>(FInputLock), false);
     FRunningAudioFormat = Create<TAUAudioFormat>(this, *FOutputLock);
     // A format change restarts a running output, which takes the input half: the format's
-    // writers take both halves, input first, like every other writer of the pair, or a
-    // writer holding only the output half would wait for an input thread waiting for it.
+    // writers take the input half (a copy of the pair is one of its first lock), which
+    // every writer of the pair takes first; a writer holding only the output half would
+    // wait for an input thread waiting for it.
     FAudioFormat = Create<TAUOptionalAudioFormat>(this, *FLock, [this](TObject*) { AudioFormatChanged(); });
     FThreading = Create<TSGThreading>(this, *FOutputLock, [this] {
         IPNLockSection section = FLock->WriteLock();

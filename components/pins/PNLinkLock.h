@@ -146,6 +146,17 @@
 //                               |                               |   take no link; then they
 //                               |                               |   are cut; hold: it waits
 //                               |                               |   for TPNPinHold
+// What no rule above makes safe stays with one thread at a time; the program does both on
+// its main thread:
+// - making and naming a component, or reading a window from its stored text, while
+//   another thread looks pins up by name: its pins join the register as they are made,
+//   before it has the name the lookups read (one named before it makes its pins is safe);
+// - making and freeing two components of one owner at once: the owner's list of its
+//   components has no lock.
+// And the caller's rule for deliveries: a thread inside one never unlinks or frees the pin
+// delivering to it, nor frees the pin delivered to (debug builds stop with a message), nor
+// frees a pin another thread is linking at that moment: that link's cut of the old link
+// waits for the delivery, and the freeing waits for that link.
 #pragma once
 
 #include "components/pins/PNDestroyLock.h"
