@@ -24,15 +24,28 @@
 // or a sanitizer's in front of it).
 namespace {
 std::atomic<int> gClosed[1024];
+
+// The system's own calls, looked up as the program starts (or at a first call before
+// that): a signal handler may make the first call once the program runs, and looking a
+// symbol up allocates, which a handler must not.
+using TClose = int (*)(int);
+using TWrite = ssize_t (*)(int, const void*, size_t);
+template <class T> T Next(T& ANext, const char* AName)
+{
+    if (!ANext)
+        ANext = reinterpret_cast<T>(dlsym(RTLD_NEXT, AName));
+    return ANext;
 }
+TClose gNextClose = nullptr;
+TWrite gNextWrite = nullptr;
+[[maybe_unused]] const bool gLookedUp = (Next(gNextClose, "close"), Next(gNextWrite, "write"), true);
+}  // namespace
 
 extern "C" int close(int Fd)
 {
-    using TClose = int (*)(int);
-    static const auto next = reinterpret_cast<TClose>(dlsym(RTLD_NEXT, "close"));
     if (Fd >= 0 && Fd < int(std::size(gClosed)))
         ++gClosed[Fd];
-    return next(Fd);
+    return Next(gNextClose, "close")(Fd);
 }
 
 // Every write() passes here too. On a thread that sets tWritesWait (in its signal handler
@@ -47,9 +60,6 @@ std::atomic<int> gWroteToAClosedDescriptor {0};
 
 extern "C" ssize_t write(int Fd, const void* Buf, size_t N)
 {
-    using TWrite = ssize_t (*)(int, const void*, size_t);
-    // Found by the test program's first output, long before a handler writes.
-    static const auto next = reinterpret_cast<TWrite>(dlsym(RTLD_NEXT, "write"));
     if (tWritesWait && Fd >= 0 && Fd < int(std::size(gClosed))) {
         const int closes = gClosed[Fd];
         gWriteWaits = true;
@@ -59,7 +69,7 @@ extern "C" ssize_t write(int Fd, const void* Buf, size_t N)
         if (gClosed[Fd] != closes)
             ++gWroteToAClosedDescriptor;
     }
-    return next(Fd, Buf, N);
+    return Next(gNextWrite, "write")(Fd, Buf, N);
 }
 
 namespace dcs {
