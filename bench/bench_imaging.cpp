@@ -4,12 +4,11 @@
 // loaded as the program loads a picture (read from its file, decoded, made a drawing
 // surface): the hostile seeds of the decoder's fuzz target, and shapes built here at run
 // time, hostile and honest, each row's comment saying what it once cost. Each row also
-// gives what one load cost in a child process of its own: its CPU time, the memory it
-// took at its peak, and that peak less the file's bytes read. The rows beyond the bound
-// LIBRARIES.md gives one picture are listed at the end, beside what the largest real
-// picture took in the same run, and make the program exit with 1. A row found beyond it
-// is loaded twice more and the largest real picture three times in all, each keeping its
-// least CPU: one load's CPU on a shared machine is only ever lengthened by the others.
+// gives what one load cost in a child process of its own, the least of three such loads
+// (one load's CPU on a shared machine is only ever lengthened by the others): its CPU
+// time, the memory it took at its peak, and that peak less the file's bytes read. The
+// rows beyond the bound LIBRARIES.md gives one picture are listed at the end, beside what
+// the largest real picture took in the same run, and make the program exit with 1.
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/GraphicFormats.h"
@@ -397,6 +396,17 @@ TCost CostInChild(const std::string& path)
     return cost;
 }
 
+// The lesser CPU and memory of two loads of one picture (a failed load counts for none).
+TCost Least(const TCost& a, const TCost& b)
+{
+    if (b.CpuSeconds < 0)
+        return a;
+    if (a.CpuSeconds < 0)
+        return b;
+    return {std::min(a.CpuSeconds, b.CpuSeconds), std::min(a.PeakMegabytes, b.PeakMegabytes),
+            std::min(a.BesideMegabytes, b.BesideMegabytes)};
+}
+
 // A picture file, written where the run keeps its files at its first use.
 struct TPictureFile {
     std::string Name;
@@ -429,8 +439,11 @@ void BM_PictureFile(benchmark::State& state, TPictureFile* file)
     for (auto _ : state)
         loaded = LoadPicture(path);
     auto [at, fresh] = Costs().try_emplace(file->Name);
-    if (fresh)
+    if (fresh) {
         at->second = CostInChild(path);
+        for (int again = 0; again < 2; ++again)
+            at->second = Least(at->second, CostInChild(path));
+    }
     state.counters["CPU_s"] = at->second.CpuSeconds;
     state.counters["peak_MB"] = at->second.PeakMegabytes;
     state.counters["beside_file_MB"] = at->second.BesideMegabytes;
@@ -441,16 +454,6 @@ std::vector<std::unique_ptr<TPictureFile>>& Pictures()
 {
     static std::vector<std::unique_ptr<TPictureFile>> pictures;
     return pictures;
-}
-
-// The file of a picture already loaded by name.
-const std::string& PathOfName(const std::string& name)
-{
-    for (const auto& p : Pictures())
-        if (p->Name == name)
-            return PathOf(*p);
-    static const std::string none;
-    return none;
 }
 
 void AddPicture(const std::string& name, std::function<void(const std::string&)> write)
@@ -752,10 +755,10 @@ void AddJpegWorkPictures()
                [] { return SmallRandomCoefficients(8192, 3200, "refined"); });
 }
 
-// A PNG of `w` by `h` of 16-bit samples, `channels` of them (3 RGB, 4 RGBA), as libpng
-// writes it: interlaced or not, each row under `filters` at zlib level `level`; `fill`
-// writes each row's samples, high bytes first.
-std::vector<uint8_t> Png16(uint32_t w, uint32_t h, int channels, bool interlaced, int filters, int level,
+// A PNG of `w` by `h` of `depth`-bit samples (8 or 16), `channels` of them (3 RGB, 4
+// RGBA), as libpng writes it: interlaced or not, each row under `filters` at zlib level
+// `level`; `fill` writes each row's samples, high bytes first.
+std::vector<uint8_t> PngOf(uint32_t w, uint32_t h, int depth, int channels, bool interlaced, int filters, int level,
                            const std::function<void(uint32_t y, uint8_t* row)>& fill)
 {
     std::vector<uint8_t> out;
@@ -768,13 +771,13 @@ std::vector<uint8_t> Png16(uint32_t w, uint32_t h, int channels, bool interlaced
             v->insert(v->end(), data, data + n);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, w, h, 16, channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, w, h, depth, channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, 0, filters);
     png_set_compression_level(png, level);
     png_write_info(png, info);
-    const size_t rowBytes = size_t(w) * size_t(channels) * 2;
+    const size_t rowBytes = size_t(w) * size_t(channels) * size_t(depth / 8);
     std::vector<uint8_t> rows(rowBytes * h);
     std::vector<png_bytep> at(h);
     for (uint32_t y = 0; y < h; ++y) {
@@ -811,15 +814,46 @@ std::function<void(uint32_t, uint8_t*)> PhotoRows(uint32_t w, int channels)
     };
 }
 
-// A TIFF of `w` by `h` of 16-bit samples, `samples` of them (4: RGBA), as libtiff writes it
-// in strips of 16 rows in the compression given, under the horizontal predictor.
-std::vector<uint8_t> Tiff16(uint32_t w, uint32_t h, uint16_t samples, uint16_t compression,
+// Bytes whose Paeth differences from the bytes before and above (`pixelBytes` on) are
+// random below 16: under Paeth each is a short Huffman code or part of a short match,
+// and the filter's choice among its three neighbours falls at random.
+std::function<void(uint32_t, uint8_t*)> SmallPaethDifferenceRows(size_t rowBytes, size_t pixelBytes)
+{
+    auto rng = std::make_shared<std::mt19937>(3);
+    auto above = std::make_shared<std::vector<uint8_t>>(rowBytes, 0);
+    return [=](uint32_t, uint8_t* row) {
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= pixelBytes ? row[i - pixelBytes] : 0, b = (*above)[i];
+            const int c = i >= pixelBytes ? (*above)[i - pixelBytes] : 0;
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            row[i] = uint8_t(predicted + int((*rng)() % 16));
+        }
+        std::copy(row, row + rowBytes, above->begin());
+    };
+}
+
+// Random values below 16 in every byte, over a gradient or not: small differences in
+// each pass of an interlaced picture too.
+std::function<void(uint32_t, uint8_t*)> SmallNoiseRows(size_t rowBytes, bool gradient)
+{
+    auto rng = std::make_shared<std::mt19937>(4);
+    return [=](uint32_t y, uint8_t* row) {
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = uint8_t((gradient ? i / 16 + y / 8 : 0) + (*rng)() % 16);
+    };
+}
+
+// A TIFF of `w` by `h` of `bits`-bit samples (8 or 16), `samples` of them (4: RGBA), as
+// libtiff writes it in strips of 16 rows in the compression given, under the horizontal
+// predictor.
+std::vector<uint8_t> TiffOf(uint32_t w, uint32_t h, int bits, uint16_t samples, uint16_t compression,
                             const std::function<void(uint32_t y, uint8_t* row)>& fill)
 {
     return dcs::testing::LibtiffPicture(
         w, h, samples, PHOTOMETRIC_RGB, compression, 16,
         [&](TIFF* tif) {
-            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
             TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
             if (samples == 4) {
                 const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
@@ -844,25 +878,48 @@ std::function<void(uint32_t, uint8_t*)> HalfNoiseRows(size_t samplesPerRow)
 
 // PNGs were held only by their pixels and bytes, TIFFs by 1 GiB decoded: 16-bit RGBA
 // interlaced under Paeth took 2.33 times the largest real picture, 16-bit RGBA in LZW
-// under the predictor 1.96 times. Their rows, pixels and pieces are weighed now: each
-// such shape at 2^25 pixels is refused, the most of each that loads is here beside the
-// honest 16-bit photographs of 33 MP.
+// under the predictor 1.96 times. Their rows, pixels and pieces are weighed now, and each
+// such shape at 2^25 pixels is refused. A PNG row byte was then weighed as noise under
+// Paeth costs (stored blocks, which inflate by copying): small Paeth differences, whose
+// every byte is inflated from a short code, cost twice that, and 8-bit RGBA of them of
+// 2^25 pixels took 2.0 to 2.4 times the largest real picture, a 16-bit RGB photograph of
+// 33 MP 1.9 times; a 16-bit RGBA photograph in LZW costs more a byte than the noise
+// that set the TIFF weights. The most of each shape that loads now is here, beside the
+// honest 16-bit photographs that do (15 MP in PNG, 33 MP in TIFF), and 8-bit RGBA in
+// Deflate, which is read a row at a time and costs more than it weighs.
 void AddPngAndTiffWorkPictures()
 {
     AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x4080.png",
-               [] { return Png16(8192, 4080, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
-    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x2560.png",
-               [] { return Png16(8192, 2560, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
-    AddPicture("png_16bit_rgba_paeth_noise_8192x2856.png",
-               [] { return Png16(8192, 2856, 4, false, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+               [] { return PngOf(8192, 4080, 16, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x1321.png",
+               [] { return PngOf(8192, 1321, 16, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_paeth_noise_8192x1395.png",
+               [] { return PngOf(8192, 1395, 16, 4, false, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_8bit_rgba_paeth_small_differences_8192x4096.png", [] {
+        return PngOf(8192, 4096, 8, 4, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 4, 4));
+    });
+    AddPicture("png_8bit_rgba_paeth_small_differences_8192x2661.png", [] {
+        return PngOf(8192, 2661, 8, 4, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 4, 4));
+    });
+    AddPicture("png_8bit_rgba_interlaced_paeth_small_noise_8192x2402.png",
+               [] { return PngOf(8192, 2402, 8, 4, true, PNG_FILTER_PAETH, 6, SmallNoiseRows(8192 * 4, true)); });
+    AddPicture("png_16bit_rgb_paeth_small_differences_8192x1915.png", [] {
+        return PngOf(8192, 1915, 16, 3, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 6, 6));
+    });
     AddPicture("png_16bit_rgb_photo_7008x4672.png",
-               [] { return Png16(7008, 4672, 3, false, PNG_ALL_FILTERS, 6, PhotoRows(7008, 3)); });
+               [] { return PngOf(7008, 4672, 16, 3, false, PNG_ALL_FILTERS, 6, PhotoRows(7008, 3)); });
+    AddPicture("png_16bit_rgb_photo_4800x3200.png",
+               [] { return PngOf(4800, 3200, 16, 3, false, PNG_ALL_FILTERS, 6, PhotoRows(4800, 3)); });
     AddPicture("tiff_16bit_rgba_lzw_predictor_8192x4096.tif",
-               [] { return Tiff16(8192, 4096, 4, COMPRESSION_LZW, HalfNoiseRows(8192 * 4)); });
-    AddPicture("tiff_16bit_rgba_lzw_predictor_8192x3584.tif",
-               [] { return Tiff16(8192, 3584, 4, COMPRESSION_LZW, HalfNoiseRows(8192 * 4)); });
+               [] { return TiffOf(8192, 4096, 16, 4, COMPRESSION_LZW, HalfNoiseRows(8192 * 4)); });
+    AddPicture("tiff_16bit_rgba_lzw_predictor_8192x3328.tif",
+               [] { return TiffOf(8192, 3328, 16, 4, COMPRESSION_LZW, HalfNoiseRows(8192 * 4)); });
+    AddPicture("tiff_16bit_rgba_lzw_predictor_photo_8192x3312.tif",
+               [] { return TiffOf(8192, 3312, 16, 4, COMPRESSION_LZW, PhotoRows(8192, 4)); });
     AddPicture("tiff_16bit_rgb_deflate_predictor_photo_7008x4672.tif",
-               [] { return Tiff16(7008, 4672, 3, COMPRESSION_ADOBE_DEFLATE, PhotoRows(7008, 3)); });
+               [] { return TiffOf(7008, 4672, 16, 3, COMPRESSION_ADOBE_DEFLATE, PhotoRows(7008, 3)); });
+    AddPicture("tiff_8bit_rgba_deflate_predictor_small_noise_8192x4096.tif",
+               [] { return TiffOf(8192, 4096, 8, 4, COMPRESSION_ADOBE_DEFLATE, SmallNoiseRows(8192 * 4, false)); });
 }
 
 void RegisterPictureFiles()
@@ -987,14 +1044,7 @@ public:
         if (Costs().empty())
             return;
         const auto largest = Costs().find(kLargestReal);
-        if (largest != Costs().end())
-            for (int again = 0; again < 2; ++again)
-                largest->second = Least(largest->second, CostInChild(PathOfName(kLargestReal)));
         const double pace = largest == Costs().end() ? 1 : largest->second.CpuSeconds / kLargestRealCpuSeconds;
-        for (auto& [name, cost] : Costs())
-            if (Beyond(cost, pace))
-                for (int again = 0; again < 2; ++again)
-                    cost = Least(cost, CostInChild(PathOfName(name)));
         if (largest != Costs().end())
             std::printf("the largest real picture took %.2f s and %.0f MB in this run: CPU times are %.2f of "
                         "what they would be where it takes %.1f s\n",
@@ -1024,16 +1074,6 @@ private:
     {
         return cost.CpuSeconds > kBoundCpuSeconds * pace || cost.BesideMegabytes > kBoundMegabytes ||
             cost.CpuSeconds < 0;
-    }
-    // The lesser CPU and memory of two loads of one picture (a failed load counts for none).
-    static TCost Least(const TCost& a, const TCost& b)
-    {
-        if (b.CpuSeconds < 0)
-            return a;
-        if (a.CpuSeconds < 0)
-            return b;
-        return {std::min(a.CpuSeconds, b.CpuSeconds), std::min(a.PeakMegabytes, b.PeakMegabytes),
-                std::min(a.BesideMegabytes, b.BesideMegabytes)};
     }
 
     std::map<std::string, std::pair<double, double>> FTimes;

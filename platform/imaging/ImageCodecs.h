@@ -126,20 +126,25 @@ inline constexpr int64_t kJpegArithmeticByteWork = 1300;
 inline constexpr int64_t kMaxDecodeWork = int64_t(29) << 28;
 // What libpng works through for a PNG, in the same units, weighed from its header and
 // chunks: each byte of its filtered rows (each pass's rows of an interlaced picture, a
-// filter byte each) kPngRawByteWork, inflated and unfiltered as the dearest filter
-// (Paeth) and the dearest deflate stream take it; each pixel kPngPixelWork as it is
-// turned into 32 bits, kPngInterlacedPixelWork in an interlaced picture, whose passes are
-// spread over the rows, and kPngAlphaPixelWork more with an alpha channel or transparency,
-// as its pixels are premultiplied; each byte of its data chunks past its rows' own bytes, which can
-// only be padding, kPngPaddingByteWork (the reading, inflating and checking of the
-// others is in their rows' weight). Measured on 16-bit RGBA noise under Paeth (5.9 ns a
-// row byte), empty stored blocks (2.2 ns a byte) and 1-bit grey and palettes interlaced
-// (8.5 ns a pixel). An honest 16-bit RGB photograph under adaptive filters costs 7.0 to
-// 7.3 ns a row byte, 33 MP of it 1.8 to 1.9 times the largest real picture's load: no
-// PNG may weigh more than kMaxPngWork, what such a photograph weighs (7.4e9) and a
-// little, and a PNG as heavy costs what it does.
+// filter byte each) kPngRawByteWork, inflated and unfiltered as the dearest rows take it;
+// each pixel kPngPixelWork as it is turned into 32 bits, kPngInterlacedPixelWork in an
+// interlaced picture, whose passes are spread over the rows, and kPngAlphaPixelWork more
+// with an alpha channel or transparency, as its pixels are premultiplied; each byte of its
+// data chunks past its rows' own bytes, which can only be padding, kPngPaddingByteWork
+// (the reading, inflating and checking of the others is in their rows' weight). The
+// header tells neither the rows' filters nor how their data is coded, and a row byte
+// costs 45 with its pixel's share in an honest 16-bit photograph under adaptive filters,
+// 42 in noise under Paeth (stored blocks, copied), but up to 77 in small differences
+// under Paeth in 8-bit or 16-bit RGB or RGBA, interlaced or not, each difference a short
+// Huffman code or a short match: a row byte weighs as those. Measured besides on empty
+// stored blocks (2.2 ns a byte) and 1-bit grey and palettes interlaced; grey and palette
+// pixels, which libpng widens to colour, cost up to a fifth more than they weigh: 2^25 of
+// them, the most a picture holds, up to 1.3 times the largest real picture's load (16-bit
+// grey with transparency, interlaced). No PNG may weigh more than kMaxPngWork: the dearest
+// rows in colour cost 1.1 to 1.25 times the largest real picture's load at that weight,
+// and a 16-bit RGB photograph of 15 MP (4800 by 3200) weighs 7.3e9.
 inline constexpr int64_t kMaxPngWork = 7'500'000'000;
-inline constexpr int64_t kPngRawByteWork = 36;
+inline constexpr int64_t kPngRawByteWork = 78;
 inline constexpr int64_t kPngPixelWork = 10;
 inline constexpr int64_t kPngInterlacedPixelWork = 47;
 inline constexpr int64_t kPngAlphaPixelWork = 22;
@@ -148,17 +153,22 @@ inline constexpr int64_t kPngPaddingByteWork = 14;
 // work: each pixel kTiffPixelWork as its RGBA reader turns it into 32 bits, each strip or
 // tile kTiffPieceWork as often as pointed at, each byte read kTiffReadByteWork, and each
 // byte a piece decodes to by its compression (kTiffUncompressedByteWork,
-// kTiffPackBitsByteWork, kTiffLzwDeflateByteWork, kTiffCcittByteWork) and
-// kTiffPredictorByteWork more where a predictor undoes its differences (LZW and Deflate). Measured on 16-bit RGBA noise in LZW and Deflate under
-// the horizontal predictor, in tiles of 256 and of 16, uncompressed 16-bit RGBA, honest
-// 16-bit photographs, PackBits noise and Group 4 noise (100 ns a decoded byte).
+// kTiffPackBitsByteWork, kTiffLzwByteWork, kTiffDeflateByteWork, kTiffCcittByteWork) and
+// kTiffPredictorByteWork more where a predictor undoes its differences (LZW and Deflate).
+// Measured on 16-bit RGB and RGBA photographs, noise and small differences in LZW and
+// Deflate under the horizontal predictor (a decoded byte with its pixel's share up to 26
+// in LZW, 23 in Deflate), in tiles of 256 and of 16, uncompressed 16-bit RGBA, PackBits
+// noise and Group 4 noise (100 ns a decoded byte). 8-bit RGB and RGBA strips, read a row
+// at a time, cost up to 36 a byte in Deflate, more than they weigh, but 2^25 pixels of
+// them 1.2 to 1.3 times the largest real picture's load.
 inline constexpr int64_t kTiffPixelWork = 50;
 inline constexpr int64_t kTiffPieceWork = 11000;
 inline constexpr int64_t kTiffReadByteWork = 3;
 inline constexpr int64_t kTiffPredictorByteWork = 7;
 inline constexpr int64_t kTiffUncompressedByteWork = 2;
 inline constexpr int64_t kTiffPackBitsByteWork = 6;
-inline constexpr int64_t kTiffLzwDeflateByteWork = 14;
+inline constexpr int64_t kTiffLzwByteWork = 20;
+inline constexpr int64_t kTiffDeflateByteWork = 17;
 inline constexpr int64_t kTiffCcittByteWork = 560;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of

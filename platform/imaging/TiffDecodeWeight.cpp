@@ -117,11 +117,12 @@ bool TiffCompressionWeighed(uint16_t compression)
 uint64_t LibtiffWork(uint16_t compression, uint16_t predictor, uint64_t pixels, uint64_t pieces, uint64_t read,
                      uint64_t decoded)
 {
-    const bool lzwOrDeflate = compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
-        compression == COMPRESSION_DEFLATE;
+    const bool deflate = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
+    const bool lzwOrDeflate = compression == COMPRESSION_LZW || deflate;
     const uint64_t perByte = compression == COMPRESSION_NONE ? kTiffUncompressedByteWork
         : compression == COMPRESSION_PACKBITS                ? kTiffPackBitsByteWork
-        : lzwOrDeflate                                       ? kTiffLzwDeflateByteWork
+        : compression == COMPRESSION_LZW                     ? kTiffLzwByteWork
+        : deflate                                            ? kTiffDeflateByteWork
         : IsCcitt(compression)                               ? kTiffCcittByteWork
                                                              : 0;
     const uint64_t predicted = lzwOrDeflate && predictor != PREDICTOR_NONE ? kTiffPredictorByteWork : 0;

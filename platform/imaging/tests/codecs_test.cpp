@@ -787,13 +787,13 @@ std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t co
 }
 
 // What libpng works through for a PNG, pinned on headers of fixed shapes: its rows' bytes
-// (each pass's rows of an interlaced picture, a filter byte each) at 36, its pixels at 10
+// (each pass's rows of an interlaced picture, a filter byte each) at 78, its pixels at 10
 // or, interlaced, 47, and 22 more with alpha, and the bytes of its data chunks past its
-// rows' own at 14. The
-// largest that loads (7.5e9) is pinned by 16-bit RGBA 8192 wide, interlaced (2.3 times
-// the largest real picture at 4080 rows) and not, at the bound and a row past it; 16-bit
-// RGB of 7008 by 4672, an honest photograph's shape, loads (7.4e9). Every allocation past 4 KiB fails meanwhile: one that passes
-// every rule stops short of its pixels.
+// rows' own at 14. The largest that loads (7.5e9) is pinned by 16-bit RGBA 8192 wide,
+// interlaced and not, and by 16-bit RGB 4800 wide (a 15 MP photograph's shape, 4800 by
+// 3200, loads), each at the bound and a row past it; the 33 MP photograph's shape (7008 by
+// 4672) is refused. Every allocation past 4 KiB fails meanwhile: one that passes every
+// rule stops short of its pixels.
 TEST(ImageCodecs, PngWorkOfFixedShapes)
 {
     const struct {
@@ -803,11 +803,11 @@ TEST(ImageCodecs, PngWorkOfFixedShapes)
         bool Interlaced, Alpha;
         uint64_t Coded, Work;
     } cases[] = {
-        {"16-bit RGBA, interlaced", 8192, 4080, 16, 4, true, true, 1000, 11932414920},
-        {"a 33 MP 16-bit RGB photograph", 7008, 4672, 16, 3, false, false, 139'000'000, 7399719168},
-        {"8-bit grey of a MB of data", 64, 64, 8, 1, false, false, 1'000'000, 14132480},
-        {"1-bit grey, interlaced", 8192, 4096, 1, 1, true, false, 1000, 1728329728},
-        {"2-bit grey of 7 rows with transparency, interlaced, some passes empty", 100, 7, 2, 1, true, true, 10, 55320},
+        {"16-bit RGBA, interlaced", 8192, 4080, 16, 4, true, true, 1000, 23162985180},
+        {"a 33 MP 16-bit RGB photograph", 7008, 4672, 16, 3, false, false, 139'000'000, 15650742144},
+        {"8-bit grey of a MB of data", 64, 64, 8, 1, false, false, 1'000'000, 14307200},
+        {"1-bit grey, interlaced", 8192, 4096, 1, 1, true, false, 1000, 1904813056},
+        {"2-bit grey of 7 rows with transparency, interlaced, some passes empty", 100, 7, 2, 1, true, true, 10, 63510},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -818,7 +818,7 @@ TEST(ImageCodecs, PngWorkOfFixedShapes)
         uint32_t Width, Height;
         uint8_t Colour;
         bool Interlaced;
-    } edges[] = {{8192, 2564, 6, true}, {8192, 2860, 6, false}};
+    } edges[] = {{8192, 1321, 6, true}, {8192, 1395, 6, false}, {4800, 3268, 2, false}};
     for (const auto& e : edges) {
         for (const uint32_t rows : {e.Height, e.Height + 1}) {
             SCOPED_TRACE(std::to_string(e.Width) + " by " + std::to_string(rows));

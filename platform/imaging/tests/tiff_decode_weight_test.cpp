@@ -303,10 +303,12 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 }
 
 // What libtiff works through around its decoders, pinned on fixed shapes: each pixel 50,
-// each piece 11000, each byte read 3, each byte decoded 2 uncompressed, 6 in PackBits, 14
-// in LZW or Deflate and 7 more under a predictor, 560 in CCITT, none in JPEG (weighed by
-// the JPEG rules). The largest that loads is pinned by tiles of 8 MiB of 16-bit RGBA in
-// LZW under the horizontal predictor, 44 of them down a picture one pixel wide, and 45.
+// each piece 11000, each byte read 3, each byte decoded 2 uncompressed, 6 in PackBits, 20
+// in LZW, 17 in Deflate and 7 more under a predictor, 560 in CCITT, none in JPEG (weighed
+// by the JPEG rules). The largest that loads is pinned by tiles of 8 MiB of 16-bit RGBA
+// under the horizontal predictor down a picture one pixel wide: 34 of them in LZW and 35,
+// 38 in Deflate and 39. A 33 MP 16-bit RGB photograph in Deflate under the predictor
+// weighs 6.8e9 and loads.
 TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
 {
     const struct {
@@ -315,29 +317,35 @@ TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
         uint64_t Pixels, Pieces, Read, Decoded, Work;
     } cases[] = {
         {"16-bit RGBA in LZW tiles of 256 under the predictor", COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 8192 * 4096, 512,
-         205'000'000, 268435456, 7935498176},
+         205'000'000, 268435456, 9546110912},
+        {"a 33 MP 16-bit RGB photograph in Deflate strips of 16 rows under the predictor", COMPRESSION_ADOBE_DEFLATE,
+         PREDICTOR_HORIZONTAL, 7008 * 4672, 292, 142'535'000, 196448256, 6782643944},
         {"PackBits", COMPRESSION_PACKBITS, PREDICTOR_NONE, 8192 * 4096, 256, 34'000'000, 33554432, 1983864192},
         {"uncompressed, its predictor unused", COMPRESSION_NONE, PREDICTOR_HORIZONTAL, 1000, 10, 4000, 4000, 180000},
         {"Group 4", COMPRESSION_CCITTFAX4, PREDICTOR_NONE, 8192 * 4096, 4096, 9'000'000, 4194304, 4098587840},
         {"JPEG", COMPRESSION_JPEG, PREDICTOR_NONE, 8192 * 4096, 256, 12'000'000, 100663296, 1716537600},
-        {"Deflate", COMPRESSION_ADOBE_DEFLATE, PREDICTOR_NONE, 100, 1, 10, 1000, 30030},
+        {"Deflate", COMPRESSION_DEFLATE, PREDICTOR_NONE, 100, 1, 10, 1000, 33030},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         EXPECT_EQ(dcs::imaging::detail::LibtiffWork(c.Compression, c.Predictor, c.Pixels, c.Pieces, c.Read, c.Decoded),
                   c.Work);
     }
-    auto tiles = [](uint32_t n) {
-        TTiffLayout layout {1, 16 * n, 4, PHOTOMETRIC_RGB, COMPRESSION_LZW};
+    auto tiles = [](uint16_t compression, uint32_t n) {
+        TTiffLayout layout {1, 16 * n, 4, PHOTOMETRIC_RGB, compression};
         layout.Bits = 16;
         layout.Predictor = PREDICTOR_HORIZONTAL;
         layout.Tile = 65536;
         layout.TileLength = 16;
         return TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0)).Bytes();
     };
-    TDecodedImage img;
-    EXPECT_FALSE(IsRefusedAsTooLarge(DecodeTiff(tiles(44), img)));
-    EXPECT_EQ(DecodeTiff(tiles(45), img), TCodecResult::TooMuchWork);
+    for (const auto& [compression, most] :
+         {std::pair<uint16_t, uint32_t> {COMPRESSION_LZW, 34}, {COMPRESSION_ADOBE_DEFLATE, 38}}) {
+        SCOPED_TRACE(compression);
+        TDecodedImage img;
+        EXPECT_FALSE(IsRefusedAsTooLarge(DecodeTiff(tiles(compression, most), img)));
+        EXPECT_EQ(DecodeTiff(tiles(compression, most + 1), img), TCodecResult::TooMuchWork);
+    }
 }
 
 // What the decoders read and decode in all: each strip's bytes as often as strips point
