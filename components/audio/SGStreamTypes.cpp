@@ -228,16 +228,7 @@ void TSGPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
     // go from pending once it has.
     TSGPNSourcePin* feed = ConverterFeed();
     const bool replayedByFeed = feed && feed->HoldForReplay(APin, this);
-    struct TEnd {
-        TSGPNSourcePin* Pin;
-        TPNBasicPin* Sink;
-        bool HandedOver;
-        ~TEnd()
-        {
-            if (!HandedOver)
-                Pin->SetLinkPending(Sink, false);
-        }
-    } end {this, APin, replayedByFeed};
+    TPendingUntilEnd end {this, replayedByFeed ? nullptr : APin};
     TPNSourcePin::AddLink(APin, ANotifyAfterPin);
     TNotifyEvent onConnect;
     {
@@ -287,15 +278,7 @@ bool TSGPNSourcePin::InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* A
     const bool pending = AOtherPin && !replayedByFeed && !IsConnectedToAfter(AOtherPin, ANotifyAfterPin);
     if (pending)
         SetLinkPending(AOtherPin, true);
-    struct TEnd {
-        TSGPNSourcePin* Pin;
-        TPNBasicPin* Sink;
-        ~TEnd()
-        {
-            if (Sink)
-                Pin->SetLinkPending(Sink, false);
-        }
-    } end {this, pending ? AOtherPin : nullptr};
+    TPendingUntilEnd end {this, pending ? AOtherPin : nullptr};
     bool result = TPNSourcePin::InternalConnectAfter(AOtherPin, ANotifyAfterPin);
     IntfPtr<IPNNotifyOperation> start;
     TNotifyEvent onConnect;

@@ -172,6 +172,17 @@ private:
     // sends APin the stop, the last it hears over this pin's link, which goes with it.
     void StopAndCut(TPNBasicPin* APin);
 
+    // Lets Sink's link go from pending as the scope ends; a null Sink lets nothing go.
+    struct TPendingUntilEnd {
+        TSGPNSourcePin* Pin;
+        TPNBasicPin* Sink;
+        ~TPendingUntilEnd()
+        {
+            if (Sink)
+                Pin->SetLinkPending(Sink, false);
+        }
+    };
+
     std::vector<IPNStream*> FPendingLinks;
     std::atomic<int32_t> FPendingCount {0};
     // Converters' outputs whose links HoldForReplay keeps pending, with the sink and a
