@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,8 @@ TEST_F(IconThemeTest, FindsTheNearestSizeThemeByTheme)
         {{"f"}, 16, ""},                             // no PNG
         {{"../../../Parent/16x16/apps/c"}, 16, ""},  // a file there, named through folders
         {{""}, 16, ""},
+        {{"a"}, INT_MIN, "a/Mine/16x16/apps/a.png"},  // the nearest to any size below all
+        {{"a"}, INT_MAX, "a/Mine/32x32/apps/a.png"},
     };
     for (const Case& c : cases) {
         const std::string found = theme.Find(c.Names, c.Size);
@@ -168,7 +171,7 @@ TEST_F(IconThemeTest, AsksInheritedThemesDepthFirstThenTheDefaultThenHicolor)
         << "a theme named through folders";
 }
 
-// Themes that would cost without end: one inheriting 100,000 names, 301 that each
+// Themes that would cost without end: one inheriting 30,000 names, 301 that each
 // inherit the 300 others, indexes of 200 MB or of thousands of folders, a FIFO; and a
 // name with a NUL byte. The lookup gives up on them early and still asks the default
 // theme and hicolor. The pictures "far" lie beyond every bound, the first of them in the
@@ -187,13 +190,14 @@ TEST_F(IconThemeTest, HostileThemesCostLittleAndLeaveTheDefaultAsked)
     };
     Write(B / "Adwaita/index.theme", index(""));
     Write(B / "Adwaita/16/default.png", "");
-    // Wide tries W0 .. W99999, one name after another; only the last and one just within
-    // the bound (Wide being the first name tried) are themes.
+    // Wide tries W0 .. W29999, one name after another, as many as its index's bound
+    // allows; only the last, one just within the bound (Wide being the first name tried)
+    // and the one after it are themes.
     std::string wide;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 30000; ++i)
         wide += (i ? ",W" : "W") + std::to_string(i);
     Write(A / "Wide/index.theme", index(wide));
-    for (const int i : {kIconThemeNamesTried - 2, kIconThemeNamesTried - 1, 99999}) {
+    for (const int i : {kIconThemeNamesTried - 2, kIconThemeNamesTried - 1, 29999}) {
         const std::string theme = "W" + std::to_string(i);
         Write(A / theme / "index.theme", index(""));
         Write(A / theme / (i == kIconThemeNamesTried - 2 ? "16/near.png" : "16/far.png"), "");
@@ -237,11 +241,17 @@ TEST_F(IconThemeTest, HostileThemesCostLittleAndLeaveTheDefaultAsked)
     Write(B / "PastBoundInA/16/near.png", "");
     // Keys before the first section belong to none; an empty index lists no folder, and
     // the second root's sound one is not asked.
-    Write(A / "Headless/index.theme", "Inherits=W99999\nDirectories=16\nSize=16\n" + head);
+    Write(A / "Headless/index.theme", "Inherits=W29999\nDirectories=16\nSize=16\n" + head);
     Write(A / "Headless/16/near.png", "");
     Write(A / "Empty/index.theme", "");
     Write(B / "Empty/index.theme", head);
     Write(B / "Empty/16/near.png", "");
+    // More sections than an index may list folders, beside its head.
+    std::string sections = index("");
+    for (int i = 0; i < kIconThemeFolders; ++i)
+        sections += "[s" + std::to_string(i) + "]\n";
+    Write(A / "ManySections/index.theme", sections);
+    Write(A / "ManySections/16/near.png", "");
     // Folders by the thousand: as many as the bound allows, and one more.
     for (const int n : {kIconThemeFolders, kIconThemeFolders + 1}) {
         std::string folders = "16";
@@ -274,6 +284,7 @@ TEST_F(IconThemeTest, HostileThemesCostLittleAndLeaveTheDefaultAsked)
         {"Huge", ""},
         {"Headless", "a/Headless/16/near.png"},
         {"Empty", ""},
+        {"ManySections", ""},
         {"ManyFolders", "a/ManyFolders/16/near.png"},
         {"TooManyFolders", ""},
         {"Fifo", "b/Fifo/16/near.png"},
@@ -298,6 +309,72 @@ TEST_F(IconThemeTest, HostileThemesCostLittleAndLeaveTheDefaultAsked)
         EXPECT_EQ(run.End, TWatchedRun::TEnd::Returned) << c.Theme;
         EXPECT_EQ(run.Status, 0) << c.Theme << ": 1 near, 2 the default theme, 4 hicolor, 8 memory";
     }
+}
+
+// A folder an index lists is looked in when it stays below the theme's folder in a few
+// plain parts: one of more parts, or of "." or empty ones (each walked by the system at
+// every question), is passed over.
+TEST_F(IconThemeTest, AFolderOfAFewPlainPartsIsLookedIn)
+{
+    std::string fourParts = "p", fiveParts, dots;
+    for (int i = 1; i < kIconThemeFolderParts; ++i)
+        fourParts += "/p";
+    fiveParts = fourParts + "/q";
+    for (int i = 0; i < 100; ++i)
+        dots += "./";
+    const struct {
+        std::string Folder;
+        bool Looked;
+    } cases[] = {
+        {"16x16@2/stock/chart", true},
+        {fourParts, true},
+        {fiveParts, false},
+        {dots + "d", false},
+        {"e//e", false},
+        {"f/./f", false},
+        {"g/../g/h", false},
+        {".h", false},
+        {"i/", false},
+        {"j..j/k", true},
+        {std::string(NAME_MAX, 'l'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder.substr(0, 40));
+        Write(A / "Parts/index.theme", "[Icon Theme]\nDirectories=" + c.Folder + "\n[" + c.Folder + "]\nSize=16\n");
+        Write(A / "Parts" / c.Folder / "part.png", "");
+        EXPECT_EQ(TIconTheme({A.string()}, "Parts").Find({"part"}, 16),
+                  c.Looked ? (A / "Parts" / c.Folder / "part.png").string() : "");
+        fs::remove_all(A / "Parts");
+    }
+}
+
+// A list of inherited themes is read only as far as a walk can come: the themes the
+// desktop's theme and its 31 parents tried, hicolor, then Adwaita's own. Adwaita's list
+// names all of those and itself before its own 32 parents, of which it tries the first 31.
+TEST_F(IconThemeTest, AnInheritedListIsReadAsFarAsTheWalkComes)
+{
+    const auto theme = [&](const fs::path& Root, const std::string& Name, const std::string& Inherits) {
+        Write(Root / Name / "index.theme", "[Icon Theme]\nInherits=" + Inherits + "\nDirectories=16\n[16]\nSize=16\n");
+    };
+    std::string top, adwaita = "Adwaita,Top";
+    for (int i = 1; i < kIconThemeNamesTried; ++i) {
+        top += (i > 1 ? ",T" : "T") + std::to_string(i);
+        theme(A, "T" + std::to_string(i), "");
+    }
+    adwaita += "," + top + ",hicolor";
+    for (int i = 1; i <= kIconThemeNamesTried; ++i) {
+        adwaita += ",A" + std::to_string(i);
+        theme(A, "A" + std::to_string(i), "");
+    }
+    theme(A, "Top", top);
+    theme(B, "Adwaita", adwaita);
+    const std::string last = "A" + std::to_string(kIconThemeNamesTried - 1),
+                      past = "A" + std::to_string(kIconThemeNamesTried);
+    Write(A / last / "16/last.png", "");
+    Write(A / past / "16/past.png", "");
+    const TIconTheme desktop({A.string(), B.string()}, "Top");
+    EXPECT_EQ(desktop.Find({"last"}, 16), (A / last / "16/last.png").string());
+    EXPECT_EQ(desktop.Find({"past"}, 16), "");
 }
 
 // An index is parsed once, and again only once its file has changed: its bytes are
@@ -421,6 +498,37 @@ TEST_F(IconThemeTest, TheDefaultThemeIsAskedOnce)
     EXPECT_GT(alone, 0);
 }
 
+// A theme whose folders the system reaches through 40 symbolic links of 2000 "./" parts
+// each, a millisecond or more a question: its chain stops asking once its questions have
+// taken their time, where it asked about all 2048 folders, and the default theme and
+// hicolor still answer.
+TEST_F(IconThemeTest, FoldersReachedThroughLongLinksCostTheirChainLittle)
+{
+    std::string dots;
+    for (int i = 0; i < 2000; ++i)
+        dots += "./";
+    fs::create_directories(A / "Links/real");
+    for (int i = 0; i < 40; ++i)
+        fs::create_symlink(dots + (i < 39 ? "l" + std::to_string(i + 1) : "real"),
+                           A / "Links" / ("l" + std::to_string(i)));
+    std::string folders, sections;
+    for (int i = 0; i < 2048; ++i) {
+        folders += (i ? ",l0/f" : "l0/f") + std::to_string(i);
+        sections += "[l0/f" + std::to_string(i) + "]\nSize=16\n";
+    }
+    Write(A / "Links/index.theme", "[Icon Theme]\nDirectories=" + folders + "\n" + sections);
+    Write(B / "Adwaita/index.theme", "[Icon Theme]\nDirectories=16\n[16]\nSize=16\n");
+    Write(B / "Adwaita/16/default.png", "");
+    const TIconTheme theme({A.string(), B.string()}, "Links");
+    gStatsBelow = 0;
+    gCountedBelow = (A / "Links").string();
+    EXPECT_EQ(theme.Find({"none", "default"}, 16), (B / "Adwaita/16/default.png").string());
+    EXPECT_EQ(theme.Find({"none", "d"}, 48), (B / "hicolor/48x48/apps/d.png").string());
+    const long asked = gStatsBelow.exchange(0);
+    gCountedBelow.clear();
+    EXPECT_LE(asked, 200) << "files and folders below the theme asked about in two lookups";
+}
+
 // A chain as long and wide as the bounds allow: a theme that inherits through 40 themes,
 // and Adwaita through 40 more, each index listing 4096 folders (130 KB). A lookup of names
 // no theme has asks the system about as many files and folders as the bounds say, at
@@ -460,6 +568,58 @@ TEST_F(IconThemeTest, AChainAtTheBoundsCostsLittleAndLeavesHicolorAsked)
     const long indexes = long(kIconThemeChainBytes / fs::file_size(A / "T0/index.theme"));
     EXPECT_LE(firstOpens, 2 * indexes + 1) << "indexes read";
     EXPECT_EQ(secondOpens, 0) << "indexes read again";
+}
+
+// The roots searched: each once, "." and empty parts folded; one of too many parts passed
+// over, and those past the bound.
+TEST(IconThemeRoots, AreSearchedOnceEachWithinTheBounds)
+{
+    std::string deep, deeper;
+    for (int i = 0; i < kIconThemeRootParts; ++i)
+        deep += "/p";
+    deeper = deep + "/p";
+    std::string dots = "/usr";
+    for (int i = 0; i < 2000; ++i)
+        dots += "/.";
+    std::vector<std::string> many, first;
+    for (int i = 0; i <= kIconThemeRoots; ++i) {
+        many.push_back("/r" + std::to_string(i));
+        if (i < kIconThemeRoots)
+            first.push_back(many.back());
+    }
+    const struct {
+        const char* What;
+        std::vector<std::string> Given, Searched;
+    } cases[] = {
+        {"copies", {"/a", "/b", "/a", "/a/", "//a", "/./a/.", "/b"}, {"/a", "/b"}},
+        {"parts of dots", {dots + "/share", "/usr/share"}, {"/usr/share"}},
+        {"parts that climb", {"/a/../b", "/b"}, {"/a/../b", "/b"}},
+        {"relative and the top", {"rel/./x", "rel/x", "/", "///"}, {"rel/x", "/"}},
+        {"parts at the bound and past it", {deeper, deep, deeper + "/.."}, {deep}},
+        {"as many as the bound and one more", many, first},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TIconTheme(c.Given).Roots(), c.Searched) << c.What;
+}
+
+// A name is a plain one when it stays one entry below its folder.
+TEST(PlainIconName, IsOneEntryOfAFileName)
+{
+    const struct {
+        std::string Name;
+        bool Plain;
+    } cases[] = {
+        {"text-x-generic", true},
+        {"", false},
+        {".hidden", false},
+        {"..", false},
+        {"a/b", false},
+        {std::string("a\0b", 3), false},
+        {std::string(NAME_MAX, 'n'), true},
+        {std::string(NAME_MAX + 1, 'n'), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainIconName(c.Name), c.Plain) << c.Name.substr(0, 20) << " of " << c.Name.size();
 }
 
 TEST(IconThemeRoots, FollowTheDataFolders)
