@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace dcs {
@@ -66,17 +67,34 @@ std::string_view Trim(std::string_view S)
     return S.substr(b, S.find_last_not_of(" \t\r") - b + 1);
 }
 
-std::vector<std::string> SplitList(std::string_view S)
+// Each item of a comma-separated list, trimmed, empty ones left out, until Each answers
+// false.
+template <class TEach> void ForEachItem(std::string_view S, TEach&& Each)
 {
-    std::vector<std::string> items;
     for (size_t b = 0; b <= S.size();) {
         const size_t e = std::min(S.find(',', b), S.size());
-        if (const std::string_view t = Trim(S.substr(b, e - b)); !t.empty())
-            items.emplace_back(t);
+        if (const std::string_view t = Trim(S.substr(b, e - b)); !t.empty() && !Each(t))
+            return;
         b = e + 1;
     }
-    return items;
 }
+
+// A folder an index lists that stays below its theme's folder, of a few plain parts.
+bool PlainFolder(std::string_view Path)
+{
+    int parts = 0;
+    for (size_t b = 0; b <= Path.size(); ++parts) {
+        const size_t e = std::min(Path.find('/', b), Path.size());
+        if (parts == kIconThemeFolderParts || !PlainIconName(Path.substr(b, e - b)))
+            return false;
+        b = e + 1;
+    }
+    return true;
+}
+
+// No walk comes to more names of a list of inherited themes than this: each name it comes
+// to, skipped or tried, is one both chains have tried or hicolor.
+constexpr size_t kInheritsKept = 2 * kIconThemeNamesTried + 1;
 
 int Number(std::string_view Value, int Default)
 {
@@ -92,11 +110,13 @@ struct TSection {
 };
 
 // The index's folders of scale 1 and the themes it inherits, in one pass over its text;
-// false for one that lists more than kIconThemeFolders folders.
+// false for one of more sections than kIconThemeFolders and its head, or that lists more
+// than kIconThemeFolders folders.
 bool ParseIndex(std::string_view Text, TThemeIndex& Index)
 {
     std::unordered_map<std::string_view, TSection> sections;
     TSection* section = nullptr;
+    int headers = 0;
     for (size_t b = 0; b < Text.size();) {
         const size_t e = std::min(Text.find('\n', b), Text.size());
         const std::string_view line = Trim(Text.substr(b, e - b));
@@ -104,6 +124,8 @@ bool ParseIndex(std::string_view Text, TThemeIndex& Index)
         if (line.empty() || line[0] == '#')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            if (++headers > kIconThemeFolders + 1)
+                return false;
             section = &sections[line.substr(1, line.size() - 2)];
             continue;
         }
@@ -124,15 +146,23 @@ bool ParseIndex(std::string_view Text, TThemeIndex& Index)
                 section->*field = value;
     }
     const TSection head = sections["Icon Theme"];
-    std::vector<std::string> folders = SplitList(head.Directories);
-    for (std::string& f : SplitList(head.ScaledDirectories))
-        folders.push_back(std::move(f));
+    std::vector<std::string_view> folders;
+    const auto list = [&](std::string_view F) {
+        folders.push_back(F);
+        return folders.size() <= size_t(kIconThemeFolders);
+    };
+    ForEachItem(head.Directories, list);
+    ForEachItem(head.ScaledDirectories, list);
     if (folders.size() > size_t(kIconThemeFolders))
         return false;
-    Index.Inherits = SplitList(head.Inherits);
-    for (std::string& path : folders) {
+    ForEachItem(head.Inherits, [&](std::string_view T) {
+        if (PlainIconName(T) && std::find(Index.Inherits.begin(), Index.Inherits.end(), T) == Index.Inherits.end())
+            Index.Inherits.emplace_back(T);
+        return Index.Inherits.size() < kInheritsKept;
+    });
+    for (const std::string_view path : folders) {
         const auto s = sections.find(path);
-        if (s == sections.end() || path.find("..") != std::string::npos)
+        if (s == sections.end() || !PlainFolder(path))
             continue;
         const TSection& keys = s->second;
         TIconFolder f;
@@ -147,18 +177,34 @@ bool ParseIndex(std::string_view Text, TThemeIndex& Index)
             f.Type = TIconFolder::Fixed;
         else if (keys.Type == "Scalable")
             f.Type = TIconFolder::Scalable;
-        f.Path = std::move(path);
+        f.Path = path;
         if (f.Scale == 1)
             Index.Folders.push_back(std::move(f));
     }
     return true;
 }
 
+int64_t Nanoseconds(clockid_t Clock)
+{
+    timespec t;
+    ::clock_gettime(Clock, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // What one chain (the theme asked with those it inherits, the default theme with its own,
-// or hicolor) may still read and ask the system about in one lookup.
+// or hicolor) may still read and ask the system about in one lookup. Its questions are
+// timed: on the monotonic clock, next to free, until they have taken kTimedByThread;
+// then on the thread's clock, a call to the system that costs about as much as a
+// question but leaves out the time the thread waited (for a disk or a network) or was
+// made to wait.
 struct TBudget {
+    static constexpr int64_t kTimedByThread = int64_t(kIconThemeChainMs) * 1000000 * 2 / 3;
+
     size_t Bytes = kIconThemeChainBytes;
     int Probes = kIconThemeProbes;
+    int64_t Taken = 0;  // nanoseconds
+
+    bool Spent() const { return Probes <= 0; }
 
     // Whether Path is what Is says, asked of the system if a question is left.
     bool Probe(const std::string& Path, bool (*Is)(mode_t), struct stat* St = nullptr)
@@ -168,7 +214,12 @@ struct TBudget {
         --Probes;
         struct stat st;
         St = St ? St : &st;
-        return ::stat(Path.c_str(), St) == 0 && Is(St->st_mode);
+        const clockid_t clock = Taken < kTimedByThread ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID;
+        const int64_t start = Nanoseconds(clock);
+        const bool is = ::stat(Path.c_str(), St) == 0 && Is(St->st_mode);
+        if ((Taken += Nanoseconds(clock) - start) >= int64_t(kIconThemeChainMs) * 1000000)
+            Probes = 0;
+        return is;
     }
 };
 
@@ -222,13 +273,17 @@ struct TIconTheme::TIndexes {
     unsigned Lookup = 0;
 
     // The index of Theme in the first root that has one, while Budget allows; null when
-    // none has, or its chain has read its bytes (Spent then).
+    // none has, or its chain has read its bytes or asked its questions (Spent then).
     const TThemeIndex* Of(const std::vector<std::string>& Roots, const std::string& Theme, TBudget& Budget,
                           bool& Spent)
     {
         for (const std::string& root : Roots) {
             const std::string path = root + "/" + Theme + "/index.theme";
             struct stat st;
+            if (Budget.Spent()) {
+                Spent = true;
+                return nullptr;
+            }
             if (!Budget.Probe(path, IsRegular, &st) || st.st_size > off_t(kIconThemeIndexBytes))
                 continue;
             if (size_t(st.st_size) > Budget.Bytes) {
@@ -275,7 +330,9 @@ void WalkChain(TIndexes& Indexes, const std::vector<std::string>& Roots, const s
 {
     // The names still to try, the next on top: a theme's parents go on in reverse, above
     // its siblings, and a name already seen is not put on again.
-    std::vector<std::string> pending {First};
+    std::vector<std::string> pending;
+    if (PlainIconName(First))
+        pending.push_back(First);
     for (int tried = 0; !pending.empty() && tried < kIconThemeNamesTried;) {
         const std::string theme = std::move(pending.back());
         pending.pop_back();
@@ -295,52 +352,94 @@ void WalkChain(TIndexes& Indexes, const std::vector<std::string>& Roots, const s
     }
 }
 
-// The first of Names that one theme has: a folder of the size asked for first, else the
-// nearest. Only the roots that hold the theme's folder are looked in, and only the
-// folders there, each asked for once; what Budget leaves unasked is not looked in.
+// The first of Names (plain ones) that one theme has: a folder of the size asked for
+// first, else the nearest. Only the roots that hold the theme's folder are looked in,
+// and only the folders there, each asked for once, as the first name comes to it; what
+// Budget leaves unasked is not looked in. Every step asks the system a question, or
+// ends the name or the lookup.
 std::string LookUp(const std::vector<std::string>& Roots, const TChainTheme& Theme,
-                   const std::vector<std::string>& Names, int Size)
+                   const std::vector<std::string_view>& Names, int Size)
 {
+    TBudget& budget = *Theme.Budget;
     std::vector<std::string> roots;
     for (const std::string& root : Roots)
-        if (Theme.Budget->Probe(root + "/" + Theme.Name, IsFolder))
+        if (budget.Probe(root + "/" + Theme.Name, IsFolder))
             roots.push_back(root + "/" + Theme.Name + "/");
+    // The folders there, in the index's order and each in the roots' order, as far as
+    // they have been asked for: the next to ask is listed[next] in roots[nextRoot].
     std::vector<std::pair<const TIconFolder*, std::string>> folders;
-    for (const TIconFolder& f : Theme.Index->Folders)
-        for (const std::string& root : roots)
-            if (Theme.Budget->Probe(root + f.Path, IsFolder))
-                folders.emplace_back(&f, root + f.Path + "/");
-    for (const std::string& name : Names) {
-        if (!PlainIconName(name))
-            continue;
+    const std::vector<TIconFolder>& listed = Theme.Index->Folders;
+    size_t next = 0, nextRoot = 0;
+    const auto more = [&] {
+        for (; next < listed.size() && !budget.Spent(); nextRoot = 0, ++next)
+            while (nextRoot < roots.size() && !budget.Spent()) {
+                const std::string folder = roots[nextRoot++] + listed[next].Path;
+                if (budget.Probe(folder, IsFolder)) {
+                    folders.emplace_back(&listed[next], folder + "/");
+                    return true;
+                }
+            }
+        return false;
+    };
+    for (const std::string_view name : Names) {
         std::string best;
         int bestDistance = INT_MAX;
-        for (const auto& [f, folder] : folders) {
-            const std::string path = folder + name + ".png";
-            if (!Theme.Budget->Probe(path, IsRegular))
+        for (size_t i = 0; !budget.Spent() && (i < folders.size() || more()); ++i) {
+            const auto& [f, folder] = folders[i];
+            std::string path = folder;
+            path.append(name).append(".png");
+            if (!budget.Probe(path, IsRegular))
                 continue;
             if (f->Matches(Size))
                 return path;
             if (const int d = f->Distance(Size); d < bestDistance) {
                 bestDistance = d;
-                best = path;
+                best = std::move(path);
             }
         }
-        if (!best.empty())
+        if (!best.empty() || folders.empty() || budget.Spent())
             return best;
     }
     return {};
 }
 
-}  // namespace
-
-bool PlainIconName(const std::string& Name)
+// Roots folded as they are searched: "." and empty parts dropped, each once, the first
+// kIconThemeRoots of those of at most kIconThemeRootParts parts.
+std::vector<std::string> SearchedRoots(const std::vector<std::string>& Given)
 {
-    return !Name.empty() && Name[0] != '.' && Name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    std::vector<std::string> roots;
+    for (const std::string& given : Given) {
+        if (roots.size() == size_t(kIconThemeRoots))
+            break;
+        const bool absolute = !given.empty() && given[0] == '/';
+        std::string root;
+        int parts = 0;
+        for (size_t b = 0; b <= given.size() && parts <= kIconThemeRootParts;) {
+            const size_t e = std::min(given.find('/', b), given.size());
+            if (const std::string_view part = std::string_view(given).substr(b, e - b); !part.empty() && part != ".") {
+                root.append(absolute || parts ? "/" : "").append(part);
+                ++parts;
+            }
+            b = e + 1;
+        }
+        if (absolute && root.empty())
+            root = "/";
+        if (parts <= kIconThemeRootParts && std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(std::move(root));
+    }
+    return roots;
 }
 
-TIconTheme::TIconTheme(std::vector<std::string> Roots, std::string Theme)
-    : FRoots(std::move(Roots)), FTheme(std::move(Theme)), FIndexes(std::make_shared<TIndexes>())
+}  // namespace
+
+bool PlainIconName(std::string_view Name)
+{
+    return !Name.empty() && Name.size() <= NAME_MAX && Name[0] != '.' &&
+        Name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+TIconTheme::TIconTheme(const std::vector<std::string>& Roots, std::string Theme)
+    : FRoots(SearchedRoots(Roots)), FTheme(std::move(Theme)), FIndexes(std::make_shared<TIndexes>())
 {
 }
 
@@ -368,6 +467,12 @@ std::string TIconTheme::Find(const std::vector<std::string>& Names, int Size) co
     std::lock_guard lock(FIndexes->Mutex);
     ++FIndexes->Lookup;
     TBudget budgets[3];
+    // Beyond any size an index gives, where the distances keep their order.
+    Size = std::clamp(Size, -(1 << 20), 1 << 20);
+    std::vector<std::string_view> names;
+    for (const std::string& name : Names)
+        if (PlainIconName(name))
+            names.push_back(name);
     std::vector<TChainTheme> chain;
     std::set<std::string> seen {"hicolor"};
     WalkChain(*FIndexes, FRoots, FTheme, seen, budgets[0], chain);
@@ -377,7 +482,7 @@ std::string TIconTheme::Find(const std::vector<std::string>& Names, int Size) co
         chain.push_back({"hicolor", index, &budgets[2]});
     std::string found;
     for (const TChainTheme& theme : chain)
-        if (!(found = LookUp(FRoots, theme, Names, Size)).empty())
+        if (!(found = LookUp(FRoots, theme, names, Size)).empty())
             break;
     FIndexes->Trim();
     return found;

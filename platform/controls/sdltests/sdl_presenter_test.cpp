@@ -16,8 +16,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -28,6 +29,22 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <dlfcn.h>
+
+// The program's changes of a window's X background pass here and are counted; SDL reaches
+// the X library through its own lookups, so only the presenter's own changes come here.
+namespace {
+std::atomic<int> gBackgroundsSet {0};
+}  // namespace
+
+extern "C" int XChangeWindowAttributes(Display* D, Window W, unsigned long Mask, XSetWindowAttributes* A)
+{
+    using TChange = int (*)(Display*, Window, unsigned long, XSetWindowAttributes*);
+    static const auto next = reinterpret_cast<TChange>(dlsym(RTLD_NEXT, "XChangeWindowAttributes"));
+    gBackgroundsSet += (Mask & CWBackPixel) != 0;
+    return next(D, W, Mask, A);
+}
 
 namespace dcs {
 namespace {
@@ -118,9 +135,9 @@ TEST(SdlPresenter, AWindowOpensAtItsClientSizeTakesAClickAndShowsTheBackbuffer)
 }
 
 // The pixels of the window that the X server shows otherwise than the form's picture
-// has them, or, beyond the picture, otherwise than in the form's colour; asked on a
-// connection of the test's own.
-int ShownOtherwise(TCustomForm* F, SDL_Window* W)
+// has them, or, beyond the picture (everywhere without Picture), otherwise than in the
+// form's colour; asked on a connection of the test's own.
+int ShownOtherwise(TCustomForm* F, SDL_Window* W, bool Picture = true)
 {
     Display* sdl = nullptr;
     const Window xw = X11Window(W, sdl);
@@ -136,7 +153,7 @@ int ShownOtherwise(TCustomForm* F, SDL_Window* W)
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x)
                 otherwise += (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu) !=
-                    (x < w && y < h ? F->Backbuffer().Pixel(x, y) & 0xFFFFFFu : colour);
+                    (Picture && x < w && y < h ? F->Backbuffer().Pixel(x, y) & 0xFFFFFFu : colour);
         XDestroyImage(image);
     }
     XCloseDisplay(d);
@@ -218,6 +235,64 @@ TEST(SdlPresenter, TheWindowShowsItsPictureAsDrawn)
         EXPECT_EQ(ShownOtherwise(form.get(), w), 0);
     }
     XCloseDisplay(d);
+}
+
+// Where the window has no picture, the X server shows the form's colour (each of its
+// bytes in its place): from the moment the window is mapped, before its first picture;
+// in the part a resize uncovers, before the picture for the new size and beside a
+// picture smaller than the window; after the colour changes, the new one. The window's
+// background goes to the X server when the window is added and when its colour
+// changes, not with every picture.
+TEST(SdlPresenter, WhereTheWindowHasNoPictureItShowsTheFormsColour)
+{
+    testing::SdlTestApp sdl;
+    if (!sdl)
+        GTEST_SKIP() << sdl.SkipReason();
+    TSdlPresenter* presenter = sdl.Presenter();
+    TApplication* app = sdl.App();
+    gBackgroundsSet = 0;
+    TOwned<TForm> form(Create<TForm>(nullptr));
+    form->SetBounds(40, 40, 240, 150);
+    form->SetColor(RGB(0x20, 0x80, 0xE0));
+    int beforePicture = -1;
+    form->OnPaint = [&](TObject*) {
+        if (SDL_Window* w = presenter->WindowOf(form->Handle()); w && beforePicture < 0)
+            beforePicture = ShownOtherwise(form.get(), w, false);
+    };
+    form->Show();
+    app->ProcessMessages();
+    SDL_Window* w = presenter->WindowOf(form->Handle());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(beforePicture, 0) << "mapped, before the first picture";
+    const struct {
+        const char* What;
+        TColor Colour;
+        bool Picture;  // the form draws its picture at the old size
+    } cases[] = {
+        {"larger, before its new picture", RGB(0x20, 0x80, 0xE0), false},
+        {"larger than its picture", RGB(0x20, 0x80, 0xE0), true},
+        {"another colour, larger before its new picture", RGB(0xC0, 0x40, 0x10), false},
+        {"another colour, larger than its picture", RGB(0x10, 0xC0, 0x70), true},
+    };
+    int width = 240, backgrounds = gBackgroundsSet;
+    EXPECT_EQ(backgrounds, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Colour != form->Color()) {
+            form->SetColor(c.Colour);
+            app->ProcessMessages();
+            ++backgrounds;
+        }
+        SDL_SetWindowSize(w, width += 40, 200);
+        if (c.Picture) {
+            for (int i = 0; i < 3; ++i) {
+                form->Invalidate();
+                form->PaintNow();
+            }
+        }
+        EXPECT_EQ(ShownOtherwise(form.get(), w), 0);
+        EXPECT_EQ(gBackgroundsSet, backgrounds) << "backgrounds given the X server";
+    }
 }
 
 // The presenter's DPI is the desktop's logical one: DCS_DPI when set, else the X
