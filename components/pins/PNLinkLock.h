@@ -91,8 +91,8 @@
 //                               |                               |   over a link another
 //                               |                               |   thread cut
 //                               |                               |   (WaitForCutLinks)
-// component freed whole (under  | sends into it and out of it   | refusal: its lock answers
-//   its stop: output, input)    |                               |   nil; hold: a send out of
+// component freed whole (under  | sends into it and out of it,  | refusal: its lock answers
+//   its stop: output, input)    |   more than ten upstream      |   nil; hold: a send out of
 //                               |                               |   it keeps its output
 // state join, leave, send       | the same                      | order: the state's section
 //                               |                               |   outside its members'
@@ -146,13 +146,36 @@
 //                               |                               |   take no link; then they
 //                               |                               |   are cut; hold: it waits
 //                               |                               |   for TPNPinHold
-// What no rule above makes safe stays with one thread at a time; the program does both on
-// its main thread:
+// links by name, pin lists,     | link, cut, questions and sends| order: lookups, a list's
+//   link candidates             |   of the same pins; state     |   names and candidates are
+//                               |   joins and leaves            |   read under the link lock,
+//                               |                               |   which every link change
+//                               |                               |   and question holds; a send
+//                               |                               |   copies the links under its
+//                               |                               |   pin's section
+// question                      | state join, leave, send; pins | hold: asked under the link
+//                               |   made, freed; links by name; |   lock, under which a pin
+//                               |   windows freed               |   being freed is cut and a
+//                               |                               |   state's members change
+// state join, leave, send       | a window freed with a member  | order: the member leaves
+//                               |   of the state in it          |   with the window's pins,
+//                               |                               |   under the link lock,
+//                               |                               |   before its owners change;
+//                               |                               |   guard: its leaving waits
+//                               |                               |   for deliveries to it
+// These pairs stay with one thread at a time (every other pair of what the library page
+// lets threads do at once is a row above); the program does all three on its main thread:
 // - making and naming a component, or reading a window from its stored text, while
-//   another thread looks pins up by name: its pins join the register as they are made,
-//   before it has the name the lookups read (one named before it makes its pins is safe);
+//   another thread looks pins up by name or gathers link candidates: its pins join the
+//   register as they are made, before it has the name the lookups read (one named before
+//   it makes its pins is safe);
 // - making and freeing two components of one owner at once: the owner's list of its
-//   components has no lock.
+//   components has no lock;
+// - gathering link candidates in a window (CollectLinkCandidates, and a source's, a
+//   multi-source input's or a state pin's link by name, which gathers them over its
+//   window or the root given) while another thread makes or frees a component of that
+//   window, or frees the window: the gathering walks the owners' lists of their
+//   components, which making and freeing change with no lock.
 // And the caller's rule for deliveries: a thread inside one never unlinks or frees the pin
 // delivering to it, nor frees the pin delivered to (debug builds stop with a message), nor
 // frees a pin another thread is linking at that moment: that link's cut of the old link

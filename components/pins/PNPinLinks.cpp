@@ -281,14 +281,15 @@ void TPNPin::DefineProperties(TFiler& Filer)
         "Form", [this](TReader& R) { FLoadFormName = R.ReadIdent(); },
         [rootName](TWriter& W) { W.WriteIdent(rootName); }, storesLinks && !rootName.empty());
 
-    // A list of link entries: a source's sinks, or a multi-source sink's sources.
+    // A list of link entries: a source's sinks, or a multi-source sink's sources. The pin a
+    // link is served after is another input of the link's output, from either end.
     auto readLinks = [this, adjust](TReader& R, TPNPinType AFarType) {
         ClaimPlaceholders(this);
         std::string from = GetFullName(true);
         R.ReadListBegin();
         while (!R.EndOfList()) {
             TStoredLink n = ReadLinkEntry(R);
-            LinkStoredByName(this, GetRoot(), AFarType, AFarType, adjust(n.Ident), adjust(n.Display),
+            LinkStoredByName(this, GetRoot(), AFarType, TPNPinType::ptSink, adjust(n.Ident), adjust(n.Display),
                              n.After.empty() ? std::string() : adjust(n.After), from);
         }
         R.ReadListEnd();

@@ -69,6 +69,13 @@ std::set<std::string> With(std::set<std::string> AWiring, std::initializer_list<
     return AWiring;
 }
 
+// Every link of the windows read is ALinks, and none waits for a pin.
+void ExpectWired(const std::set<std::string>& ALinks)
+{
+    EXPECT_EQ(UnloadedPins::Count(), 0);
+    EXPECT_EQ(Wiring(), ALinks);
+}
+
 TEST_F(PinListTest, MainWindowComesUpWiredWithEveryPlaceholderReleased)
 {
     TComponent* form1 = Load(KMainWindow);
@@ -95,8 +102,7 @@ TEST_F(PinListTest, MainWindowComesUpWiredWithEveryPlaceholderReleased)
 
     // The second window claims the placeholder when its pin reads its stored link.
     TComponent* form2 = Load(KSecondWindow);
-    EXPECT_EQ(UnloadedPins::Count(), 0);
-    EXPECT_EQ(Wiring(), With(KMainWiring, {"Form1.mixer.OutputPin -> Form2.out2.InputPin"}));
+    ExpectWired(With(KMainWiring, {"Form1.mixer.OutputPin -> Form2.out2.InputPin"}));
     EXPECT_EQ(Find<TPLOut>(form2, "out2")->InputPin()->SourcePin(), mixer->OutputPin());
     EXPECT_EQ(mixer->OutputPin()->SinkCount(), 2);
 }
@@ -109,8 +115,7 @@ TEST_F(PinListTest, SecondWindowLoadedFirstWaitsAndIsLinkedWhenTheFirstComes)
     EXPECT_EQ(in2->SourcePin()->GetFullIdentName(true), "Form1.mixer.OutputPin");
 
     Load(KMainWindow);
-    EXPECT_EQ(UnloadedPins::Count(), 0);
-    EXPECT_EQ(Wiring(), With(KMainWiring, {"Form1.mixer.OutputPin -> Form2.out2.InputPin"}));
+    ExpectWired(With(KMainWiring, {"Form1.mixer.OutputPin -> Form2.out2.InputPin"}));
 }
 
 TEST_F(PinListTest, WrittenWindowReadsBackWiredTheSameWayAndReadsAsAPersonExpects)
@@ -127,8 +132,7 @@ TEST_F(PinListTest, WrittenWindowReadsBackWiredTheSameWayAndReadsAsAPersonExpect
     // The window's links went with it; the second window's player is unlinked.
     EXPECT_EQ(Wiring(), std::set<std::string> {});
     Load(text);
-    EXPECT_EQ(UnloadedPins::Count(), 0);
-    EXPECT_EQ(Wiring(), before);
+    ExpectWired(before);
 }
 
 TEST_F(PinListTest, StoredFormsOfLinksMatchTheirEdgeCases)
@@ -211,16 +215,14 @@ TEST_F(PinListTest, WindowReadUnderANewNameLinksItsOwnPinsAndKeepsOtherWindowsNa
 
     TComponent* first = Load(KRenamed);
     TComponent* second = Load(KRenamed, NewRoot("Form2"));
-    EXPECT_EQ(UnloadedPins::Count(), 0);
-    EXPECT_EQ(Wiring(),
-              (std::set<std::string> {
-                  "Form1.gen.OutputPin -> Form1.mixer.InputPins.Pin [0]",
-                  "Form2.gen.OutputPin -> Form2.mixer.InputPins.Pin [0]",
-                  "Form10.src.OutputPin -> Form1.dst.InputPin",
-                  "Form10.src.OutputPin -> Form1.mixer.InputPins.Pin [1]",
-                  "Form10.src.OutputPin -> Form2.dst.InputPin",
-                  "Form10.src.OutputPin -> Form2.mixer.InputPins.Pin [1]",
-              }));
+    ExpectWired({
+        "Form1.gen.OutputPin -> Form1.mixer.InputPins.Pin [0]",
+        "Form2.gen.OutputPin -> Form2.mixer.InputPins.Pin [0]",
+        "Form10.src.OutputPin -> Form1.dst.InputPin",
+        "Form10.src.OutputPin -> Form1.mixer.InputPins.Pin [1]",
+        "Form10.src.OutputPin -> Form2.dst.InputPin",
+        "Form10.src.OutputPin -> Form2.mixer.InputPins.Pin [1]",
+    });
     EXPECT_EQ(Find<TPLOut>(second, "dst")->InputPin()->SourcePin(), src->OutputPin());
     (void)first;
 }
@@ -279,12 +281,10 @@ TEST_F(PinListTest, LinksStoredAtOneEndOnlyAreMadeWhenTheWindowHasBeenRead)
   end
 end
 )");
-    EXPECT_EQ(UnloadedPins::Count(), 0);
-    EXPECT_EQ(Wiring(),
-              (std::set<std::string> {
-                  "Form1.mixer.OutputPin -> Form1.out1.InputPin",
-                  "Form1.sg1.OutputPin -> Form1.mixer.InputPins.Pin [1]",
-              }));
+    ExpectWired({
+        "Form1.mixer.OutputPin -> Form1.out1.InputPin",
+        "Form1.sg1.OutputPin -> Form1.mixer.InputPins.Pin [1]",
+    });
     (void)form;
 }
 
@@ -330,6 +330,54 @@ TEST_F(PinListTest, LinksWhoseNamesNoIdentifierCarriesAreLeftOut)
     FreeRoot(form);
     TComponent* again = Load(written);
     EXPECT_EQ(ComponentToText(again), written);
+}
+
+TEST_F(PinListTest, AListsStoredLinkFindsAPinOfTwoNamesInAWindowThereBefore)
+{
+    // The far pins' window is whole before this one is read, so none of them claims a
+    // placeholder later: the lists' own entries must find them by their names.
+    TPLForm* there = NewRoot("Form10");
+    NewNamed<TPLSplit>(there, "split");
+    auto* mixer = NewNamed<TPLMixer>(there, "mixer");
+    mixer->Channels()->Add();
+    mixer->Channels()->Add();
+    Load(R"(object Form1: TPLForm
+  object mixer: TPLMixer
+    InputPins.Form = Form1
+    InputPins.Pins = ((Form10.split.OutputPins._Pin1 'Form10.split.OutputPins.Pin [1]'))
+    Channels = <
+      item
+      end>
+  end
+  object split: TPLSplit
+    OutputPins.Form = Form1
+    OutputPins.Pins = (nil Sinks ((Form10.mixer.InputPins._Pin1 'Form10.mixer.InputPins.Pin [1]')))
+  end
+end
+)");
+    ExpectWired({
+        "Form10.split.OutputPins.Pin [1] -> Form1.mixer.InputPins.Pin [0]",
+        "Form1.split.OutputPins.Pin [1] -> Form10.mixer.InputPins.Pin [1]",
+    });
+}
+
+TEST_F(PinListTest, APlaceholderForAMissingAfterPinStandsForAnInput)
+{
+    // A link is served after another input of its output: whichever end stores it, the
+    // pin named as the one it comes after is an input.
+    const char* const components[] = {
+        "  object o: TPLOut\n    InputPin.SourcePin = ((Form1.g.OutputPin Form1.zz.InputPin))\n  end\n",
+        "  object m: TPLMixer\n    InputPins.Pins = (((Form1.g.OutputPin Form1.zz.InputPin)))\n    Channels = <\n"
+        "      item\n      end>\n  end\n",
+        "  object x: TSTMix\n    InputPin.SourcePin = ((Form1.g.OutputPin Form1.zz.InputPin))\n  end\n",
+    };
+    for (const char* c : components) {
+        TComponent* form = Load(std::string("object Form1: TPLForm\n  object g: TPLGen\n  end\n") + c + "end\n");
+        TPNUnloadedPin* after = UnloadedPins::GetByIdentName(form, "Form1.zz.InputPin");
+        ASSERT_NE(after, nullptr) << c;
+        EXPECT_EQ(after->GetPinType(), TPNPinType::ptSink) << c;
+        FreeRoot(form);
+    }
 }
 
 TEST_F(PinListTest, MalformedLinksRaiseAStreamErrorAndLeaveNothingBehind)

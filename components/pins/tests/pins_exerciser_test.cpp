@@ -677,7 +677,16 @@ void CutWeighted(TWorld& X, TThread& T)
 void Ask(TWorld& X, TThread& T)
 {
     auto [s, k] = Pair(X, T);
-    switch (T.Rng() % 10) {
+    switch (T.Rng() % 12) {
+    case 10: {
+        // An input that links by name moves between the output that stays and those of
+        // windows other threads make and free.
+        TExSink* r = X.Relinked.Inputs[T.Rng() % X.Relinked.Inputs.size()];
+        r->IsCompatible(X.Relinked.Stay, true);
+        r->DependsOn(X.Relinked.Stay);
+        break;
+    }
+    case 11: X.Named.Out->InputPin()->CanConnectTo(X.Named.Gen->OutputPin(), true); break;
     case 0: s->IsCompatible(k, true); break;
     case 1: k->IsCompatible(s, true); break;
     case 2: s->CanConnectTo(k, true); break;
@@ -1161,6 +1170,57 @@ void ListNames(TWorld& X, TThread& T)
     }
 }
 
+// The named window's pins linked and cut by pointer from either end, asked about and sent
+// over, and the state "SX" joined and left, while other threads link those pins by name,
+// read the window's pin list and gather its link candidates.
+void NamedOthers(TWorld& X, TThread& T)
+{
+    TNamed& N = X.Named;
+    TPNBasicPin* s = T.Coin(3) ? N.Mixer->OutputPin() : (T.Coin(2) ? N.Gen : N.Gen2)->OutputPin();
+    TPNBasicPin* k = N.Out->InputPin();
+    if (T.Coin(3))
+        k = N.Mix->FInputPin;
+    else if (s != N.Mixer->OutputPin() && T.Coin(2))
+        k = N.Mixer->InputPins()->GetPin(int(T.Rng() % 2));  // never the mixer's own input
+    switch (T.Rng() % 5) {
+    case 0:
+    case 1: LinkOrCut(T, s, k); break;
+    case 2:
+        s->IsCompatible(k, true);
+        k->DependsOn(s);
+        break;
+    case 3: static_cast<TPNSourcePin*>(s)->Notify(MakeOperation<TExOp>(KOwnId, TKind::Plain).Get()); break;
+    default: State(X, T); break;
+    }
+}
+
+TExState* NewStateMember(TComponent* AOwner)
+{
+    return Create<TExState>(KOwnId, std::initializer_list<TGUID> {TypeA}, AOwner);
+}
+using TStatePart = TOwnPart<TExState, NewStateMember>;
+
+// A window of the thread's own whose component joins the state "SX" and sends to its
+// members, freed whole while its pin is a member (now and then its component first).
+void StateWindowLife(TWorld&, TThread& T)
+{
+    auto* form = Create<TPLForm>(nullptr);
+    form->SetName("S" + std::to_string(T.Index));
+    auto* part = Create<TStatePart>(form, "part");
+    TPNStateLinks::ConnectToStateByName(part->Pin, "SX");
+    part->Pin->SendUp();
+    if (T.Coin(3))
+        Free(part);
+    Free(form);
+}
+
+// One of AOps, drawn anew for each call: a row's second side doing several things.
+template <TOp... AOps> void OneOf(TWorld& X, TThread& T)
+{
+    static constexpr TOp ops[] = {AOps...};
+    ops[T.Rng() % sizeof...(AOps)](X, T);
+}
+
 // The operations around which a thread may hold any component's lock: they send nothing
 // themselves (the deliveries the links they change make, they make under the link lock,
 // which gives up every lock of the thread for them).
@@ -1181,7 +1241,7 @@ void Everything(TWorld& X, TThread& T)
         {2, Ask},          {3, SendDown},         {2, SendBusy},      {2, SendUp},       {3, Stream},
         {2, State},        {2, OwnPin},           {2, LinkConverted}, {1, OwnConverted}, {2, UseOthersPin},
         {1, SendOthers},   {1, RelayLife},        {2, RelaySend},     {2, ByName},       {1, MakeNamed},
-        {1, RelinkByName}, {1, WindowsNamedLife}, {1, ChannelLife},   {1, ListNames},
+        {1, RelinkByName}, {1, WindowsNamedLife}, {1, ChannelLife},   {1, ListNames},    {2, NamedOthers},
     };
     int total = 0;
     for (auto& [w, op] : ops)
@@ -1227,6 +1287,11 @@ const std::vector<TPairRow<TWorld>>& Rows()
          RelinkByName, 8, WindowsNamedLife, 6, 40},
         {"names of pin-list entries | entries added and freed", ListNames, 8, ChannelLife, 6, 40},
         {"a component or window freed with its pins in it | links by name, pin lists", WindowLife, 6, ByName, 8, 30},
+        {"links by name, pin lists, candidates | links, cuts, questions, sends of the same pins; state joins", ByName,
+         8, NamedOthers, 8, 40},
+        {"question | state joins, leaves, sends; pins made, freed; links by name; windows freed", Ask, 6,
+         OneOf<State, OwnPin, SendDown, RelinkByName, WindowsNamedLife>, 8, 30},
+        {"state join, leave, send | a window freed with a member of the state in it", State, 8, StateWindowLife, 6, 30},
         {"every operation | every operation", Everything, 16, Everything, 0, 45},
     };
     return rows;

@@ -227,5 +227,49 @@ end
     EXPECT_EQ(Find<TPLOut>(other, "c")->InputPin()->SourcePin(), Find<TPLGen>(again, "late")->OutputPin());
 }
 
+// The framework knows windows by their classes' names: a form or a frame is the root of
+// its components also when another form owns it.
+class TCustomForm : public TTestWindow {
+    DCS_CLASS(TCustomForm, TTestWindow)
+    using TTestWindow::TTestWindow;
+};
+class TFrame : public TTestWindow {
+    DCS_CLASS(TFrame, TTestWindow)
+    using TTestWindow::TTestWindow;
+};
+
+TEST_F(PinListTest, AWindowFreedThroughItsOwnerLeavesNoPlaceholderNamingIt)
+{
+    // A window "W" waits for its own missing pin, and so does a window of its own; the
+    // placeholder they share outlives W, which goes with the form that owns it.
+    struct TCase {
+        const char* Name;
+        TComponent* (*Make)(TComponent*);
+    } cases[] = {
+        {"a form owned by a form", [](TComponent* AOwner) -> TComponent* { return Create<TCustomForm>(AOwner); }},
+        {"a frame inside a form", [](TComponent* AOwner) -> TComponent* { return Create<TFrame>(AOwner); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPLForm* owner = NewRoot("Main");
+        TComponent* w = c.Make(owner);
+        w->SetName("W");
+        auto* out = NewNamed<TPLOut>(w, "out");
+        ASSERT_EQ(out->InputPin()->GetRoot(), w);
+        ASSERT_TRUE(out->InputPin()->LinkByName(nullptr, "W.late.OutputPin"));
+        auto* other = NewNamed<TPLOut>(NewRoot("Form3"), "c");
+        ASSERT_TRUE(other->InputPin()->LinkByName(nullptr, "W.late.OutputPin"));
+        ASSERT_EQ(UnloadedPins::Count(), 1);
+        TPNUnloadedPin* waiting = UnloadedPins::Get(0);
+        ASSERT_EQ(waiting->StoredRoot(), w);
+
+        FreeRoot(owner);
+        ASSERT_EQ(UnloadedPins::Count(), 1);
+        EXPECT_EQ(waiting->StoredRoot(), nullptr);
+        other->InputPin()->Disconnect();
+        EXPECT_EQ(UnloadedPins::Count(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace dcs::pintest
