@@ -14,7 +14,11 @@
 // check reads at most what the limit of a module's size allows, and a signal that comes
 // meanwhile ends it and the launcher, with status 0 as the program's own handlers end a
 // start-up (a SIGTERM while a sparse module claiming 64 GiB was hashed waited 25 s).
+//
+// A write past the file size limit (ulimit -f) fails from here on, instead of ending the
+// program by SIGXFSZ: see FileSizeSignal.h.
 #include "app/main/ModuleSeal.h"
+#include "platform/base/FileSizeSignal.h"
 #include "platform/win/TerminationSignals.h"
 
 #include <dlfcn.h>
@@ -94,6 +98,7 @@ int main()
         if (sigaction(s, nullptr, &now) == 0 && !dcs::KeptIgnored(s, now))
             sigaddset(&gEnding, s);
     }
+    dcs::WritesPastTheFileSizeLimitFail();
     // The module beside this executable, wherever it was started from.
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -342,6 +343,33 @@ TEST(Launcher, ATerminationSignalEndsItsCheck)
         EXPECT_EQ(WEXITSTATUS(status), c.Status) << said;
         EXPECT_EQ(said, c.Status == 3 ? "the test module runs\n" : "");
     }
+}
+
+// What the launcher says goes to standard error, which may be a file at the size limit
+// (dorvaquent 2>>log under ulimit -f): its line is lost, and it ends with its status
+// all the same, not by SIGXFSZ, which comes at its default as from a shell.
+TEST(Launcher, AFileSizeLimitOnWhatItSaysLeavesItsStatus)
+{
+    const TLauncherFolder folder;
+    WriteBytes(folder.Module, "", 0);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    const fs::path output = folder.Dir / "output";
+    const auto limited = [] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    testing::TStartedProgram launcher({(folder.Dir / "dorvaquent").string()}, env, folder.Dir.string(), output.string(),
+                                      limited);
+    ASSERT_TRUE(launcher.EndsWithin(std::chrono::seconds(30))) << "it hung";
+    const int status = launcher.WaitStatus();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(fs::file_size(output), 0u);
 }
 
 }  // namespace
