@@ -246,16 +246,15 @@ TEST(Launcher, NamesAModuleThatIsNoWholeCopyInOneLineAndEndsWithStatusOne)
     }
 }
 
-// Whether the process holds (blocks) the three termination signals.
-bool HoldsTheTerminationSignals(pid_t Pid)
+// Whether the process has File open: the launcher, its module while it checks it. (Its
+// mask of held signals tells less: the thread sanitizer's runtime holds every signal for
+// a moment as it starts, before the launcher's first instruction.)
+bool HasOpen(pid_t Pid, const fs::path& File)
 {
-    std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigBlk:", 0) == 0) {
-            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16),
-                                     want = (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
-            return (mask & want) == want;
-        }
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", error))
+        if (fs::read_symlink(fd.path(), error) == File)
+            return true;
     return false;
 }
 
@@ -263,7 +262,7 @@ bool HoldsTheTerminationSignals(pid_t Pid)
 // with status 0 and nothing said, as the program's handlers end a start-up; a hang-up
 // that nohup ignores does not, and SIGINT ignored (a shell's background job) does. The
 // signals come before the check (held and come already as the launcher starts) or while
-// it hashes a sparse module whose last segment claims 512 MiB, its seal's lengths right
+// it has its module open and hashes it, a sparse module whose last segment claims 512 MiB, its seal's lengths right
 // and its hash wrong (checked whole, it would be refused with status 1).
 TEST(Launcher, ATerminationSignalEndsItsCheck)
 {
@@ -324,7 +323,7 @@ TEST(Launcher, ATerminationSignalEndsItsCheck)
         std::chrono::steady_clock::time_point sent;
         if (!c.Before) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!HoldsTheTerminationSignals(launcher.Pid()) && !launcher.Ended() &&
+            while (!HasOpen(launcher.Pid(), folder.Module) && !launcher.Ended() &&
                    std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             sent = std::chrono::steady_clock::now();
@@ -347,7 +346,9 @@ TEST(Launcher, ATerminationSignalEndsItsCheck)
 
 // What the launcher says goes to standard error, which may be a file at the size limit
 // (dorvaquent 2>>log under ulimit -f): its line is lost, and it ends with its status
-// all the same, not by SIGXFSZ, which comes at its default as from a shell.
+// all the same, not by SIGXFSZ, which comes at its default as from a shell. (The limit
+// leaves room for the thread sanitizer's runtime, which writes a file of half a MiB as
+// it starts; the output is at it.)
 TEST(Launcher, AFileSizeLimitOnWhatItSaysLeavesItsStatus)
 {
     const TLauncherFolder folder;
@@ -357,11 +358,13 @@ TEST(Launcher, AFileSizeLimitOnWhatItSaysLeavesItsStatus)
         env.push_back(*e);
     const fs::path output = folder.Dir / "output";
     const auto limited = [] {
+        constexpr rlim_t kLimit = 8 << 20;
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit {};
         getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 0;
+        limit.rlim_cur = kLimit;
         setrlimit(RLIMIT_FSIZE, &limit);
+        lseek(2, off_t(kLimit), SEEK_SET);
     };
     testing::TStartedProgram launcher({(folder.Dir / "dorvaquent").string()}, env, folder.Dir.string(), output.string(),
                                       limited);
