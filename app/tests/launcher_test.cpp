@@ -166,6 +166,8 @@ TEST(Launcher, NamesAModuleThatIsNoWholeCopyInOneLineAndEndsWithStatusOne)
         return "is too large for the program's module: " + Claim + " " + std::to_string(Claimed) + " bytes" + Rest +
             " at most 1073741824 bytes (1 GiB)";
     };
+    const std::string wrapped =
+        "is damaged: it holds " + std::to_string(size) + " bytes, its seal claims more than a module may hold";
     const std::string holds = tooLarge("it holds", kGiB + 1, ", and a module may hold"),
                       reachesInFile = tooLarge("its segments reach", last.p_offset + 2 * kGiB,
                                                " into the file, and a module may hold"),
@@ -193,6 +195,15 @@ TEST(Launcher, NamesAModuleThatIsNoWholeCopyInOneLineAndEndsWithStatusOne)
         {"64 bytes of its middle zeroed", zeroed(middle, 64), "is damaged"},
         {"its seal kept, a byte it does not map gone", sealKept(-1), "is damaged: it holds"},
         {"its seal kept, a byte more before it", sealKept(1), "is damaged: it holds"},
+        {"its seal giving a length that wraps round",
+         [&] {
+             std::vector<char> bytes = sound;
+             const uint64_t wraps = UINT64_MAX;
+             std::memcpy(bytes.data() + size - sizeof(dcs::module::TSeal) + offsetof(dcs::module::TSeal, Content),
+                         &wraps, sizeof wraps);
+             WriteBytes(module, bytes.data(), bytes.size());
+         },
+         wrapped.c_str()},
         {"more than 1 GiB, sparse",
          [&] {
              WriteBytes(module, sound.data(), size);
