@@ -1,5 +1,6 @@
 #include "app/ProcessLauncher.h"
 
+#include <csignal>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,10 +36,21 @@ void Launch(const TLaunch& ALaunch)
     for (const std::string& a : ALaunch.Argv)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The program ignores SIGXFSZ for its own writes (FileSizeSignal.h), which an ignored
+    // signal would pass on across exec: the started program gets its default back, and
+    // meets a file size limit as it would started from anywhere else.
+    posix_spawnattr_t attributes;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int rc = ALaunch.SearchPath
-        ? ::posix_spawnp(&pid, ALaunch.File.c_str(), nullptr, nullptr, argv.data(), environ)
-        : ::posix_spawn(&pid, ALaunch.File.c_str(), nullptr, nullptr, argv.data(), environ);
+        ? ::posix_spawnp(&pid, ALaunch.File.c_str(), nullptr, &attributes, argv.data(), environ)
+        : ::posix_spawn(&pid, ALaunch.File.c_str(), nullptr, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
     if (rc != 0)
         return;
     // The started program outlives any window; only its exit status is collected here.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,9 +33,12 @@ class TStartedProgram {
 public:
     // Starts AArgv[0] with AArgv and the environment AEnv in the folder ADir, from
     // /dev/null, its output and errors into the file AOutput, the termination signals at
-    // their defaults and none held, as from a terminal. Pid() is -1 when it could not fork.
-    TStartedProgram(const std::vector<std::string>& AArgv, const std::vector<std::string>& AEnv, const std::string& ADir,
-                    const std::string& AOutput)
+    // their defaults and none held, as from a terminal. AInChild, if given, then runs in
+    // the child just before it starts the program, and may make system calls alone (the
+    // process was forked from one with threads): a limit, a signal ignored or held. Pid()
+    // is -1 when it could not fork.
+    TStartedProgram(const std::vector<std::string>& AArgv, const std::vector<std::string>& AEnv,
+                    const std::string& ADir, const std::string& AOutput, const std::function<void()>& AInChild = {})
     {
         // Everything the child needs is made before the fork: only system calls follow.
         std::vector<std::string> args = AArgv, env = AEnv;
@@ -62,6 +66,8 @@ public:
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(out, 2);
+        if (AInChild)
+            AInChild();
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -9,6 +9,16 @@
 // (the debugging sections) are not hashed, so that the check reads no more than the
 // loader does: their damage ends no program.
 //
+// What the check reads is bounded before it reads any of it: a sparse file whose last
+// segment claimed 16 GiB, its seal's lengths right and its hash wrong, kept the launcher
+// hashing for most of a minute. No module of this program comes near kModuleLimit, the
+// largest being the address sanitizer's with its debugging sections (some 270 MB); the
+// lengths the check trusts are each held to it: the file's own (hence the trailer's
+// place, and the sections, which lie in the file and are never read), where every loaded
+// or dynamic segment's bytes end in the file (the bytes hashed), and where the loaded
+// segments end in memory (what the loader maps). The seal's two lengths are only
+// compared with the file's and the headers', never read by.
+//
 // Header only, with the C library alone: the launcher needs nothing else before it has
 // loaded the module (app/main/main.cpp). The build's tool (app/tools/seal_module.cpp)
 // writes the seal; both use these functions, on a machine of one kind.
@@ -35,6 +45,12 @@ struct TSeal {
     uint64_t Hash;
 };
 inline constexpr char kSealMagic[8] = {'d', 'c', 's', 's', 'e', 'a', 'l', '1'};
+
+// The most a module may hold, map or claim: 1 GiB.
+inline constexpr uint64_t kModuleLimit = uint64_t(1) << 30;
+
+// Asked between the reads of a long check; true ends it at once, unfinished.
+using TStop = bool (*)();
 
 // Reads N bytes at Offset whole; false on an error or a file that ends before.
 inline bool ReadAt(int Fd, void* To, size_t N, uint64_t Offset)
@@ -112,14 +128,15 @@ private:
     size_t FHeld = 0;
 };
 
-// The hash of the file's first N bytes; false when they cannot be read.
-inline bool HashOf(int Fd, uint64_t N, uint64_t& Hash)
+// The hash of the file's first N bytes; false when they cannot be read, or when Stop
+// (asked before each 64 KiB) answers true.
+inline bool HashOf(int Fd, uint64_t N, uint64_t& Hash, TStop Stop = nullptr)
 {
     static unsigned char buffer[1 << 16];
     THash hash;
     for (uint64_t at = 0; at < N;) {
         const size_t n = N - at < sizeof buffer ? size_t(N - at) : sizeof buffer;
-        if (!ReadAt(Fd, buffer, n, at))
+        if ((Stop && Stop()) || !ReadAt(Fd, buffer, n, at))
             return false;
         hash.Add(buffer, n);
         at += n;
@@ -148,8 +165,8 @@ inline constexpr unsigned kMachine =
 #endif
 
 // Whether the file of Size bytes is a module for this machine whose headers lie within
-// it and every loaded segment too. Mapped: where the last loaded segment's bytes end.
-// Otherwise Why says what is wrong, in words for a person.
+// it and every loaded segment too, none of them beyond kModuleLimit. Mapped: where the
+// last loaded segment's bytes end. Otherwise Why says what is wrong, in words for a person.
 inline bool CheckHeaders(int Fd, uint64_t Size, uint64_t& Mapped, char* Why, size_t WhySize)
 {
     const auto cut = [&](const char* What, uint64_t Needed) {
@@ -157,10 +174,20 @@ inline bool CheckHeaders(int Fd, uint64_t Size, uint64_t& Mapped, char* Why, siz
                       (unsigned long long)Needed);
         return false;
     };
+    // One of the lengths it claims, Claimed, is beyond the limit of what a module may May.
+    const auto tooLarge = [&](const char* Claim, uint64_t Claimed, const char* Where, const char* May) {
+        std::snprintf(Why, WhySize,
+                      "is too large for the program's module: %s %llu bytes%s, and a module may %s at most %llu bytes "
+                      "(1 GiB)",
+                      Claim, (unsigned long long)Claimed, Where, May, (unsigned long long)kModuleLimit);
+        return false;
+    };
     if (Size == 0) {
         std::snprintf(Why, WhySize, "is empty");
         return false;
     }
+    if (Size > kModuleLimit)
+        return tooLarge("it holds", Size, "", "hold");
     ElfW(Ehdr) h {};
     const size_t head = Size < sizeof h ? size_t(Size) : sizeof h;
     if (!ReadAt(Fd, &h, head, 0)) {
@@ -184,7 +211,8 @@ inline bool CheckHeaders(int Fd, uint64_t Size, uint64_t& Mapped, char* Why, siz
         std::snprintf(Why, WhySize, "is damaged: its ELF header is not a loadable module's");
         return false;
     }
-    const uint64_t tableEnd = uint64_t(h.e_phoff) + uint64_t(h.e_phnum) * sizeof(ElfW(Phdr));
+    // An offset beyond the file would wrap round with the table's length.
+    const uint64_t tableEnd = uint64_t(h.e_phoff) + (h.e_phoff > Size ? 0 : uint64_t(h.e_phnum) * sizeof(ElfW(Phdr)));
     if (tableEnd > Size)
         return cut("its program headers", tableEnd);
     Mapped = 0;
@@ -199,11 +227,16 @@ inline bool CheckHeaders(int Fd, uint64_t Size, uint64_t& Mapped, char* Why, siz
         if (p.p_type != PT_LOAD && p.p_type != PT_DYNAMIC)
             continue;
         // Offsets near 2^64 would wrap round and seem to lie within the file.
-        if (p.p_offset > UINT64_MAX / 2 || p.p_filesz > UINT64_MAX / 2 || p.p_filesz > p.p_memsz) {
+        if (p.p_offset > UINT64_MAX / 2 || p.p_filesz > UINT64_MAX / 2 || p.p_filesz > p.p_memsz ||
+            p.p_vaddr > UINT64_MAX / 2 || p.p_memsz > UINT64_MAX / 2) {
             std::snprintf(Why, WhySize, "is damaged: its program headers are not a loadable module's");
             return false;
         }
         const uint64_t end = uint64_t(p.p_offset) + p.p_filesz;
+        if (end > kModuleLimit)
+            return tooLarge("its segments reach", end, " into the file", "hold");
+        if (p.p_type == PT_LOAD && uint64_t(p.p_vaddr) + p.p_memsz > kModuleLimit)
+            return tooLarge("its segments reach", uint64_t(p.p_vaddr) + p.p_memsz, " into memory", "take");
         needed = end > needed ? end : needed;
         if (p.p_type == PT_LOAD) {
             loads = true;
@@ -219,13 +252,20 @@ inline bool CheckHeaders(int Fd, uint64_t Size, uint64_t& Mapped, char* Why, siz
     return true;
 }
 
-// Whether the open file of Size bytes is a module whose build sealed it, with every
-// byte the loader maps as the build wrote it; otherwise Why says what is wrong.
-inline bool CheckSealed(int Fd, uint64_t Size, char* Why, size_t WhySize)
+// What the check of a module found.
+enum class TSealCheck {
+    Sealed,   // its build sealed it, every byte the loader maps as the build wrote it
+    Refused,  // Why says what is wrong
+    Stopped   // Stop answered true before the check had finished
+};
+
+// Checks the open file of Size bytes against the seal its build put on it. Stop is asked
+// while the bytes the loader maps are hashed.
+inline TSealCheck CheckSealed(int Fd, uint64_t Size, char* Why, size_t WhySize, TStop Stop = nullptr)
 {
     uint64_t mapped = 0;
     if (!CheckHeaders(Fd, Size, mapped, Why, WhySize))
-        return false;
+        return TSealCheck::Refused;
     TSeal seal {};
     if (Size < mapped + sizeof seal || !ReadAt(Fd, &seal, sizeof seal, Size - sizeof seal) ||
         std::memcmp(seal.Magic, kSealMagic, sizeof kSealMagic) != 0) {
@@ -233,22 +273,30 @@ inline bool CheckSealed(int Fd, uint64_t Size, char* Why, size_t WhySize)
                       "is incomplete: its %llu bytes end without the seal its build puts there (a copy cut short or "
                       "not finished, or a module no build of this program sealed)",
                       (unsigned long long)Size);
-        return false;
+        return TSealCheck::Refused;
     }
     if (seal.Content != Size - sizeof seal) {
-        std::snprintf(Why, WhySize, "is damaged: it holds %llu bytes, its build wrote %llu", (unsigned long long)Size,
-                      (unsigned long long)(seal.Content + sizeof seal));
-        return false;
+        // A length beyond the limit is no build's, and would wrap round with the seal's.
+        if (seal.Content > kModuleLimit)
+            std::snprintf(Why, WhySize, "is damaged: it holds %llu bytes, its seal claims more than a module may hold",
+                          (unsigned long long)Size);
+        else
+            std::snprintf(Why, WhySize, "is damaged: it holds %llu bytes, its build wrote %llu",
+                          (unsigned long long)Size, (unsigned long long)(seal.Content + sizeof seal));
+        return TSealCheck::Refused;
     }
     uint64_t hash = 0;
-    if (seal.Mapped != mapped || !HashOf(Fd, mapped, hash) || hash != seal.Hash) {
+    const bool hashed = seal.Mapped == mapped && HashOf(Fd, mapped, hash, Stop);
+    if (!hashed && Stop && Stop())
+        return TSealCheck::Stopped;
+    if (!hashed || hash != seal.Hash) {
         std::snprintf(Why, WhySize,
                       "is damaged: the %llu bytes the loader maps are not those its build wrote (zeroed or "
                       "overwritten)",
                       (unsigned long long)mapped);
-        return false;
+        return TSealCheck::Refused;
     }
-    return true;
+    return TSealCheck::Sealed;
 }
 
 }  // namespace dcs::module

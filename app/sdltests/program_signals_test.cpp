@@ -6,7 +6,8 @@
 // nothing is shown at all. The real program runs on the test's X server, driven with xdotool (skipped
 // without a display or xdotool, and under the sanitizers: the X libraries' own
 // allocations are not ours to answer for), and without a screen, which the sanitizers
-// watch too.
+// watch too. A file size limit, whose signal (SIGXFSZ) ended the program at its first
+// write past it, ends its recordings as a full disk does.
 #include "testing/StartedProgram.h"
 #include "testing/WavFiles.h"
 
@@ -17,12 +18,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -126,7 +130,9 @@ std::string ReadText(const std::filesystem::path& Path)
 class TProgram {
 public:
     // A pre.data that cannot be read (a folder of that name) makes the start-up's box.
-    TProgram(bool ReadableTable, bool Screen)
+    // FileSizeLimit: the limit on the size of each file it writes (ulimit -f), with
+    // SIGXFSZ at its default as from a shell.
+    TProgram(bool ReadableTable, bool Screen, rlim_t FileSizeLimit = RLIM_INFINITY)
     {
         std::filesystem::remove_all(FDir);
         std::filesystem::create_directories(FDir);
@@ -145,8 +151,15 @@ public:
         env.push_back("APPDATA=" + FDir.string());
         if (!Screen)
             env.push_back("DCS_HEADLESS=1");
+        const auto limited = [FileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = FileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        };
         FRun = std::make_unique<testing::TStartedProgram>(std::vector<std::string> {DCS_PROGRAM}, env, FDir.string(),
-                                                          (FDir / "output").string());
+                                                          (FDir / "output").string(), limited);
     }
     ~TProgram()
     {
@@ -195,6 +208,32 @@ private:
 
 bool Shell(const std::string& Command) { return std::system((Command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// Why the program cannot be run and driven on the test's X server here, or nothing.
+std::string NoScreenToDriveItOn()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return "the X libraries are not run under the sanitizers";
+#endif
+    if (!std::getenv("DISPLAY"))
+        return "no X server: DISPLAY is not set (run under xvfb-run)";
+    if (!Shell("command -v xdotool"))
+        return "xdotool is not installed";
+    return "";
+}
+
+// Whether something plays once the main window, named MainName, has the focus and Tab and
+// Space are pressed until it does: a preset toggle, or a page's Start.
+bool PlaySomething(const TProgram& Program, TMappedWindows& Windows, const char* MainName)
+{
+    Shell(std::string("xdotool search --name '^") + MainName + "$' windowfocus");
+    for (int i = 0; i < 16; ++i) {
+        Shell("xdotool key Tab space");
+        if (Await(500, &Windows, [&] { return Program.Calls().find("waveOutOpen") != std::string::npos; }))
+            return true;
+    }
+    return false;
+}
+
 std::string Described(int WaitStatus)
 {
     if (WIFSIGNALED(WaitStatus))
@@ -234,15 +273,8 @@ class ProgramSignals : public ::testing::TestWithParam<TEnding> {};
 TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
 {
     const TEnding& ending = GetParam();
-    if (ending.Screen) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "the X libraries are not run under the sanitizers";
-#endif
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X server: DISPLAY is not set (run under xvfb-run)";
-        if (!Shell("command -v xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-    }
+    if (const std::string why = ending.Screen ? NoScreenToDriveItOn() : ""; !why.empty())
+        GTEST_SKIP() << why;
     std::optional<TMappedWindows> windows;
     if (ending.Screen) {
         windows.emplace();
@@ -280,14 +312,7 @@ TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
         ASSERT_TRUE(Await(kHang, &*windows, [&] { return windows->Shown(mainName) || program.Ended(); }))
             << "the main window did not open";
         ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
-        Shell(std::string("xdotool search --name '^") + mainName + "$' windowfocus");
-        // Tab and Space until something plays: a preset toggle, or a page's Start.
-        bool played = false;
-        for (int i = 0; i < 16 && !played; ++i) {
-            Shell("xdotool key Tab space");
-            played = Await(500, &*windows, [&] { return program.Calls().find("waveOutOpen") != std::string::npos; });
-        }
-        ASSERT_TRUE(played) << "nothing played";
+        ASSERT_TRUE(PlaySomething(program, *windows, mainName)) << "nothing played";
         // A session's start fades its tone in for two seconds on the window's thread; the
         // signals come once its loop runs again.
         std::this_thread::sleep_for(milliseconds(2500));
@@ -339,6 +364,57 @@ TEST_P(ProgramSignals, EndTheProgramAsTheFirstSigtermDoes)
             EXPECT_TRUE(wav.Valid()) << f.path().filename();
         }
     EXPECT_GT(recordings, 0);
+}
+
+// Under a file size limit (ulimit -f 50) the program's recordings end as on a disk that
+// fills: each file that meets the limit ends as a whole WAV at its last whole frame and is
+// named on standard error with the system's reason, the call log keeps whole lines, and
+// the program plays on until a SIGTERM ends it with status 0. SIGXFSZ comes at its
+// default, as from a shell: the first write past the limit ended the program by it
+// (status 153), the mix's header giving more bytes than it kept, nothing said.
+TEST(ProgramFileSizeLimit, EndsTheRecordingsAsAFullDiskDoes)
+{
+    if (const std::string why = NoScreenToDriveItOn(); !why.empty())
+        GTEST_SKIP() << why;
+    constexpr rlim_t kLimit = 50 * 1024;
+    TMappedWindows windows;
+    ASSERT_TRUE(windows) << "the X server cannot be opened";
+    TProgram program(true, true, kLimit);
+    const char* const mainName = "Dorvaquent Control System 2.0";
+    ASSERT_TRUE(Await(kHang, &windows, [&] { return windows.Shown(mainName) || program.Ended(); }))
+        << "the main window did not open";
+    ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
+    ASSERT_TRUE(PlaySomething(program, windows, mainName)) << "nothing played";
+    // The mix alone fills the limit in a quarter of a second.
+    std::this_thread::sleep_for(milliseconds(2000));
+    ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus()) << ": " << program.Output();
+    kill(program.Pid(), SIGTERM);
+    ASSERT_TRUE(Await(kHang, nullptr, [&] { return program.Ended(); })) << "SIGTERM did not end it";
+    EXPECT_TRUE(WIFEXITED(program.WaitStatus()) && WEXITSTATUS(program.WaitStatus()) == 0)
+        << Described(program.WaitStatus()) << "; it wrote: " << program.Output();
+
+    const std::string said = program.Output();
+    const std::regex ended("waveout: cannot write (.*) \\(" + std::string(std::strerror(EFBIG)) +
+                           "\\): its recording ends after ([0-9]+) bytes of samples\n");
+    std::map<std::string, unsigned long> named;
+    for (auto m = std::sregex_iterator(said.begin(), said.end(), ended); m != std::sregex_iterator(); ++m)
+        EXPECT_TRUE(named.emplace((*m)[1].str(), std::stoul((*m)[2].str())).second) << "named twice: " << (*m)[1];
+    const std::string mix = (program.Dir() / "mix-1.wav").string();
+    EXPECT_TRUE(named.contains(mix)) << said;
+    for (const auto& f : std::filesystem::directory_iterator(program.Dir())) {
+        if (f.path().extension() != ".wav")
+            continue;
+        SCOPED_TRACE(f.path().filename().string());
+        wavetest::WavOnDisk wav(f.path());
+        EXPECT_TRUE(wav.Valid());
+        EXPECT_LE(wav.Bytes.size(), kLimit);
+        if (const auto n = named.find(f.path().string()); n != named.end()) {
+            EXPECT_EQ(wav.DataBytes, n->second);
+        }
+    }
+    const std::string calls = program.Calls();
+    EXPECT_LE(calls.size(), kLimit);
+    EXPECT_TRUE(calls.empty() || calls.back() == '\n') << "the call log ends with a line cut short";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramSignals, ::testing::ValuesIn(kEndings),

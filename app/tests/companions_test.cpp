@@ -3,14 +3,17 @@
 #include "app/Companions.h"
 #include "app/ProcessLauncher.h"
 #include "platform/base/Environment.h"
+#include "platform/base/FileSizeSignal.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -173,6 +176,37 @@ TEST(ProcessLauncher, RunsExactlyItsArgumentsAndLeavesNoChild)
         }
     }
     fs::remove(out);
+}
+
+// The program ignores SIGXFSZ for its own writes, and a program it starts gets the
+// signal's default back: left ignored across exec, a companion would meet a file size
+// limit otherwise than when started from anywhere else. Its other signals are as they
+// were (an ignored hang-up, nohup's, stays ignored).
+TEST(ProcessLauncher, AStartedProgramHasTheFileSizeSignalAtItsDefault)
+{
+    struct sigaction before[2];
+    sigaction(SIGXFSZ, nullptr, &before[0]);
+    sigaction(SIGHUP, nullptr, &before[1]);
+    WritesPastTheFileSizeLimitFail();
+    std::signal(SIGHUP, SIG_IGN);
+    const fs::path out = fs::temp_directory_path() / ("dcs-launch-signals-" + std::to_string(::getpid()));
+    fs::remove(out);
+    // The shell's own signals, which it reads of itself.
+    Launch(
+        {"/bin/sh", {"sh", "-c", "cat /proc/$$/status > \"$0.part\" && mv \"$0.part\" \"$0\"", out.string()}, false});
+    const bool written = WaitUntil([&] { return fs::exists(out); });
+    sigaction(SIGXFSZ, &before[0], nullptr);
+    sigaction(SIGHUP, &before[1], nullptr);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(WaitUntil(NoChildLeft));
+    std::ifstream status(out);
+    unsigned long long ignored = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            ignored = std::stoull(line.substr(7), nullptr, 16);
+    fs::remove(out);
+    EXPECT_FALSE(ignored & (1ull << (SIGXFSZ - 1))) << "SIGXFSZ ignored";
+    EXPECT_TRUE(ignored & (1ull << (SIGHUP - 1))) << "SIGHUP no longer ignored";
 }
 
 }  // namespace

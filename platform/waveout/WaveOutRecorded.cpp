@@ -3,7 +3,9 @@
 // out-<n>.wav what handle n played, in its own format; mix-<k>.wav the routed stereo
 // mix of the k-th run of the output (16-bit, 48000 Hz); calls.log one line per call. A
 // recording that a full disk ended goes on in new files with new numbers once its
-// handle plays again after a pause.
+// handle plays again after a pause. A file size limit (ulimit -f) is met as a full disk:
+// the output makes a write past it fail (FileSizeSignal.h) before it writes a file.
+#include "platform/base/FileSizeSignal.h"
 #include "platform/waveout/WavFileWriterInternal.h"
 #include "platform/waveout/WaveOutInternal.h"
 
@@ -239,6 +241,7 @@ MMRESULT Join(WaveOutStream& stream)
 
 MMRESULT Attach(WaveOutStream& stream)
 {
+    WritesPastTheFileSizeLimitFail();
     std::lock_guard lock(gMutex);
     if (!gOutput) {
         auto out = std::make_unique<RecordedOutput>();
@@ -275,6 +278,7 @@ MMRESULT Fault(WaveOutCall) { return MMSYSERR_NOERROR; }
 
 void Log(const std::string& line)
 {
+    WritesPastTheFileSizeLimitFail();
     std::lock_guard lock(gMutex);
     if (gLogEnded)
         return;

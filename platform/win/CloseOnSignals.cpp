@@ -68,9 +68,7 @@ TCloseOnSignals::TCloseOnSignals(HWND Target, TAfterwards Afterwards) : FTarget(
     FWatcher = std::thread([this] { Watch(); });
     for (size_t i = 0; i < std::size(kTerminationSignals); ++i) {
         ::sigaction(kTerminationSignals[i], nullptr, &gPrevious[i]);
-        // A shell ignores SIGINT in the jobs it starts in the background, which is no
-        // wish of the user's; an ignored hangup is one (nohup) and is kept.
-        gCaught[i] = kTerminationSignals[i] != SIGHUP || gPrevious[i].sa_handler != SIG_IGN;
+        gCaught[i] = !KeptIgnored(kTerminationSignals[i], gPrevious[i]);
         if (!gCaught[i])
             continue;
         struct sigaction sa {};

@@ -18,4 +18,13 @@ inline sigset_t TerminationSignalSet()
     return set;
 }
 
+// Whether Signal, one of them, is left as it is, its Disposition found when the program
+// began to handle them: a hang-up ignored then is the user's wish (nohup) and stays
+// ignored. The others are answered even when ignored: a shell ignores SIGINT in the jobs
+// it starts in the background, which is no wish of the user's.
+inline bool KeptIgnored(int Signal, const struct sigaction& Disposition)
+{
+    return Signal == SIGHUP && Disposition.sa_handler == SIG_IGN;
+}
+
 }  // namespace dcs

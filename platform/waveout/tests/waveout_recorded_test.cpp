@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -91,27 +90,23 @@ struct RecordingFolder {
     }
 };
 
-// A file size limit for this process while it lives: a write past it fails (EFBIG) as a
-// write to a full disk does, instead of ending the process.
+// A file size limit for this process while it lives, which stands for a full disk. The
+// test leaves SIGXFSZ as it found it (at its default, which ends the process at the
+// first write past the limit): the recorded output itself makes a write past the limit
+// fail (EFBIG) as a write to a full disk does, as it must in a program that records.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t ABytes)
     {
         getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldAction = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = FOld;
         limit.rlim_cur = ABytes;
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldAction);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
 
 private:
     rlimit FOld {};
-    void (*FOldAction)(int) = SIG_DFL;
 };
 
 // What the process writes on standard error meanwhile, through a pipe: a file would be
@@ -377,10 +372,11 @@ TEST(RecordedWaveOut, AFullDiskRefusesTheOpenAndLeavesNoBrokenFile)
                              std::strerror(EFBIG) + "\\)\n")))
             << said;
         // Once a mix has begun, the log writes again (an earlier test may have ended it).
-        if (bytes > 0)
+        if (bytes > 0) {
             EXPECT_NE(said.find("waveout: cannot write " + (folder.Dir / "calls.log").string() + why),
                       std::string::npos)
                 << said;
+        }
         EXPECT_LE(SettledThreadCount(threads), threads);
         EXPECT_TRUE(folder.Only("out-").empty());
         const fs::path mix = folder.Only("mix-");

@@ -138,11 +138,17 @@ template <class F> bool DispatchUntil(F&& Done)
     });
 }
 
+// A handler of the test's own, told apart from the defaults a zeroed disposition gives.
+void TestsOwnHandler(int) {}
+
 // Each termination signal becomes one WM_CLOSE on the window's own thread; with the
-// object gone the handlers in force before are back.
+// object gone the handlers in force before are back. The handlers before are the test's
+// own, whatever the test was started with: under nohup a hang-up comes ignored, which the
+// object leaves alone (the next test).
 TEST(CloseOnSignals, EachSignalPostsOneCloseAndTheOldHandlersComeBack)
 {
     const THandlers before;
+    SetAll(&TestsOwnHandler);
     int closes = 0;
     HWND wnd = AllocateHWnd([&](TMessage& M) {
         if (M.Msg == WM_CLOSE)
@@ -160,8 +166,9 @@ TEST(CloseOnSignals, EachSignalPostsOneCloseAndTheOldHandlersComeBack)
     DeallocateHWnd(wnd);
     const THandlers after;
     for (size_t i = 0; i < std::size(kSignals); ++i)
-        EXPECT_EQ(after.Of[i].sa_handler, before.Of[i].sa_handler) << "signal " << kSignals[i];
+        EXPECT_EQ(after.Of[i].sa_handler, &TestsOwnHandler) << "signal " << kSignals[i];
     EXPECT_EQ(closes, 3);
+    before.Put();
 }
 
 // A hang-up ignored before the object came (nohup) is no close and stays ignored; the
