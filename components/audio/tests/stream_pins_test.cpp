@@ -289,7 +289,7 @@ TEST_F(StreamPins, AStartIsRememberedAsItGoesOutAndNotWhenItsSendRaises)
     source->SubmitBuffer(TSGIntegerBuffer::CreateData(ints, 1).Get());
     EXPECT_EQ(late.Trace(), "RB");
 
-    // Refused: a stop leaves the start remembered, a start the stop.
+    // Refused: a stop leaves the start remembered, a start the stop, or the start before it.
     IntfPtr<IPNNotifyOperation> started = source->StartOperation();
     refuse = true;
     EXPECT_ANY_THROW(source->Stop());
@@ -299,6 +299,12 @@ TEST_F(StreamPins, AStartIsRememberedAsItGoesOutAndNotWhenItsSendRaises)
     refuse = true;
     EXPECT_ANY_THROW(source->Notify(MakeOperation<TPNStartSampleRateOperation>(4000.0).Get()));
     EXPECT_FALSE(source->StartOperation());
+    refuse = false;
+    source->Notify(MakeOperation<TPNStartSampleRateOperation>(2000.0).Get());
+    started = source->StartOperation();
+    refuse = true;
+    EXPECT_ANY_THROW(source->Notify(MakeOperation<TPNStartSampleRateOperation>(4000.0).Get()));
+    EXPECT_EQ(source->StartOperation().Get(), started.Get());
     refuse = false;
 }
 
