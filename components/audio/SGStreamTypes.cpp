@@ -331,9 +331,13 @@ void TSGPNSourcePin::StopAndCut(TPNBasicPin* APin)
     // The buffers that reach APin through the converter may come over another link of
     // the output feeding it, which shares the converter: this pin's own link to APin is
     // quieted, so that none comes after the stop.
-    TPNLinkQuiet quiet(LinkFlight(APin));
+    TPNFlightRef flight = LinkFlight(APin);
+    TPNLinkQuiet quiet(flight);
     if (!quiet)
         return;  // cut by another thread meanwhile
+    // Claimed already by the cut of the output feeding the converter, with the deliveries
+    // running then still running: they end before the stop.
+    flight->WaitIdle();
     {
         IPNLockSection u = UnlockAll();
         NotifyPin(APin, MakeOperation<TPNStopOperation>().Get());
