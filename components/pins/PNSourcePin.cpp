@@ -123,21 +123,6 @@ int32_t TPNSourcePin::GetModificationLevel(TPNBasicPin* APin) { return FLinks.We
 
 TPNFlightRef TPNSourcePin::LinkFlight(TPNBasicPin* APin) { return FLinks.FlightOf(APin); }
 
-TPNFlightRef TPNSourcePin::ConverterFlightOf(TPNBasicPin* APin)
-{
-    IntfPtr<IPNFormatConverter> conv;
-    {
-        IPNLockSection r = ReadLock();
-        const TPNPinEntry* e = FLinks.Find(APin);
-        if (!e || e->ConnectionPin == APin)
-            return {};
-        conv = e->Converter;
-    }
-    // The link holds the converter still: this is not its last reference.
-    auto* out = conv ? dynamic_cast<TPNSourcePin*>(conv->Converter()->OutputPin()) : nullptr;
-    return out ? out->LinkFlight(APin) : TPNFlightRef();
-}
-
 TPNBasicPin* TPNSourcePin::GetNotifyAfterPin(TPNBasicPin* APin)
 {
     TPNBasicPin* after = nullptr;
@@ -431,8 +416,23 @@ void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
     // that no other thread's delivery begins by either road once the cut began. Those
     // running over the converter's link are waited for as that link goes (a stream pin's
     // stop first), not here: one may be the converter's link announcing itself.
-    TPNLinkQuiet claimConverted(ConverterFlightOf(APin), false);
-    TPNLinkQuiet quiet(FLinks.FlightOf(APin));
+    TPNFlightRef flight, converted;
+    {
+        IntfPtr<IPNFormatConverter> conv;
+        {
+            IPNLockSection r = ReadLock();
+            if (const TPNPinEntry* e = FLinks.Find(APin)) {
+                flight = e->Flight;
+                if (e->ConnectionPin != APin)
+                    conv = e->Converter;
+            }
+        }
+        // The link holds the converter still: this is not its last reference.
+        if (auto* out = conv ? dynamic_cast<TPNSourcePin*>(conv->Converter()->OutputPin()) : nullptr)
+            converted = out->LinkFlight(APin);
+    }
+    TPNLinkQuiet claimConverted(std::move(converted), false);
+    TPNLinkQuiet quiet(std::move(flight));
     if (!quiet || !FLinks.Contains(APin))
         return;  // cut by another thread meanwhile
     bool keep = IsDesigning() && IsRootDestroying();

@@ -79,9 +79,6 @@ class TPNSourcePin : public TPNStreamPin {
     // The deliveries over the link to APin (see PNLinkFlight.h), null without a link: a
     // cut made from the far end quiets the link through it.
     TPNFlightRef LinkFlight(TPNBasicPin* APin);
-    // The deliveries over the link from the converter of the link to APin, when the link
-    // goes through one, to APin; else null.
-    TPNFlightRef ConverterFlightOf(TPNBasicPin* APin);
 
     void PinDestroyed(TPNBasicPin* APin) override;
     void ReplaceAfterPin(TPNBasicPin* AOldPin, TPNBasicPin* ANewPin) override;
