@@ -134,28 +134,39 @@ TPNNotifyResult TSGPNSourcePin::Notify(IPNNotifyOperation* AOperation)
         }
         throw;
     }
-    // A start or stop that another thread sent meanwhile may have reached some links
-    // before this one: whatever is remembered now goes out again, until no other came,
+    // A start or stop that another thread sent meanwhile (or a receiver of this one) may
+    // have reached some links before this one: whatever is remembered now goes out again,
     // so that every link hears last what a new link would be replayed.
-    while (turn) {
+    if (turn)
+        SendAgainWhileTurned(nullptr, turn);
+    return result;
+}
+
+void TSGPNSourcePin::SendAgainWhileTurned(TPNBasicPin* APin, uint64_t ATurn)
+{
+    for (;;) {
         IntfPtr<IPNNotifyOperation> now;
         {
             TPNCriticalSectionLock s(FCKDataSection);
-            if (FStartStopTurn == turn)
-                break;
-            turn = FStartStopTurn;
+            if (FStartStopTurn == ATurn)
+                return;
+            ATurn = FStartStopTurn;
             now = FRemembered[roStart] ? FRemembered[roStart] : FLastStop;
         }
         if (!now)
             now = MakeOperation<TPNStopOperation>();
-        TPNSourcePin::Notify(now.Get());
+        if (APin)
+            NotifyLink(APin, now.Get());
+        else
+            TPNSourcePin::Notify(now.Get());
     }
-    return result;
 }
 
-IntfPtr<IPNNotifyOperation> TSGPNSourcePin::Remembered(TRemembered AKind)
+IntfPtr<IPNNotifyOperation> TSGPNSourcePin::Remembered(TRemembered AKind, uint64_t* ATurn)
 {
     TPNCriticalSectionLock s(FCKDataSection);
+    if (ATurn)
+        *ATurn = FStartStopTurn;
     return FRemembered[AKind];
 }
 
@@ -164,26 +175,44 @@ bool TSGPNSourcePin::IsLinkPending(IPNStream* AHandler)
     if (FPendingCount.load(std::memory_order_acquire) == 0)
         return false;
     TPNCriticalSectionLock s(FCKDataSection);
-    return std::find(FPendingLinks.begin(), FPendingLinks.end(), AHandler) != FPendingLinks.end();
+    return std::any_of(FPendingLinks.begin(), FPendingLinks.end(),
+                       [AHandler](const TPendingLink& p) { return p.Sink == AHandler; });
+}
+
+bool TSGPNSourcePin::PendingForAnotherThread(IPNStream* AHandler)
+{
+    if (FPendingCount.load(std::memory_order_acquire) == 0)
+        return false;
+    const std::thread::id me = std::this_thread::get_id();
+    TPNCriticalSectionLock s(FCKDataSection);
+    return std::any_of(FPendingLinks.begin(), FPendingLinks.end(),
+                       [AHandler, me](const TPendingLink& p) { return p.Sink == AHandler && p.Thread != me; });
 }
 
 void TSGPNSourcePin::SetLinkPending(TPNBasicPin* APin, bool APending)
 {
     auto* h = static_cast<IPNStream*>(APin);
+    const std::thread::id me = std::this_thread::get_id();
     std::vector<THeldOutput> released;
     {
         TPNCriticalSectionLock s(FCKDataSection);
         if (APending) {
-            FPendingLinks.push_back(h);
+            FPendingLinks.push_back({h, me});
             FPendingCount.fetch_add(1, std::memory_order_release);
             return;
         }
-        auto it = std::find(FPendingLinks.begin(), FPendingLinks.end(), h);
+        // This thread's own, else another's: a converter's output is let go of by the
+        // thread that lets go of the last pending link of the output feeding it.
+        auto sink = [h](const TPendingLink& p) { return p.Sink == h; };
+        auto it = std::find_if(FPendingLinks.begin(), FPendingLinks.end(),
+                               [h, me](const TPendingLink& p) { return p.Sink == h && p.Thread == me; });
+        if (it == FPendingLinks.end())
+            it = std::find_if(FPendingLinks.begin(), FPendingLinks.end(), sink);
         if (it == FPendingLinks.end())
             return;
         FPendingLinks.erase(it);
         FPendingCount.fetch_sub(1, std::memory_order_release);
-        if (std::find(FPendingLinks.begin(), FPendingLinks.end(), h) != FPendingLinks.end())
+        if (std::any_of(FPendingLinks.begin(), FPendingLinks.end(), sink))
             return;
         for (size_t i = FHeldOutputs.size(); i-- > 0;)
             if (FHeldOutputs[i].Sink == h) {
@@ -212,11 +241,11 @@ bool TSGPNSourcePin::HoldForReplay(TPNBasicPin* APin, TSGPNSourcePin* AOutput)
     IntfPtr<IPNFormatConverter> converter = TPNFormatConverter::HoldIfAlive(ConverterOfPin(AOutput));
     if (!converter)
         return false;
-    auto* h = static_cast<IPNStream*>(APin);
     TPNCriticalSectionLock s(FCKDataSection);
-    if (std::find(FPendingLinks.begin(), FPendingLinks.end(), h) == FPendingLinks.end())
+    if (!std::any_of(FPendingLinks.begin(), FPendingLinks.end(),
+                     [APin](const TPendingLink& p) { return p.Sink == static_cast<IPNStream*>(APin); }))
         return false;
-    FHeldOutputs.push_back({h, std::move(converter)});
+    FHeldOutputs.push_back({static_cast<IPNStream*>(APin), std::move(converter)});
     return true;
 }
 
@@ -235,22 +264,34 @@ void TSGPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
         TPNCriticalSectionLock s(FCKDataSection);
         onConnect = FOnConnect;
     }
-    if (!replayedByFeed) {
-        // The caller links under this pin's write section: no section of it is held
-        // while the new link hears what it missed.
+    if (replayedByFeed) {
+        if (onConnect)
+            onConnect(this);
+        return;
+    }
+    // The caller links under this pin's write section: no section of it is held while the
+    // new link hears what it missed. Each is read as it is sent, as a stop may come
+    // between them.
+    uint64_t turn;
+    {
         IPNLockSection u = UnlockAll();
-        ReplayTo(APin);
+        turn = Replay(APin, roStart);
     }
     if (onConnect)
         onConnect(this);
+    IPNLockSection u = UnlockAll();
+    if (FRemembersResume)
+        Replay(APin, roResume);
+    // The start read may have gone out after a stop that another thread sent the link.
+    SendAgainWhileTurned(APin, turn);
 }
 
-void TSGPNSourcePin::ReplayTo(TPNBasicPin* APin)
+uint64_t TSGPNSourcePin::Replay(TPNBasicPin* APin, TRemembered AKind)
 {
-    // Each is read as it is sent, as a stop may come between them.
-    for (int kind = 0; kind < roCount; ++kind)
-        if (IntfPtr<IPNNotifyOperation> remembered = Remembered(TRemembered(kind)))
-            NotifyLink(APin, remembered.Get());
+    uint64_t turn;
+    if (IntfPtr<IPNNotifyOperation> remembered = Remembered(AKind, &turn))
+        NotifyLink(APin, remembered.Get());
+    return turn;
 }
 
 TPNNotifyResult TSGPNSourcePin::NotifyLink(TPNBasicPin* APin, IPNNotifyOperation* AOperation)
@@ -280,17 +321,15 @@ bool TSGPNSourcePin::InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* A
         SetLinkPending(AOtherPin, true);
     TPendingUntilEnd end {this, pending ? AOtherPin : nullptr};
     bool result = TPNSourcePin::InternalConnectAfter(AOtherPin, ANotifyAfterPin);
-    IntfPtr<IPNNotifyOperation> start;
     TNotifyEvent onConnect;
     {
         TPNCriticalSectionLock s(FCKDataSection);
-        start = FRemembered[roStart];
         onConnect = FOnConnect;
     }
     if (onConnect)
         onConnect(this);
-    if (start && AOtherPin && !replayedByFeed)
-        NotifyLink(AOtherPin, start.Get());
+    if (AOtherPin && !replayedByFeed)
+        SendAgainWhileTurned(AOtherPin, Replay(AOtherPin, roStart));
     return result;
 }
 
@@ -331,9 +370,13 @@ void TSGPNSourcePin::StopAndCut(TPNBasicPin* APin)
     // The buffers that reach APin through the converter may come over another link of
     // the output feeding it, which shares the converter: this pin's own link to APin is
     // quieted, so that none comes after the stop.
-    TPNLinkQuiet quiet(LinkFlight(APin));
+    TPNFlightRef flight = LinkFlight(APin);
+    TPNLinkQuiet quiet(flight);
     if (!quiet)
         return;  // cut by another thread meanwhile
+    // Claimed already by the cut of the output feeding the converter, with the deliveries
+    // running then still running: they end before the stop.
+    flight->WaitIdle();
     {
         IPNLockSection u = UnlockAll();
         NotifyPin(APin, MakeOperation<TPNStopOperation>().Get());
@@ -354,7 +397,7 @@ TPNNotifyResult TSGPNSourcePin::NotificationUniversal(IPNStream* Handler, const 
     // The new link has had the remembered start from AddLink.
     if (State.Contains(nsNewLink))
         return {};
-    if (IsLinkPending(Handler) && OperationAs<TPNSuppliedOperation>(Operation))
+    if (PendingForAnotherThread(Handler) && OperationAs<TPNSuppliedOperation>(Operation))
         return {};
     if (auto* s = StreamAs<IPNSGGenericStream>(Handler))
         return s->NotifyStream(DataTypeID, ViewForLink(Operation, State).Get(), State);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace dcs {
@@ -88,24 +89,26 @@ class TSGPNSourcePin : public TPNSourcePin, public virtual IPNSGGenericStream {
 
     // Remembers a start (any kind), and a resume when the pin replays resumes; a stop
     // forgets both (a pause leaves them); then sends it to every link. A send that raises
-    // is not remembered. Starts and stops sent at once from several threads: each link
-    // hears last the one remembered, which may mean hearing it twice.
+    // is not remembered. Starts and stops sent at once from several threads, or from inside
+    // a delivery of another (a start handler that stops the stream): each link hears last
+    // the one remembered, which may mean hearing it twice.
     TPNNotifyResult Notify(IPNNotifyOperation* AOperation) override;
     // The last start sent (or being sent) and not stopped since, or null.
     IntfPtr<IPNNotifyOperation> StartOperation() { return Remembered(roStart); }
 
-    // A new link receives the remembered start first; until it has, no buffer sent on
-    // another thread reaches it, also through a converter. A converter's output fed by a
-    // stream output replays nothing itself: the output feeding it does, to the new link
-    // alone.
+    // A new link receives the remembered start, then the connect handler runs, then the
+    // link receives the remembered resume; until then no buffer sent on another thread
+    // reaches it, also through a converter, while one this thread sends meanwhile (from
+    // inside the start's delivery) does. A start or stop sent meanwhile on another thread
+    // is followed by what is remembered then, so the link hears last what the stream
+    // remembers. A converter's output fed by a stream output replays nothing itself: the
+    // output feeding it does, to the new link alone.
     void AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin) override;
-    // Sends a new link what it missed: the remembered start, then the remembered resume.
-    virtual void ReplayTo(TPNBasicPin* APin);
     // A removed link receives a stop, the last it hears; the other links receive nothing,
     // also those that share its converter.
     void RemoveLink(TPNBasicPin* APin, bool AKeepPlaceholder) override;
-    // A link made from this end hears the remembered start a second time, and no buffer
-    // before it.
+    // A link made from this end hears the connect handler run and the remembered start a
+    // second time, and no buffer another thread sends before it.
     bool InternalConnectAfter(TPNBasicPin* AOtherPin, TPNBasicPin* ANotifyAfterPin) override;
 
     // Submit functions.
@@ -132,14 +135,14 @@ protected:
         roResume,
         roCount
     };
-    IntfPtr<IPNNotifyOperation> Remembered(TRemembered AKind);
+    IntfPtr<IPNNotifyOperation> Remembered(TRemembered AKind, uint64_t* ATurn = nullptr);
 
     // Guards FRemembered, FOnConnect and what derived pins remember; never held while an
     // operation is sent.
     TPNCriticalSection FCKDataSection;
     IntfPtr<IPNNotifyOperation> FRemembered[roCount];
-    // The last stop remembered, and how many starts and stops were: a send that finds the
-    // count moved on when it ends sends what is remembered again.
+    // The last stop remembered, and how many starts and stops were: a send or a replay
+    // that finds the count moved on when it ends sends what is remembered again.
     IntfPtr<IPNNotifyOperation> FLastStop;
     uint64_t FStartStopTurn = 0;
     // Audio streams replay their resume too; other streams only their start.
@@ -150,9 +153,12 @@ protected:
 
     // Links made but not yet brought up to date: a buffer (or any supplied value) sent
     // meanwhile on another thread would reach the sink ahead of the start it needs, so
-    // none is sent to them. A link through a converter is held so at the converter's
-    // output, until the output feeding the converter has replayed to it (HoldForReplay).
+    // none is sent to them; the thread making the link sends to it (from inside what it
+    // replays, the link is up to date). A link through a converter is held so at the
+    // converter's output, until the output feeding the converter has replayed to it
+    // (HoldForReplay).
     bool IsLinkPending(IPNStream* AHandler);
+    bool PendingForAnotherThread(IPNStream* AHandler);
     void SetLinkPending(TPNBasicPin* APin, bool APending);
 
     // Sends AOperation over the link to APin alone. Through a converter, which other links
@@ -162,6 +168,13 @@ protected:
     TPNNotifyResult NotifyLink(TPNBasicPin* APin, IPNNotifyOperation* AOperation);
 
 private:
+    // Sends APin what is remembered of AKind, and answers the count of starts and stops
+    // it was read at.
+    uint64_t Replay(TPNBasicPin* APin, TRemembered AKind);
+    // Until the count of starts and stops stays at ATurn: sends what is remembered now
+    // (the start, else the last stop) again, to APin alone, or to every link when APin is
+    // null.
+    void SendAgainWhileTurned(TPNBasicPin* APin, uint64_t ATurn);
     // The stream output feeding this pin when it is a converter's output, or null.
     TSGPNSourcePin* ConverterFeed();
     // Under the link lock, on the output feeding AOutput's converter: when this pin is
@@ -183,7 +196,11 @@ private:
         }
     };
 
-    std::vector<IPNStream*> FPendingLinks;
+    struct TPendingLink {
+        IPNStream* Sink;
+        std::thread::id Thread;  // the thread making the link
+    };
+    std::vector<TPendingLink> FPendingLinks;
     std::atomic<int32_t> FPendingCount {0};
     // Converters' outputs whose links HoldForReplay keeps pending, with the sink and a
     // reference to the converter; let go when this pin's last pending link to that sink is.

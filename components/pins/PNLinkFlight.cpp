@@ -26,7 +26,7 @@ void TPNLinkFlight::End() noexcept
         PNWakeWaiters();
 }
 
-TPNLinkFlight::TClaim TPNLinkFlight::Quiet()
+TPNLinkFlight::TClaim TPNLinkFlight::Quiet(bool AWaitIdle)
 {
     const std::uint32_t self = GetCurrentThreadId();
     for (;;) {
@@ -44,7 +44,8 @@ TPNLinkFlight::TClaim TPNLinkFlight::Quiet()
             return o == 0 || o == KClosed;
         });
     }
-    WaitIdle();
+    if (AWaitIdle)
+        WaitIdle();
     return TClaim::Claimed;
 }
 
@@ -66,10 +67,10 @@ void TPNLinkFlight::WaitIdle()
     WaitOutside([this] { return FCalls.load(std::memory_order_seq_cst) == 0; });
 }
 
-TPNLinkQuiet::TPNLinkQuiet(TPNFlightRef AFlight) : FFlight(std::move(AFlight))
+TPNLinkQuiet::TPNLinkQuiet(TPNFlightRef AFlight, bool AWaitIdle) : FFlight(std::move(AFlight))
 {
     if (FFlight)
-        FClaim = FFlight->Quiet();
+        FClaim = FFlight->Quiet(AWaitIdle);
 }
 
 TPNLinkQuiet::~TPNLinkQuiet()

@@ -30,11 +30,11 @@ public:
         Gone         // another thread cut the link meanwhile, or it is closed
     };
     // Claims the link's cut for the calling thread: from now on the other threads'
-    // deliveries are refused; answers once those running have ended. While another thread
-    // is cutting the link, waits for that cut. While it waits the thread holds no lock and
-    // not the link lock (see TPNWaitOutside); it must not be inside a delivery over this
-    // link. After Gone the caller looks at its links again.
-    TClaim Quiet();
+    // deliveries are refused; answers once those running have ended (with AWaitIdle). While
+    // another thread is cutting the link, waits for that cut. While it waits the thread
+    // holds no lock and not the link lock (see TPNWaitOutside); it must not be inside a
+    // delivery over this link. After Gone the caller looks at its links again.
+    TClaim Quiet(bool AWaitIdle = true);
     // The calling thread's claim ends without a cut: the link carries deliveries again.
     void Reopen() noexcept;
     // No delivery begins any more.
@@ -75,7 +75,9 @@ private:
 // was not closed meanwhile is given back.
 class TPNLinkQuiet {
 public:
-    explicit TPNLinkQuiet(TPNFlightRef AFlight);
+    // Without AWaitIdle the deliveries running over the link may still be running when it
+    // returns (the claim refuses new ones only).
+    explicit TPNLinkQuiet(TPNFlightRef AFlight, bool AWaitIdle = true);
     ~TPNLinkQuiet();
     TPNLinkQuiet(const TPNLinkQuiet&) = delete;
     TPNLinkQuiet& operator=(const TPNLinkQuiet&) = delete;

@@ -291,8 +291,8 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
         }
     }
     // A converter goes in between. Its pins are made and linked with no section of this
-    // pin held; until the converter is linked the entry delivers nothing. The link holds
-    // the converter from here on: its pins live as long as the link names them.
+    // pin held. The link holds the converter from here on: its pins live as long as the
+    // link names them.
     try {
         if (cls)
             conv = TPNFormatConverter::CreateOfClass(cls);
@@ -304,6 +304,16 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
             FLinks.Redirect(*e.Entry, c->InputPin(), conv);
         }
         c->InputPin()->RecordConverterSource(this);
+        // The entry delivers to the converter before the converter's output links the sink:
+        // what the sink hears from then on, over whichever link of this pin reached the
+        // converter (one that shares it), has reached this entry too, and whatever reaches
+        // the converter reaches the sink.
+        {
+            IPNLockSection w = WriteLock();
+            if (!FLinks.Holds(e))
+                return;  // cut meanwhile
+            e->SubmitFunction = GetSubmitFunction(e->ConnectedID);
+        }
         c->OutputPin()->ConnectAfter(APin, ANotifyAfterPin);
         // The converter's link announces itself with the link lock given up: another thread
         // may have cut or relinked APin meanwhile. Then this link is not made either.
@@ -321,9 +331,6 @@ void TPNSourcePin::AddLink(TPNBasicPin* APin, TPNBasicPin* ANotifyAfterPin)
         }
         if (auto* sink = dynamic_cast<TPNSinkPin*>(APin))
             sink->SetConnectionSource(c->OutputPin());
-        IPNLockSection w = WriteLock();
-        if (FLinks.Holds(e))
-            e->SubmitFunction = GetSubmitFunction(e->ConnectedID);
     } catch (...) {
         IPNLockSection w = WriteLock();
         FLinks.Remove(e);
@@ -404,7 +411,28 @@ void TPNSourcePin::UnlinkSink(TPNBasicPin* APin)
     // Under the link lock, with no section held; the caller holds APin. The deliveries
     // other threads make over this link end first, and none starts any more, so that a
     // stream pin's stop is the last the sink hears over it; the other links carry on.
-    TPNLinkQuiet quiet(FLinks.FlightOf(APin));
+    // Through a converter, the sink hears what reaches the converter over this pin's other
+    // links that share it, too: the converter's own link to the sink is claimed first, so
+    // that no other thread's delivery begins by either road once the cut began. Those
+    // running over the converter's link are waited for as that link goes (a stream pin's
+    // stop first), not here: one may be the converter's link announcing itself.
+    TPNFlightRef flight, converted;
+    {
+        IntfPtr<IPNFormatConverter> conv;
+        {
+            IPNLockSection r = ReadLock();
+            if (const TPNPinEntry* e = FLinks.Find(APin)) {
+                flight = e->Flight;
+                if (e->ConnectionPin != APin)
+                    conv = e->Converter;
+            }
+        }
+        // The link holds the converter still: this is not its last reference.
+        if (auto* out = conv ? dynamic_cast<TPNSourcePin*>(conv->Converter()->OutputPin()) : nullptr)
+            converted = out->LinkFlight(APin);
+    }
+    TPNLinkQuiet claimConverted(std::move(converted), false);
+    TPNLinkQuiet quiet(std::move(flight));
     if (!quiet || !FLinks.Contains(APin))
         return;  // cut by another thread meanwhile
     bool keep = IsDesigning() && IsRootDestroying();

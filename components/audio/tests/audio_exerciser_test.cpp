@@ -11,7 +11,10 @@
 // - no pin, clock or state of a freed component is left;
 // - every input the relinkers link to a running stream (straight, or through a converter
 //   to bytes or to reals, from either end) heard its starts before any buffer, and no
-//   buffer after a stop until the next start.
+//   buffer after a stop until the next start;
+// - every input still linked to a stream heard last a start while the stream runs and a
+//   stop while it does not, also when other threads started and stopped the stream while
+//   it was linked.
 // Operations sent upstream over a component's output run while a thread other than the
 // component's cuts that link: a component freed meanwhile finds the link gone, and still
 // must not take itself apart before they have ended.
@@ -39,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -72,16 +76,25 @@ struct TWorld {
     // What the relinked inputs heard: each input's place in its stream, and how often one
     // heard a buffer outside a start or a start after buffers with no stop between.
     // Declared first: the inputs are freed before, and hear their stops.
+    // A relinker links an input with its Relinking held: two that linked one input to
+    // the same stream at once would make it hear the start again between buffers.
     struct TPlace {
         std::mutex Mutex;
         bool Started = false;
         bool Buffers = false;
+        char Last = 0;  // the last start (S) or stop (X) heard
+        std::mutex Relinking;
     };
-    std::vector<std::unique_ptr<TPlace>> Places;
+    std::vector<std::unique_ptr<TPlace>> Places;  // of each of Slow
     std::atomic<int64_t> OutOfOrder {0};
+    // Inputs found hearing last a start while their stream was stopped, or the other way.
+    std::atomic<int64_t> UnlikeStream {0};
     std::vector<TOwned<TPNClockSourcePin>> Clocks;   // ticked by the tickers
     std::vector<TOwned<TAUPNAudioSourcePin>> Feeds;  // running streams, sent by the senders
-    std::vector<TOwned<TSGPNSinkPin>> Slow;          // slow inputs the relinkers link to the streams
+    // Taken by the turners to start or stop a feed and by the senders to send while it
+    // runs, so that no buffer comes after a stop.
+    std::vector<std::unique_ptr<std::shared_mutex>> Turning;
+    std::vector<TOwned<TSGPNSinkPin>> Slow;  // slow inputs the relinkers link to the streams
     // Slow inputs of each worker's components: only that worker links them, so that none
     // is left on a freed component; the cutters cut them too.
     std::vector<std::vector<TOwned<TAUPNAudioSinkPin>>> Own;
@@ -114,8 +127,10 @@ struct TWorld {
         if (OperationAs<TPNStartOperation>(AOperation)) {
             OutOfOrder += APlace.Buffers;
             APlace.Started = true;
+            APlace.Last = 'S';
         } else if (OperationAs<TPNStopOperation>(AOperation)) {
             APlace.Started = APlace.Buffers = false;
+            APlace.Last = 'X';
         } else if (OperationAs<TPNSuppliedBufferOperation>(AOperation)) {
             OutOfOrder += !APlace.Started;
             APlace.Buffers = true;
@@ -128,7 +143,8 @@ struct TWorld {
             Clocks.emplace_back(Create<TPNClockSourcePin>(nullptr, nullptr));
         for (int i = 0; i < 2; ++i) {
             Feeds.emplace_back(Create<TAUPNAudioSourcePin>(nullptr, nullptr, nullptr, nullptr));
-            Feeds.back()->Notify(MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(2, 44100, 16), false).Get());
+            Turning.emplace_back(std::make_unique<std::shared_mutex>());
+            Start(*Feeds.back());
         }
         for (int i = 0; i < 2; ++i) {
             Slow.emplace_back(WatchedInput<TAUPNAudioSinkPin>());
@@ -141,6 +157,10 @@ struct TWorld {
                 own.emplace_back(SlowInput());
         TPNStateLinks::ConnectToStateByName(Frequency.get(), KFrequencies);
         TPNStateLinks::ConnectToStateByName(Switch.get(), KSwitches);
+    }
+    static void Start(TAUPNAudioSourcePin& AFeed)
+    {
+        AFeed.Notify(MakeOperation<TPNStartWaveOperation>(streamtest::WaveHeader(2, 44100, 16), false).Get());
     }
     void Stop()
     {
@@ -267,21 +287,54 @@ void Send(TThread& T)
     static const std::vector<int16_t> samples(2 * 64, 1000);
     IntfPtr<IAUAudioBuffer> b(
         TAUAudioBuffer::CreateDataEx(samples.data(), 44100, 16, 2, 64, {spFrontLeft, spFrontRight}));
-    T.Any(T.X.Feeds)->SubmitBuffer(b.Get());
+    const size_t i = T.Rng() % T.X.Feeds.size();
+    {
+        std::shared_lock running(*T.X.Turning[i]);
+        if (T.X.Feeds[i]->StartOperation())
+            T.X.Feeds[i]->SubmitBuffer(b.Get());
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+// A running stream stopped, a stopped one started, while inputs are linked to it.
+void Turn(TThread& T)
+{
+    const size_t i = T.Rng() % T.X.Feeds.size();
+    {
+        std::unique_lock turning(*T.X.Turning[i]);
+        TAUPNAudioSourcePin& f = *T.X.Feeds[i];
+        if (f.StartOperation())
+            f.Stop();
+        else
+            TWorld::Start(f);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(T.Rng() % 200));
 }
 
 // Links between the long-lived pins, made and cut beside the components' own. An input
 // linked again to its stream would hear the start again between buffers (as a link made
-// from the output's end does): it is cut instead.
+// from the output's end does): it is cut instead. A link made while the stream is started
+// and stopped ends with the input hearing last what the stream remembers, which is looked
+// at once no start or stop of the stream is under way.
 void Relink(TThread& T)
 {
-    TSGPNSinkPin* k = T.Any(T.X.Slow);
-    TAUPNAudioSourcePin* f = T.Any(T.X.Feeds);
-    if (T.Coin(2) && k->SourcePin() != f)
-        T.Link(f, k);
-    else
-        k->Disconnect();
+    const size_t i = T.Rng() % T.X.Slow.size();
+    const size_t j = T.Rng() % T.X.Feeds.size();
+    TSGPNSinkPin* k = T.X.Slow[i].get();
+    TAUPNAudioSourcePin* f = T.X.Feeds[j].get();
+    TWorld::TPlace& place = *T.X.Places[i];
+    {
+        std::unique_lock relinking(place.Relinking, std::try_to_lock);
+        if (relinking && T.Coin(2) && k->SourcePin() != f) {
+            T.Link(f, k);
+            std::shared_lock quiet(*T.X.Turning[j]);
+            std::lock_guard g(place.Mutex);
+            if (k->SourcePin() == f && (place.Last == 'S') != bool(f->StartOperation()))
+                ++T.X.UnlikeStream;
+        } else if (relinking) {
+            k->Disconnect();
+        }
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
@@ -338,6 +391,7 @@ const std::vector<TShape>& Shapes()
         {"everything", 10, 30,
          {{2, OwnGenerator}, {2, OwnSplitter}, {2, OwnMixer}, {1, OwnPlayer}, {3, OwnChain}},
          {Tick, Tick, Send, Send, Relink, Upstream, Upstream, Cut, Switch, Play}},
+        {"starts_and_stops", 4, 300, {{1, Relink}}, {Send, Send, Turn, Turn}},
     };
     return shapes;
 }
@@ -348,6 +402,7 @@ enum : int {
     KEndsDisagree = 2,
     KLeftAlive = 4,
     KOutOfOrder = 8,
+    KUnlikeStream = 16,
 };
 
 std::string Faults(int AStatus)
@@ -355,7 +410,8 @@ std::string Faults(int AStatus)
     std::string r;
     for (auto [bit, text] :
          {std::pair {KEndsDisagree, "ends disagree"}, std::pair {KLeftAlive, "parts of components left alive"},
-          std::pair {KOutOfOrder, "an input heard a buffer outside a start, or a start after buffers"}})
+          std::pair {KOutOfOrder, "an input heard a buffer outside a start, or a start after buffers"},
+          std::pair {KUnlikeStream, "an input heard last a start or stop other than its stream remembers"}})
         if (AStatus & bit)
             r += r.empty() ? text : std::string(", ") + text;
     return r.empty() ? "exit status " + std::to_string(AStatus) : r;
@@ -401,6 +457,19 @@ std::string LinkDisagreement(TWorld& X)
     return wrong;
 }
 
+// The inputs linked to a stream whose last start or stop is not what the stream remembers.
+int UnlikeStreamAtEnd(TWorld& X)
+{
+    int unlike = 0;
+    for (size_t i = 0; i < X.Slow.size(); ++i)
+        for (auto& f : X.Feeds)
+            if (X.Slow[i]->SourcePin() == f.get()) {
+                std::lock_guard g(X.Places[i]->Mutex);
+                unlike += (X.Places[i]->Last == 'S') != bool(f->StartOperation());
+            }
+    return unlike;
+}
+
 int RunShape(const TShape& AShape, unsigned ASeed)
 {
     const int pinsBefore = AllPinsCount();
@@ -437,6 +506,13 @@ int RunShape(const TShape& AShape, unsigned ASeed)
         x.Done = true;
         for (auto& t : others)
             t.join();
+        if (const int64_t unlike = x.UnlikeStream.load() + UnlikeStreamAtEnd(x)) {
+            std::fprintf(
+                stderr,
+                "audio exerciser %s: %lld times an input heard last a start or stop other than its stream remembers\n",
+                AShape.Name, static_cast<long long>(unlike));
+            status |= KUnlikeStream;
+        }
         x.Stop();
         if (const std::string wrong = LinkDisagreement(x); !wrong.empty()) {
             std::fprintf(stderr, "audio exerciser %s: the ends disagree:%s\n", AShape.Name, wrong.c_str());

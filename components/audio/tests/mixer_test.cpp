@@ -146,6 +146,20 @@ protected:
         f->SetChannelMask({});
         f->SetBufferSize(ABufferSize);
     }
+    // An input for the output's far end that claims the pump as hardware does.
+    static TOwned<TAUPNAudioSinkPin> HardwareClaimant(TObject& ADevice, int32_t APriority)
+    {
+        return Make<TAUPNAudioSinkPin>(
+            nullptr, IntfPtr<IPNLock>(),
+            [&ADevice, APriority](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
+                if (auto* r = OperationAs<TPNPumpRequestOperation>(Op)) {
+                    r->Pump = &ADevice;
+                    r->PumpType = TPNPumpType::ptHardware;
+                    r->PumpPriority = APriority;
+                }
+                return TPNNotifyResult {};
+            });
+    }
     TAUPNAudioSourcePin* AddInput(uint32_t ARate, uint16_t AChannels = 1)
     {
         return AddInput(WaveHeader(AChannels, ARate, 16));
@@ -542,6 +556,38 @@ TEST_F(Mixer, ADownstreamMasterPacesItAndPumpsFastInputsMoreOften)
     EXPECT_TRUE(WaitUntil([&] { return mixedHeard() == 1; }));
 }
 
+// An input that has not started takes no part in a master's pump and leaves the round to
+// the inputs after it, each pumped as often as its stream runs faster than the output.
+TEST_F(Mixer, AnIdleInputLeavesTheMastersRoundToTheInputsAfterIt)
+{
+    TObject device;
+    auto claimant = HardwareClaimant(device, 0);
+    OutputSink->Disconnect();
+    ASSERT_TRUE(claimant->Connect(Mix->OutputPin()));
+    Format(true, 22050, 16, 1, 256);
+    TRecorder upstream[3];
+    TObject generator;
+    for (TRecorder& r : upstream) {
+        Sources.push_back(Make<TAUPNAudioSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), r.Event()));
+        TAUPNAudioSourcePin* in = Sources.back().get();
+        ASSERT_TRUE(Mix->Channels()->Add()->InputPin()->Connect(in));
+        in->Notify(MakeOperation<TPNPumpRequestOperation>(&generator, TPNPumpType::ptMaster, 0, 1.0f).Get());
+        if (&r != &upstream[1])
+            in->Notify(MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 44100, 16), false).Get());
+    }
+    ASSERT_FALSE(Mix->IsPump());
+    for (TRecorder& r : upstream)
+        r.Clear();
+    claimant->MasterPump(&device);
+    size_t pumps[3] = {};
+    for (size_t i = 0; i < 3; ++i)
+        for (auto& op : upstream[i].Ops())
+            pumps[i] += OperationAs<TPNMasterPumpOperation>(op.Get()) != nullptr;
+    EXPECT_EQ(pumps[0], 2u);
+    EXPECT_EQ(pumps[1], 0u);
+    EXPECT_EQ(pumps[2], 2u);
+}
+
 // The mixer, with its output half and whether it has made its pump thread in view.
 class TPumpedMixer : public TAUAudioMixer {
     DCS_CLASS(TPumpedMixer, TAUAudioMixer)
@@ -757,15 +803,7 @@ TEST_F(Mixer, AStartOrPumpRequestWhoseLockComesBackRefusedLeavesTheMixerAlone)
 TEST_F(Mixer, EachPumpRequestDecidesWhetherItPacesItself)
 {
     TObject device;
-    auto claimant = Make<TAUPNAudioSinkPin>(nullptr, IntfPtr<IPNLock>(),
-                                            [&](TPNBasicPin*, const TGUID*, IPNNotifyOperation* Op, TPNNotifyState) {
-                                                if (auto* r = OperationAs<TPNPumpRequestOperation>(Op)) {
-                                                    r->Pump = &device;
-                                                    r->PumpType = TPNPumpType::ptHardware;
-                                                    r->PumpPriority = 3;
-                                                }
-                                                return TPNNotifyResult {};
-                                            });
+    auto claimant = HardwareClaimant(device, 3);
     for (const bool claimedFirst : {false, true}) {
         SCOPED_TRACE(claimedFirst ? "claimed, then not" : "not claimed, then claimed");
         Reset();

@@ -2,8 +2,13 @@
 #include "components/audio/buffers/SGMatrixBuffer.h"
 #include "components/audio/buffers/SGNumericBuffers.h"
 #include "components/audio/tests/StreamPinFixtures.h"
+#include "testing/WaitUntil.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace dcs::streamtest {
 namespace {
@@ -201,6 +206,52 @@ TEST_F(StreamConverters, InputsSharingAConverterHearOnlyTheirOwnStartsAndStops)
             cut(2);
             EXPECT_EQ(source->ConverterCount(), 0) << how;
         }
+}
+
+// An input whose cut has begun (the cut waits for a buffer still being delivered to it)
+// hears nothing more from other threads but its stop, also through the converter it
+// shares with an input linked meanwhile: the stop it missed once its own link refused it
+// must not be followed by the start that reached the converter over the other link.
+TEST_F(StreamConverters, AnInputBeingCutHearsNoStartThroughItsSharedConverter)
+{
+    auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+    auto start = [&] { source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get()); };
+    start();
+    TRecorder heard, other;
+    std::atomic<bool> inBuffer {false}, release {false};
+    auto cut = Make<TTypedSink<IPNSGBinaryStream>>(
+        nullptr, IntfPtr<IPNLock>(), [&](TPNBasicPin* S, const TGUID* T, IPNNotifyOperation* Op, TPNNotifyState St) {
+            heard.Event()(S, T, Op, St);
+            if (OperationAs<TPNSuppliedBufferOperation>(Op) && !inBuffer.exchange(true))
+                while (!release.load())
+                    std::this_thread::yield();
+            return TPNNotifyResult {};
+        });
+    ASSERT_TRUE(cut->Connect(source.get()));
+    const int32_t ints[2] = {1, 2};
+    std::thread sender([&] { source->SubmitBuffer(TSGIntegerBuffer::CreateData(ints, 2).Get()); });
+    while (!inBuffer.load())
+        std::this_thread::yield();
+    std::thread cutter([&] { cut->Disconnect(); });
+    // The cut has begun once what is sent no longer reaches the input.
+    auto probed = [&] {
+        const size_t before = heard.Count();
+        source->Notify(MakeOperation<TPNNotifyOperation>().Get());
+        return heard.Count() == before;
+    };
+    EXPECT_TRUE(WaitUntil(probed));
+    source->Stop();
+    auto sharing = Make<TTypedSink<IPNSGBinaryStream>>(nullptr, IntfPtr<IPNLock>(), other.Event());
+    ASSERT_TRUE(sharing->Connect(source.get()));
+    EXPECT_EQ(source->ConverterCount(), 1);
+    start();
+    release = true;
+    sender.join();
+    cutter.join();
+    std::string trace = heard.Trace();
+    trace.erase(std::remove(trace.begin(), trace.end(), 'O'), trace.end());
+    EXPECT_EQ(trace, "RBX");
+    EXPECT_EQ(other.Trace(), "R");
 }
 
 TEST_F(StreamConverters, AudioToBinary)

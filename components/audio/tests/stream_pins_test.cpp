@@ -1,10 +1,14 @@
+#include "components/audio/buffers/AUSimpleAudioBuffer.h"
 #include "components/audio/buffers/SGNumericBuffers.h"
 #include "components/audio/tests/StreamPinFixtures.h"
+#include "testing/WatchedRuns.h"
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -222,6 +226,120 @@ TEST_F(StreamPins, ConnectHandlers)
     EXPECT_EQ(sinkConnects, 2);
 }
 
+// An audio output with a connect handler (the library's outputs have none).
+class TConnectingAudioSource : public TAUPNAudioSourcePin {
+public:
+    explicit TConnectingAudioSource(TNotifyEvent AOnConnect)
+        : TAUPNAudioSourcePin(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr)
+    {
+        FOnConnect = std::move(AOnConnect);
+    }
+};
+
+// What an input linked on the stream's own thread hears, in order, from either end,
+// straight and through a converter: a buffer sent from inside its start's delivery (an
+// input that pulls its first buffer) reaches it then; the output's connect handler runs
+// between the start and the resume; and a start handler that stops the stream leaves
+// nothing remembered, the stop the last the input hears. Then the stream, while it still
+// runs, sends a buffer.
+TEST_F(StreamPins, OneThreadLinkingHearsInOrder)
+{
+    enum TStream {
+        stInteger,  // an integer stream, started
+        stAudio,    // an audio stream with a connect handler, started and resumed
+    };
+    enum THandler {
+        hNothing,
+        hSends,  // a start makes the stream send a buffer
+        hStops,  // a start stops the stream
+    };
+    struct TRow {
+        TStream Stream;
+        bool Converted;  // integers to reals, audio to integers
+        bool FromOutput;
+        bool StartedBefore;  // else started once linked
+        THandler OnStart;
+        const char* Heard;  // R rate start, W wave start, O the output's connect handler;
+                            // a trailing + lets the letter before it repeat
+    };
+    const TRow rows[] = {
+        {stInteger, false, false, true, hSends, "RBB"},  {stInteger, false, true, true, hSends, "RBRBB"},
+        {stInteger, true, false, true, hSends, "RBB"},   {stInteger, true, true, true, hSends, "RBRBB"},
+        {stAudio, false, false, true, hNothing, "WOUB"}, {stAudio, false, true, true, hNothing, "WOUOWB"},
+        {stAudio, true, false, true, hNothing, "WOUB"},  {stAudio, true, true, true, hNothing, "WOUOWB"},
+        {stInteger, false, false, true, hStops, "RX+"},  {stInteger, false, true, true, hStops, "RX+"},
+        {stInteger, true, false, true, hStops, "RX+"},   {stInteger, true, true, true, hStops, "RX+"},
+        {stInteger, false, false, false, hStops, "RX+"}, {stInteger, true, true, false, hStops, "RX+"},
+    };
+    for (const TRow& row : rows) {
+        const std::string name = std::string(row.Stream == stAudio ? "audio" : "integers") +
+            (row.Converted ? " through a converter" : " straight") + ", linked from the " +
+            (row.FromOutput ? "output" : "input") + (row.StartedBefore ? " to a started stream" : ", then started") +
+            (row.OnStart == hSends       ? ", a start sends a buffer"
+                 : row.OnStart == hStops ? ", a start stops the stream"
+                                         : "");
+        TRecorder heard;
+        TOwned<TSGPNSourcePin> source;
+        if (row.Stream == stAudio)
+            source.reset(Create<TConnectingAudioSource>(
+                [&](TObject*) { heard.Event()(nullptr, nullptr, MakeOperation<TPNNotifyOperation>().Get(), {}); }));
+        else
+            source.reset(Create<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr));
+        auto start = [&] {
+            if (row.Stream == stAudio) {
+                source->Notify(MakeOperation<TPNStartWaveOperation>(WaveHeader(1, 8000, 16), false).Get());
+                source->Notify(MakeOperation<TPNSGResumeOperation>().Get());
+            } else {
+                source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+            }
+        };
+        auto send = [&] {
+            const int16_t frames[2] = {1, 2};
+            const int32_t ints[2] = {1, 2};
+            if (row.Stream == stAudio)
+                source->SubmitBuffer(TAUAudioBuffer::CreateData(frames, 8000, 16, 1, 2).Get());
+            else
+                source->SubmitBuffer(TSGIntegerBuffer::CreateData(ints, 2).Get());
+        };
+        TSGOperationEvent event = [&](TPNBasicPin* S, const TGUID* T, IPNNotifyOperation* Op, TPNNotifyState St) {
+            heard.Event()(S, T, Op, St);
+            if (OperationAs<TPNStartOperation>(Op)) {
+                if (row.OnStart == hSends)
+                    send();
+                else if (row.OnStart == hStops)
+                    source->Stop();
+            }
+            return TPNNotifyResult {};
+        };
+        TOwned<TSGPNSinkPin> sink;
+        if (row.Stream == stAudio && !row.Converted)
+            sink.reset(Create<TAUPNAudioSinkPin>(nullptr, IntfPtr<IPNLock>(), event));
+        else if (row.Stream == stAudio || !row.Converted)
+            sink.reset(Create<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), event));
+        else
+            sink.reset(Create<TSGPNRealSinkPin>(nullptr, IntfPtr<IPNLock>(), event));
+        if (row.StartedBefore)
+            start();
+        ASSERT_TRUE(row.FromOutput ? source->Connect(sink.get()) : sink->Connect(source.get())) << name;
+        EXPECT_EQ(source->IsConnectedByConverterTo(sink.get()), row.Converted) << name;
+        if (!row.StartedBefore)
+            start();
+        const bool runs = source->StartOperation().Get();
+        if (runs)
+            send();
+        const std::string trace = heard.Trace();
+        std::string expected = row.Heard;
+        if (expected.back() == '+') {
+            expected.pop_back();
+            while (trace.size() > expected.size() && trace.back() == expected.back())
+                expected += expected.back();
+        }
+        EXPECT_EQ(trace, expected) << name;
+        EXPECT_EQ(runs, row.OnStart != hStops) << name;
+        sink->Disconnect();
+    }
+}
+
 }  // namespace
 }  // namespace dcs::streamtest
 
@@ -289,7 +407,7 @@ TEST_F(StreamPins, AStartIsRememberedAsItGoesOutAndNotWhenItsSendRaises)
     source->SubmitBuffer(TSGIntegerBuffer::CreateData(ints, 1).Get());
     EXPECT_EQ(late.Trace(), "RB");
 
-    // Refused: a stop leaves the start remembered, a start the stop.
+    // Refused: a stop leaves the start remembered, a start the stop, or the start before it.
     IntfPtr<IPNNotifyOperation> started = source->StartOperation();
     refuse = true;
     EXPECT_ANY_THROW(source->Stop());
@@ -300,6 +418,81 @@ TEST_F(StreamPins, AStartIsRememberedAsItGoesOutAndNotWhenItsSendRaises)
     EXPECT_ANY_THROW(source->Notify(MakeOperation<TPNStartSampleRateOperation>(4000.0).Get()));
     EXPECT_FALSE(source->StartOperation());
     refuse = false;
+    source->Notify(MakeOperation<TPNStartSampleRateOperation>(2000.0).Get());
+    started = source->StartOperation();
+    refuse = true;
+    EXPECT_ANY_THROW(source->Notify(MakeOperation<TPNStartSampleRateOperation>(4000.0).Get()));
+    EXPECT_EQ(source->StartOperation().Get(), started.Get());
+    refuse = false;
+}
+
+// Two threads that meet at every trial and act at once, each given the trial's number.
+class TTwoAtOnce {
+public:
+    using TAct = std::function<void(int ATrial)>;
+    TTwoAtOnce(TAct AFirst, TAct ASecond)
+    {
+        FThreads[0] = std::thread([this, a = std::move(AFirst)] { Serve(a); });
+        FThreads[1] = std::thread([this, a = std::move(ASecond)] { Serve(a); });
+    }
+    ~TTwoAtOnce()
+    {
+        FTrial = -1;
+        for (std::thread& t : FThreads)
+            t.join();
+    }
+    // Sets both off on the next trial, and returns its number once both have acted.
+    int Run()
+    {
+        const int t = ++FRuns;
+        FTrial = t;
+        while (FActed.load() < 2 * t)
+            std::this_thread::yield();
+        return t;
+    }
+
+private:
+    void Serve(const TAct& AAct)
+    {
+        for (int t = 1;; ++t) {
+            while (FTrial.load() != t && FTrial.load() >= 0)
+                std::this_thread::yield();
+            if (FTrial.load() < 0)
+                return;
+            // A short spin sets both off together; on a busy machine they yield.
+            ++FReady;
+            for (int spin = 0; FReady.load() < 2 * t; ++spin)
+                if (spin > 1000)
+                    std::this_thread::yield();
+            AAct(t);
+            ++FActed;
+        }
+    }
+
+    std::atomic<int> FTrial {0}, FReady {0}, FActed {0};
+    int FRuns = 0;
+    std::thread FThreads[2];
+};
+
+// Trials of two threads at once: STREAM_PIN_TRIALS of them when set (for measuring), else
+// ADefault, fewer when the machine is too busy to run both at once in two seconds.
+template <class F> int RunTrials(int ADefault, F&& ATrial)
+{
+    const int wanted = EnvInt("STREAM_PIN_TRIALS", 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int trials = 0;
+    while (wanted ? trials < wanted : trials < ADefault && (trials < 10 || std::chrono::steady_clock::now() < until)) {
+        ++trials;
+        ATrial();
+    }
+    return trials;
+}
+
+// The last start or stop in a trace, or 0.
+char LastStartOrStop(const std::string& ATrace)
+{
+    const size_t i = ATrace.find_last_of("WRSX");
+    return i == std::string::npos ? 0 : ATrace[i];
 }
 
 // A start and a stop sent at once from two threads: whichever the stream remembers is what
@@ -313,53 +506,97 @@ TEST_F(StreamPins, StartAndStopFromTwoThreadsEndAsTheStreamRemembers)
         sinks.push_back(Make<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), r.Event()));
         ASSERT_TRUE(sinks.back()->Connect(source.get()));
     }
-    // Two threads meet at each trial and send at once: 1000 trials, fewer when the machine
-    // is too busy to run both at once in two seconds.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int trials = 0;
-    std::atomic<int> round {0}, ready {0}, sent {0};
-    auto sender = [&](bool AStarts) {
-        for (int t = 1;; ++t) {
-            while (round.load() != t && round.load() >= 0)
-                std::this_thread::yield();
-            if (round.load() < 0)
-                return;
-            // A short spin sets both off together; on a busy machine they yield.
-            ++ready;
-            for (int spin = 0; ready.load() < 2 * t; ++spin)
-                if (spin > 1000)
-                    std::this_thread::yield();
-            if (AStarts)
-                source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
-            else
-                source->Stop();
-            ++sent;
-        }
-    };
-    std::thread starter(sender, true), stopper(sender, false);
+    TTwoAtOnce both([&](int) { source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get()); },
+                    [&](int) { source->Stop(); });
     int disagreeing = 0;
     std::string example;
-    while (trials < 1000 && (trials < 10 || std::chrono::steady_clock::now() < until)) {
-        const int t = ++trials;
+    const int trials = RunTrials(1000, [&] {
         for (TRecorder& r : heard)
             r.Clear();
-        round = t;
-        while (sent.load() < 2 * t)
-            std::this_thread::yield();
+        both.Run();
         const bool started = source->StartOperation().Get();
         for (TRecorder& r : heard) {
-            const std::string trace = r.Trace();
-            if (trace.empty() || (trace.back() == 'R') != started) {
+            const char last = LastStartOrStop(r.Trace());
+            if (!last || (last == 'R') != started) {
                 ++disagreeing;
-                example = trace + (started ? ", started" : ", stopped");
+                example = r.Trace() + (started ? ", started" : ", stopped");
                 break;
             }
         }
-    }
-    round = -1;
-    starter.join();
-    stopper.join();
+    });
     EXPECT_EQ(disagreeing, 0) << "of " << trials << " trials, e.g. an input heard " << example;
+}
+
+// An input linked, from either end, straight and through a converter, while another
+// thread stops the stream (and now and then starts it): it ends hearing last what the
+// stream remembers, a start only while the stream runs. The stop comes at a different
+// moment of the link each time.
+TEST_F(StreamPins, ALinkMadeWhileAnotherThreadStopsTheStreamEndsAsTheStreamRemembers)
+{
+    struct TKind {
+        bool Converted;
+        bool FromOutput;
+        const char* Name;
+    };
+    const TKind kinds[] = {
+        {false, false, "straight, linked from the input"},
+        {false, true, "straight, linked from the output"},
+        {true, false, "through a converter, linked from the input"},
+        {true, true, "through a converter, linked from the output"},
+    };
+    constexpr int KKinds = int(std::size(kinds));
+    auto source = Make<TSGPNIntegerSourcePin>(nullptr, IntfPtr<IPNLock>(), IntfPtr<IPNLock>(), nullptr);
+    TRecorder heard[KKinds];
+    TOwned<TSGPNSinkPin> sinks[KKinds];
+    for (int k = 0; k < KKinds; ++k)
+        if (kinds[k].Converted)
+            sinks[k].reset(Create<TSGPNRealSinkPin>(nullptr, IntfPtr<IPNLock>(), heard[k].Event()));
+        else
+            sinks[k].reset(Create<TSGPNIntegerSinkPin>(nullptr, IntfPtr<IPNLock>(), heard[k].Event()));
+    // A trial's kind, whether the other thread starts the stream (one trial in four),
+    // and how long it waits before it does, or stops it.
+    auto kindOf = [&](int ATrial) { return ATrial % KKinds; };
+    auto starts = [&](int ATrial) { return ATrial / KKinds % 4 == 3; };
+    std::minstd_rand rng(1);
+    unsigned wait = 0;
+    TTwoAtOnce both(
+        [&](int t) {
+            const TKind& k = kinds[kindOf(t)];
+            TSGPNSinkPin* sink = sinks[kindOf(t)].get();
+            EXPECT_TRUE(k.FromOutput ? source->Connect(sink) : sink->Connect(source.get())) << k.Name;
+        },
+        [&](int t) {
+            std::atomic<unsigned> spin {0};
+            while (spin.fetch_add(1, std::memory_order_relaxed) < wait) {}
+            if (starts(t))
+                source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+            else
+                source->Stop();
+        });
+    int disagreeing[KKinds] = {};
+    std::string example[KKinds];
+    int t = 0;
+    const int trials = RunTrials(1000, [&] {
+        const int k = kindOf(++t);
+        if (starts(t) && source->StartOperation())
+            source->Stop();
+        else if (!starts(t) && !source->StartOperation())
+            source->Notify(MakeOperation<TPNStartSampleRateOperation>(8000.0).Get());
+        heard[k].Clear();
+        wait = unsigned(rng() % 4096);
+        both.Run();
+        const bool started = source->StartOperation().Get();
+        const std::string trace = heard[k].Trace();
+        const char last = LastStartOrStop(trace);
+        if ((last && last != 'X') != started) {
+            ++disagreeing[k];
+            example[k] = trace + (started ? ", started" : ", stopped");
+        }
+        sinks[k]->Disconnect();
+    });
+    for (int k = 0; k < KKinds; ++k)
+        EXPECT_EQ(disagreeing[k], 0) << kinds[k].Name << ": " << disagreeing[k] << " of " << trials / KKinds
+                                     << " links ended hearing other than the stream remembers, e.g. " << example[k];
 }
 
 // A started stream sent on one thread while two others link inputs to it and cut them,

@@ -762,6 +762,38 @@ TEST_F(PinTest, AnInputCutWhileItsConverterLinkAnnouncesItselfNamesNoConverter)
     EXPECT_TRUE(w->IsConnectedTo(s.get()));
 }
 
+// An input linked through a converter that another link of its output shares hears what
+// reaches the converter once the converter's output lists it, over the other link or its
+// own: sends made while the converter's link announces itself (the link lock given up)
+// reach it, before the other link is cut and after. Its own link delivered nothing until
+// the converter's link was made, so the second send reached no one.
+TEST_F(PinTest, AnInputLinkedThroughASharedConverterHearsEverySendOnceItHearsOne)
+{
+    RegisterTypeConverter(TypeA, TypeC, TConverterAtoC::StaticClass());
+    auto s = MakePin<TTestSource>("s", std::initializer_list<TGUID> {TypeA});
+    auto w = MakePin<TTestSink>("w", std::initializer_list<TGUID> {TypeC});
+    auto k = MakePin<TTestSink>("k", std::initializer_list<TGUID> {TypeC});
+    ASSERT_TRUE(s->Connect(w.get()));
+    bool sent = false;
+    k->OnReceive = [&](IPNNotifyOperation*, TPNNotifyState st) {
+        if (st.Contains(nsNewLink) && !sent) {
+            sent = true;
+            std::thread([&] {
+                s->Notify(MakeOperation<TPNClockOperation>().Get());
+                s->DisconnectFrom(w.get());
+                s->Notify(MakeOperation<TPNClockOperation>().Get());
+            }).join();
+        }
+        return TPNNotifyResult {};
+    };
+    ASSERT_TRUE(s->Connect(k.get()));
+    ASSERT_TRUE(sent);
+    k->OnReceive = nullptr;
+    EXPECT_EQ(k->Operations().size(), 2u);
+    EXPECT_FALSE(s->IsConnectedTo(w.get()));
+    EXPECT_EQ(ConvertersMade.load(), 1);
+}
+
 // One thread links a source to a sink from the source's end, or asks it about the sink,
 // while another links the sink to it and unlinks it from the sink's end. Wherever the two
 // pins' sections nest, the source's is the outer one, so the rounds end; taken the other
