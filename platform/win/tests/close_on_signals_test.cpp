@@ -252,19 +252,16 @@ TEST(CloseOnSignals, ThePipeStaysOpenTillAHandlerHasWrittenToIt)
     auto signals = std::make_unique<TCloseOnSignals>(wnd, TCloseOnSignals::TAfterwards::Ignored);
     gWriteWaits = false;
     gWroteToAClosedDescriptor = 0;
-    std::atomic<bool> ready {false}, stop {false};
-    std::thread slow([&] {
+    // The slow thread sends the signal to itself, and the handler runs there before raise
+    // returns. Sent from another thread, it could be lost under the thread sanitizer, whose
+    // runtime makes a thread's signal state at the thread's first blocking call: a signal
+    // that comes meanwhile is noted in a second state, which the first then replaces.
+    std::thread slow([] {
         tWritesWait = true;
-        ready = true;
-        while (!stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::raise(SIGTERM);
     });
-    while (!ready)
-        std::this_thread::yield();
-    pthread_kill(slow.native_handle(), SIGTERM);
     const bool written = WaitUntil([] { return gWriteWaits.load(); });
     signals.reset();
-    stop = true;
     slow.join();
     EXPECT_TRUE(written) << "the handler did not write";
     EXPECT_EQ(gWroteToAClosedDescriptor, 0) << "the pipe was closed while a handler was about to write to it";
