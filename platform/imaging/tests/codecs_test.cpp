@@ -1338,6 +1338,49 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
     std::filesystem::remove(path);
 }
 
+// A file refused before its picture is decoded names the rule that refused it and the
+// rule's limit, as a decoder's refusal does: a file one byte larger than any picture file,
+// by either reader, and a TIFF whose strip lies 17 MiB past its directory.
+TEST(PictureFiles, AFileRefusedUnreadNamesItsRuleAndLimit)
+{
+    const std::string path = TempPath("refused-unread.tif");
+    constexpr uint32_t kPast = (uint32_t(kMaxPictureOtherBytes) >> 4) * 17;
+    dcs::testing::TSparseFile huge, far;
+    huge.Put(0, {0xFF, 0xD8, 0xFF});
+    huge.Size = uint64_t(kMaxPictureFileBytes) + 1;
+    far.Put(0, dcs::testing::TiffWithStripAt(16, kPast));
+    far.Size = kPast + 256;
+    const std::string picture = "The picture \"" + path + "\" ";
+    const struct {
+        const char* What;
+        const dcs::testing::TSparseFile& File;
+        bool Whole;  // ReadPictureFile refuses it too
+        std::string Said;
+    } cases[] = {
+        {"one byte past the cap", huge, true, picture + "is too large a file: at most 256 MiB"},
+        {"a TIFF whose strip lies 17 MiB past its directory", far, false,
+         picture + "holds too much beside its pixels: at most 16 MiB of headers, metadata and framing"},
+    };
+    auto said = [](auto read) {
+        try {
+            read();
+        } catch (const EOutOfMemory& e) {
+            return std::string(e.what());
+        }
+        return std::string("read");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.File.Write(path);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(said([&] { ReadKnownPictureFile(path, bytes); }), c.Said);
+        if (c.Whole) {
+            EXPECT_EQ(said([&] { ReadPictureFile(path); }), c.Said);
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 // Every chunk costs its reading, an empty one too: a PNG behind more than 16 MiB of
 // empty data chunks is too large, held in memory or in its file, and a file of 48 MiB
 // of them is read no further than twice that limit. Behind a thousand it loads.
