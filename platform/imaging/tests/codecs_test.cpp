@@ -26,6 +26,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 using namespace dcs;
 using namespace dcs::imaging;
@@ -723,6 +724,20 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
     std::vector<uint8_t> threeBitSymbols = {0xFF, 0xC4, 0, 20, 0x10, 0, 1};
     threeBitSymbols.insert(threeBitSymbols.end(), 14, 0);
     threeBitSymbols.push_back(0x01);
+    // Three AC tables of one symbol each: a run of sixteen zeros on a code of a bit (one
+    // bit a symbol), a run of ends of band that 3 bits follow (four), and a coefficient of
+    // a bit on a code of 16 (seventeen).
+    std::vector<uint8_t> runTables = {0xFF, 0xC4, 0, 2 + 3 * 18};
+    for (const auto& [slot, codeBits, symbol] :
+         {std::tuple<uint8_t, int, uint8_t> {0, 1, 0xF0}, {1, 1, 0x30}, {2, 16, 0x01}}) {
+        runTables.push_back(uint8_t(0x10 | slot));
+        for (int bits = 1; bits <= 16; ++bits)
+            runTables.push_back(bits == codeBits);
+        runTables.push_back(symbol);
+    }
+    // 499 DC scans of no data, then a refinement of 10 bytes: the last a picture may have.
+    std::vector<TScanOf> fiveHundred(499, TScanOf {{1}, 0, 0, 0, 0, 0});
+    fiveHundred.push_back({{1}, 1, 63, 0x10, 0, 10});
     const std::vector<uint8_t> all = {1, 2, 3};
     const struct {
         const char* What;
@@ -755,10 +770,18 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
                      {{{1}, 1, 63, 0, 0, 1000}, {{1}, 1, 5, 0, 0, 3}, {{1}, 6, 63, 0, 0x01, 3}}),
          16000 + 15000 + 3328 + 176 + 4 * (222 + 63 * 34) + 176 + 24 * 6 + 8 * 28 + 176 + 24 * 6 + 24 * 28 + 6 * 150 +
              69 * 20},
+        // 32 bits at 6 in each, and 32, 8 and 1 symbols at 28.
+        {"first passes whose shortest symbols are a run of zeros, a run of ends of band and a 16-bit code",
+         JpegOfScans(0xC2, 1, runTables,
+                     {{{1}, 1, 63, 0, 0x00, 4}, {{1}, 1, 63, 0, 0x01, 4}, {{1}, 1, 63, 0, 0x02, 4}}),
+         16000 + 15000 + 3328 + 3 * (176 + 32 * 6) + 32 * 28 + 8 * 28 + 1 * 28 + 6 * 150 + 105 * 20},
         // 4 blocks of 63 coefficients at 48; 10 bytes at 289.
         {"refinements, by their coefficients and by their bytes",
          JpegOfScans(0xC2, 1, {}, {{{1}, 1, 63, 0x10, 0, 1000}, {{1}, 1, 63, 0x10, 0, 10}}),
          16000 + 10000 + 3328 + 176 + 4 * 63 * 48 + 176 + 2890 + 4 * 150 + 37 * 20},
+        // The DC scans' no bytes ask nothing; the last scan's 10 bytes at 289.
+        {"a refinement of 10 bytes, the 500th scan", JpegOfScans(0xC2, 1, {}, fiveHundred),
+         16000 + 500 * 5000 + 3328 + 500 * 176 + 2890 + 502 * 150 + 5017 * 20},
         // 30 bytes at 1300; 12 blocks of a DC coefficient and 4 of 63, each block 128 and
         // each coefficient 8.
         {"arithmetic-coded scans", JpegOfScans(0xCA, 3, {}, {{all, 0, 0, 0, 0, 10}, {{1}, 1, 63, 0, 0, 20}}),
@@ -869,6 +892,42 @@ TEST(ImageCodecs, PngWorkOfFixedShapes)
         const std::vector<uint8_t> png =
             PngHeaded(8192, 1321, 16, 6, true, 210'000, dcs::testing::WithCopiesAt({}, 0, empty, chunks));
         EXPECT_EQ(decode(png), chunks == 1295 ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
+    }
+}
+
+// A PNG's pixels weigh their premultiplying where they have an alpha channel or
+// transparency, whatever their colour type: each shape here is the tallest 8192 wide that
+// loads without it, and is refused with it. Palettes and 8-bit grey, whose largest
+// pictures weigh far below the bound with their transparency, cannot be told apart so.
+TEST(ImageCodecs, PngTransparencyWeighsInEveryColourType)
+{
+    std::vector<uint8_t> greyTransparency, colourTransparency;
+    dcs::testing::PutPngChunk(greyTransparency, "tRNS", {0, 7});
+    dcs::testing::PutPngChunk(colourTransparency, "tRNS", {0, 7, 0, 7, 0, 7});
+    const std::vector<uint8_t> none;
+    const struct {
+        const char* What;
+        uint8_t Colour;
+        bool Interlaced;
+        uint32_t Height;
+        const std::vector<uint8_t>& Chunks;
+        TCodecResult Result;
+    } cases[] = {
+        {"grey, interlaced", 0, true, 4096, none, TCodecResult::OutOfMemory},
+        {"grey with transparency, interlaced", 0, true, 4096, greyTransparency, TCodecResult::TooMuchWork},
+        {"RGB", 2, false, 1915, none, TCodecResult::OutOfMemory},
+        {"RGB with transparency", 2, false, 1915, colourTransparency, TCodecResult::TooMuchWork},
+        {"grey and alpha, interlaced", 4, true, 2550, none, TCodecResult::TooMuchWork},
+        {"RGBA", 6, false, 1444, none, TCodecResult::TooMuchWork},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<uint8_t> png = PngHeaded(8192, c.Height, 16, c.Colour, c.Interlaced, 210'000, c.Chunks);
+        TDecodedImage img;
+        dcs::testing::tFailNewAbove = 4096;
+        const TCodecResult r = Decode(png, img);
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        EXPECT_EQ(r, c.Result);
     }
 }
 
