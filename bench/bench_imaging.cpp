@@ -701,18 +701,18 @@ void AddJpegWorkPictures()
     // own: arithmetic-coded noise at the bound took 3.1 times the largest real picture,
     // and tiles of 16 by 16 on a 99-scan piece and on a piece of noise 3.8 to 4.1 times.
     // The most of each that loads now, beside the honest photographs that weigh the most
-    // (the tiles' markers, weighed since, take a 16th and a 40th of them off).
+    // (the tiles' markers, weighed since, take a tenth and a sixteenth of them off).
     AddPicture("jpeg_noise_q100_rgb_2048x896_32_scans_arithmetic.jpg", [] { return NoiseJpeg(2048, 896, 3, true); });
     AddPicture("jpeg_noise_q100_rgb_2048x896_arithmetic.jpg", [] { return SequentialNoiseJpeg(2048, 896, true); });
     AddPicture("jpeg_arithmetic_rgb_2048x1024_every_coefficient_16383.jpg",
                [] { return ArithmeticCoefficients(2048, 1024, {}, [](int k) { return k ? 16383 : 0; }); });
-    AddPicture("tiff_jpeg_grey_2048x1200_16x16_tiles_on_one_99_scan_stream.tif", [](const std::string& path) {
-        TTiffLayout layout {2048, 1200};
+    AddPicture("tiff_jpeg_grey_2048x1152_16x16_tiles_on_one_99_scan_stream.tif", [](const std::string& path) {
+        TTiffLayout layout {2048, 1152};
         layout.Tile = 16;
         WriteJpegTiff(path, layout, 99, true);
     });
-    AddPicture("tiff_jpeg_grey_2048x1232_16x16_tiles_on_a_99_scan_stream_and_on_noise_in_turn.tif", [] {
-        TTiffLayout layout {2048, 1232, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
+    AddPicture("tiff_jpeg_grey_2048x1200_16x16_tiles_on_a_99_scan_stream_and_on_noise_in_turn.tif", [] {
+        TTiffLayout layout {2048, 1200, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
         layout.Tile = 16;
         return TiffOfPiecesInTurn(layout, {dcs::testing::TiffJpegStream(16, 16, 1, 99, true), NoiseJpeg(16, 16, 1, true)});
     });
@@ -903,8 +903,8 @@ void AddPngAndTiffWorkPictures()
     AddPicture("png_8bit_rgba_paeth_small_differences_8192x2660.png", [] {
         return PngOf(8192, 2660, 8, 4, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 4, 4));
     });
-    AddPicture("png_8bit_rgba_interlaced_paeth_small_noise_8192x2402.png",
-               [] { return PngOf(8192, 2402, 8, 4, true, PNG_FILTER_PAETH, 6, SmallNoiseRows(8192 * 4, true)); });
+    AddPicture("png_8bit_rgba_interlaced_paeth_small_noise_8192x2401.png",
+               [] { return PngOf(8192, 2401, 8, 4, true, PNG_FILTER_PAETH, 6, SmallNoiseRows(8192 * 4, true)); });
     AddPicture("png_16bit_rgb_paeth_small_differences_8192x1914.png", [] {
         return PngOf(8192, 1914, 16, 3, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 6, 6));
     });
@@ -1011,8 +1011,8 @@ void AddGifPictures()
     AddPicture("gif_8192x4096_after_250MB_of_clear_codes.gif",
                [] { return GifOf({GifAfterClearCodes(8192, 4096, 250'000'000)}); });
     // The most clear codes that load before a frame of 2^25 pixels.
-    AddPicture("gif_8192x4096_after_104.8MB_of_clear_codes.gif",
-               [] { return GifOf({GifAfterClearCodes(8192, 4096, 104'800'000)}); });
+    AddPicture("gif_8192x4096_after_104.6MB_of_clear_codes.gif",
+               [] { return GifOf({GifAfterClearCodes(8192, 4096, 104'600'000)}); });
     AddPicture("gif_8192x4096_shortest_codes.gif", [] { return GifOf({GifOfShortestCodes(8192, 4096, false)}); });
     AddPicture("gif_8192x4096_shortest_codes_interlaced.gif",
                [] { return GifOf({GifOfShortestCodes(8192, 4096, true)}); });
@@ -1065,10 +1065,10 @@ void AddSegmentPictures()
     jpegBehind("jpeg_small_random_coefficients_8192x3200_progressive_refined_after_4.2M_comments.jpg", comment,
                refined);
     // The most comments each loads behind.
-    AddPicture("jpeg_photo_q100_444_8192x4096_progressive_after_1.5M_comments.jpg",
-               [=] { return WithCopiesAt(photo(), 2, comment, 1'500'000); });
-    AddPicture("jpeg_small_random_coefficients_8192x3200_progressive_refined_after_1.2M_comments.jpg",
-               [=] { return WithCopiesAt(refined(), 2, comment, 1'200'000); });
+    AddPicture("jpeg_photo_q100_444_8192x4096_progressive_after_1.1M_comments.jpg",
+               [=] { return WithCopiesAt(photo(), 2, comment, 1'100'000); });
+    AddPicture("jpeg_small_random_coefficients_8192x3200_progressive_refined_after_0.9M_comments.jpg",
+               [=] { return WithCopiesAt(refined(), 2, comment, 900'000); });
     std::vector<uint8_t> jfif = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
     jpegBehind("jpeg_64x64_after_930K_JFIF_headers.jpg", jfif, [] { return smallJpeg; });
     std::vector<uint8_t> adobe = {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1};

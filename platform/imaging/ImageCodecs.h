@@ -109,9 +109,10 @@ inline constexpr int64_t kMaxJpegScans = 500;
 // Beside its scans a stream costs kJpegMarkerWork for each marker (a restart marker among
 // its scans' bytes too) and kJpegBesideByteWork for each byte that is no scan's: the
 // library finds and reads each marker apart, and this code walks them for every measure
-// of the picture. Measured on 16 MiB of each kind of segment (comments of 4 bytes, JFIF
-// and Adobe headers, quantisation and Huffman tables, restart intervals, fill bytes) and
-// on a restart marker after every block.
+// of the picture. Measured as the benchmark loads a picture, each in a process of its
+// own, on 16 MiB of each kind of segment (comments of 4 bytes, JFIF and Adobe headers,
+// quantisation and Huffman tables, restart intervals, fill bytes) and on a restart
+// marker after every block.
 inline constexpr int64_t kJpegStreamWork = 16000;
 inline constexpr int64_t kJpegScanWork = 5000;
 inline constexpr int64_t kJpegPixelWork = 13;
@@ -130,7 +131,7 @@ inline constexpr int64_t kJpegArithmeticBlockWork = 128;
 inline constexpr int64_t kJpegArithmeticCoefficientWork = 8;
 inline constexpr int64_t kJpegArithmeticByteWork = 1300;
 inline constexpr int64_t kJpegMarkerWork = 150;
-inline constexpr int64_t kJpegBesideByteWork = 20;
+inline constexpr int64_t kJpegBesideByteWork = 40;
 inline constexpr int64_t kMaxDecodeWork = int64_t(29) << 28;
 // What libpng works through for a PNG, in the same units, weighed from its header and
 // chunks: each byte of its filtered rows (each pass's rows of an interlaced picture, a
@@ -161,8 +162,8 @@ inline constexpr int64_t kPngPixelWork = 10;
 inline constexpr int64_t kPngInterlacedPixelWork = 47;
 inline constexpr int64_t kPngAlphaPixelWork = 22;
 inline constexpr int64_t kPngPaddingByteWork = 14;
-inline constexpr int64_t kPngChunkWork = 200;
-inline constexpr int64_t kPngBesideByteWork = 10;
+inline constexpr int64_t kPngChunkWork = 350;
+inline constexpr int64_t kPngBesideByteWork = 15;
 // What decoding a GIF's first frame works through, in the same units, weighed from its
 // blocks before any code is decoded: each pixel of the picture (its logical screen)
 // kGifPixelWork as it is made and premultiplied, each of the frame's kGifFramePixelWork
@@ -179,7 +180,7 @@ inline constexpr int64_t kGifPixelWork = 50;
 inline constexpr int64_t kGifFramePixelWork = 15;
 inline constexpr int64_t kGifInterlacedFramePixelWork = 25;
 inline constexpr int64_t kGifCodeWork = 20;
-inline constexpr int64_t kGifBlockWork = 25;
+inline constexpr int64_t kGifBlockWork = 50;
 // What a run-length coded bitmap works through, in the same units: each byte of its runs
 // kBmpRunByteWork (a pair of them may be a run past its row's end or a move of nothing,
 // walked for every measure of the picture and twice as it decodes) and each pixel
@@ -215,7 +216,7 @@ inline constexpr int64_t kTiffCcittByteWork = 560;
 // byte of the values kept outside the fields kTiffHeldByteWork, as libtiff reads and
 // copies them (15 MiB of a private field's value, and JPEG tables of 4 million comments,
 // measured).
-inline constexpr int64_t kTiffFieldWork = 150000;
+inline constexpr int64_t kTiffFieldWork = 200000;
 inline constexpr int64_t kTiffHeldByteWork = 40;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of

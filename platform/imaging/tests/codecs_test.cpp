@@ -712,11 +712,11 @@ std::vector<uint8_t> JpegOfScans(uint8_t sof, uint8_t components, const std::vec
 // beside what the scans' kinds cost: a block 44 (128 arithmetic-coded), and the lesser of
 // a bound for the blocks' coefficients and one for the bytes; each marker after the start
 // of image costs 150 (the frame, each scan, the end, restart markers in a scan's data) and
-// each byte that is no scan's 20. The largest work that loads is pinned by an
-// arithmetic-coded grey picture of 8192 by 4096 with one DC scan: 507532774 for its
+// each byte that is no scan's 40. The largest work that loads is pinned by an
+// arithmetic-coded grey picture of 8192 by 4096 with one DC scan: 507533314 for its
 // stream, scan, pixels, blocks, three markers and 27 bytes beside its scan, and 1300 a
-// byte of the scan; four comments of 4 bytes more (230 each) still load, five do not, and
-// so for 47 and 48 fill bytes (20 each) before its frame.
+// byte of the scan; a comment of 4 bytes more (310) still loads, two do not, and so for
+// 10 and 11 fill bytes (40 each) before its frame.
 TEST(ImageCodecs, JpegWorkOfFixedShapes)
 {
     // An AC table whose one symbol (a coefficient of one bit) has a two-bit code: three
@@ -746,46 +746,46 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
     } cases[] = {
         // 12 blocks of 64 coefficients at 35 (26880), fewer than 2000 bytes at 106 ask.
         {"a sequential scan of every component, its band read as whole blocks",
-         JpegOfScans(0xC0, 3, {}, {{all, 0, 0, 0, 0, 2000}}), 16000 + 5000 + 9984 + 528 + 26880 + 3 * 150 + 37 * 20},
+         JpegOfScans(0xC0, 3, {}, {{all, 0, 0, 0, 0, 2000}}), 16000 + 5000 + 9984 + 528 + 26880 + 3 * 150 + 37 * 40},
         {"a sequential scan of 10 bytes", JpegOfScans(0xC0, 1, {}, {{{1}, 0, 63, 0, 0, 10}}),
-         16000 + 5000 + 3328 + 176 + 1060 + 3 * 150 + 27 * 20},
+         16000 + 5000 + 3328 + 176 + 1060 + 3 * 150 + 27 * 40},
         // Each restart marker is a marker and two bytes of the scan's data.
         {"a sequential scan of 10 bytes and 5 restart markers", JpegOfScans(0xC0, 1, {}, {{{1}, 0, 63, 0, 0, 10, 5}}),
-         16000 + 5000 + 3328 + 176 + 20 * 106 + 8 * 150 + 27 * 20},
+         16000 + 5000 + 3328 + 176 + 20 * 106 + 8 * 150 + 27 * 40},
         // A scan naming no component (after one the library reads with the frame) is
         // weighed as one of them all: a DC scan of 12 blocks at 333.
         {"an empty scan", JpegOfScans(0xC2, 3, {}, {{all, 0, 0, 0, 0, 1}, {{}, 0, 0, 0, 0, 100}}),
-         16000 + 10000 + 9984 + 528 + 706 + 528 + 3996 + 4 * 150 + 45 * 20},
+         16000 + 10000 + 9984 + 528 + 706 + 528 + 3996 + 4 * 150 + 45 * 40},
         {"a scan naming a component the frame lacks",
          JpegOfScans(0xC2, 3, {}, {{all, 0, 0, 0, 0, 1}, {{9}, 1, 63, 0, 0, 5}}),
-         16000 + 10000 + 9984 + 528 + 706 + 528 + 40 * 6 + 40 * 28 + 4 * 150 + 47 * 20},
+         16000 + 10000 + 9984 + 528 + 706 + 528 + 40 * 6 + 40 * 28 + 4 * 150 + 47 * 40},
         // A byte at 706, then 4 blocks at 333.
         {"a DC scan of a byte and a refinement of 100",
          JpegOfScans(0xC2, 1, {}, {{{1}, 0, 0, 0x00, 0, 1}, {{1}, 0, 0, 0x10, 0, 100}}),
-         16000 + 10000 + 3328 + 176 + 706 + 176 + 1332 + 4 * 150 + 37 * 20},
+         16000 + 10000 + 3328 + 176 + 706 + 176 + 1332 + 4 * 150 + 37 * 40},
         // 4 blocks at 222 and 63 coefficients each at 34; 24 bits at 6 and 8 symbols of
         // three bits at 28; 24 bits at 6 and 24 symbols of the bit a missing table gives.
         {"first passes over bands, by their coefficients and by their symbols",
          JpegOfScans(0xC2, 1, threeBitSymbols,
                      {{{1}, 1, 63, 0, 0, 1000}, {{1}, 1, 5, 0, 0, 3}, {{1}, 6, 63, 0, 0x01, 3}}),
          16000 + 15000 + 3328 + 176 + 4 * (222 + 63 * 34) + 176 + 24 * 6 + 8 * 28 + 176 + 24 * 6 + 24 * 28 + 6 * 150 +
-             69 * 20},
+             69 * 40},
         // 32 bits at 6 in each, and 32, 8 and 1 symbols at 28.
         {"first passes whose shortest symbols are a run of zeros, a run of ends of band and a 16-bit code",
          JpegOfScans(0xC2, 1, runTables,
                      {{{1}, 1, 63, 0, 0x00, 4}, {{1}, 1, 63, 0, 0x01, 4}, {{1}, 1, 63, 0, 0x02, 4}}),
-         16000 + 15000 + 3328 + 3 * (176 + 32 * 6) + 32 * 28 + 8 * 28 + 1 * 28 + 6 * 150 + 105 * 20},
+         16000 + 15000 + 3328 + 3 * (176 + 32 * 6) + 32 * 28 + 8 * 28 + 1 * 28 + 6 * 150 + 105 * 40},
         // 4 blocks of 63 coefficients at 48; 10 bytes at 289.
         {"refinements, by their coefficients and by their bytes",
          JpegOfScans(0xC2, 1, {}, {{{1}, 1, 63, 0x10, 0, 1000}, {{1}, 1, 63, 0x10, 0, 10}}),
-         16000 + 10000 + 3328 + 176 + 4 * 63 * 48 + 176 + 2890 + 4 * 150 + 37 * 20},
+         16000 + 10000 + 3328 + 176 + 4 * 63 * 48 + 176 + 2890 + 4 * 150 + 37 * 40},
         // The DC scans' no bytes ask nothing; the last scan's 10 bytes at 289.
         {"a refinement of 10 bytes, the 500th scan", JpegOfScans(0xC2, 1, {}, fiveHundred),
-         16000 + 500 * 5000 + 3328 + 500 * 176 + 2890 + 502 * 150 + 5017 * 20},
+         16000 + 500 * 5000 + 3328 + 500 * 176 + 2890 + 502 * 150 + 5017 * 40},
         // 30 bytes at 1300; 12 blocks of a DC coefficient and 4 of 63, each block 128 and
         // each coefficient 8.
         {"arithmetic-coded scans", JpegOfScans(0xCA, 3, {}, {{all, 0, 0, 0, 0, 10}, {{1}, 1, 63, 0, 0, 20}}),
-         16000 + 10000 + 9984 + 39000 + 12 * (128 + 8) + 4 * (128 + 63 * 8) + 4 * 150 + 47 * 20},
+         16000 + 10000 + 9984 + 39000 + 12 * (128 + 8) + 4 * (128 + 63 * 8) + 4 * 150 + 47 * 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -794,9 +794,9 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
         EXPECT_EQ(work.Work, c.Work);
     }
 
-    // (29 * 2^28 - 507532774) / 1300 bytes of data, and one byte more; the first behind
-    // four or five comments, and behind 47 or 48 fill bytes. The picture has no tables, so
-    // one that passes every rule fails in the library as its decoding begins.
+    // (29 * 2^28 - 507533314) / 1300 bytes of data, and one byte more; the first behind
+    // one comment or two, and behind 10 or 11 fill bytes. The picture has no tables, so one
+    // that passes every rule fails in the library as its decoding begins.
     auto behind = [](size_t bytes, const std::vector<uint8_t>& segment, size_t copies) {
         return dcs::testing::WithCopiesAt(JpegScans(8192, 4096, 1, bytes, 0, 1, false, true), 2, segment, copies);
     };
@@ -808,8 +808,8 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
         TCodecResult Result;
     } edges[] = {
         {5597765, comment, 0, TCodecResult::Corrupt}, {5597766, comment, 0, TCodecResult::TooMuchWork},
-        {5597765, comment, 4, TCodecResult::Corrupt}, {5597765, comment, 5, TCodecResult::TooMuchWork},
-        {5597765, fill, 47, TCodecResult::Corrupt},   {5597765, fill, 48, TCodecResult::TooMuchWork},
+        {5597765, comment, 1, TCodecResult::Corrupt}, {5597765, comment, 2, TCodecResult::TooMuchWork},
+        {5597765, fill, 10, TCodecResult::Corrupt},   {5597765, fill, 11, TCodecResult::TooMuchWork},
     };
     for (const auto& e : edges) {
         SCOPED_TRACE(std::to_string(e.Bytes) + " bytes behind " + std::to_string(e.Copies) + " of " +
@@ -842,9 +842,9 @@ std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t co
 // rows' own at 14. The largest that loads (7.5e9) is pinned by 16-bit RGBA 8192 wide,
 // interlaced and not, and by 16-bit RGB 4800 wide (a 15 MP photograph's shape, 4800 by
 // 3200, loads), each at the bound and a row past it; the 33 MP photograph's shape (7008 by
-// 4672) is refused. Each chunk costs 200 beside, and each byte that is no data chunk's
-// 10: the interlaced RGBA at the bound (3 chunks and 57 bytes) loads behind 1295 empty
-// data chunks (320 each), not behind 1296. Every allocation past 4 KiB fails meanwhile:
+// 4672) is refused. Each chunk costs 350 beside, and each byte that is no data chunk's
+// 15: the interlaced RGBA at the bound (3 chunks and 57 bytes) loads behind 780 empty
+// data chunks (530 each), not behind 781. Every allocation past 4 KiB fails meanwhile:
 // one that passes every rule stops short of its pixels.
 TEST(ImageCodecs, PngWorkOfFixedShapes)
 {
@@ -887,11 +887,11 @@ TEST(ImageCodecs, PngWorkOfFixedShapes)
     }
     std::vector<uint8_t> empty;
     dcs::testing::PutPngChunk(empty, "IDAT", {});
-    for (const size_t chunks : {1295u, 1296u}) {
+    for (const size_t chunks : {780u, 781u}) {
         SCOPED_TRACE(std::to_string(chunks) + " empty data chunks");
         const std::vector<uint8_t> png =
             PngHeaded(8192, 1321, 16, 6, true, 210'000, dcs::testing::WithCopiesAt({}, 0, empty, chunks));
-        EXPECT_EQ(decode(png), chunks == 1295 ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
+        EXPECT_EQ(decode(png), chunks == 780 ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
     }
 }
 
@@ -934,8 +934,8 @@ TEST(ImageCodecs, PngTransparencyWeighsInEveryColourType)
 // What decoding a GIF works through, pinned on fixed shapes: each pixel of its screen 50,
 // each of its frame 15 (25 interlaced), each code its bytes can hold 20 (8 bits a byte
 // over the fewest bits a code takes, one more than its minimum code size) and each block
-// and sub-block 25. The largest that loads is pinned by a frame of 8192 by 4000 after
-// 105,831,234 bytes of 3-bit clear codes in 415,025 sub-blocks of up to 255: on a screen
+// and sub-block 50. The largest that loads is pinned by a frame of 8192 by 4000 after
+// 105,637,401 bytes of 3-bit clear codes in 414,265 sub-blocks of up to 255: on a screen
 // one row taller it is refused. Every allocation past 4 KiB fails meanwhile: one that
 // passes every rule stops short of its pixels.
 TEST(ImageCodecs, GifWorkOfFixedShapes)
@@ -947,9 +947,9 @@ TEST(ImageCodecs, GifWorkOfFixedShapes)
         int MinCodeSize;
         uint64_t Bytes, Blocks, Work;
     } cases[] = {
-        {"2^25 pixels in 3 MB of 3-bit codes", 8192, 4096, 8192 * 4096, false, 2, 3'000'000, 11767, 2341332255},
-        {"interlaced, in codes of 9 bits", 1000, 1000, 1000 * 1000, true, 8, 900, 10, 75016250},
-        {"a screen about a frame of a row", 8192, 4096, 8192, false, 2, 3000, 14, 1678004830},
+        {"2^25 pixels in 3 MB of 3-bit codes", 8192, 4096, 8192 * 4096, false, 2, 3'000'000, 11767, 2341626430},
+        {"interlaced, in codes of 9 bits", 1000, 1000, 1000 * 1000, true, 8, 900, 10, 75016500},
+        {"a screen about a frame of a row", 8192, 4096, 8192, false, 2, 3000, 14, 1678005180},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -957,7 +957,7 @@ TEST(ImageCodecs, GifWorkOfFixedShapes)
             imaging::detail::GifWork(c.Width, c.Height, c.FramePixels, c.Interlaced, c.MinCodeSize, c.Bytes, c.Blocks),
             c.Work);
     }
-    std::vector<uint8_t> gif = dcs::testing::GifOf({{8192, 4000, false, 2, dcs::testing::GifClearCodes(105'831'234)}});
+    std::vector<uint8_t> gif = dcs::testing::GifOf({{8192, 4000, false, 2, dcs::testing::GifClearCodes(105'637'401)}});
     for (const uint16_t screen : {4000, 4001}) {
         SCOPED_TRACE(std::to_string(screen) + " rows of screen");
         PutLe(gif, 8, screen, 2);

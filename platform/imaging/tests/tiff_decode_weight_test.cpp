@@ -348,10 +348,10 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 // by the JPEG rules). The largest that loads is pinned by tiles of 8 MiB of 16-bit RGBA
 // under the horizontal predictor down a picture one pixel wide: 34 of them in LZW and 35,
 // 38 in Deflate and 39. A 33 MP 16-bit RGB photograph in Deflate under the predictor
-// weighs 6.8e9 and loads. The directory libtiff reads costs 150000 a field and 40 a byte
+// weighs 6.8e9 and loads. The directory libtiff reads costs 200000 a field and 40 a byte
 // of values kept outside the fields: the 34 LZW tiles (12 fields and 280 such bytes of
-// their own) load beside 544 more fields of private tags, not beside 545, and beside a
-// private field of 2,038,051 bytes, not of 2,038,052.
+// their own) load beside 405 more fields of private tags, not beside 406, and beside a
+// private field of 2,021,801 bytes, not of 2,021,802.
 TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
 {
     const struct {
@@ -398,10 +398,10 @@ TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
     };
     auto privateValue = [](uint32_t bytes) { return std::vector<TTiffField> {{65000, TIFF_UNDEFINED, bytes, 0}}; };
     ExpectRefusedPastTheEdge({
-        {"fields of private tags", tiles(COMPRESSION_LZW, 34, privateFields(544)),
-         tiles(COMPRESSION_LZW, 34, privateFields(545))},
-        {"a private field's value", tiles(COMPRESSION_LZW, 34, privateValue(2'038'051)),
-         tiles(COMPRESSION_LZW, 34, privateValue(2'038'052))},
+        {"fields of private tags", tiles(COMPRESSION_LZW, 34, privateFields(405)),
+         tiles(COMPRESSION_LZW, 34, privateFields(406))},
+        {"a private field's value", tiles(COMPRESSION_LZW, 34, privateValue(2'021'801)),
+         tiles(COMPRESSION_LZW, 34, privateValue(2'021'802))},
     });
 }
 
