@@ -1259,6 +1259,27 @@ void RegisterPictureFiles()
     AddGifPictures();
     AddSegmentPictures();
     AddBitmapRunPictures();
+    // Honest kinds the weights refuse: an 8K display's screenshot in PNG, whose rows weigh
+    // as the dearest rows do however flat, and an editor's 24 MP progressive export at
+    // quality 100 of a photograph whose sensor noise is 16 levels apart in each channel
+    // (of 8 levels it loads).
+    AddPicture("png_8bit_rgb_screenshot_7680x4320.png", [] {
+        return PngOf(7680, 4320, 8, 3, false, PNG_ALL_FILTERS, 6, [](uint32_t y, uint8_t* row) {
+            for (uint32_t x = 0; x < 7680 * 3; ++x)
+                row[x] = uint8_t((x / 192 + y / 48) % 7 * 36);
+        });
+    });
+    for (const uint32_t noise : {8u, 16u})
+        AddPicture("jpeg_photo_q100_444_6000x4000_progressive_noise_" + std::to_string(noise) + "_per_channel.jpg",
+                   [noise] {
+                       return PhotoJpeg({.Width = 6000,
+                                         .Height = 4000,
+                                         .Quality = 100,
+                                         .Progressive = true,
+                                         .PerChannel = true,
+                                         .Noise = noise,
+                                         .Seed = 1});
+                   });
     // Honest pictures of 2^25 pixels.
     AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
     AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });
