@@ -700,18 +700,19 @@ void AddJpegWorkPictures()
     // Arithmetic-coded bytes were weighed at 400 and a stream's scans at nothing of their
     // own: arithmetic-coded noise at the bound took 3.1 times the largest real picture,
     // and tiles of 16 by 16 on a 99-scan piece and on a piece of noise 3.8 to 4.1 times.
-    // The most of each that loads now, beside the honest photographs that weigh the most.
+    // The most of each that loads now, beside the honest photographs that weigh the most
+    // (the tiles' markers, weighed since, take a tenth and a sixteenth of them off).
     AddPicture("jpeg_noise_q100_rgb_2048x896_32_scans_arithmetic.jpg", [] { return NoiseJpeg(2048, 896, 3, true); });
     AddPicture("jpeg_noise_q100_rgb_2048x896_arithmetic.jpg", [] { return SequentialNoiseJpeg(2048, 896, true); });
     AddPicture("jpeg_arithmetic_rgb_2048x1024_every_coefficient_16383.jpg",
                [] { return ArithmeticCoefficients(2048, 1024, {}, [](int k) { return k ? 16383 : 0; }); });
-    AddPicture("tiff_jpeg_grey_2048x1280_16x16_tiles_on_one_99_scan_stream.tif", [](const std::string& path) {
-        TTiffLayout layout {2048, 1280};
+    AddPicture("tiff_jpeg_grey_2048x1152_16x16_tiles_on_one_99_scan_stream.tif", [](const std::string& path) {
+        TTiffLayout layout {2048, 1152};
         layout.Tile = 16;
         WriteJpegTiff(path, layout, 99, true);
     });
-    AddPicture("tiff_jpeg_grey_2048x1280_16x16_tiles_on_a_99_scan_stream_and_on_noise_in_turn.tif", [] {
-        TTiffLayout layout {2048, 1280, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
+    AddPicture("tiff_jpeg_grey_2048x1200_16x16_tiles_on_a_99_scan_stream_and_on_noise_in_turn.tif", [] {
+        TTiffLayout layout {2048, 1200, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
         layout.Tile = 16;
         return TiffOfPiecesInTurn(layout, {dcs::testing::TiffJpegStream(16, 16, 1, 99, true), NoiseJpeg(16, 16, 1, true)});
     });
@@ -884,27 +885,28 @@ std::function<void(uint32_t, uint8_t*)> HalfNoiseRows(size_t samplesPerRow)
 // every byte is inflated from a short code, cost twice that, and 8-bit RGBA of them of
 // 2^25 pixels took 2.0 to 2.4 times the largest real picture, a 16-bit RGB photograph of
 // 33 MP 1.9 times; a 16-bit RGBA photograph in LZW costs more a byte than the noise
-// that set the TIFF weights. The most of each shape that loads now is here, beside the
-// honest 16-bit photographs that do (15 MP in PNG, 33 MP in TIFF), and 8-bit RGBA in
-// Deflate, which is read a row at a time and costs more than it weighs.
+// that set the TIFF weights. The most of each shape that loads now is here (a row fewer
+// since libpng's chunks of 8 KiB are weighed), beside the honest 16-bit photographs that
+// do (15 MP in PNG, 33 MP in TIFF), and 8-bit RGBA in Deflate, which is read a row at a
+// time and costs more than it weighs.
 void AddPngAndTiffWorkPictures()
 {
     AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x4080.png",
                [] { return PngOf(8192, 4080, 16, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
-    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x1321.png",
-               [] { return PngOf(8192, 1321, 16, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
-    AddPicture("png_16bit_rgba_paeth_noise_8192x1395.png",
-               [] { return PngOf(8192, 1395, 16, 4, false, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_interlaced_paeth_noise_8192x1320.png",
+               [] { return PngOf(8192, 1320, 16, 4, true, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
+    AddPicture("png_16bit_rgba_paeth_noise_8192x1394.png",
+               [] { return PngOf(8192, 1394, 16, 4, false, PNG_FILTER_PAETH, 1, NoiseRows(8192 * 8)); });
     AddPicture("png_8bit_rgba_paeth_small_differences_8192x4096.png", [] {
         return PngOf(8192, 4096, 8, 4, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 4, 4));
     });
-    AddPicture("png_8bit_rgba_paeth_small_differences_8192x2661.png", [] {
-        return PngOf(8192, 2661, 8, 4, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 4, 4));
+    AddPicture("png_8bit_rgba_paeth_small_differences_8192x2660.png", [] {
+        return PngOf(8192, 2660, 8, 4, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 4, 4));
     });
-    AddPicture("png_8bit_rgba_interlaced_paeth_small_noise_8192x2402.png",
-               [] { return PngOf(8192, 2402, 8, 4, true, PNG_FILTER_PAETH, 6, SmallNoiseRows(8192 * 4, true)); });
-    AddPicture("png_16bit_rgb_paeth_small_differences_8192x1915.png", [] {
-        return PngOf(8192, 1915, 16, 3, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 6, 6));
+    AddPicture("png_8bit_rgba_interlaced_paeth_small_noise_8192x2401.png",
+               [] { return PngOf(8192, 2401, 8, 4, true, PNG_FILTER_PAETH, 6, SmallNoiseRows(8192 * 4, true)); });
+    AddPicture("png_16bit_rgb_paeth_small_differences_8192x1914.png", [] {
+        return PngOf(8192, 1914, 16, 3, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 6, 6));
     });
     AddPicture("png_16bit_rgb_photo_7008x4672.png",
                [] { return PngOf(7008, 4672, 16, 3, false, PNG_ALL_FILTERS, 6, PhotoRows(7008, 3)); });
@@ -920,6 +922,250 @@ void AddPngAndTiffWorkPictures()
                [] { return TiffOf(7008, 4672, 16, 3, COMPRESSION_ADOBE_DEFLATE, PhotoRows(7008, 3)); });
     AddPicture("tiff_8bit_rgba_deflate_predictor_small_noise_8192x4096.tif",
                [] { return TiffOf(8192, 4096, 8, 4, COMPRESSION_ADOBE_DEFLATE, SmallNoiseRows(8192 * 4, false)); });
+}
+
+// An LZW coder as GIF writers have one: the longest string its table holds, then a new
+// entry of that string and the next index; a clear code once the table is full.
+std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minCodeSize)
+{
+    dcs::testing::TGifCodes codes(minCodeSize);
+    const int first = (1 << minCodeSize) + 2;
+    // The entry of a string and an index after it, valid in the table's generation.
+    std::vector<uint16_t> entry(size_t(4096) << 8), generation(size_t(4096) << 8);
+    uint16_t now = 1;
+    int next = first, string = -1;
+    for (const uint8_t index : indices) {
+        const size_t at = size_t(string) << 8 | index;
+        if (string < 0) {
+            string = index;
+        } else if (generation[at] == now) {
+            string = entry[at];
+        } else {
+            codes.Code(string);
+            if (next < 4096) {
+                entry[at] = uint16_t(next++);
+                generation[at] = now;
+            } else {
+                codes.Clear();
+                ++now;
+                next = first;
+            }
+            string = index;
+        }
+    }
+    codes.Code(string);
+    return codes.Bytes();
+}
+
+// One frame of `w` by `h` whose codes are `clearBytes` of clear codes and then a run of
+// zeros that fills it.
+dcs::testing::TGifFrame GifAfterClearCodes(uint16_t w, uint16_t h, size_t clearBytes)
+{
+    dcs::testing::TGifCodes run(2);
+    dcs::testing::GifRunOfZeros(run, uint64_t(w) * h);
+    dcs::testing::TGifFrame frame {w, h, false, 2, dcs::testing::GifClearCodes(clearBytes)};
+    const std::vector<uint8_t> bytes = run.Bytes();
+    frame.Lzw.insert(frame.Lzw.end(), bytes.begin(), bytes.end());
+    return frame;
+}
+
+// One frame of `w` by `h` in the shortest codes that yield pixels: a clear code and two
+// random indices, again and again, each code of 3 bits.
+dcs::testing::TGifFrame GifOfShortestCodes(uint16_t w, uint16_t h, bool interlaced, size_t subBlock = 255)
+{
+    dcs::testing::TGifCodes codes(2);
+    std::mt19937 rng(3);
+    while (codes.Written < uint64_t(w) * h) {
+        codes.Clear();
+        codes.Code(int(rng() % 4));
+        codes.Code(int(rng() % 4));
+    }
+    return {w, h, interlaced, 2, codes.Bytes(), subBlock};
+}
+
+// One frame of `w` by `h` of noise in 256 colours, as a writer codes it.
+dcs::testing::TGifFrame GifOfNoise(uint16_t w, uint16_t h, bool interlaced)
+{
+    std::mt19937 rng(5);
+    std::vector<uint8_t> indices(size_t(w) * h);
+    for (uint8_t& i : indices)
+        i = uint8_t(rng());
+    return {w, h, interlaced, 8, GifLzw(indices, 8)};
+}
+
+// `copies` of the extension block given before the frame.
+std::vector<uint8_t> GifBehind(const std::vector<uint8_t>& block, size_t copies, const dcs::testing::TGifFrame& frame)
+{
+    return dcs::testing::GifOf({frame}, dcs::testing::WithCopiesAt({}, 0, block, copies));
+}
+
+// The GIF shapes: LZW codes that yield nothing or the fewest pixels a bit, interlaced,
+// many frames, and extension blocks and sub-blocks as many as 16 MiB beside the pixels
+// hold, beside honest noise in 256 colours. A GIF's codes were weighed at nothing, copied
+// whole and walked twice: 250 MB of clear codes before an 8192 by 4096 frame took 2.8 to
+// 3.5 times the largest real picture and 384 MB beside its file.
+void AddGifPictures()
+{
+    using dcs::testing::GifOf;
+    constexpr size_t kBeside = (size_t(16) << 20) - (size_t(64) << 10);
+    AddPicture("gif_8192x4096_after_250MB_of_clear_codes.gif",
+               [] { return GifOf({GifAfterClearCodes(8192, 4096, 250'000'000)}); });
+    // The most clear codes that load before a frame of 2^25 pixels.
+    AddPicture("gif_8192x4096_after_104.6MB_of_clear_codes.gif",
+               [] { return GifOf({GifAfterClearCodes(8192, 4096, 104'600'000)}); });
+    AddPicture("gif_8192x4096_shortest_codes.gif", [] { return GifOf({GifOfShortestCodes(8192, 4096, false)}); });
+    AddPicture("gif_8192x4096_shortest_codes_interlaced.gif",
+               [] { return GifOf({GifOfShortestCodes(8192, 4096, true)}); });
+    AddPicture("gif_8192x4096_noise.gif", [] { return GifOf({GifOfNoise(8192, 4096, false)}); });
+    AddPicture("gif_8192x4096_noise_interlaced.gif", [] { return GifOf({GifOfNoise(8192, 4096, true)}); });
+    AddPicture("gif_8192x4096_1000_frames.gif",
+               [] { return GifOf(std::vector<dcs::testing::TGifFrame>(1000, GifAfterClearCodes(8192, 4096, 0))); });
+    // Empty comments, comments of one-byte sub-blocks, graphic controls, and LZW codes in
+    // sub-blocks of a byte, each up to 16 MiB beside the pixels.
+    AddPicture("gif_8192x4096_after_5.6M_empty_comments.gif", [] {
+        return GifBehind({0x21, 0xFE, 0}, kBeside / 3, GifAfterClearCodes(8192, 4096, 0));
+    });
+    AddPicture("gif_8192x4096_after_a_comment_of_8.4M_sub-blocks.gif", [] {
+        std::vector<uint8_t> comment = dcs::testing::WithCopiesAt({0x21, 0xFE, 0}, 2, {1, 'x'}, kBeside / 2);
+        return GifBehind(comment, 1, GifAfterClearCodes(8192, 4096, 0));
+    });
+    AddPicture("gif_8192x4096_after_2.1M_graphic_controls.gif", [] {
+        return GifBehind({0x21, 0xF9, 4, 1, 0, 0, 0, 0}, kBeside / 8, GifAfterClearCodes(8192, 4096, 0));
+    });
+    AddPicture("gif_8192x3200_shortest_codes_in_sub-blocks_of_a_byte.gif",
+               [] { return GifOf({GifOfShortestCodes(8192, 3200, false, 1)}); });
+    // A screen about a frame of a row, and a frame all of its transparent index.
+    AddPicture("gif_8192x4096_screen_about_an_8192x1_frame.gif",
+               [] { return GifOf({GifAfterClearCodes(8192, 1, 3000)}, {}, 8192, 4096); });
+    AddPicture("gif_8192x4096_transparent.gif", [] {
+        return GifOf({GifAfterClearCodes(8192, 4096, 0)}, {0x21, 0xF9, 4, 1, 0, 0, 0, 0});
+    });
+}
+
+// The JPEG markers, PNG chunks and TIFF fields each kind of file may hold as many of as
+// 16 MiB beside the pixels allow, before a small picture and before the costliest of
+// their kind that load. Their number was weighed at nothing: 4.2 million 4-byte comments
+// added 0.3 to 0.4 of the largest real picture to a JPEG's load.
+void AddSegmentPictures()
+{
+    using dcs::testing::WithCopiesAt;
+    constexpr size_t kBeside = (size_t(16) << 20) - (size_t(64) << 10);
+    static const std::vector<uint8_t> smallJpeg = SmallPicture(EncoderClsidJPEG);
+    auto jpegBehind = [](const std::string& name, const std::vector<uint8_t>& marker,
+                         std::function<std::vector<uint8_t>()> jpeg) {
+        AddPicture(name, [=] { return WithCopiesAt(jpeg(), 2, marker, kBeside / marker.size()); });
+    };
+    static const std::vector<uint8_t> comment = {0xFF, 0xFE, 0, 2};
+    jpegBehind("jpeg_64x64_after_4.2M_comments.jpg", comment, [] { return smallJpeg; });
+    auto photo = [] {
+        return dcs::testing::PhotoJpeg({.Width = 8192, .Height = 4096, .Quality = 100, .Progressive = true});
+    };
+    auto refined = [] { return SmallRandomCoefficients(8192, 3200, "refined"); };
+    jpegBehind("jpeg_photo_q100_444_8192x4096_progressive_after_4.2M_comments.jpg", comment, photo);
+    jpegBehind("jpeg_small_random_coefficients_8192x3200_progressive_refined_after_4.2M_comments.jpg", comment,
+               refined);
+    // The most comments each loads behind.
+    AddPicture("jpeg_photo_q100_444_8192x4096_progressive_after_1.1M_comments.jpg",
+               [=] { return WithCopiesAt(photo(), 2, comment, 1'100'000); });
+    AddPicture("jpeg_small_random_coefficients_8192x3200_progressive_refined_after_0.9M_comments.jpg",
+               [=] { return WithCopiesAt(refined(), 2, comment, 900'000); });
+    std::vector<uint8_t> jfif = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    jpegBehind("jpeg_64x64_after_930K_JFIF_headers.jpg", jfif, [] { return smallJpeg; });
+    std::vector<uint8_t> adobe = {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1};
+    jpegBehind("jpeg_64x64_after_1M_Adobe_markers.jpg", adobe, [] { return smallJpeg; });
+    std::vector<uint8_t> quantisation = {0xFF, 0xDB, 0, 67, 0};
+    quantisation.resize(quantisation.size() + 64, 1);
+    jpegBehind("jpeg_64x64_after_242K_quantisation_tables.jpg", quantisation, [] { return smallJpeg; });
+    std::vector<uint8_t> huffman = {0xFF, 0xC4, 0, 20, 0x10, 1};
+    huffman.resize(huffman.size() + 15, 0);
+    huffman.push_back(0);
+    jpegBehind("jpeg_64x64_after_760K_huffman_tables.jpg", huffman, [] { return smallJpeg; });
+    jpegBehind("jpeg_64x64_after_2.8M_restart_intervals.jpg", {0xFF, 0xDD, 0, 4, 0, 0}, [] { return smallJpeg; });
+    jpegBehind("jpeg_64x64_after_16MiB_of_fill_bytes.jpg", std::vector<uint8_t>(1, 0xFF), [] { return smallJpeg; });
+    AddPicture("jpeg_grey_8192x4096_restart_every_block.jpg", [] {
+        return dcs::testing::CompressJpeg(
+            8192, 4096, 1, JCS_GRAYSCALE, [](jpeg_compress_struct& c) { c.restart_interval = 1; },
+            [](int, uint8_t* row) { std::memset(row, 128, 8192); });
+    });
+
+    static const std::vector<uint8_t> smallPng = SmallPicture(EncoderClsidPNG);
+    auto pngBehind = [](const std::string& name, const char* type, const std::vector<uint8_t>& body,
+                        std::function<std::vector<uint8_t>()> png) {
+        AddPicture(name, [=] {
+            std::vector<uint8_t> chunk;
+            dcs::testing::PutPngChunk(chunk, type, body);
+            return dcs::testing::PngWithChunks(png(), chunk, kBeside / chunk.size());
+        });
+    };
+    pngBehind("png_64x64_after_1.4M_empty_data_chunks.png", "IDAT", {}, [] { return dcs::testing::WhitePng(64, 64); });
+    pngBehind("png_64x64_after_1.4M_empty_private_chunks.png", "prVt", {}, [] { return smallPng; });
+    pngBehind("png_64x64_after_800K_resolutions.png", "pHYs", {0, 0, 0, 1, 0, 0, 0, 1, 0}, [] { return smallPng; });
+    pngBehind("png_64x64_after_930K_transparencies.png", "tRNS", {0, 1, 0, 2, 0, 3}, [] { return smallPng; });
+    pngBehind("png_8bit_rgba_paeth_small_differences_8192x2660_after_1.4M_empty_data_chunks.png", "IDAT", {}, [] {
+        return PngOf(8192, 2660, 8, 4, false, PNG_FILTER_PAETH, 6, SmallPaethDifferenceRows(8192 * 4, 4));
+    });
+    // The rows' data in chunks of a byte each, as many as 16 MiB of framing allows.
+    AddPicture("png_8bit_rgb_noise_1024x400_in_1.2M_data_chunks_of_a_byte.png", [] {
+        const std::vector<uint8_t> png = PngOf(1024, 400, 8, 3, false, PNG_FILTER_NONE, 0, NoiseRows(1024 * 3));
+        std::vector<uint8_t> v(png.begin(), png.begin() + 33), data;
+        for (size_t at = 33; at + 12 <= png.size();) {
+            const size_t length =
+                size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+            if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+                data.insert(data.end(), png.begin() + ptrdiff_t(at + 8), png.begin() + ptrdiff_t(at + 8 + length));
+            at += 12 + length;
+        }
+        for (const uint8_t byte : data)
+            dcs::testing::PutPngChunk(v, "IDAT", {byte});
+        dcs::testing::PutPngChunk(v, "IEND", {});
+        return v;
+    });
+
+    AddPicture("png_64x64_after_a_16MiB_private_chunk.png", [] {
+        std::vector<uint8_t> chunk;
+        dcs::testing::PutPngChunk(chunk, "prVt", std::vector<uint8_t>(kBeside));
+        return dcs::testing::PngWithChunks(dcs::testing::WhitePng(64, 64), chunk, 1);
+    });
+
+    // Fields of private tags, each its own (libtiff makes a description of each it does not
+    // know and sorts them all again), and one tag it knows over and over: libtiff reads at
+    // most 4096 fields. Then a private field's value of 15 MiB, and JPEG tables of 4
+    // million comments.
+    AddPicture("tiff_64x64_4087_private_fields.tif", [] {
+        return dcs::testing::TiffWithFields(4087, [](uint32_t i) {
+            return dcs::testing::TTiffField {uint16_t(60000 + i), 3, 1, i};
+        });
+    });
+    AddPicture("tiff_64x64_4087_software_fields.tif", [] {
+        return dcs::testing::TiffWithFields(4087, [](uint32_t) {
+            return dcs::testing::TTiffField {305, 2, 4, 0x00636261};
+        });
+    });
+    AddPicture("tiff_64x64_a_15MiB_private_field.tif",
+               [](const std::string& path) { dcs::testing::TiffWithTagsOnOneBlob(1, 15u << 20).Write(path); });
+    AddPicture("tiff_jpeg_64x64_tables_of_4M_comments.tif", [](const std::string& path) {
+        dcs::testing::TTiffLayout layout {64, 64, 1, 1, COMPRESSION_JPEG};
+        const std::vector<uint8_t> stream = dcs::testing::TiffJpegStream(64, 64, 1, 1, false, &layout.JpegTables);
+        layout.JpegTables = WithCopiesAt(layout.JpegTables, 2, comment, 4'000'000);
+        dcs::testing::TiffOfSharedPieces(layout, stream).Write(path);
+    });
+}
+
+// Run-length bitmaps whose runs cost without filling pixels: runs past the end of their
+// row, and moves of nothing. Their bytes were weighed at nothing, and each pixel of a run
+// past its row was passed over one at a time: 250 MB of such runs took 1.98 times the
+// largest real picture, of moves 1.28 times. 250 MB of each are refused now, and the most
+// that load are here.
+void AddBitmapRunPictures()
+{
+    auto runs = [](const std::vector<uint8_t>& run, size_t bytes) {
+        std::vector<uint8_t> v = dcs::testing::WithCopiesAt({0, 1}, 0, run, bytes / run.size());
+        return dcs::testing::hostile_detail::RleBitmapFile(8192, 4096, v);
+    };
+    AddPicture("rle8_8192x4096_250MB_of_runs_past_the_first_row.bmp", [=] { return runs({255, 0}, 250'000'000); });
+    AddPicture("rle8_8192x4096_250MB_of_moves_of_nothing.bmp", [=] { return runs({0, 2, 0, 0}, 250'000'000); });
+    AddPicture("rle8_8192x4096_197MB_of_runs_past_the_first_row.bmp", [=] { return runs({255, 0}, 197'000'000); });
+    AddPicture("rle8_8192x4096_197MB_of_moves_of_nothing.bmp", [=] { return runs({0, 2, 0, 0}, 197'000'000); });
 }
 
 void RegisterPictureFiles()
@@ -1010,6 +1256,30 @@ void RegisterPictureFiles()
     AddTiffPictures();
     AddJpegWorkPictures();
     AddPngAndTiffWorkPictures();
+    AddGifPictures();
+    AddSegmentPictures();
+    AddBitmapRunPictures();
+    // Honest kinds the weights refuse: an 8K display's screenshot in PNG, whose rows weigh
+    // as the dearest rows do however flat, and an editor's 24 MP progressive export at
+    // quality 100 of a photograph whose sensor noise is 16 levels apart in each channel
+    // (of 8 levels it loads).
+    AddPicture("png_8bit_rgb_screenshot_7680x4320.png", [] {
+        return PngOf(7680, 4320, 8, 3, false, PNG_ALL_FILTERS, 6, [](uint32_t y, uint8_t* row) {
+            for (uint32_t x = 0; x < 7680 * 3; ++x)
+                row[x] = uint8_t((x / 192 + y / 48) % 7 * 36);
+        });
+    });
+    for (const uint32_t noise : {8u, 16u})
+        AddPicture("jpeg_photo_q100_444_6000x4000_progressive_noise_" + std::to_string(noise) + "_per_channel.jpg",
+                   [noise] {
+                       return PhotoJpeg({.Width = 6000,
+                                         .Height = 4000,
+                                         .Quality = 100,
+                                         .Progressive = true,
+                                         .PerChannel = true,
+                                         .Noise = noise,
+                                         .Seed = 1});
+                   });
     // Honest pictures of 2^25 pixels.
     AddPicture("png_8192x4096.png", [] { return WhitePng(8192, 4096); });
     AddPicture("tiff_8192x4096_strip_a_row.tif", [] { return TiffOfStrips(8192, 4096, TTiffStrips::Distinct); });

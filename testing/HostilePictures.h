@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -85,6 +86,126 @@ inline std::vector<uint8_t> GifOfOnePixelFrame(uint16_t w, uint16_t h, size_t lz
         v.insert(v.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
     }
     v.insert(v.end(), {0, 0x3B});
+    return v;
+}
+
+// The LZW codes of a GIF frame packed as its decoder reads them: each code in the bits
+// the decoder's table then takes, which grows by an entry for every code after the first
+// since a clear code. `Written` counts the indices the codes yield.
+class TGifCodes {
+public:
+    explicit TGifCodes(int minCodeSize) : FMin(minCodeSize), FSize(minCodeSize + 1) { Clear(); }
+    void Clear()
+    {
+        Put(1 << FMin);
+        FSize = FMin + 1;
+        FNext = (1 << FMin) + 2;
+        FPrev = -1;
+    }
+    // A literal index, an entry of the table, or the next entry (the last string and its
+    // own first index).
+    void Code(int code)
+    {
+        Put(code);
+        const uint64_t length = code < (1 << FMin) ? 1
+            : code < FNext                         ? FLength[size_t(code)]
+                                                   : FLength[size_t(FPrev)] + 1u;
+        if (FPrev >= 0 && FNext < 4096) {
+            FLength[size_t(FNext)] = uint16_t(FLength[size_t(FPrev)] + 1);
+            if (++FNext == (1 << FSize) && FSize < 12)
+                ++FSize;
+        }
+        Written += length;
+        FPrev = code;
+    }
+    int Next() const { return FNext; }
+    // The codes so far, the last byte's unused bits zero.
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> v = FBytes;
+        if (FCount > 0)
+            v.push_back(uint8_t(FBits));
+        return v;
+    }
+    uint64_t Written = 0;
+
+private:
+    void Put(int code)
+    {
+        FBits |= uint64_t(code) << FCount;
+        for (FCount += FSize; FCount >= 8; FCount -= 8, FBits >>= 8)
+            FBytes.push_back(uint8_t(FBits));
+    }
+
+    int FMin, FSize, FNext = 0, FPrev = -1;
+    uint64_t FBits = 0;
+    int FCount = 0;
+    std::vector<uint16_t> FLength = std::vector<uint16_t>(4096, 1);
+    std::vector<uint8_t> FBytes;
+};
+
+// Codes that yield `pixels` indices of 0 in the fewest codes: after a clear code each
+// code yields one index more than the last until the table is full, then its longest
+// string again and again.
+inline void GifRunOfZeros(TGifCodes& codes, uint64_t pixels)
+{
+    codes.Clear();
+    const uint64_t until = codes.Written + pixels;
+    codes.Code(0);
+    while (codes.Written < until)
+        codes.Code(codes.Next() < 4096 ? codes.Next() : 4095);
+}
+
+// One frame of a GIF: `Width` by `Height` at the screen's corner, interlaced or not, its
+// LZW codes of `MinCodeSize` in data sub-blocks of `SubBlock` bytes.
+struct TGifFrame {
+    uint16_t Width = 0, Height = 0;
+    bool Interlaced = false;
+    int MinCodeSize = 2;
+    std::vector<uint8_t> Lzw;
+    size_t SubBlock = 255;
+};
+
+// A GIF89a of a screen the first frame's size (or `screenWidth` by `screenHeight`), with
+// a global colour table of a grey ramp of 2^MinCodeSize entries, the extension blocks
+// `before` ahead of its frames.
+inline std::vector<uint8_t> GifOf(const std::vector<TGifFrame>& frames, const std::vector<uint8_t>& before = {},
+                                  uint16_t screenWidth = 0, uint16_t screenHeight = 0)
+{
+    using namespace hostile_detail;
+    std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a'};
+    const TGifFrame& first = frames.front();
+    Le(v, screenWidth ? screenWidth : first.Width, 2);
+    Le(v, screenHeight ? screenHeight : first.Height, 2);
+    v.insert(v.end(), {uint8_t(0x80 | (first.MinCodeSize - 1)), 0, 0});
+    for (int i = 0; i < (1 << first.MinCodeSize); ++i)
+        v.insert(v.end(), 3, uint8_t(i * 255 / ((1 << first.MinCodeSize) - 1)));
+    v.insert(v.end(), before.begin(), before.end());
+    for (const TGifFrame& f : frames) {
+        v.push_back(0x2C);
+        Le(v, 0, 4);
+        Le(v, f.Width, 2);
+        Le(v, f.Height, 2);
+        v.insert(v.end(), {uint8_t(f.Interlaced ? 0x40 : 0), uint8_t(f.MinCodeSize)});
+        v.reserve(v.size() + f.Lzw.size() + f.Lzw.size() / f.SubBlock + 2);
+        for (size_t at = 0; at < f.Lzw.size(); at += f.SubBlock) {
+            const size_t n = std::min(f.SubBlock, f.Lzw.size() - at);
+            v.push_back(uint8_t(n));
+            v.insert(v.end(), f.Lzw.begin() + std::ptrdiff_t(at), f.Lzw.begin() + std::ptrdiff_t(at + n));
+        }
+        v.push_back(0);
+    }
+    v.push_back(0x3B);
+    return v;
+}
+
+// `bytes` (a multiple of 3) of clear codes of 3 bits, the shortest a GIF has (a minimum
+// code size of 2), each yielding nothing.
+inline std::vector<uint8_t> GifClearCodes(size_t bytes)
+{
+    std::vector<uint8_t> v(bytes / 3 * 3);
+    for (size_t i = 0; i < v.size(); i += 3)
+        v[i] = 0x24, v[i + 1] = 0x49, v[i + 2] = 0x92;
     return v;
 }
 
@@ -457,17 +578,24 @@ inline std::vector<uint8_t> WhitePng(uint32_t w, uint32_t h)
     return v;
 }
 
+// The bytes with `copies` of `piece` put in at `at`: a JPEG's markers after its start of
+// image (2), a PNG's chunks after its header chunk (33).
+inline std::vector<uint8_t> WithCopiesAt(const std::vector<uint8_t>& bytes, size_t at,
+                                         const std::vector<uint8_t>& piece, size_t copies)
+{
+    std::vector<uint8_t> v(bytes.begin(), bytes.begin() + std::ptrdiff_t(at));
+    v.reserve(bytes.size() + copies * piece.size());
+    for (size_t i = 0; i < copies; ++i)
+        v.insert(v.end(), piece.begin(), piece.end());
+    v.insert(v.end(), bytes.begin() + std::ptrdiff_t(at), bytes.end());
+    return v;
+}
+
 // The PNG with `copies` of the chunk between its header chunk and the rest.
 inline std::vector<uint8_t> PngWithChunks(const std::vector<uint8_t>& png, const std::vector<uint8_t>& chunk,
                                           size_t copies)
 {
-    constexpr size_t kAfterHeader = 8 + 25;
-    std::vector<uint8_t> v(png.begin(), png.begin() + kAfterHeader);
-    v.reserve(png.size() + copies * chunk.size());
-    for (size_t i = 0; i < copies; ++i)
-        v.insert(v.end(), chunk.begin(), chunk.end());
-    v.insert(v.end(), png.begin() + kAfterHeader, png.end());
-    return v;
+    return WithCopiesAt(png, 8 + 25, chunk, copies);
 }
 
 // The header and directory of an icon whose images, of the given sides (0: 256) and
@@ -596,6 +724,21 @@ inline TSparseFile TiffWithTagsOnOneBlob(uint32_t tags, uint32_t blobBytes)
     return file;
 }
 
+// A 64 by 64 TIFF whose directory holds `tags` more fields after the picture's, field i
+// `field(i)` (its value held in the field).
+inline std::vector<uint8_t> TiffWithFields(uint32_t tags, const std::function<TTiffField(uint32_t i)>& field)
+{
+    const std::vector<uint8_t> strip = PackBitsRows(64, 64);
+    std::vector<TTiffField> fields = GreyTiffFields(64, {273, 4, 1, 8}, {279, 4, 1, uint32_t(strip.size())});
+    for (uint32_t i = 0; i < tags; ++i)
+        fields.push_back(field(i));
+    std::vector<uint8_t> v = TiffHeader(8 + uint32_t(strip.size()));
+    v.insert(v.end(), strip.begin(), strip.end());
+    const std::vector<uint8_t> directory = TiffDirectory(fields);
+    v.insert(v.end(), directory.begin(), directory.end());
+    return v;
+}
+
 // A 64 by 64 TIFF of one strip whose tables list `entries` strips of `stripBytes` each,
 // one after the other (the first the picture's), after its directory and the tables.
 inline TSparseFile TiffWithLongStripTables(uint32_t entries, uint32_t stripBytes)
@@ -711,6 +854,9 @@ struct TTiffLayout {
     // A tiled picture's depth and its tiles', written when not 0 (libtiff takes 1): each
     // layer of the depth is tiled apart, and a tile holds `TileDepth` layers.
     uint32_t ImageDepth = 0, TileDepth = 0;
+    // Fields of other tags, of bytes (1, 2, 7) or shorts (3): a value that does not fit
+    // its field is zeros after the directory.
+    std::vector<TTiffField> Extra;
 
     uint32_t Length() const { return TileLength ? TileLength : Tile; }
     uint32_t Pieces() const
@@ -755,6 +901,7 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
     }
     if (!t.JpegTables.empty())
         fields.push_back({347, 7, uint32_t(t.JpegTables.size()), 0});
+    fields.insert(fields.end(), t.Extra.begin(), t.Extra.end());
     std::sort(fields.begin(), fields.end(), [](const TTiffField& a, const TTiffField& b) { return a.Tag < b.Tag; });
     // Values that do not fit their entry follow the directory, each at an even offset.
     uint32_t next = at + 2 + 12 * uint32_t(fields.size()) + 4;
@@ -788,6 +935,8 @@ inline std::vector<uint8_t> TiffLayoutDirectory(const TTiffLayout& t, uint32_t a
             place(f, longs(counts));
         } else if (f.Tag == 347) {
             place(f, t.JpegTables);
+        } else if (std::any_of(t.Extra.begin(), t.Extra.end(), [&](const TTiffField& e) { return e.Tag == f.Tag; })) {
+            place(f, std::vector<uint8_t>(size_t(f.Count) * (f.Type == 3 ? 2 : 1), 0));
         }
     }
     std::vector<uint8_t> v = TiffDirectory(fields);

@@ -2,6 +2,7 @@
 
 #include "platform/controls/GraphicsInternal.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/PictureRefusals.h"
 
 #include <cairo.h>
 
@@ -47,24 +48,10 @@ std::unique_ptr<TGraphic> GraphicFromBytes(const uint8_t* Data, size_t Size, ima
 std::string PictureRefusal(const std::string& FileName, imaging::TCodecResult Why)
 {
     const std::string name = "\"" + FileName + "\"";
+    if (imaging::IsRefusedAsTooLarge(Why))
+        return imaging::RuleRefusal(FileName, Why);
     switch (Why) {
     case imaging::TCodecResult::UnknownFormat: return "Unknown picture file extension or format: " + name;
-    case imaging::TCodecResult::TooLarge:
-        return "The picture " + name + " is too large: at most " + std::to_string(imaging::kMaxPictureSide) +
-            " pixels a side and " + std::to_string(imaging::kMaxPicturePixels) + " in all";
-    case imaging::TCodecResult::TooSparse:
-        return "The picture " + name + " asks for more pixels than its data can fill: at most " +
-            std::to_string(imaging::kMaxPixelsPerEncodedByte) + " for each byte of pixel data";
-    case imaging::TCodecResult::TooMuchBeside:
-        return "The picture " + name + " holds too much beside its pixels: at most " +
-            std::to_string(imaging::kMaxPictureOtherBytes >> 20) + " MiB of headers, metadata and framing";
-    case imaging::TCodecResult::TooMuchWork:
-        return "The picture " + name +
-            " would ask too much work of its decoder: more scans, coded data or pieces to decode than a picture may "
-            "hold";
-    case imaging::TCodecResult::TooMuchMemory:
-        return "The picture " + name + " would take more than " + std::to_string(imaging::kMaxDecodeBytes >> 20) +
-            " MiB to decode";
     case imaging::TCodecResult::OutOfMemory: return "Not enough memory for the picture " + name;
     default: return "The picture " + name + " is damaged, or of a kind this program does not read";
     }

@@ -230,10 +230,15 @@ TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* o
 {
     const bool rle8 = d.Compression == BI_RLE8;
     int64_t x = 0, y = 0;
-    auto put = [&](uint32_t index) {
-        if (x < d.Width && y < d.Height)
-            out->Pixels[size_t((d.Height - 1 - y) * d.Width + x)] = PaletteColour(d, index);
-        ++x;
+    // `count` pixels from x on, the i-th of index `index(i)`. Those past the row's end or
+    // above the picture are passed over at once: a run of 255 of them cost as much as 255
+    // pixels shown.
+    auto run = [&](int count, auto index) {
+        const int64_t shown = out && y < d.Height && x < d.Width ? std::min<int64_t>(count, d.Width - x) : 0;
+        uint32_t* row = shown ? out->Pixels.data() + size_t((d.Height - 1 - y) * d.Width + x) : nullptr;
+        for (int i = 0; i < shown; ++i)
+            row[i] = PaletteColour(d, index(i));
+        x += count;
     };
     size_t pos = 0;
     bool ended = false;
@@ -241,11 +246,7 @@ TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* o
         uint8_t count = p[pos], code = p[pos + 1];
         pos += 2;
         if (count > 0) {
-            if (!out)
-                x += count;
-            else
-                for (int i = 0; i < count; ++i)
-                    put(rle8 ? code : (i & 1) ? (code & 15) : (code >> 4));
+            run(count, [&](int i) { return rle8 ? code : (i & 1) ? (code & 15) : (code >> 4); });
             continue;
         }
         if (code == 0) {
@@ -264,11 +265,9 @@ TCodecResult WalkRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage* o
             size_t bytes = rle8 ? code : (code + 1u) / 2;
             if (n - pos < bytes)
                 return TCodecResult::Corrupt;
-            if (!out)
-                x += code;
-            else
-                for (int i = 0; i < code; ++i)
-                    put(rle8 ? p[pos + i] : (i & 1) ? (p[pos + i / 2] & 15) : (p[pos + i / 2] >> 4));
+            run(code, [&](int i) {
+                return rle8 ? p[pos + i] : (i & 1) ? (p[pos + i / 2] & 15) : (p[pos + i / 2] >> 4);
+            });
             pos += (bytes + 1) & ~size_t(1);
         }
     }
@@ -284,6 +283,10 @@ TCodecResult DecodeRle(const TDib& d, const uint8_t* p, size_t n, TDecodedImage&
 {
     if (auto r = CheckDecodedSize(d.Width, d.Height, n); r != TCodecResult::Ok)
         return r;
+    // Each pair of bytes may be a run or a move that fills nothing, walked over for every
+    // measure of the picture and for each pass below.
+    if (uint64_t(n) * kBmpRunByteWork + uint64_t(d.Width * d.Height) * kBmpRunPixelWork > uint64_t(kMaxDecodeWork))
+        return TCodecResult::TooMuchWork;
     size_t used = 0;
     if (auto r = WalkRle(d, p, n, nullptr, &used); r != TCodecResult::Ok)
         return r;

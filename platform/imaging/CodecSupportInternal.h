@@ -63,6 +63,9 @@ struct TWalk {
     // each tag apart though all point at the same bytes, and its strip tables, which it
     // keeps at 8 bytes a strip of the picture.
     uint64_t HeldBytes = 0;
+    // The pieces of the structure walked, each costing its reading apart whatever its
+    // bytes: a JPEG's markers, a PNG's chunks, a GIF's blocks and sub-blocks.
+    uint64_t Segments = 0;
 };
 // What kMaxPictureOtherBytes bounds: the bytes before `within` that code no pixels, or
 // those the decoding holds beside them, whichever is more.
@@ -123,12 +126,15 @@ public:
     bool Weigh(const uint8_t* data, size_t size, TJpegWork& work);
     // A JPEG file with its own tables, weighed as its decoder weighs it.
     static bool WeighFile(const uint8_t* data, size_t size, TJpegWork& work);
+    // What reading the tables once works through: their markers and bytes.
+    uint64_t TablesWork() const { return FTablesWork; }
 
 private:
     bool Read(const uint8_t* data, size_t size, TJpegWork& work, bool ownTables);
 
     struct TLibjpeg;
     std::unique_ptr<TLibjpeg> F;
+    uint64_t FTablesWork = 0;
 };
 
 // What libpng works through for a PNG of the header given (see kPngRawByteWork), of
@@ -136,6 +142,12 @@ private:
 // chunks: those past its rows' own bytes can only be padding (empty stored blocks, say),
 // which is read and inflated to nothing.
 uint64_t PngWork(uint64_t width, uint64_t height, int depth, int channels, bool interlaced, bool alpha, uint64_t coded);
+
+// What decoding a GIF's first frame works through (see kGifCodeWork): a picture (its
+// logical screen) of `width` by `height`, a frame of `framePixels`, interlaced or not,
+// `lzwBytes` of codes of `minCodeSize`, and the blocks and sub-blocks before its end.
+uint64_t GifWork(uint64_t width, uint64_t height, uint64_t framePixels, bool interlaced, int minCodeSize,
+                 uint64_t lzwBytes, uint64_t blocks);
 
 // The per-format decoders. Each assumes SniffFormat chose it and fills every field.
 TCodecResult DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);

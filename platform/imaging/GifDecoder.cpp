@@ -26,18 +26,14 @@ public:
     }
     size_t Left() const { return FSize - FPos; }
 
-    // Appends sub-blocks up to the terminator (or the end of the data, which a caller
-    // that needs the blocks notices by their shortness).
-    void ReadSubBlocks(std::vector<uint8_t>* into)
+    // Past the sub-blocks up to the terminator (or the end of the data).
+    void SkipSubBlocks()
     {
         while (Has(1)) {
             uint8_t n = *Take(1);
             if (n == 0)
                 return;
-            size_t k = std::min<size_t>(n, Left());
-            const uint8_t* p = Take(k);
-            if (into)
-                into->insert(into->end(), p, p + k);
+            Take(std::min<size_t>(n, Left()));
         }
     }
 
@@ -45,6 +41,38 @@ private:
     const uint8_t* FData;
     size_t FSize;
     size_t FPos = 0;
+};
+
+// A frame's LZW bytes where they lie, in its data sub-blocks, a byte at a time up to
+// their terminator or the end of the data: nothing is copied.
+class TLzwBytes {
+public:
+    TLzwBytes(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
+
+    // False at the terminator or the end of the data.
+    bool Next(uint32_t& byte)
+    {
+        if (FLeft == 0) {
+            if (FPos >= FSize)
+                return false;
+            const size_t length = FData[FPos++];
+            FLeft = std::min(length, FSize - FPos);
+            if (FLeft == 0)
+                return false;
+        }
+        --FLeft;
+        ++FRead;
+        byte = FData[FPos++];
+        return true;
+    }
+    // The LZW bytes read so far.
+    uint64_t Read() const { return FRead; }
+
+private:
+    const uint8_t* FData;
+    size_t FSize;
+    size_t FPos = 0, FLeft = 0;
+    uint64_t FRead = 0;
 };
 
 // Frame rows in the order the data gives them: top-down, or in four interlace passes.
@@ -86,10 +114,10 @@ struct TFrame {
 // a time.
 struct TCountOnly {};
 
-// Decodes the LZW stream into palette indices written through `emit` until the frame
-// is full. The bytes of the stream read up to its last pixel, or 0 when the codes are
-// malformed or run out first.
-template <class Emit> size_t DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, uint64_t pixels, Emit emit)
+// Decodes the LZW codes into palette indices written through `emit` until the frame is
+// full, or, counting only, until `enough` bytes are read. The bytes read up to there, or
+// 0 when the codes are malformed or run out first.
+template <class Emit> uint64_t DecodeLzw(TLzwBytes in, int minCodeSize, uint64_t pixels, uint64_t enough, Emit emit)
 {
     constexpr bool kEmits = !std::is_same_v<Emit, TCountOnly>;
     std::array<uint16_t, kMaxCodes> prefix {};
@@ -110,12 +138,9 @@ template <class Emit> size_t DecodeLzw(const std::vector<uint8_t>& data, int min
     uint64_t written = 0;
     uint32_t bitBuffer = 0;
     int bitCount = 0;
-    size_t pos = 0;
-    while (written < pixels) {
-        while (bitCount < codeSize && pos < data.size()) {
-            bitBuffer |= uint32_t(data[pos++]) << bitCount;
-            bitCount += 8;
-        }
+    while (written < pixels && (kEmits || in.Read() < enough)) {
+        for (uint32_t byte; bitCount < codeSize && in.Next(byte); bitCount += 8)
+            bitBuffer |= byte << bitCount;
         if (bitCount < codeSize)
             return 0;
         int code = int(bitBuffer & ((1u << codeSize) - 1));
@@ -174,7 +199,7 @@ template <class Emit> size_t DecodeLzw(const std::vector<uint8_t>& data, int min
         }
         prev = code;
     }
-    return pos;
+    return in.Read();
 }
 
 std::vector<uint32_t> ReadColourTable(TGifReader& in, uint8_t flags, bool& ok)
@@ -196,8 +221,17 @@ std::vector<uint32_t> ReadColourTable(TGifReader& in, uint8_t flags, bool& ok)
 
 }  // namespace
 
+uint64_t GifWork(uint64_t width, uint64_t height, uint64_t framePixels, bool interlaced, int minCodeSize,
+                 uint64_t lzwBytes, uint64_t blocks)
+{
+    const uint64_t codes = lzwBytes * 8 / uint64_t(std::max(minCodeSize + 1, 1));
+    return width * height * kGifPixelWork +
+        framePixels * (interlaced ? kGifInterlacedFramePixelWork : kGifFramePixelWork) + codes * kGifCodeWork +
+        blocks * kGifBlockWork;
+}
+
 // The blocks up to the end of the first frame's data, the last the decoder reads. Only
-// that frame's LZW bytes code pixels.
+// that frame's LZW bytes code pixels; every block and sub-block is a segment.
 TWalk WalkGif(const uint8_t* data, size_t size)
 {
     TWalk walk;
@@ -207,6 +241,7 @@ TWalk WalkGif(const uint8_t* data, size_t size)
     auto subBlocks = [&](size_t& pos, bool pixels) {
         while (pos < size) {
             const size_t n = data[pos++];
+            ++walk.Segments;
             if (n == 0)
                 return true;
             if (pixels)
@@ -219,6 +254,7 @@ TWalk WalkGif(const uint8_t* data, size_t size)
         return walk;
     size_t pos = 13 + table(10);
     while (pos < size) {
+        ++walk.Segments;
         if (data[pos] == 0x21) {
             pos += 2;
             if (!subBlocks(pos, false))
@@ -270,7 +306,7 @@ TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
                 if (n >= 4)
                     frame.Transparent = (control[0] & 1) ? control[3] : -1;
             }
-            in.ReadSubBlocks(nullptr);
+            in.SkipSubBlocks();
         } else if (block == 0x2C) {
             break;
         } else {
@@ -296,39 +332,50 @@ TCodecResult DecodeGif(const uint8_t* data, size_t size, TDecodedImage& out)
     if (minCodeSize < 2 || minCodeSize > 8 || frame.Width == 0 || frame.Height == 0)
         return TCodecResult::Corrupt;
 
-    // One LZW code yields at most a table's worth of pixels: a frame larger than the
-    // data could describe is refused before anything is allocated.
+    // The codes are read where they lie. One yields at most a table's worth of pixels: a
+    // frame larger than the data could describe is refused before anything is allocated.
+    const size_t codesAt = size - in.Left();
+    const TWalk walk = WalkGif(data, size);
     const uint64_t pixels = uint64_t(frame.Width) * uint64_t(frame.Height);
-    if (pixels / kMaxCodes > in.Left())
+    if (pixels / kMaxCodes > walk.PixelBytes)
         return TCodecResult::Corrupt;
-    std::vector<uint8_t> codes;
-    in.ReadSubBlocks(&codes);
     const int64_t width = std::max(screenWidth, frame.Left + frame.Width);
     const int64_t height = std::max(screenHeight, frame.Top + frame.Height);
-    if (auto r = CheckDecodedSize(width, height, codes.size()); r != TCodecResult::Ok)
+    if (auto r = CheckDecodedSize(width, height, walk.PixelBytes); r != TCodecResult::Ok)
         return r;
+    if (GifWork(uint64_t(width), uint64_t(height), pixels, frame.Interlaced, minCodeSize, walk.PixelBytes,
+                walk.Segments) > uint64_t(kMaxDecodeWork))
+        return TCodecResult::TooMuchWork;
     // The picture is the logical screen, grown when the frame reaches past it. Only the
     // LZW bytes up to the frame's last pixel code pixels: comment and application
-    // blocks, and data blocks past the frame's end, pay for nothing.
-    const size_t used = DecodeLzw(codes, minCodeSize, pixels, TCountOnly {});
+    // blocks, and data blocks past the frame's end, pay for nothing. Counting what the
+    // codes yield stops once they have read bytes enough to pay for the picture.
+    const TLzwBytes codes(data + codesAt, size - codesAt);
+    const uint64_t enough = (uint64_t(width * height) + kMaxPixelsPerEncodedByte - 1) / kMaxPixelsPerEncodedByte;
+    const uint64_t used = DecodeLzw(codes, minCodeSize, pixels, enough, TCountOnly {});
     if (used == 0)
         return TCodecResult::Corrupt;
-    if (auto r = AllocatePixels(out, width, height, used); r != TCodecResult::Ok)
+    if (auto r = AllocatePixels(out, width, height, size_t(used)); r != TCodecResult::Ok)
         return r;
+    std::array<uint32_t, 256> colours;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = i < frame.Colours.size() ? frame.Colours[i] : Argb(255, 0, 0, 0);
+        if (int(i) == frame.Transparent)
+            colours[i] &= 0x00FFFFFFu;
+    }
     TRowOrder rows(frame.Height, frame.Interlaced);
+    uint32_t* row = out.Pixels.data() + size_t(frame.Top * width + frame.Left);
     int64_t x = 0;
     auto emit = [&](uint8_t index) {
-        uint32_t colour = index < frame.Colours.size() ? frame.Colours[index] : Argb(255, 0, 0, 0);
-        if (index == frame.Transparent)
-            colour &= 0x00FFFFFFu;
-        int64_t y = frame.Top + rows.Row();
-        out.Pixels[size_t(y * out.Width + frame.Left + x)] = colour;
+        row[x] = colours[index];
         if (++x == frame.Width) {
             x = 0;
             rows.Next();
+            if (rows.Row() < frame.Height)
+                row = out.Pixels.data() + size_t((frame.Top + rows.Row()) * width + frame.Left);
         }
     };
-    if (DecodeLzw(codes, minCodeSize, pixels, emit) == 0)
+    if (DecodeLzw(codes, minCodeSize, pixels, 0, emit) == 0)
         return TCodecResult::Corrupt;
     out.PixelFormat = PixelFormat8bppIndexed;
     out.RawFormat = ImageFormatGIF;

@@ -106,6 +106,13 @@ inline constexpr int64_t kMaxJpegScans = 500;
 // much, on the machine measured, as that photograph itself costs 1.5 to 1.8 times (a
 // refinement of small random coefficients costs per byte what a photograph's refinements
 // do, and only a photograph's first passes and DC scans cost less than they weigh).
+// Beside its scans a stream costs kJpegMarkerWork for each marker (a restart marker among
+// its scans' bytes too) and kJpegBesideByteWork for each byte that is no scan's: the
+// library finds and reads each marker apart, and this code walks them for every measure
+// of the picture. Measured as the benchmark loads a picture, each in a process of its
+// own, on 16 MiB of each kind of segment (comments of 4 bytes, JFIF and Adobe headers,
+// quantisation and Huffman tables, restart intervals, fill bytes) and on a restart
+// marker after every block.
 inline constexpr int64_t kJpegStreamWork = 16000;
 inline constexpr int64_t kJpegScanWork = 5000;
 inline constexpr int64_t kJpegPixelWork = 13;
@@ -123,6 +130,8 @@ inline constexpr int64_t kJpegRefineByteWork = 289;
 inline constexpr int64_t kJpegArithmeticBlockWork = 128;
 inline constexpr int64_t kJpegArithmeticCoefficientWork = 8;
 inline constexpr int64_t kJpegArithmeticByteWork = 1300;
+inline constexpr int64_t kJpegMarkerWork = 150;
+inline constexpr int64_t kJpegBesideByteWork = 40;
 inline constexpr int64_t kMaxDecodeWork = int64_t(29) << 28;
 // What libpng works through for a PNG, in the same units, weighed from its header and
 // chunks: each byte of its filtered rows (each pass's rows of an interlaced picture, a
@@ -142,13 +151,44 @@ inline constexpr int64_t kMaxDecodeWork = int64_t(29) << 28;
 // them, the most a picture holds, up to 1.3 times the largest real picture's load (16-bit
 // grey with transparency, interlaced). No PNG may weigh more than kMaxPngWork: the dearest
 // rows in colour cost 1.1 to 1.25 times the largest real picture's load at that weight,
-// and a 16-bit RGB photograph of 15 MP (4800 by 3200) weighs 7.3e9.
+// and a 16-bit RGB photograph of 15 MP (4800 by 3200) weighs 7.3e9. Each chunk weighs
+// kPngChunkWork beside, as libpng reads and checks its head and sum apart (1.4 million
+// empty data, private, resolution or transparency chunks, and data chunks of a byte each,
+// measured), and each byte that is no data chunk's kPngBesideByteWork, as it is read and
+// summed.
 inline constexpr int64_t kMaxPngWork = 7'500'000'000;
 inline constexpr int64_t kPngRawByteWork = 78;
 inline constexpr int64_t kPngPixelWork = 10;
 inline constexpr int64_t kPngInterlacedPixelWork = 47;
 inline constexpr int64_t kPngAlphaPixelWork = 22;
 inline constexpr int64_t kPngPaddingByteWork = 14;
+inline constexpr int64_t kPngChunkWork = 350;
+inline constexpr int64_t kPngBesideByteWork = 15;
+// What decoding a GIF's first frame works through, in the same units, weighed from its
+// blocks before any code is decoded: each pixel of the picture (its logical screen)
+// kGifPixelWork as it is made and premultiplied, each of the frame's kGifFramePixelWork
+// as its index is written (kGifInterlacedFramePixelWork in an interlaced frame), each
+// code its LZW bytes can hold kGifCodeWork (their bits over the fewest a code takes after
+// a clear code: a clear code yields nothing and costs its turn all the same), and each
+// block and sub-block before the frame's end kGifBlockWork (each is walked apart for
+// every measure of the picture). No GIF may weigh more than kMaxDecodeWork. Measured on
+// 2^25 pixels of a run of one index, of noise in 256 colours and of the shortest codes
+// that yield pixels (3 bits, a clear code every third), interlaced and not, on a screen
+// about a frame of a row, on 30 and 100 MB of clear codes, and on comments, graphic
+// controls and data in sub-blocks of a byte.
+inline constexpr int64_t kGifPixelWork = 50;
+inline constexpr int64_t kGifFramePixelWork = 15;
+inline constexpr int64_t kGifInterlacedFramePixelWork = 25;
+inline constexpr int64_t kGifCodeWork = 20;
+inline constexpr int64_t kGifBlockWork = 50;
+// What a run-length coded bitmap works through, in the same units: each byte of its runs
+// kBmpRunByteWork (a pair of them may be a run past its row's end or a move of nothing,
+// walked for every measure of the picture and twice as it decodes) and each pixel
+// kBmpRunPixelWork. No such bitmap may weigh more than kMaxDecodeWork. Measured on 250 MB
+// of runs past a row's end and of moves of nothing, and on an honest picture of 2^25
+// pixels.
+inline constexpr int64_t kBmpRunByteWork = 30;
+inline constexpr int64_t kBmpRunPixelWork = 55;
 // What libtiff works through for a TIFF, in the same units, beside its JPEG pieces' own
 // work: each pixel kTiffPixelWork as its RGBA reader turns it into 32 bits, each strip or
 // tile kTiffPieceWork as often as pointed at, each byte read kTiffReadByteWork, and each
@@ -170,6 +210,14 @@ inline constexpr int64_t kTiffPackBitsByteWork = 6;
 inline constexpr int64_t kTiffLzwByteWork = 20;
 inline constexpr int64_t kTiffDeflateByteWork = 17;
 inline constexpr int64_t kTiffCcittByteWork = 560;
+// Beside them the directory libtiff reads: each field kTiffFieldWork (it makes a
+// description of each tag it does not know and sorts them all again: 4087 fields of
+// private tags, the most beside a picture's own it reads, cost that much each) and each
+// byte of the values kept outside the fields kTiffHeldByteWork, as libtiff reads and
+// copies them (15 MiB of a private field's value, and JPEG tables of 4 million comments,
+// measured).
+inline constexpr int64_t kTiffFieldWork = 200000;
+inline constexpr int64_t kTiffHeldByteWork = 40;
 // What one decode may hold at once: its 32-bit pixels and the buffers the decoder keeps
 // beside them (a progressive or multi-scan JPEG's coefficients, 128 bytes per block of
 // each component; libtiff's buffer of a decoded strip or tile, a plane of it for each of

@@ -45,13 +45,16 @@ struct TScanShape {
 using THuffmanBits = std::array<uint8_t, 8>;
 
 // What the marker segments say before anything is decoded: the scans, the bytes of
-// entropy-coded data after them, the only bytes that code pixels, and where the image
-// ends (0 before its end-of-image marker is found). The shapes of the first scans, as
-// many as a picture may have, held in place: reading the markers takes no memory.
+// entropy-coded data after them, the only bytes that code pixels, where the image ends
+// (0 before its end-of-image marker is found), the markers found (restart markers among
+// the scans' bytes too) and the bytes walked. The shapes of the first scans, as many as a
+// picture may have, held in place: reading the markers takes no memory.
 struct TJpegLayout {
     int64_t Scans = 0;
     size_t ScanBytes = 0;
     size_t End = 0;
+    uint64_t Markers = 0;
+    size_t Walked = 0;
     THuffmanBits Huffman = {};
     std::array<TScanShape, kMaxJpegScans> Shapes;
 };
@@ -128,23 +131,29 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
         if (code >= size) {
             if (inScan)
                 endScan(size);
+            layout.Walked = size;
             return true;
         }
         const uint8_t marker = data[code];
         pos = code + 1;
-        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))
+        if (marker == 0x00)
+            continue;
+        ++layout.Markers;
+        if (marker >= 0xD0 && marker <= 0xD7)
             continue;
         if (inScan)
             endScan(at);
         inScan = false;
         if (marker == 0xD9) {
-            layout.End = pos;
+            layout.End = layout.Walked = pos;
             return true;
         }
         if (marker == 0x01 || marker == 0xD8)
             continue;  // no length follows
-        if (size - pos < 2 || Be16(data + pos) < 2 || size - pos < Be16(data + pos))
+        if (size - pos < 2 || Be16(data + pos) < 2 || size - pos < Be16(data + pos)) {
+            layout.Walked = size;
             return false;
+        }
         const size_t length = Be16(data + pos);
         if (marker == 0xC4)
             ReadHuffmanTables(data + pos, length, layout.Huffman);
@@ -159,6 +168,7 @@ bool ReadLayout(const uint8_t* data, size_t size, TJpegLayout& layout)
     }
     if (inScan)
         endScan(size);
+    layout.Walked = size;
     return true;
 }
 
@@ -208,7 +218,8 @@ uint64_t DecodeWork(const jpeg_decompress_struct& c, const TJpegLayout& layout)
     for (int i = 0; i < c.num_components; ++i)
         all += ComponentBlocks(c.comp_info[i]);
     uint64_t work = kJpegStreamWork + uint64_t(std::min(layout.Scans, kMaxJpegScans)) * kJpegScanWork +
-        uint64_t(c.image_width) * c.image_height * uint64_t(std::max(c.num_components, 1)) * kJpegPixelWork;
+        uint64_t(c.image_width) * c.image_height * uint64_t(std::max(c.num_components, 1)) * kJpegPixelWork +
+        layout.Markers * kJpegMarkerWork + (layout.Walked - layout.ScanBytes) * kJpegBesideByteWork;
     if (arithmetic)
         work += uint64_t(layout.ScanBytes) * kJpegArithmeticByteWork;
     for (int64_t s = 0; s < std::min(layout.Scans, kMaxJpegScans); ++s) {
@@ -434,6 +445,11 @@ TJpegWeigher::TJpegWeigher(const uint8_t* tables, size_t size) : F(std::make_uni
     F->Errors.Base.error_exit = OnFatal;
     F->Errors.Base.emit_message = OnWarning;
     F->Tables = ReadTables(F->C, F->Errors, tables, size);
+    if (size > 0) {
+        TJpegLayout layout;
+        ReadLayout(tables, size, layout);
+        FTablesWork = layout.Markers * kJpegMarkerWork + layout.Walked * kJpegBesideByteWork;
+    }
 }
 
 TJpegWeigher::~TJpegWeigher() { jpeg_destroy_decompress(&F->C); }
@@ -465,7 +481,9 @@ TWalk WalkJpeg(const uint8_t* data, size_t size)
 {
     TJpegLayout layout;
     ReadLayout(data, size, layout);  // a segment the bytes cut off has no end yet
-    return {layout.End, layout.ScanBytes};
+    TWalk walk {layout.End, layout.ScanBytes};
+    walk.Segments = layout.Markers;
+    return walk;
 }
 
 TCodecResult DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out)

@@ -4,6 +4,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/imaging/CodecSupportInternal.h"
 #include "platform/imaging/ImageCodecs.h"
+#include "platform/imaging/PictureRefusals.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ int64_t CheckedSize(TFileStream& File, const std::string& FileName)
 {
     const int64_t size = File.Size();
     if (size > kMaxPictureFileBytes)
-        throw EOutOfMemory("\"" + FileName + "\" is too large for a picture");
+        throw EOutOfMemory(FileSizeRefusal(FileName));
     return size;
 }
 
@@ -58,7 +59,7 @@ std::vector<uint8_t> ReadTiff(TFileStream& File, int64_t Size, const std::string
     }
     if (walk.Directory != detail::TTiffDirectory::Unreadable &&
         detail::OtherBytes(walk, uint64_t(end)) > uint64_t(kMaxPictureOtherBytes))
-        throw EOutOfMemory("\"" + FileName + "\" is too large for a picture: most of it codes no pixels");
+        throw EOutOfMemory(RuleRefusal(FileName, TCodecResult::TooMuchBeside));
     File.Seek(0, soBeginning);
     return ReadRest(File, end);
 }

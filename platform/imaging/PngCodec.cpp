@@ -94,14 +94,18 @@ TCodecResult ReadPng(png_structp png, png_infop info, std::vector<png_bytep>& ro
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    const uint64_t imageData = WalkPng(data, size).PixelBytes;
+    const TWalk walk = WalkPng(data, size);
+    const uint64_t imageData = walk.PixelBytes;
     if (auto r = CheckDecodedSize(width, height, imageData); r != TCodecResult::Ok)
         return r;
     uint64_t rawBytes = (uint64_t(png_get_rowbytes(png, info)) + 1) * height;
     if (rawBytes / kMaxInflateRatio > imageData)
         return TCodecResult::Corrupt;
+    // Each chunk costs its reading and check apart, and so does every byte beside the rows'.
     if (PngWork(width, height, depth, png_get_channels(png, info), interlace != PNG_INTERLACE_NONE,
-                transparency || (colourType & PNG_COLOR_MASK_ALPHA), imageData) > uint64_t(kMaxPngWork))
+                transparency || (colourType & PNG_COLOR_MASK_ALPHA), imageData) +
+            walk.Segments * kPngChunkWork + (size - std::min<uint64_t>(imageData, size)) * kPngBesideByteWork >
+        uint64_t(kMaxPngWork))
         return TCodecResult::TooMuchWork;
 
     png_set_strip_16(png);
@@ -182,6 +186,7 @@ TWalk WalkPng(const uint8_t* data, size_t size)
 {
     TWalk walk;
     for (size_t pos = 8; size - pos >= 8;) {
+        ++walk.Segments;
         const uint64_t length = Be32(data + pos);
         const size_t body = pos + 8;
         if (std::memcmp(data + pos + 4, "IDAT", 4) == 0)

@@ -76,6 +76,9 @@ TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>
     if (!TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesSize, &tables) || !tables)
         tablesSize = 0;
     TJpegWeigher weigher(tables, tablesSize);
+    // The tables are read here and once more as libtiff sets its decoder up, fewer times
+    // than a JPEG file's markers are, whose weight covers them.
+    worked += weigher.TablesWork();
     TJpegWork work;
     TPiece last;
     int64_t passes = 0;
@@ -97,6 +100,26 @@ TCodecResult WeighJpegPieces(TIFF* tif, const uint8_t* data, std::vector<TPiece>
             return TCodecResult::TooMuchWork;
     }
     return TCodecResult::Ok;
+}
+
+// What libtiff worked through for the directory it read (see kTiffFieldWork): its fields
+// and the values kept outside them.
+uint64_t DirectoryWork(TIFF* tif, const uint8_t* data, size_t size)
+{
+    const bool big = TIFFIsBigEndian(tif);
+    auto u16 = [&](uint64_t at) { return big ? Be16(data + at) : Le16(data + at); };
+    auto u32 = [&](uint64_t at) { return big ? Be32(data + at) : Le32(data + at); };
+    const uint64_t at = TIFFCurrentDirOffset(tif);
+    if (at > size || size - at < 2)
+        return 0;
+    const uint64_t fields = std::min<uint64_t>(u16(at), (size - at - 2) / 12);
+    uint64_t held = 0;
+    for (uint64_t i = 0; i < fields; ++i) {
+        const uint64_t e = at + 2 + i * 12;
+        const uint64_t bytes = uint64_t(TIFFDataWidth(TIFFDataType(u16(e + 2)))) * u32(e + 4);
+        held += bytes > 4 ? bytes : 0;
+    }
+    return fields * kTiffFieldWork + held * kTiffHeldByteWork;
 }
 
 }  // namespace
@@ -194,7 +217,7 @@ TCodecResult WeighTiffDecode(TIFF* tif, const uint8_t* data, size_t size, int64_
             return r;
     uint16_t predictor = PREDICTOR_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
-    if (worked +
+    if (worked + DirectoryWork(tif, data, size) +
             LibtiffWork(compression, predictor, uint64_t(width * height), count, read, Times(decoded.Bytes, count)) >
         uint64_t(kMaxDecodeWork))
         return TCodecResult::TooMuchWork;

@@ -2,8 +2,10 @@
 
 #include "platform/gdiplus/MemoryStream.h"
 #include "platform/gdiplus/StreamAdapter.h"
+#include "platform/imaging/ImageCodecs.h"
 #include "platform/imaging/PictureFiles.h"
 #include "testing/HostileFiles.h"
+#include "testing/HostilePictures.h"
 #include "testing/TempPath.h"
 
 #include <cstring>
@@ -64,6 +66,36 @@ TEST(GdipCodecs, FixturesLoadWithRawFormatOrFailWithAStatus)
         EXPECT_EQ(GdipDrawImageRectI(s.Graphics, img, 0, 0, 8, 8), Ok) << c.File;
         GdipDisposeImage(img);
     }
+}
+
+// A picture a rule refuses is an invalid parameter to every loader of the layer, from a
+// file and from a stream, whichever rule refused it: 17 MiB of comments before 8 by 8
+// pixels, 501 scans, four progressive components of 32767 by 1000 to keep.
+TEST(GdipCodecs, PicturesTheRulesRefuseAreInvalidParameters)
+{
+    const struct {
+        imaging::TCodecResult Rule;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {imaging::TCodecResult::TooMuchBeside, testing::JpegScans(8, 8, 1, 8, size_t(17) << 20)},
+        {imaging::TCodecResult::TooMuchWork, testing::JpegScans(8, 8, 501, 1)},
+        {imaging::TCodecResult::TooMuchMemory, testing::JpegScans(32767, 1000, 32, 64, 0, 4)},
+    };
+    const std::string file = TempPath("refused.jpg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Rule));
+        imaging::TDecodedImage decoded;
+        ASSERT_EQ(imaging::DecodeImage(c.Bytes.data(), c.Bytes.size(), decoded), c.Rule);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.Bytes.data()), std::streamsize(c.Bytes.size()));
+        GpImage* img = nullptr;
+        EXPECT_EQ(GdipLoadImageFromFile(W16(file.c_str()).c_str(), &img), InvalidParameter);
+        EXPECT_EQ(img, nullptr);
+        IntfPtr<TMemoryIStream> stream(new TMemoryIStream(c.Bytes));
+        EXPECT_EQ(GdipLoadImageFromStream(stream.Get(), &img), InvalidParameter);
+        EXPECT_EQ(img, nullptr);
+    }
+    std::filesystem::remove(file);
 }
 
 // A name that is no regular file loads nothing, at once, by every loader of the layer.

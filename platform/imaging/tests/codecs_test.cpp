@@ -26,6 +26,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 using namespace dcs;
 using namespace dcs::imaging;
@@ -672,11 +673,11 @@ TEST(ImageCodecs, PixelDataPaysForTheSize)
 
 // One scan of a hand-made JPEG: the ids of the components it codes (none: a malformed
 // header of no component), its band and successive approximation, the Huffman tables
-// its components name, and the bytes of data after it.
+// its components name, the bytes of data after it and the restart markers after those.
 struct TScanOf {
     std::vector<uint8_t> Ids;
     uint8_t Ss = 0, Se = 63, AhAl = 0, Tables = 0;
-    size_t Bytes = 0;
+    size_t Bytes = 0, Restarts = 0;
 };
 
 // A JPEG of `components` of 16 by 16 pixels without subsampling (4 blocks each) in the
@@ -698,6 +699,8 @@ std::vector<uint8_t> JpegOfScans(uint8_t sof, uint8_t components, const std::vec
             v.insert(v.end(), {id, scan.Tables});
         v.insert(v.end(), {scan.Ss, scan.Se, scan.AhAl});
         v.insert(v.end(), scan.Bytes, 0);
+        for (size_t i = 0; i < scan.Restarts; ++i)
+            v.insert(v.end(), {0xFF, uint8_t(0xD0 + i % 8)});
     }
     v.insert(v.end(), {0xFF, 0xD9});
     return v;
@@ -707,9 +710,13 @@ std::vector<uint8_t> JpegOfScans(uint8_t sof, uint8_t components, const std::vec
 // weight and each of its terms changes one of these numbers. Each picture is 16 by 16
 // (4 blocks a component), its stream 16000, each scan 5000 and each pixel 13 a component
 // beside what the scans' kinds cost: a block 44 (128 arithmetic-coded), and the lesser of
-// a bound for the blocks' coefficients and one for the bytes. The largest work that
-// loads is pinned by an arithmetic-coded grey picture of 8192 by 4096 with one DC scan:
-// 507531784 for its stream, scan, pixels and blocks, and 1300 a byte.
+// a bound for the blocks' coefficients and one for the bytes; each marker after the start
+// of image costs 150 (the frame, each scan, the end, restart markers in a scan's data) and
+// each byte that is no scan's 40. The largest work that loads is pinned by an
+// arithmetic-coded grey picture of 8192 by 4096 with one DC scan: 507533314 for its
+// stream, scan, pixels, blocks, three markers and 27 bytes beside its scan, and 1300 a
+// byte of the scan; a comment of 4 bytes more (310) still loads, two do not, and so for
+// 10 and 11 fill bytes (40 each) before its frame.
 TEST(ImageCodecs, JpegWorkOfFixedShapes)
 {
     // An AC table whose one symbol (a coefficient of one bit) has a two-bit code: three
@@ -717,6 +724,20 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
     std::vector<uint8_t> threeBitSymbols = {0xFF, 0xC4, 0, 20, 0x10, 0, 1};
     threeBitSymbols.insert(threeBitSymbols.end(), 14, 0);
     threeBitSymbols.push_back(0x01);
+    // Three AC tables of one symbol each: a run of sixteen zeros on a code of a bit (one
+    // bit a symbol), a run of ends of band that 3 bits follow (four), and a coefficient of
+    // a bit on a code of 16 (seventeen).
+    std::vector<uint8_t> runTables = {0xFF, 0xC4, 0, 2 + 3 * 18};
+    for (const auto& [slot, codeBits, symbol] :
+         {std::tuple<uint8_t, int, uint8_t> {0, 1, 0xF0}, {1, 1, 0x30}, {2, 16, 0x01}}) {
+        runTables.push_back(uint8_t(0x10 | slot));
+        for (int bits = 1; bits <= 16; ++bits)
+            runTables.push_back(bits == codeBits);
+        runTables.push_back(symbol);
+    }
+    // 499 DC scans of no data, then a refinement of 10 bytes: the last a picture may have.
+    std::vector<TScanOf> fiveHundred(499, TScanOf {{1}, 0, 0, 0, 0, 0});
+    fiveHundred.push_back({{1}, 1, 63, 0x10, 0, 10});
     const std::vector<uint8_t> all = {1, 2, 3};
     const struct {
         const char* What;
@@ -725,34 +746,46 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
     } cases[] = {
         // 12 blocks of 64 coefficients at 35 (26880), fewer than 2000 bytes at 106 ask.
         {"a sequential scan of every component, its band read as whole blocks",
-         JpegOfScans(0xC0, 3, {}, {{all, 0, 0, 0, 0, 2000}}), 16000 + 5000 + 9984 + 528 + 26880},
+         JpegOfScans(0xC0, 3, {}, {{all, 0, 0, 0, 0, 2000}}), 16000 + 5000 + 9984 + 528 + 26880 + 3 * 150 + 37 * 40},
         {"a sequential scan of 10 bytes", JpegOfScans(0xC0, 1, {}, {{{1}, 0, 63, 0, 0, 10}}),
-         16000 + 5000 + 3328 + 176 + 1060},
+         16000 + 5000 + 3328 + 176 + 1060 + 3 * 150 + 27 * 40},
+        // Each restart marker is a marker and two bytes of the scan's data.
+        {"a sequential scan of 10 bytes and 5 restart markers", JpegOfScans(0xC0, 1, {}, {{{1}, 0, 63, 0, 0, 10, 5}}),
+         16000 + 5000 + 3328 + 176 + 20 * 106 + 8 * 150 + 27 * 40},
         // A scan naming no component (after one the library reads with the frame) is
         // weighed as one of them all: a DC scan of 12 blocks at 333.
         {"an empty scan", JpegOfScans(0xC2, 3, {}, {{all, 0, 0, 0, 0, 1}, {{}, 0, 0, 0, 0, 100}}),
-         16000 + 10000 + 9984 + 528 + 706 + 528 + 3996},
+         16000 + 10000 + 9984 + 528 + 706 + 528 + 3996 + 4 * 150 + 45 * 40},
         {"a scan naming a component the frame lacks",
          JpegOfScans(0xC2, 3, {}, {{all, 0, 0, 0, 0, 1}, {{9}, 1, 63, 0, 0, 5}}),
-         16000 + 10000 + 9984 + 528 + 706 + 528 + 40 * 6 + 40 * 28},
+         16000 + 10000 + 9984 + 528 + 706 + 528 + 40 * 6 + 40 * 28 + 4 * 150 + 47 * 40},
         // A byte at 706, then 4 blocks at 333.
         {"a DC scan of a byte and a refinement of 100",
          JpegOfScans(0xC2, 1, {}, {{{1}, 0, 0, 0x00, 0, 1}, {{1}, 0, 0, 0x10, 0, 100}}),
-         16000 + 10000 + 3328 + 176 + 706 + 176 + 1332},
+         16000 + 10000 + 3328 + 176 + 706 + 176 + 1332 + 4 * 150 + 37 * 40},
         // 4 blocks at 222 and 63 coefficients each at 34; 24 bits at 6 and 8 symbols of
         // three bits at 28; 24 bits at 6 and 24 symbols of the bit a missing table gives.
         {"first passes over bands, by their coefficients and by their symbols",
          JpegOfScans(0xC2, 1, threeBitSymbols,
                      {{{1}, 1, 63, 0, 0, 1000}, {{1}, 1, 5, 0, 0, 3}, {{1}, 6, 63, 0, 0x01, 3}}),
-         16000 + 15000 + 3328 + 176 + 4 * (222 + 63 * 34) + 176 + 24 * 6 + 8 * 28 + 176 + 24 * 6 + 24 * 28},
+         16000 + 15000 + 3328 + 176 + 4 * (222 + 63 * 34) + 176 + 24 * 6 + 8 * 28 + 176 + 24 * 6 + 24 * 28 + 6 * 150 +
+             69 * 40},
+        // 32 bits at 6 in each, and 32, 8 and 1 symbols at 28.
+        {"first passes whose shortest symbols are a run of zeros, a run of ends of band and a 16-bit code",
+         JpegOfScans(0xC2, 1, runTables,
+                     {{{1}, 1, 63, 0, 0x00, 4}, {{1}, 1, 63, 0, 0x01, 4}, {{1}, 1, 63, 0, 0x02, 4}}),
+         16000 + 15000 + 3328 + 3 * (176 + 32 * 6) + 32 * 28 + 8 * 28 + 1 * 28 + 6 * 150 + 105 * 40},
         // 4 blocks of 63 coefficients at 48; 10 bytes at 289.
         {"refinements, by their coefficients and by their bytes",
          JpegOfScans(0xC2, 1, {}, {{{1}, 1, 63, 0x10, 0, 1000}, {{1}, 1, 63, 0x10, 0, 10}}),
-         16000 + 10000 + 3328 + 176 + 4 * 63 * 48 + 176 + 2890},
+         16000 + 10000 + 3328 + 176 + 4 * 63 * 48 + 176 + 2890 + 4 * 150 + 37 * 40},
+        // The DC scans' no bytes ask nothing; the last scan's 10 bytes at 289.
+        {"a refinement of 10 bytes, the 500th scan", JpegOfScans(0xC2, 1, {}, fiveHundred),
+         16000 + 500 * 5000 + 3328 + 500 * 176 + 2890 + 502 * 150 + 5017 * 40},
         // 30 bytes at 1300; 12 blocks of a DC coefficient and 4 of 63, each block 128 and
         // each coefficient 8.
         {"arithmetic-coded scans", JpegOfScans(0xCA, 3, {}, {{all, 0, 0, 0, 0, 10}, {{1}, 1, 63, 0, 0, 20}}),
-         16000 + 10000 + 9984 + 39000 + 12 * (128 + 8) + 4 * (128 + 63 * 8)},
+         16000 + 10000 + 9984 + 39000 + 12 * (128 + 8) + 4 * (128 + 63 * 8) + 4 * 150 + 47 * 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -761,26 +794,43 @@ TEST(ImageCodecs, JpegWorkOfFixedShapes)
         EXPECT_EQ(work.Work, c.Work);
     }
 
-    // (29 * 2^28 - 507531784) / 1300 bytes of data, and one byte more: the picture has no
-    // tables, so one that passes every rule fails in the library as its decoding begins.
-    for (const size_t bytes : {5597766u, 5597767u}) {
-        SCOPED_TRACE(bytes);
-        const std::vector<uint8_t> jpeg = JpegScans(8192, 4096, 1, bytes, 0, 1, false, true);
+    // (29 * 2^28 - 507533314) / 1300 bytes of data, and one byte more; the first behind
+    // one comment or two, and behind 10 or 11 fill bytes. The picture has no tables, so one
+    // that passes every rule fails in the library as its decoding begins.
+    auto behind = [](size_t bytes, const std::vector<uint8_t>& segment, size_t copies) {
+        return dcs::testing::WithCopiesAt(JpegScans(8192, 4096, 1, bytes, 0, 1, false, true), 2, segment, copies);
+    };
+    const std::vector<uint8_t> comment = {0xFF, 0xFE, 0, 2}, fill = {0xFF};
+    const struct {
+        size_t Bytes;
+        const std::vector<uint8_t>& Segment;
+        size_t Copies;
+        TCodecResult Result;
+    } edges[] = {
+        {5597765, comment, 0, TCodecResult::Corrupt}, {5597766, comment, 0, TCodecResult::TooMuchWork},
+        {5597765, comment, 1, TCodecResult::Corrupt}, {5597765, comment, 2, TCodecResult::TooMuchWork},
+        {5597765, fill, 10, TCodecResult::Corrupt},   {5597765, fill, 11, TCodecResult::TooMuchWork},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(std::to_string(e.Bytes) + " bytes behind " + std::to_string(e.Copies) + " of " +
+                     std::to_string(e.Segment.size()));
         TDecodedImage img;
-        EXPECT_EQ(Decode(jpeg, img), bytes == 5597766u ? TCodecResult::Corrupt : TCodecResult::TooMuchWork);
+        EXPECT_EQ(Decode(behind(e.Bytes, e.Segment, e.Copies), img), e.Result);
     }
 }
 
 // A PNG of `w` by `h` of the depth, colour type and interlacing given whose one data
-// chunk holds `idat` zeros: no zlib stream, so one that passes every rule fails as libpng
-// inflates it.
-std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, bool interlaced, size_t idat)
+// chunk holds `idat` zeros, after the chunks `before`: no zlib stream, so one that passes
+// every rule fails as libpng inflates it.
+std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, bool interlaced, size_t idat,
+                               const std::vector<uint8_t>& before = {})
 {
     std::vector<uint8_t> v = Bytes(std::string_view("\x89PNG\r\n\x1a\n", 8)), header;
     PutBe(header, w, 4);
     PutBe(header, h, 4);
     header.insert(header.end(), {depth, colour, 0, 0, uint8_t(interlaced)});
     dcs::testing::PutPngChunk(v, "IHDR", header);
+    v.insert(v.end(), before.begin(), before.end());
     dcs::testing::PutPngChunk(v, "IDAT", std::vector<uint8_t>(idat, 0));
     dcs::testing::PutPngChunk(v, "IEND", {});
     return v;
@@ -792,8 +842,10 @@ std::vector<uint8_t> PngHeaded(uint32_t w, uint32_t h, uint8_t depth, uint8_t co
 // rows' own at 14. The largest that loads (7.5e9) is pinned by 16-bit RGBA 8192 wide,
 // interlaced and not, and by 16-bit RGB 4800 wide (a 15 MP photograph's shape, 4800 by
 // 3200, loads), each at the bound and a row past it; the 33 MP photograph's shape (7008 by
-// 4672) is refused. Every allocation past 4 KiB fails meanwhile: one that passes every
-// rule stops short of its pixels.
+// 4672) is refused. Each chunk costs 350 beside, and each byte that is no data chunk's
+// 15: the interlaced RGBA at the bound (3 chunks and 57 bytes) loads behind 780 empty
+// data chunks (530 each), not behind 781. Every allocation past 4 KiB fails meanwhile:
+// one that passes every rule stops short of its pixels.
 TEST(ImageCodecs, PngWorkOfFixedShapes)
 {
     const struct {
@@ -819,16 +871,138 @@ TEST(ImageCodecs, PngWorkOfFixedShapes)
         uint8_t Colour;
         bool Interlaced;
     } edges[] = {{8192, 1321, 6, true}, {8192, 1395, 6, false}, {4800, 3268, 2, false}};
+    auto decode = [](const std::vector<uint8_t>& png) {
+        TDecodedImage img;
+        dcs::testing::tFailNewAbove = 4096;
+        const TCodecResult r = Decode(png, img);
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        return r;
+    };
     for (const auto& e : edges) {
         for (const uint32_t rows : {e.Height, e.Height + 1}) {
             SCOPED_TRACE(std::to_string(e.Width) + " by " + std::to_string(rows));
-            const std::vector<uint8_t> png = PngHeaded(e.Width, rows, 16, e.Colour, e.Interlaced, 210'000);
-            TDecodedImage img;
-            dcs::testing::tFailNewAbove = 4096;
-            const TCodecResult r = Decode(png, img);
-            dcs::testing::tFailNewAbove = SIZE_MAX;
-            EXPECT_EQ(r, rows == e.Height ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
+            EXPECT_EQ(decode(PngHeaded(e.Width, rows, 16, e.Colour, e.Interlaced, 210'000)),
+                      rows == e.Height ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
         }
+    }
+    std::vector<uint8_t> empty;
+    dcs::testing::PutPngChunk(empty, "IDAT", {});
+    for (const size_t chunks : {780u, 781u}) {
+        SCOPED_TRACE(std::to_string(chunks) + " empty data chunks");
+        const std::vector<uint8_t> png =
+            PngHeaded(8192, 1321, 16, 6, true, 210'000, dcs::testing::WithCopiesAt({}, 0, empty, chunks));
+        EXPECT_EQ(decode(png), chunks == 780 ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
+    }
+}
+
+// A PNG's pixels weigh their premultiplying where they have an alpha channel or
+// transparency, whatever their colour type: each shape here is the tallest 8192 wide that
+// loads without it, and is refused with it. Palettes and 8-bit grey, whose largest
+// pictures weigh far below the bound with their transparency, cannot be told apart so.
+TEST(ImageCodecs, PngTransparencyWeighsInEveryColourType)
+{
+    std::vector<uint8_t> greyTransparency, colourTransparency;
+    dcs::testing::PutPngChunk(greyTransparency, "tRNS", {0, 7});
+    dcs::testing::PutPngChunk(colourTransparency, "tRNS", {0, 7, 0, 7, 0, 7});
+    const std::vector<uint8_t> none;
+    const struct {
+        const char* What;
+        uint8_t Colour;
+        bool Interlaced;
+        uint32_t Height;
+        const std::vector<uint8_t>& Chunks;
+        TCodecResult Result;
+    } cases[] = {
+        {"grey, interlaced", 0, true, 4096, none, TCodecResult::OutOfMemory},
+        {"grey with transparency, interlaced", 0, true, 4096, greyTransparency, TCodecResult::TooMuchWork},
+        {"RGB", 2, false, 1915, none, TCodecResult::OutOfMemory},
+        {"RGB with transparency", 2, false, 1915, colourTransparency, TCodecResult::TooMuchWork},
+        {"grey and alpha, interlaced", 4, true, 2550, none, TCodecResult::TooMuchWork},
+        {"RGBA", 6, false, 1444, none, TCodecResult::TooMuchWork},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<uint8_t> png = PngHeaded(8192, c.Height, 16, c.Colour, c.Interlaced, 210'000, c.Chunks);
+        TDecodedImage img;
+        dcs::testing::tFailNewAbove = 4096;
+        const TCodecResult r = Decode(png, img);
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        EXPECT_EQ(r, c.Result);
+    }
+}
+
+// What decoding a GIF works through, pinned on fixed shapes: each pixel of its screen 50,
+// each of its frame 15 (25 interlaced), each code its bytes can hold 20 (8 bits a byte
+// over the fewest bits a code takes, one more than its minimum code size) and each block
+// and sub-block 50. The largest that loads is pinned by a frame of 8192 by 4000 after
+// 105,637,401 bytes of 3-bit clear codes in 414,265 sub-blocks of up to 255: on a screen
+// one row taller it is refused. Every allocation past 4 KiB fails meanwhile: one that
+// passes every rule stops short of its pixels.
+TEST(ImageCodecs, GifWorkOfFixedShapes)
+{
+    const struct {
+        const char* What;
+        uint64_t Width, Height, FramePixels;
+        bool Interlaced;
+        int MinCodeSize;
+        uint64_t Bytes, Blocks, Work;
+    } cases[] = {
+        {"2^25 pixels in 3 MB of 3-bit codes", 8192, 4096, 8192 * 4096, false, 2, 3'000'000, 11767, 2341626430},
+        {"interlaced, in codes of 9 bits", 1000, 1000, 1000 * 1000, true, 8, 900, 10, 75016500},
+        {"a screen about a frame of a row", 8192, 4096, 8192, false, 2, 3000, 14, 1678005180},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(
+            imaging::detail::GifWork(c.Width, c.Height, c.FramePixels, c.Interlaced, c.MinCodeSize, c.Bytes, c.Blocks),
+            c.Work);
+    }
+    std::vector<uint8_t> gif = dcs::testing::GifOf({{8192, 4000, false, 2, dcs::testing::GifClearCodes(105'637'401)}});
+    for (const uint16_t screen : {4000, 4001}) {
+        SCOPED_TRACE(std::to_string(screen) + " rows of screen");
+        PutLe(gif, 8, screen, 2);
+        TDecodedImage img;
+        dcs::testing::tFailNewAbove = 4096;
+        const TCodecResult r = Decode(gif, img);
+        dcs::testing::tFailNewAbove = SIZE_MAX;
+        EXPECT_EQ(r, screen == 4000 ? TCodecResult::OutOfMemory : TCodecResult::TooMuchWork);
+    }
+}
+
+// A GIF's codes are decoded where they lie in its sub-blocks: a frame of 64 by 64 after 4
+// MB of clear codes decodes with no allocation past 1 MiB, where its codes were copied
+// first. Its pixels are what the codes say.
+TEST(ImageCodecs, AGifsCodesAreNotCopied)
+{
+    dcs::testing::TGifCodes run(2);
+    dcs::testing::GifRunOfZeros(run, 64 * 64);
+    dcs::testing::TGifFrame frame {64, 64, false, 2, dcs::testing::GifClearCodes(4'000'002)};
+    const std::vector<uint8_t> codes = run.Bytes();
+    frame.Lzw.insert(frame.Lzw.end(), codes.begin(), codes.end());
+    const std::vector<uint8_t> gif = dcs::testing::GifOf({frame});
+    TDecodedImage img;
+    dcs::testing::tFailNewAbove = size_t(1) << 20;
+    const TCodecResult r = Decode(gif, img);
+    dcs::testing::tFailNewAbove = SIZE_MAX;
+    ASSERT_EQ(r, TCodecResult::Ok);
+    ASSERT_EQ(img.Pixels.size(), 64u * 64u);
+    EXPECT_TRUE(std::all_of(img.Pixels.begin(), img.Pixels.end(), [](uint32_t p) { return p == 0xFF000000u; }));
+}
+
+// A run-length bitmap's decoder weighs every byte of runs it is given, 30 each, beside its
+// pixels, 55 each: 199,412,940 of them for 8192 by 4000 pixels pass the weighing (and the
+// end of the bitmap at their start leaves the picture too sparse), for one row more they
+// do not. (The file's measure hands the decoder the runs up to the bitmap's end only.)
+TEST(ImageCodecs, BitmapRunsAreWeighed)
+{
+    std::vector<uint8_t> bmp = dcs::testing::hostile_detail::RleBitmapFile(8192, 4000, {0, 1});
+    bmp.resize(bmp.size() + 199'412'938, 0);
+    for (const uint32_t rows : {4000u, 4001u}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        PutLe(bmp, 22, rows, 4);
+        TDecodedImage img;
+        EXPECT_EQ(imaging::detail::DecodeBmp(bmp.data(), bmp.size(), img),
+                  rows == 4000 ? TCodecResult::TooSparse : TCodecResult::TooMuchWork);
     }
 }
 
@@ -1219,6 +1393,49 @@ TEST(PictureFiles, TheFirstBytesAndTheSizeCapComeBeforeAWholeRead)
                   }),
                   r.Known);
         EXPECT_EQ(answer([&] { return std::to_string(ReadPictureFile(path).size()) + " bytes"; }), r.Whole);
+    }
+    std::filesystem::remove(path);
+}
+
+// A file refused before its picture is decoded names the rule that refused it and the
+// rule's limit, as a decoder's refusal does: a file one byte larger than any picture file,
+// by either reader, and a TIFF whose strip lies 17 MiB past its directory.
+TEST(PictureFiles, AFileRefusedUnreadNamesItsRuleAndLimit)
+{
+    const std::string path = TempPath("refused-unread.tif");
+    constexpr uint32_t kPast = (uint32_t(kMaxPictureOtherBytes) >> 4) * 17;
+    dcs::testing::TSparseFile huge, far;
+    huge.Put(0, {0xFF, 0xD8, 0xFF});
+    huge.Size = uint64_t(kMaxPictureFileBytes) + 1;
+    far.Put(0, dcs::testing::TiffWithStripAt(16, kPast));
+    far.Size = kPast + 256;
+    const std::string picture = "The picture \"" + path + "\" ";
+    const struct {
+        const char* What;
+        const dcs::testing::TSparseFile& File;
+        bool Whole;  // ReadPictureFile refuses it too
+        std::string Said;
+    } cases[] = {
+        {"one byte past the cap", huge, true, picture + "is too large a file: at most 256 MiB"},
+        {"a TIFF whose strip lies 17 MiB past its directory", far, false,
+         picture + "holds too much beside its pixels: at most 16 MiB of headers, metadata and framing"},
+    };
+    auto said = [](auto read) {
+        try {
+            read();
+        } catch (const EOutOfMemory& e) {
+            return std::string(e.what());
+        }
+        return std::string("read");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.File.Write(path);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(said([&] { ReadKnownPictureFile(path, bytes); }), c.Said);
+        if (c.Whole) {
+            EXPECT_EQ(said([&] { ReadPictureFile(path); }), c.Said);
+        }
     }
     std::filesystem::remove(path);
 }

@@ -81,6 +81,27 @@ std::vector<uint8_t> ArithmeticScans(uint16_t w, uint16_t h, int scans, size_t p
     return JpegScans(w, h, scans, perScan, 0, 1, false, true);
 }
 
+// What libtiff works through for the directory of the little-endian TIFF: each field,
+// and each byte of the values kept outside them.
+int64_t DirectoryWork(const std::vector<uint8_t>& tiff)
+{
+    auto u16 = [&](size_t at) { return size_t(tiff[at] | tiff[at + 1] << 8); };
+    const size_t ifd = u16(4) | u16(6) << 16, fields = u16(ifd);
+    int64_t held = 0;
+    for (size_t e = ifd + 2; e < ifd + 2 + 12 * fields; e += 12) {
+        const int64_t bytes = TIFFDataWidth(TIFFDataType(u16(e + 2))) * int64_t(u16(e + 4) | u16(e + 6) << 16);
+        held += bytes > 4 ? bytes : 0;
+    }
+    return int64_t(fields) * kTiffFieldWork + held * kTiffHeldByteWork;
+}
+
+// What a JPEG stream's markers after its start of image and its bytes beside its scans
+// weigh.
+constexpr int64_t BesideScans(int64_t markers, int64_t bytes)
+{
+    return markers * kJpegMarkerWork + bytes * kJpegBesideByteWork;
+}
+
 // A TIFF of `w` by `h` whose pieces all hold the one JPEG stream given.
 std::vector<uint8_t> JpegTiff(TTiffLayout layout, const std::vector<uint8_t>& stream, uint64_t byteCount = 0)
 {
@@ -221,50 +242,66 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
     tiles.Tile = 256;
     // The bytes of data in each stream that fill the work a picture may take, read and
     // decoded by as many pieces as point at the stream: beside their JPEG work, libtiff's
-    // pixels, pieces and the pieces' bytes read (the stream's `fixed` bytes and its data).
-    auto filling = [](int64_t jpegWork, int64_t pieces, int64_t pixels, int64_t fixed, int64_t dataPerPiece) {
-        const int64_t work = jpegWork + pixels * kTiffPixelWork + pieces * (kTiffPieceWork + fixed * kTiffReadByteWork);
+    // directory, pixels, pieces and the pieces' bytes read (the stream's `fixed` bytes and
+    // its data).
+    auto filling = [](int64_t jpegWork, int64_t directory, int64_t pieces, int64_t pixels, int64_t fixed,
+                      int64_t dataPerPiece) {
+        const int64_t work =
+            jpegWork + directory + pixels * kTiffPixelWork + pieces * (kTiffPieceWork + fixed * kTiffReadByteWork);
         return size_t((kMaxDecodeWork - work) /
                       (pieces * dataPerPiece * (kJpegArithmeticByteWork + kTiffReadByteWork)));
     };
-    // 64 strips of 1024 by 16 on one stream, whose bytes fill their work together.
+    // 64 strips of 1024 by 16 on one stream, whose bytes fill their work together: each
+    // stream's frame, scan and end are its markers, beside 27 bytes.
     TTiffLayout strips {1024, 1024};
     strips.Rows = 16;
     constexpr int64_t kStripBlocks = 1024 / 8 * 16 / 8;
     constexpr int64_t kDcWork = kJpegArithmeticBlockWork + kJpegArithmeticCoefficientWork;
-    constexpr int64_t kStripWork =
-        kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork + kStripBlocks * kDcWork;
+    constexpr int64_t kStripWork = kJpegStreamWork + kJpegScanWork + kStripBlocks * 64 * kJpegPixelWork +
+        kStripBlocks * kDcWork + BesideScans(3, 27);
     const int64_t stripFixed = int64_t(ArithmeticScans(1024, 16, 1, 0).size());
-    const size_t bytes = filling(64 * kStripWork, 64, 1024 * 1024, stripFixed, 1);
+    const size_t bytes = filling(64 * kStripWork, DirectoryWork(JpegTiff(strips, ArithmeticScans(1024, 16, 1, 0))), 64,
+                                 1024 * 1024, stripFixed, 1);
+    // The same beside tables of 1000 comments, whose markers and bytes libtiff reads once
+    // as it sets its decoder up (and the directory holds).
+    TTiffLayout commented = strips;
+    commented.JpegTables = WithCopiesAt({0xFF, 0xD8, 0xFF, 0xD9}, 2, {0xFF, 0xFE, 0, 2}, 1000);
+    const size_t commentedBytes =
+        filling(64 * kStripWork + BesideScans(1001, 4004),
+                DirectoryWork(JpegTiff(commented, ArithmeticScans(1024, 16, 1, 0))), 64, 1024 * 1024, stripFixed, 1);
     // 2047 tiles of 16 by 16 on one stream of 99 scans: each tile's stream and scans cost
     // beside what its few blocks and bytes do.
     TTiffLayout smallTiles {16, 2047 * 16};
     smallTiles.Tile = 16;
-    constexpr int64_t kTileWork = kJpegStreamWork + 99 * (kJpegScanWork + 4 * kDcWork) + 256 * kJpegPixelWork;
+    constexpr int64_t kTileWork =
+        kJpegStreamWork + 99 * (kJpegScanWork + 4 * kDcWork) + 256 * kJpegPixelWork + BesideScans(101, 1007);
     const size_t tileBytes =
-        filling(2047 * kTileWork, 2047, 16 * 2047 * 16, int64_t(ArithmeticScans(16, 16, 99, 0).size()), 99);
+        filling(2047 * kTileWork, DirectoryWork(JpegTiff(smallTiles, ArithmeticScans(16, 16, 99, 0))), 2047,
+                16 * 2047 * 16, int64_t(ArithmeticScans(16, 16, 99, 0).size()), 99);
     // 2047 strips of 8 by 16 in 4:2:0 on one stream: the luma's blocks go two by two, as
     // the interleaved DC scan takes them (6 blocks, 4 in the luma's band scan).
     TTiffLayout narrow {8, 2047 * 16, 3, PHOTOMETRIC_YCBCR};
     narrow.Rows = 16;
     constexpr int64_t kNarrowWork = kJpegStreamWork + 4 * kJpegScanWork + 8 * 16 * 3 * kJpegPixelWork + 6 * kDcWork +
-        (4 + 1 + 1) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork);
-    const size_t narrowBytes = filling(2047 * kNarrowWork, 2047, 8 * 2047 * 16, int64_t(OneBlockWide420(0).size()), 1);
+        (4 + 1 + 1) * (kJpegArithmeticBlockWork + 63 * kJpegArithmeticCoefficientWork) + BesideScans(6, 67);
+    const size_t narrowBytes = filling(2047 * kNarrowWork, DirectoryWork(JpegTiff(narrow, OneBlockWide420(0))), 2047,
+                                       8 * 2047 * 16, int64_t(OneBlockWide420(0).size()), 1);
     // 65 strips of 1024 by 16 on one stream, the first cut short before its scan's data:
     // every other strip reads the stream whole, and is weighed so.
     TTiffLayout cut {1024, 65 * 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG};
     cut.Rows = 16;
-    // The first strip reads the stream's fixed bytes but its scan's last 2 bytes, and
-    // none of its data.
-    const size_t cutBytes = size_t((kMaxDecodeWork - 65 * kStripWork - 1024 * 65 * 16 * kTiffPixelWork -
-                                    65 * (kTiffPieceWork + stripFixed * kTiffReadByteWork) + 2 * kTiffReadByteWork) /
-                                   (64 * (kJpegArithmeticByteWork + kTiffReadByteWork)));
     auto cutShort = [&](size_t n) {
         const std::vector<uint8_t> stream = ArithmeticScans(1024, 16, 1, n);
         std::vector<uint32_t> counts(65, uint32_t(stream.size()));
         counts[0] = uint32_t(stream.size() - n - 2);
         return TiffOfPiecesOnOneStream(cut, stream, counts).Bytes();
     };
+    // The first strip reads the stream's fixed bytes but its scan's last 2 bytes (its end
+    // of image, a marker), and none of its data.
+    const size_t cutBytes = size_t((kMaxDecodeWork - 65 * kStripWork + BesideScans(1, 2) - DirectoryWork(cutShort(0)) -
+                                    1024 * 65 * 16 * kTiffPixelWork -
+                                    65 * (kTiffPieceWork + stripFixed * kTiffReadByteWork) + 2 * kTiffReadByteWork) /
+                                   (64 * (kJpegArithmeticByteWork + kTiffReadByteWork)));
     TTiffLayout twoStrips {32767, 769, 4, PHOTOMETRIC_SEPARATED};
     twoStrips.Rows = 768;
     twoStrips.Compression = COMPRESSION_JPEG;
@@ -294,6 +331,9 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
              .Bytes()},
         {"64 strips on one stream, their work together", JpegTiff(strips, ArithmeticScans(1024, 16, 1, bytes)),
          JpegTiff(strips, ArithmeticScans(1024, 16, 1, bytes + 1))},
+        {"those strips beside tables of 1000 comments",
+         JpegTiff(commented, ArithmeticScans(1024, 16, 1, commentedBytes)),
+         JpegTiff(commented, ArithmeticScans(1024, 16, 1, commentedBytes + 1))},
         // 256 bytes of scan data pay for the picture; after its end of image they do not.
         {"a strip of one scan of 256 bytes, or of 2 bytes and 256 after its end",
          JpegTiff({2048, 2048}, JpegScans(2048, 2048, 1, 256)),
@@ -308,7 +348,10 @@ TEST(TiffDecodeWeight, JpegPiecesAreHeldToTheJpegRules)
 // by the JPEG rules). The largest that loads is pinned by tiles of 8 MiB of 16-bit RGBA
 // under the horizontal predictor down a picture one pixel wide: 34 of them in LZW and 35,
 // 38 in Deflate and 39. A 33 MP 16-bit RGB photograph in Deflate under the predictor
-// weighs 6.8e9 and loads.
+// weighs 6.8e9 and loads. The directory libtiff reads costs 200000 a field and 40 a byte
+// of values kept outside the fields: the 34 LZW tiles (12 fields and 280 such bytes of
+// their own) load beside 405 more fields of private tags, not beside 406, and beside a
+// private field of 2,021,801 bytes, not of 2,021,802.
 TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
 {
     const struct {
@@ -331,12 +374,13 @@ TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
         EXPECT_EQ(dcs::imaging::detail::LibtiffWork(c.Compression, c.Predictor, c.Pixels, c.Pieces, c.Read, c.Decoded),
                   c.Work);
     }
-    auto tiles = [](uint16_t compression, uint32_t n) {
+    auto tiles = [](uint16_t compression, uint32_t n, std::vector<TTiffField> extra = {}) {
         TTiffLayout layout {1, 16 * n, 4, PHOTOMETRIC_RGB, compression};
         layout.Bits = 16;
         layout.Predictor = PREDICTOR_HORIZONTAL;
         layout.Tile = 65536;
         layout.TileLength = 16;
+        layout.Extra = std::move(extra);
         return TiffOfSharedPieces(layout, std::vector<uint8_t>(16, 0)).Bytes();
     };
     for (const auto& [compression, most] :
@@ -346,6 +390,19 @@ TEST(TiffDecodeWeight, LibtiffWorkOfFixedShapes)
         EXPECT_FALSE(IsRefusedAsTooLarge(DecodeTiff(tiles(compression, most), img)));
         EXPECT_EQ(DecodeTiff(tiles(compression, most + 1), img), TCodecResult::TooMuchWork);
     }
+    auto privateFields = [](uint32_t n) {
+        std::vector<TTiffField> fields;
+        for (uint32_t i = 0; i < n; ++i)
+            fields.push_back({uint16_t(60000 + i), TIFF_SHORT, 1, 0});
+        return fields;
+    };
+    auto privateValue = [](uint32_t bytes) { return std::vector<TTiffField> {{65000, TIFF_UNDEFINED, bytes, 0}}; };
+    ExpectRefusedPastTheEdge({
+        {"fields of private tags", tiles(COMPRESSION_LZW, 34, privateFields(405)),
+         tiles(COMPRESSION_LZW, 34, privateFields(406))},
+        {"a private field's value", tiles(COMPRESSION_LZW, 34, privateValue(2'021'801)),
+         tiles(COMPRESSION_LZW, 34, privateValue(2'021'802))},
+    });
 }
 
 // What the decoders read and decode in all: each strip's bytes as often as strips point
