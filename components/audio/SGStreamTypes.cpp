@@ -170,23 +170,15 @@ IntfPtr<IPNNotifyOperation> TSGPNSourcePin::Remembered(TRemembered AKind, uint64
     return FRemembered[AKind];
 }
 
-bool TSGPNSourcePin::IsLinkPending(IPNStream* AHandler)
-{
-    if (FPendingCount.load(std::memory_order_acquire) == 0)
-        return false;
-    TPNCriticalSectionLock s(FCKDataSection);
-    return std::any_of(FPendingLinks.begin(), FPendingLinks.end(),
-                       [AHandler](const TPendingLink& p) { return p.Sink == AHandler; });
-}
-
-bool TSGPNSourcePin::PendingForAnotherThread(IPNStream* AHandler)
+bool TSGPNSourcePin::IsLinkPending(IPNStream* AHandler, bool AForAnotherThread)
 {
     if (FPendingCount.load(std::memory_order_acquire) == 0)
         return false;
     const std::thread::id me = std::this_thread::get_id();
     TPNCriticalSectionLock s(FCKDataSection);
-    return std::any_of(FPendingLinks.begin(), FPendingLinks.end(),
-                       [AHandler, me](const TPendingLink& p) { return p.Sink == AHandler && p.Thread != me; });
+    return std::any_of(FPendingLinks.begin(), FPendingLinks.end(), [&](const TPendingLink& p) {
+        return p.Sink == AHandler && !(AForAnotherThread && p.Thread == me);
+    });
 }
 
 void TSGPNSourcePin::SetLinkPending(TPNBasicPin* APin, bool APending)
@@ -397,7 +389,7 @@ TPNNotifyResult TSGPNSourcePin::NotificationUniversal(IPNStream* Handler, const 
     // The new link has had the remembered start from AddLink.
     if (State.Contains(nsNewLink))
         return {};
-    if (PendingForAnotherThread(Handler) && OperationAs<TPNSuppliedOperation>(Operation))
+    if (IsLinkPending(Handler, true) && OperationAs<TPNSuppliedOperation>(Operation))
         return {};
     if (auto* s = StreamAs<IPNSGGenericStream>(Handler))
         return s->NotifyStream(DataTypeID, ViewForLink(Operation, State).Get(), State);

@@ -157,8 +157,9 @@ protected:
     // replays, the link is up to date). A link through a converter is held so at the
     // converter's output, until the output feeding the converter has replayed to it
     // (HoldForReplay).
-    bool IsLinkPending(IPNStream* AHandler);
-    bool PendingForAnotherThread(IPNStream* AHandler);
+    // Whether a link to AHandler is pending, or (AForAnotherThread) pending for a thread
+    // other than the calling one.
+    bool IsLinkPending(IPNStream* AHandler, bool AForAnotherThread = false);
     void SetLinkPending(TPNBasicPin* APin, bool APending);
 
     // Sends AOperation over the link to APin alone. Through a converter, which other links
