@@ -1,5 +1,7 @@
 #include "app/ProcessLauncher.h"
 
+#include "platform/base/WriteSignals.h"
+
 #include <csignal>
 #include <mutex>
 #include <spawn.h>
@@ -36,13 +38,15 @@ void Launch(const TLaunch& ALaunch)
     for (const std::string& a : ALaunch.Argv)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    // The program ignores SIGXFSZ for its own writes (FileSizeSignal.h), which an ignored
-    // signal would pass on across exec: the started program gets its default back, and
-    // meets a file size limit as it would started from anywhere else.
+    // The program ignores SIGXFSZ and SIGPIPE for its own writes (WriteSignals.h), which
+    // an ignored signal would pass on across exec: the started program gets their defaults
+    // back, and meets a file size limit or a closed pipe as it would started from anywhere
+    // else.
     posix_spawnattr_t attributes;
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGXFSZ);
+    for (int s : kWriteSignals)
+        sigaddset(&defaults, s);
     ::posix_spawnattr_init(&attributes);
     ::posix_spawnattr_setsigdefault(&attributes, &defaults);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);

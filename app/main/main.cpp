@@ -15,10 +15,11 @@
 // meanwhile ends it and the launcher, with status 0 as the program's own handlers end a
 // start-up (a SIGTERM while a sparse module claiming 64 GiB was hashed waited 25 s).
 //
-// A write past the file size limit (ulimit -f) fails from here on, instead of ending the
-// program by SIGXFSZ: see FileSizeSignal.h.
+// A write past the file size limit (ulimit -f), or into a pipe whose reader has gone,
+// fails from here on, instead of ending the program by SIGXFSZ or SIGPIPE: see
+// WriteSignals.h.
 #include "app/main/ModuleSeal.h"
-#include "platform/base/FileSizeSignal.h"
+#include "platform/base/WriteSignals.h"
 #include "platform/win/TerminationSignals.h"
 
 #include <dlfcn.h>
@@ -99,6 +100,7 @@ int main()
             sigaddset(&gEnding, s);
     }
     dcs::WritesPastTheFileSizeLimitFail();
+    dcs::WritesToAPipeWithoutReaderFail();
     // The module beside this executable, wherever it was started from.
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

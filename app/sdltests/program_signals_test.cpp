@@ -131,8 +131,9 @@ class TProgram {
 public:
     // A pre.data that cannot be read (a folder of that name) makes the start-up's box.
     // FileSizeLimit: the limit on the size of each file it writes (ulimit -f), with
-    // SIGXFSZ at its default as from a shell.
-    TProgram(bool ReadableTable, bool Screen, rlim_t FileSizeLimit = RLIM_INFINITY)
+    // SIGXFSZ at its default as from a shell. ErrorsUnread: its standard error a pipe whose
+    // reader has gone, SIGPIPE at its default (its output then holds nothing).
+    TProgram(bool ReadableTable, bool Screen, rlim_t FileSizeLimit = RLIM_INFINITY, bool ErrorsUnread = false)
     {
         std::filesystem::remove_all(FDir);
         std::filesystem::create_directories(FDir);
@@ -151,8 +152,14 @@ public:
         env.push_back("APPDATA=" + FDir.string());
         if (!Screen)
             env.push_back("DCS_HEADLESS=1");
-        const auto limited = [FileSizeLimit] {
+        const auto limited = [FileSizeLimit, ErrorsUnread] {
             std::signal(SIGXFSZ, SIG_DFL);
+            std::signal(SIGPIPE, SIG_DFL);
+            if (int ends[2]; ErrorsUnread && ::pipe(ends) == 0) {
+                ::dup2(ends[1], 2);
+                ::close(ends[0]);
+                ::close(ends[1]);
+            }
             rlimit limit {};
             getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = FileSizeLimit;
@@ -415,6 +422,34 @@ TEST(ProgramFileSizeLimit, EndsTheRecordingsAsAFullDiskDoes)
     const std::string calls = program.Calls();
     EXPECT_LE(calls.size(), kLimit);
     EXPECT_TRUE(calls.empty() || calls.back() == '\n') << "the call log ends with a line cut short";
+}
+
+// With its standard error piped into a reader that has ended (`dorvaquent 2>&1 | head
+// -1`), the program's lines fail to be written and it plays on: at its default, SIGPIPE
+// ended it at its first line (status 141) with its recordings left unclosed. The file size
+// limit gives it lines to write as it plays.
+TEST(ProgramFileSizeLimit, AStandardErrorWithoutItsReaderLeavesItPlaying)
+{
+    if (const std::string why = NoScreenToDriveItOn(); !why.empty())
+        GTEST_SKIP() << why;
+    TMappedWindows windows;
+    ASSERT_TRUE(windows) << "the X server cannot be opened";
+    TProgram program(true, true, 50 * 1024, true);
+    const char* const mainName = "Dorvaquent Control System 2.0";
+    ASSERT_TRUE(Await(kHang, &windows, [&] { return windows.Shown(mainName) || program.Ended(); }))
+        << "the main window did not open";
+    ASSERT_TRUE(PlaySomething(program, windows, mainName)) << "nothing played";
+    std::this_thread::sleep_for(milliseconds(2000));
+    ASSERT_FALSE(program.Ended()) << Described(program.WaitStatus());
+    kill(program.Pid(), SIGTERM);
+    ASSERT_TRUE(Await(kHang, nullptr, [&] { return program.Ended(); })) << "SIGTERM did not end it";
+    EXPECT_TRUE(WIFEXITED(program.WaitStatus()) && WEXITSTATUS(program.WaitStatus()) == 0)
+        << Described(program.WaitStatus());
+    for (const auto& f : std::filesystem::directory_iterator(program.Dir()))
+        if (f.path().extension() == ".wav") {
+            SCOPED_TRACE(f.path().filename().string());
+            EXPECT_TRUE(wavetest::WavOnDisk(f.path()).Valid());
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramSignals, ::testing::ValuesIn(kEndings),

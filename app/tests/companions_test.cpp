@@ -3,7 +3,7 @@
 #include "app/Companions.h"
 #include "app/ProcessLauncher.h"
 #include "platform/base/Environment.h"
-#include "platform/base/FileSizeSignal.h"
+#include "platform/base/WriteSignals.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -178,16 +178,18 @@ TEST(ProcessLauncher, RunsExactlyItsArgumentsAndLeavesNoChild)
     fs::remove(out);
 }
 
-// The program ignores SIGXFSZ for its own writes, and a program it starts gets the
-// signal's default back: left ignored across exec, a companion would meet a file size
-// limit otherwise than when started from anywhere else. Its other signals are as they
-// were (an ignored hang-up, nohup's, stays ignored).
-TEST(ProcessLauncher, AStartedProgramHasTheFileSizeSignalAtItsDefault)
+// The program ignores SIGXFSZ and SIGPIPE for its own writes, and a program it starts
+// gets the signals' defaults back: left ignored across exec, a companion would meet a file
+// size limit or a closed pipe otherwise than when started from anywhere else. Its other
+// signals are as they were (an ignored hang-up, nohup's, stays ignored).
+TEST(ProcessLauncher, AStartedProgramHasTheWriteSignalsAtTheirDefaults)
 {
-    struct sigaction before[2];
+    struct sigaction before[3];
     sigaction(SIGXFSZ, nullptr, &before[0]);
-    sigaction(SIGHUP, nullptr, &before[1]);
+    sigaction(SIGPIPE, nullptr, &before[1]);
+    sigaction(SIGHUP, nullptr, &before[2]);
     WritesPastTheFileSizeLimitFail();
+    WritesToAPipeWithoutReaderFail();
     std::signal(SIGHUP, SIG_IGN);
     const fs::path out = fs::temp_directory_path() / ("dcs-launch-signals-" + std::to_string(::getpid()));
     fs::remove(out);
@@ -196,7 +198,8 @@ TEST(ProcessLauncher, AStartedProgramHasTheFileSizeSignalAtItsDefault)
         {"/bin/sh", {"sh", "-c", "cat /proc/$$/status > \"$0.part\" && mv \"$0.part\" \"$0\"", out.string()}, false});
     const bool written = WaitUntil([&] { return fs::exists(out); });
     sigaction(SIGXFSZ, &before[0], nullptr);
-    sigaction(SIGHUP, &before[1], nullptr);
+    sigaction(SIGPIPE, &before[1], nullptr);
+    sigaction(SIGHUP, &before[2], nullptr);
     ASSERT_TRUE(written);
     ASSERT_TRUE(WaitUntil(NoChildLeft));
     std::ifstream status(out);
@@ -206,6 +209,7 @@ TEST(ProcessLauncher, AStartedProgramHasTheFileSizeSignalAtItsDefault)
             ignored = std::stoull(line.substr(7), nullptr, 16);
     fs::remove(out);
     EXPECT_FALSE(ignored & (1ull << (SIGXFSZ - 1))) << "SIGXFSZ ignored";
+    EXPECT_FALSE(ignored & (1ull << (SIGPIPE - 1))) << "SIGPIPE ignored";
     EXPECT_TRUE(ignored & (1ull << (SIGHUP - 1))) << "SIGHUP no longer ignored";
 }
 

@@ -4,8 +4,8 @@
 // mix of the k-th run of the output (16-bit, 48000 Hz); calls.log one line per call. A
 // recording that a full disk ended goes on in new files with new numbers once its
 // handle plays again after a pause. A file size limit (ulimit -f) is met as a full disk:
-// the output makes a write past it fail (FileSizeSignal.h) before it writes a file.
-#include "platform/base/FileSizeSignal.h"
+// the output makes a write past it fail (WriteSignals.h) before it writes a file.
+#include "platform/base/WriteSignals.h"
 #include "platform/waveout/WavFileWriterInternal.h"
 #include "platform/waveout/WaveOutInternal.h"
 
